@@ -1,0 +1,40 @@
+# Shared compile settings and the helpers that every directory uses.
+
+# Simulation arithmetic must give the same bits on every machine: no fused
+# multiply-add contraction, no fast-math, no -march that enables FMA.
+add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic)
+if(KELBO_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(KELBO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer -O1 -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kelbo_library(<dir-name> [DEPS <targets>...]): one library per source
+# directory, built from every .cpp below it, namespace kelbo::<dir-name>.
+function(kelbo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(kelbo_${name} STATIC ${srcs})
+  add_library(kelbo::${name} ALIAS kelbo_${name})
+  target_include_directories(kelbo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(kelbo_${name} PUBLIC fmt::fmt ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY KELBO_LIBRARIES kelbo::${name})
+endfunction()
+
+# kelbo_tests(<dir-name> DEPS <targets>...): one GoogleTest executable per
+# *_test.cpp in the current directory, each registered with ctest.
+function(kelbo_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(target test_${name}_${stem})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endforeach()
+endfunction()
