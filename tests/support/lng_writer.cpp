@@ -7,11 +7,16 @@
 namespace kelbo::support {
 
 LngWriter& LngWriter::section(std::string_view name) {
-    return comment("t" + std::string(name) + "_0");
+    std::string word = "t";
+    word.append(name).append("_0");
+    return comment(word);
 }
 
 LngWriter& LngWriter::comment(std::string_view text) {
-    return line(";" + std::string(text));
+    formats::Bytes l = to_latin1(text);
+    l.insert(l.begin(), ';');
+    lines_.push_back(std::move(l));
+    return *this;
 }
 
 LngWriter& LngWriter::entry(std::uint32_t number, std::string_view text) {

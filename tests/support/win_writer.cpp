@@ -42,10 +42,9 @@ void put_control(ByteWriter& w, const WinControlSpec& c) {
 Bytes write_win(const WinSpec& spec) {
     ByteWriter w;
     w.u32(WIN_TAG_FILE);
-    Bytes header(WIN_HEADER_LEN, 0);
-    store_le<std::uint32_t>(header, 13 - 4, spec.width);
-    store_le<std::uint32_t>(header, 17 - 4, spec.height);
-    w.bytes(header);
+    w.zeros(WIN_HEADER_LEN);
+    store_le<std::uint32_t>(w.buffer(), 13, spec.width);
+    store_le<std::uint32_t>(w.buffer(), 17, spec.height);
     put_win_string(w, WIN_TAG_WINDOW_NAME, spec.name);
     w.u32(WIN_TAG_LIST);
     for (const auto& c : spec.controls)
