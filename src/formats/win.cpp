@@ -82,14 +82,18 @@ std::expected<WinEntry, WinError> read_control(WinReader& r) {
     const ByteView f = *fixed;
     e.id_word = u32_at(f, 0);
     e.id = u16_at(f, 0);
-    e.overlay = f[4];
+    e.overlay = load_u8(f, 4).value_or(0);
     e.field_05 = u16_at(f, 5);
     e.x = u16_at(f, 7);
     e.y = u16_at(f, 9);
-    std::copy_n(f.begin() + 7, e.position.size(), e.position.begin());
-    e.field_35 = f[35];
-    std::copy_n(f.begin(), WIN_COMMON_LEN, e.common.begin());
-    e.extra.assign(f.begin() + WIN_COMMON_LEN, f.end());
+    const ByteView position = f.subspan(7, e.position.size());
+    std::copy(position.begin(), position.end(), e.position.begin());
+    e.field_35 = load_u8(f, 35).value_or(0);
+    // Every fixed block holds at least the common bytes (kind 4 exactly).
+    const ByteView common = f.first(WIN_COMMON_LEN);
+    std::copy(common.begin(), common.end(), e.common.begin());
+    const ByteView extra = f.subspan(WIN_COMMON_LEN);
+    e.extra.assign(extra.begin(), extra.end());
 
     if (const std::uint32_t text_tag = WIN_TEXT_TAG[e.kind]; text_tag != 0) {
         auto text = r.string_field(text_tag);
