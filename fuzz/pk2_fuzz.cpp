@@ -1,0 +1,24 @@
+// Parses PK2 archives and looks files up in them.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/pk2.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kelbo::formats;
+    const ByteView bytes(data, size);
+    auto archive = Pk2::parse(bytes);
+    if (!archive) {
+        (void)archive.error().message();
+        return 0;
+    }
+    volatile std::uint32_t sum = 0;
+    for (const Pk2Entry& e : archive->entries)
+        for (std::uint8_t b : archive->entry_bytes(e))
+            sum = sum + b;
+    const std::span<const Pk2> list(&*archive, 1);
+    for (const char* name : {"setup.imb", "SETUP.IMB", "trainbuy.win", ""})
+        if (auto found = Pk2::find(list, name))
+            sum = sum + static_cast<std::uint32_t>(found->size());
+    return 0;
+}
