@@ -11,9 +11,7 @@ namespace {
 using test::ExeImageBuilder;
 
 DataImage build(const ExeImageBuilder& b) {
-    auto exe = ExeImage::parse(b.file());
-    EXPECT_TRUE(exe.has_value());
-    auto image = build_data_image(*exe);
+    auto image = build_data_image(b.exe());
     EXPECT_TRUE(image.has_value()) << image.error().message();
     return image ? *image : DataImage{};
 }
@@ -53,9 +51,7 @@ TEST(DataImage, TheTwoRunsMayLieInDifferentSectionsButNotCrossOne) {
         b.set_u8(0x53A000, 77);
         if (c.split) b.split_at(c.split);
         if (c.cut) b.cut_at(c.cut);
-        auto exe = ExeImage::parse(b.file());
-        ASSERT_TRUE(exe.has_value());
-        auto image = build_data_image(*exe);
+        auto image = build_data_image(b.exe());
         if (c.error) {
             EXPECT_EQ(image.error(), *c.error);
         } else {

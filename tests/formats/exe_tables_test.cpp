@@ -9,13 +9,6 @@ namespace {
 
 using test::ExeImageBuilder;
 
-ExeResult<ExeTables> load(const ExeImageBuilder& b) {
-    auto exe = ExeImage::parse(b.file());
-    EXPECT_TRUE(exe.has_value());
-    if (!exe) return std::unexpected(exe.error());
-    return load_exe_tables(*exe);
-}
-
 TEST(ExeTables, LoadsTheSpeedFactorsAndParameterBlocks) {
     ExeImageBuilder b;
     const float speeds[11] = {0, 0.25f, 0.5f, 1, 2, 3, 4, 6, 8, 12, 16};
@@ -36,7 +29,7 @@ TEST(ExeTables, LoadsTheSpeedFactorsAndParameterBlocks) {
     b.set_u16(cell, 0x1234).set_u8(cell + 3, 9).set_u8(cell + 6, 0xFF).set_u8(cell + 11, 1);
     b.set_u16(cell + 12, 0xBEEF).set_u16(cell + 14, 0x0102);
 
-    auto t = load(b);
+    auto t = load_exe_tables(b.exe());
     ASSERT_TRUE(t.has_value()) << t.error().message();
     for (std::size_t i = 0; i < 11; ++i)
         EXPECT_EQ(t->speed_factors[i], speeds[i]) << i;
@@ -82,7 +75,7 @@ TEST(ExeTables, EngineRowsKeepTheFileYearAndGetTheirWeightTotals) {
     b.set_car_row(14, 0, 66, 999);
     b.set_i16(car_row_va(12) + 24, -7).set_u8(car_row_va(12) + 48, 33);
 
-    auto t = load(b);
+    auto t = load_exe_tables(b.exe());
     ASSERT_TRUE(t.has_value()) << t.error().message();
     const auto& e = t->engine_types;
     EXPECT_EQ(e[3].first_year, 1948);  // the 1955 correction is the data image's only
@@ -144,7 +137,7 @@ TEST(ExeTables, TheFirstFailingReadInLoadOrderIsReported) {
         ExeImageBuilder b;
         if (c.split) b.split_at(c.split);
         if (c.cut) b.cut_at(c.cut);
-        auto t = load(b);
+        auto t = load_exe_tables(b.exe());
         ASSERT_FALSE(t.has_value());
         EXPECT_EQ(t.error(), c.error) << t.error().debug();
     }
@@ -167,7 +160,7 @@ TEST(ExeTables, CellRowsAndGrowthTablesComeAfterTheDataImage) {
         SCOPED_TRACE(c.name);
         ExeImageBuilder b;
         b.shadow_unbacked(c.start, c.end);
-        auto t = load(b);
+        auto t = load_exe_tables(b.exe());
         ASSERT_FALSE(t.has_value());
         EXPECT_EQ(t.error(), c.error) << t.error().debug();
     }

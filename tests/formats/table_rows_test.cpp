@@ -14,12 +14,6 @@ namespace {
 
 using test::ExeImageBuilder;
 
-ExeImage parse(const ExeImageBuilder& b) {
-    auto exe = ExeImage::parse(b.file());
-    EXPECT_TRUE(exe.has_value());
-    return exe ? *exe : ExeImage{};
-}
-
 TEST(EngineRow, DecodesTheFieldsAndLeavesTheWeightZero) {
     ByteWriter w;
     w.u8(3);
@@ -70,7 +64,7 @@ TEST(CargoRow, DecodesRatesLifetimeAndYears) {
         b.set_i32(row, c.rate).set_i32(row + 4, c.days).set_f32(row + 12, 0.75f);
         b.set_i16(row + 16, 1830).set_i16(row + 20, 1900).set_i16(row + 22, -2);
         b.set_i32(row + 24, 77).set_i32(row + 28, 0x40).set_u8(row + 32, 0xFF);
-        auto cargo = decode_cargo_row(parse(b), 45);
+        auto cargo = decode_cargo_row(b.exe(), 45);
         ASSERT_TRUE(cargo.has_value());
         EXPECT_EQ(*cargo, (CargoRow{.base_rate = c.base_rate,
                                     .rate_days = c.days,
@@ -84,7 +78,7 @@ TEST(CargoRow, DecodesRatesLifetimeAndYears) {
     }
     ExeImageBuilder cut;
     cut.cut_at(CARGO_TABLE_VA + 33 * 3 + 32);
-    EXPECT_EQ(decode_cargo_row(parse(cut), 3).error(), ExeError::unmapped(CARGO_TABLE_VA + 99, 33));
+    EXPECT_EQ(decode_cargo_row(cut.exe(), 3).error(), ExeError::unmapped(CARGO_TABLE_VA + 99, 33));
 }
 
 TEST(IndustryRow, MovesEachClassicSlotFieldToItsPlace) {
@@ -104,7 +98,7 @@ TEST(IndustryRow, MovesEachClassicSlotFieldToItsPlace) {
     for (std::uint32_t i = 0; i < 16; ++i)
         b.set_u8(row + 128 + i, static_cast<std::uint8_t>(i + 1));
 
-    auto decoded = decode_industry_type_row(parse(b), 1, 52);
+    auto decoded = decode_industry_type_row(b.exe(), 1, 52);
     ASSERT_TRUE(decoded.has_value());
     for (std::uint32_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
@@ -131,7 +125,7 @@ TEST(IndustryRow, MovesEachClassicSlotFieldToItsPlace) {
 
     ExeImageBuilder split;
     split.split_at(industry_row_va(0, 9) + 143);
-    EXPECT_EQ(decode_industry_type_row(parse(split), 0, 9).error(),
+    EXPECT_EQ(decode_industry_type_row(split.exe(), 0, 9).error(),
               ExeError::unmapped(industry_row_va(0, 9), 144));
 }
 
@@ -150,7 +144,7 @@ TEST(GrowthTables, LoadsRowsBuildingTypesAndFactorTables) {
     b.set_i32(0x5503F4 + 16, -5).set_i32(0x550408, 64).set_u32(0x53A4B0 + 4, 9);
     b.set_f32(0x5504E4 + 8, 1.25f).set_f32(0x5504F8 + 12, 0.5f);
 
-    auto t = load_growth_tables(parse(b));
+    auto t = load_growth_tables(b.exe());
     ASSERT_TRUE(t.has_value()) << t.error().message();
     ASSERT_EQ(t->rows.size(), 53u);
     GrowthRow want{.weight_pct = 150,
@@ -196,7 +190,7 @@ TEST(GrowthTables, ATableOutsideOneSectionIsUnmapped) {
         SCOPED_TRACE(c.name);
         ExeImageBuilder b;
         b.split_at(c.split);
-        EXPECT_EQ(load_growth_tables(parse(b)).error(), c.error);
+        EXPECT_EQ(load_growth_tables(b.exe()).error(), c.error);
     }
 }
 

@@ -9,13 +9,6 @@ namespace {
 
 using test::ExeImageBuilder;
 
-ExeResult<TrackTables> load(const ExeImageBuilder& b) {
-    auto exe = ExeImage::parse(b.file());
-    EXPECT_TRUE(exe.has_value());
-    if (!exe) return std::unexpected(exe.error());
-    return load_track_tables(*exe);
-}
-
 TEST(TrackTables, LoadsEveryTableFromItsAddress) {
     ExeImageBuilder b;
     for (std::uint32_t k = 0; k < 19; ++k)
@@ -31,7 +24,7 @@ TEST(TrackTables, LoadsEveryTableFromItsAddress) {
     b.set_u8(0x5365E8 + 2 * 5, 99).set_u8(0x5365E8 + 2 * 6 + 1, 99);
     b.set_u8(0x5367E8 + 2 * 255, 99).set_u8(0x5367E8, 98);
 
-    auto t = load(b);
+    auto t = load_track_tables(b.exe());
     ASSERT_TRUE(t.has_value()) << t.error().message();
     for (std::size_t k = 0; k < 19; ++k)
         EXPECT_EQ(t->factors_540aa0[k], 0.5f * static_cast<float>(k));
@@ -74,7 +67,7 @@ TEST(TrackTables, GridBytesMayStraddleSectionsButWordBlocksMayNot) {
         ExeImageBuilder b;
         if (c.split) b.split_at(c.split);
         if (c.cut) b.cut_at(c.cut);
-        auto t = load(b);
+        auto t = load_track_tables(b.exe());
         if (c.error) {
             ASSERT_FALSE(t.has_value());
             EXPECT_EQ(t.error(), *c.error);

@@ -1,6 +1,8 @@
 #include "support/exe_image_builder.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kelbo::test {
 
@@ -98,6 +100,15 @@ formats::Bytes ExeImageBuilder::file() const {
             formats::ByteView(data()).subspan(r.start - formats::DATA_IMAGE_BASE, r.end - r.start));
     }
     return w.take();
+}
+
+formats::ExeImage ExeImageBuilder::exe() const {
+    auto exe = formats::ExeImage::parse(file());
+    if (!exe) {
+        std::fprintf(stderr, "test writer: %s\n", exe.error().message().c_str());
+        std::abort();
+    }
+    return std::move(*exe);
 }
 
 }  // namespace kelbo::test

@@ -45,6 +45,9 @@ class ExeImageBuilder : public ClassicDataWriter {
 
     // The whole file.
     formats::Bytes file() const;
+    // The file parsed; a file the parser refuses is a fault of the test and
+    // aborts it.
+    formats::ExeImage exe() const;
 
   private:
     std::vector<Range> ranges_{{formats::DATA_IMAGE_BASE, formats::DATA_IMAGE_END}};
