@@ -10,14 +10,6 @@
 
 namespace kelbo::formats {
 
-// TODO: the map module defines the pool names; this weak copy only keeps the
-// library linkable until it does and must be deleted then.
-[[gnu::weak]] extern const std::array<const char*, POOL_COUNT> POOL_NAMES = {
-    "structures",   "stations", "persons", "companies",   "pool_70",
-    "objects",      "pool_78",  "pool_58", "pool_7c",     "pool_80",
-    "track_pieces", "trains",   "places",  "territories", "pool_88",
-};
-
 namespace {
 
 using T = SaveFieldType;

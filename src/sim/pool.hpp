@@ -60,7 +60,7 @@ inline const char* to_string(PoolFull) {
 // The largest slot count a pool may grow to and still be read back: a linked
 // pool addresses its slots with 16-bit links, any pool is limited by the
 // reader's plausibility bound.
-inline constexpr std::uint64_t MAX_POOL_SLOTS = 0x100000;
+using formats::MAX_POOL_SLOTS;
 inline constexpr std::uint64_t MAX_LINKED_POOL_SLOTS = 0x10000;
 
 // The live ids in visiting order: along the linked list from `head` for a
