@@ -7,7 +7,6 @@
 namespace kelbo::formats {
 namespace {
 
-using support::base_word;
 constexpr auto grid_of = support::terrain_grid;
 using Words = std::vector<std::uint32_t>;
 
