@@ -164,7 +164,7 @@ class CellBlender {
 
 void TerrainGrid::recompute_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                                  std::uint32_t& rng) {
-    if (w <= 0 || h <= 0 || width == 0 || height == 0) return;
+    if (w <= 0 || h <= 0 || width == 0 || height == 0 || !consistent()) return;
     const std::int64_t x1 =
         std::min<std::int64_t>(std::int64_t{x} + w - 1, std::int64_t{width} - 1);
     const std::int64_t y1 =
