@@ -4,14 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/lcg.hpp"
+
 namespace kelbo::formats::terrain_detail {
 
-// The game generator's step (state * 1103515245 + 12345) and its output,
-// bits 16..30 of the new state. The passes are handed the state by their
-// caller and must draw exactly as the simulation does.
+// The passes are handed the generator state by their caller and must draw
+// exactly as the simulation does.
 inline std::uint32_t rng_next(std::uint32_t& state) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) & 0x7FFF;
+    return game_lcg_step(state);
 }
 
 // A value in [lo, hi] for the small, non-empty spans of the terrain tables:

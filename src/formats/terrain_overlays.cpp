@@ -265,16 +265,8 @@ void road_cell(TerrainGrid& grid, std::int32_t col, std::int32_t row) {
 
 // ---- territory borders ----
 
-// TODO: use Map::record_by_id once the map reader provides it; this is the
-// same linear search by pool id.
-const PoolRecord* territory_record(const SlotPool& pool, std::uint64_t id) {
-    for (const PoolRecord& r : pool.records)
-        if (r.id == id) return &r;
-    return nullptr;
-}
-
 bool territory_draws_borders(const SlotPool& pool, std::uint32_t id) {
-    const PoolRecord* r = territory_record(pool, id);
+    const PoolRecord* r = Map::record_by_id(pool.records, id);
     return r != nullptr && load_u8(r->bytes, TERRITORY_BORDER_FLAG_OFFSET).value_or(0) != 0;
 }
 

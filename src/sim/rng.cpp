@@ -1,5 +1,7 @@
 #include "sim/rng.hpp"
 
+#include "formats/lcg.hpp"
+
 namespace kelbo::sim {
 
 namespace {
@@ -21,8 +23,7 @@ std::uint64_t draw_30_bits(std::uint32_t& state) {
 }  // namespace
 
 std::uint32_t GameRng::step(std::uint32_t& state) {
-    state = state * 1103515245u + 12345u;
-    return output_of(state);
+    return formats::game_lcg_step(state);
 }
 
 std::uint32_t CrtRng::step(std::uint32_t& state) {
