@@ -91,4 +91,37 @@ std::vector<std::int32_t> person_holdings(ByteView person, std::int64_t start, s
     return collect<std::int32_t, std::int32_t>(person, PERSON_HOLDINGS_AT, start, end);
 }
 
+std::optional<std::vector<std::int32_t>> data_image_i32_run(const formats::DataImage& image,
+                                                            std::uint32_t va, std::int64_t start,
+                                                            std::int64_t end) {
+    std::vector<std::int32_t> out;
+    if (end <= start) return out;
+    out.reserve(static_cast<std::size_t>(end - start));
+    for (std::int64_t k = start; k < end; ++k) {
+        auto v = image.u32_at(static_cast<std::uint32_t>(va + 4 * k));
+        if (!v) return std::nullopt;
+        out.push_back(static_cast<std::int32_t>(*v));
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint16_t>> data_image_byte_pairs(const formats::DataImage& image,
+                                                                std::uint32_t va,
+                                                                std::int64_t start,
+                                                                std::int64_t end) {
+    std::vector<std::uint16_t> out;
+    if (end <= start) return out;
+    out.reserve(static_cast<std::size_t>(end - start));
+    for (std::int64_t k = start; k < end; ++k) {
+        const auto at = static_cast<std::uint32_t>(va + 2 * k);
+        auto p = image.u8_at(at);
+        if (!p) return std::nullopt;
+        if (*p == 0) continue;
+        auto q = image.u8_at(at + 1);
+        if (!q) return std::nullopt;
+        out.push_back(static_cast<std::uint16_t>(*p + 256 * *q));
+    }
+    return out;
+}
+
 }  // namespace kelbo::sim

@@ -7,11 +7,11 @@
 // elements.
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <vector>
 
 #include "formats/bytes.hpp"
+#include "formats/data_image.hpp"
 
 namespace kelbo::sim {
 
@@ -54,44 +54,19 @@ std::vector<std::int32_t> person_holdings(formats::ByteView person, std::int64_t
 // bytes as 0: callers keep their ranges inside the records, and a damaged
 // record must not be read out of bounds.
 
-// Words of the classic data image, read through its `u8_at` / `u32_at`
-// readers (any image type whose readers give std::expected<value, error>);
-// the first failing read is the result.
+// Words of the classic data image, read through its bounds-checked readers.
+// The i32 at classic address va + 4k; none when a value lies outside the
+// data image.
+std::optional<std::vector<std::int32_t>> data_image_i32_run(const formats::DataImage& image,
+                                                            std::uint32_t va, std::int64_t start,
+                                                            std::int64_t end);
 
-// The i32 at address va + 4k.
-template <typename Image>
-auto data_image_i32_run(const Image& image, std::uint32_t va, std::int64_t start, std::int64_t end)
-    -> std::expected<std::vector<std::int32_t>, typename decltype(image.u32_at(va))::error_type> {
-    std::vector<std::int32_t> out;
-    if (end <= start) return out;
-    out.reserve(static_cast<std::size_t>(end - start));
-    for (std::int64_t k = start; k < end; ++k) {
-        auto v = image.u32_at(static_cast<std::uint32_t>(va + 4 * k));
-        if (!v) return std::unexpected(v.error());
-        out.push_back(static_cast<std::int32_t>(*v));
-    }
-    return out;
-}
-
-// The byte pairs (p, q) at address va + 2k as p + 256 q, only for pairs with
-// p != 0 (q is read only then), so the list can be shorter than the range.
-template <typename Image>
-auto data_image_byte_pairs(const Image& image, std::uint32_t va, std::int64_t start,
-                           std::int64_t end)
-    -> std::expected<std::vector<std::uint16_t>, typename decltype(image.u8_at(va))::error_type> {
-    std::vector<std::uint16_t> out;
-    if (end <= start) return out;
-    out.reserve(static_cast<std::size_t>(end - start));
-    for (std::int64_t k = start; k < end; ++k) {
-        const auto at = static_cast<std::uint32_t>(va + 2 * k);
-        auto p = image.u8_at(at);
-        if (!p) return std::unexpected(p.error());
-        if (*p == 0) continue;
-        auto q = image.u8_at(at + 1);
-        if (!q) return std::unexpected(q.error());
-        out.push_back(static_cast<std::uint16_t>(*p + 256 * *q));
-    }
-    return out;
-}
+// The byte pairs (p, q) at classic address va + 2k as p + 256 q, only for
+// pairs with p != 0 (q is read only then), so the list can be shorter than
+// the range; none when a byte read lies outside the data image.
+std::optional<std::vector<std::uint16_t>> data_image_byte_pairs(const formats::DataImage& image,
+                                                                std::uint32_t va,
+                                                                std::int64_t start,
+                                                                std::int64_t end);
 
 }  // namespace kelbo::sim

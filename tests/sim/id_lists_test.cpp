@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/data_image_builder.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <vector>
@@ -96,37 +98,31 @@ TEST(RecordRuns, PlaceWeightsNeedTheWholeRun) {
     EXPECT_EQ(person_holdings(person, 0, 4), (std::vector<std::int32_t>{0, -7, 0, 0}));
 }
 
-// A data image stand-in: addresses 0x1000.. backed by bytes.
-struct FakeImage {
-    enum class Error { Unmapped };
-    Bytes bytes;
-    std::expected<std::uint8_t, Error> u8_at(std::uint32_t va) const {
-        if (va < 0x1000 || va - 0x1000 >= bytes.size()) return std::unexpected(Error::Unmapped);
-        return bytes[va - 0x1000];
-    }
-    std::expected<std::uint32_t, Error> u32_at(std::uint32_t va) const {
-        auto v = kelbo::formats::load_u32(bytes, va - 0x1000);
-        if (va < 0x1000 || !v) return std::unexpected(Error::Unmapped);
-        return *v;
-    }
-};
-
 TEST(DataImageRuns, BytePairsSkipZeroFirstBytes) {
-    FakeImage img{Bytes{5, 10, 0, 7, 3, 1, 0, 0}};
-    const auto pairs = data_image_byte_pairs(img, 0x1000, 0, 4);
+    using kelbo::formats::DATA_IMAGE_BASE;
+    using kelbo::formats::DATA_IMAGE_END;
+    kelbo::test::DataImageBuilder b;
+    const std::uint32_t at = DATA_IMAGE_BASE + 0x1000;
+    b.set_bytes(at, Bytes{5, 10, 0, 7, 3, 1, 0, 0});
+    const auto img = b.image();
+    const auto pairs = data_image_byte_pairs(img, at, 0, 4);
     ASSERT_TRUE(pairs.has_value());
     EXPECT_EQ(*pairs, (std::vector<std::uint16_t>{0x0A05, 0x0103}));
-    // The second byte of a pair is read only behind a non-zero first byte.
-    FakeImage cut{Bytes{5, 10, 0}};
-    EXPECT_TRUE(data_image_byte_pairs(cut, 0x1000, 0, 2).has_value());
-    EXPECT_FALSE(data_image_byte_pairs(FakeImage{Bytes{5}}, 0x1000, 0, 1).has_value());
+    // The second byte of a pair is read only behind a non-zero first byte:
+    // a zero first byte in the image's last byte is fine, a non-zero one is not.
+    kelbo::test::DataImageBuilder edge;
+    edge.set_u8(DATA_IMAGE_END - 1, 0);
+    EXPECT_TRUE(data_image_byte_pairs(edge.image(), DATA_IMAGE_END - 1, 0, 1).has_value());
+    edge.set_u8(DATA_IMAGE_END - 1, 5);
+    EXPECT_FALSE(data_image_byte_pairs(edge.image(), DATA_IMAGE_END - 1, 0, 1).has_value());
+    EXPECT_FALSE(data_image_byte_pairs(img, DATA_IMAGE_BASE - 2, 0, 1).has_value());
 
-    FakeImage words{Bytes(12, 0)};
-    store_le<std::int32_t>(words.bytes, 4, -2);
-    EXPECT_EQ(data_image_i32_run(words, 0x1000, 0, 3).value(),
+    kelbo::test::DataImageBuilder words;
+    words.set_i32(at + 4, -2);
+    EXPECT_EQ(data_image_i32_run(words.image(), at, 0, 3).value(),
               (std::vector<std::int32_t>{0, -2, 0}));
-    EXPECT_FALSE(data_image_i32_run(words, 0x1000, 0, 4).has_value());
-    EXPECT_FALSE(data_image_i32_run(words, 0x0FFC, 0, 1).has_value());
+    EXPECT_FALSE(data_image_i32_run(words.image(), DATA_IMAGE_END - 8, 0, 3).has_value());
+    EXPECT_FALSE(data_image_i32_run(words.image(), DATA_IMAGE_BASE - 4, 0, 1).has_value());
 }
 
 }  // namespace
