@@ -166,9 +166,11 @@ void day_end(Sim& sim, World& world) {
     clock_step_minute(sim, world);
 }
 
-void World::advance(std::int32_t n) {
+void World::advance(std::int32_t n, const PassSteps* steps) {
     if (n > 0) undo_sim.reset();
-    if (with_sim([&](Sim& s, World& w) { sim_advance(s, w, n); })) return;
+    if (with_sim(
+            [&](Sim& s, World& w) { sim_advance(s, w, n, steps ? *steps : default_pass_steps()); }))
+        return;
     n = clamp_span(clock, n);
     if (n <= 0) return;
     if (!multi_peer()) {
@@ -193,19 +195,19 @@ void World::advance(std::int32_t n) {
     }
 }
 
-void World::tick(std::uint32_t minutes) {
+void World::tick(std::uint32_t minutes, const PassSteps* steps) {
     if (pending_choice) return;
     const auto n = static_cast<std::int32_t>(
         std::min<std::uint32_t>(minutes, static_cast<std::uint32_t>(CLOCK_MAX)));
     const bool probing = choice_rules && !multi_peer() && sim && map_has_choice_rule(sim->map);
     if (!probing) {
-        advance(n);
+        advance(n, steps);
         return;
     }
     World before = *this;
     answer_cursor = 0;
     probe = true;
-    advance(n);
+    advance(n, steps);
     probe = false;
     if (!raised_choice) {
         answers.clear();
