@@ -1,22 +1,14 @@
 #pragma once
-// Inclusive rectangles of map tiles.
+// Helpers for inclusive rectangles of map tiles.
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "formats/map.hpp"
+#include "sim/world.hpp"  // TileRect: columns x0..x1 and rows y0..y1, both ends included
 
 namespace kelbo::sim {
-
-// Columns x0..x1 and rows y0..y1, both ends included.
-struct TileRect {
-    std::int32_t x0 = 0;
-    std::int32_t y0 = 0;
-    std::int32_t x1 = 0;
-    std::int32_t y1 = 0;
-    friend bool operator==(const TileRect&, const TileRect&) = default;
-};
 
 // The rectangle clamped to the map; none when nothing of it is left.
 inline std::optional<TileRect> clamp_to_map(const formats::Map& map, std::int64_t x0,
