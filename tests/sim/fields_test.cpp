@@ -22,6 +22,13 @@ std::uint8_t cover_kind(Map& m, std::int32_t x, std::int32_t y) {
     return tile_at(m, x, y).bytes[2] & 0x0F;
 }
 
+// The redraw context with its own dirty rectangle and ground flags.
+struct Redraw {
+    std::optional<TileRect> dirty;
+    std::vector<std::uint8_t> flags;
+    RedrawContext ctx{dirty, flags};
+};
+
 // A generator state whose next draw mod `m` satisfies `want`.
 template <typename Pred>
 std::uint32_t state_with_draw(std::uint32_t m, Pred want) {
@@ -95,9 +102,8 @@ TEST(FarmFields, CoverFieldsMakeAChainAndTakeTheirKind) {
         .cell(10, 2, 2, 0x0041);
     const auto img = table.image();
     auto m = tile_map(8, 8);
-    std::optional<TileRect> dirty;
-    std::vector<std::uint8_t> flags;
-    RedrawContext ctx{dirty, flags};
+    Redraw redraw;
+    auto& [dirty, flags, ctx] = redraw;
     std::uint32_t rng = 5;
     const std::uint16_t head = farm_fields_for_building(m, ctx, img, rng, 10, 5, 5, 0);
     const auto& pool = m.pool(MapPool::Pool88);
@@ -122,9 +128,8 @@ TEST(FarmFields, SaveOnlyTypesChangeNothingButTheChain) {
     table.cell(12, 0, 0, 0x0040).cell(12, 1, 1, 0x0040);
     const auto img = table.image();
     auto m = tile_map(4, 4);
-    std::optional<TileRect> dirty;
-    std::vector<std::uint8_t> flags;
-    RedrawContext ctx{dirty, flags};
+    Redraw redraw;
+    auto& [dirty, flags, ctx] = redraw;
     std::uint32_t rng = 9;
     const auto tiles = m.tiles;
     const std::uint16_t head = farm_fields_for_building(m, ctx, img, rng, 12, 2, 2, 0);
@@ -141,9 +146,8 @@ TEST(FarmFields, TextureFieldsRepickInsideTheirTypeAndRedrawTheGround) {
     table.cell(11, 0, 0, 0x0041).cell(11, 0, 1, 0x0040);
     const auto img = table.image();
     auto m = tile_map(8, 8);
-    std::optional<TileRect> dirty;
-    std::vector<std::uint8_t> flags;
-    RedrawContext ctx{dirty, flags};
+    Redraw redraw;
+    auto& [dirty, flags, ctx] = redraw;
     std::uint32_t rng = 3;
     farm_fields_for_building(m, ctx, img, rng, 11, 4, 4, 0);
     for (const std::int32_t x : {3, 4}) {
