@@ -29,6 +29,7 @@
 namespace kelbo::sim {
 
 struct NewGameSetup;
+struct PassSteps;
 
 // The static tables of the classic executable. They never change once
 // loaded, so every Sim (and every copy of one) shares one instance.
@@ -103,6 +104,8 @@ struct World {
 
     // The Map to write; needs a Sim.
     formats::Map to_save() const;
+    // Writes the roster flags and layout copies of a Map about to be saved.
+    static void to_save_roster(formats::Map& map);
     std::uint64_t fix_bits() const { return sim ? sim->fix_bits : 0; }
 
     // A network session of two or more peers runs.
@@ -119,8 +122,10 @@ struct World {
     FinanceOutcome finance_apply(const FinanceCommand& command);
 
     // Time.
-    void tick(std::uint32_t minutes);
-    void advance(std::int32_t minutes);
+    // `steps` replaces the per-object steps of the passes (none: the train
+    // and animation steps).
+    void tick(std::uint32_t minutes, const PassSteps* steps = nullptr);
+    void advance(std::int32_t minutes, const PassSteps* steps = nullptr);
 
     // The answer to a choice message met while a step runs.
     bool ask_choice(const ScenarioMessage& message);

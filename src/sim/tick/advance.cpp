@@ -67,6 +67,11 @@ void train_pass(TrainStepView& view, std::uint32_t minutes, const PassSteps& ste
                       [&](std::uint64_t id) { steps.train(view, id, minutes, 1); });
 }
 
+void log_daily_snapshot(WorldSession& session, DailySnapshot snapshot) {
+    NetLogEntry& entry = session.log.emplace_back();
+    entry.payload.emplace<DailySnapshot>(std::move(snapshot));
+}
+
 }  // namespace
 
 const PassSteps& default_pass_steps() {
@@ -130,7 +135,7 @@ void daily_step(Sim& sim, World& world, const PassSteps& steps) {
     }
     record_step(sim.step_counters, "net_time_sync");
     if (clock_first_day_of_month(world.clock))
-        world.session->log.push_back(NetLogEntry{DailySnapshot::take(world, &sim.map)});
+        log_daily_snapshot(*world.session, DailySnapshot::take(world, &sim.map));
 
     // Every peer reseeds from the same words: the first roster person's cash
     // and the clock.
@@ -166,9 +171,11 @@ void day_end(Sim& sim, World& world) {
     clock_step_minute(sim, world);
 }
 
-void World::advance(std::int32_t n) {
+void World::advance(std::int32_t n, const PassSteps* steps) {
     if (n > 0) undo_sim.reset();
-    if (with_sim([&](Sim& s, World& w) { sim_advance(s, w, n); })) return;
+    if (with_sim(
+            [&](Sim& s, World& w) { sim_advance(s, w, n, steps ? *steps : default_pass_steps()); }))
+        return;
     n = clamp_span(clock, n);
     if (n <= 0) return;
     if (!multi_peer()) {
@@ -185,7 +192,7 @@ void World::advance(std::int32_t n) {
         }
         clock += 1439 - m;
         if (clock_first_day_of_month(clock))
-            session->log.push_back(NetLogEntry{DailySnapshot::take(*this, nullptr)});
+            log_daily_snapshot(*session, DailySnapshot::take(*this, nullptr));
         seed_word = static_cast<std::uint32_t>(clock) + game_seed;
         if (clock == CLOCK_MAX) return;
         clock += 1;
@@ -193,19 +200,19 @@ void World::advance(std::int32_t n) {
     }
 }
 
-void World::tick(std::uint32_t minutes) {
+void World::tick(std::uint32_t minutes, const PassSteps* steps) {
     if (pending_choice) return;
     const auto n = static_cast<std::int32_t>(
         std::min<std::uint32_t>(minutes, static_cast<std::uint32_t>(CLOCK_MAX)));
     const bool probing = choice_rules && !multi_peer() && sim && map_has_choice_rule(sim->map);
     if (!probing) {
-        advance(n);
+        advance(n, steps);
         return;
     }
     World before = *this;
     answer_cursor = 0;
     probe = true;
-    advance(n);
+    advance(n, steps);
     probe = false;
     if (!raised_choice) {
         answers.clear();
