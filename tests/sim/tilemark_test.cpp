@@ -177,17 +177,11 @@ TEST(TileMarks, TerrainTypeOfATile) {
     EXPECT_EQ(tile_terrain_type(m, 0, -1), 0);
 }
 
-}  // namespace
-}  // namespace kelbo::sim
-
-namespace kelbo::sim {
-namespace {
-
 TEST(TileMarks, ShadingTouchesOnlyTheUniformShadeBit) {
     auto m = testing::tile_map(4, 4);
     for (auto& t : m.tiles)
         t.bytes = {1, 2, 3, 4, 5, 6, 0xDF, 8, 9, 10};
-    testing::corner(m, 2, 2) = 40;
+    corner(m, 2, 2) = 40;
     const auto before = m;
     shade_rect(m, 0, 0, 3, 3);
     for (std::size_t i = 0; i < m.tiles.size(); ++i) {
