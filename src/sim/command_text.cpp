@@ -299,6 +299,19 @@ std::string found_company_text(const FoundCompany& company) {
     return text_of(company);
 }
 
+std::string map_error_text(const formats::MapError& error) {
+    using Kind = formats::MapError::Kind;
+    switch (error.kind) {
+        case Kind::Truncated:
+            return fmt::format("Truncated {{ len: {}, what: \"{}\" }}", error.len, error.what);
+        case Kind::BadMagic:
+            return fmt::format("BadMagic({})", error.version);
+        case Kind::BadSize:
+            return fmt::format("BadSize {{ width: {}, height: {} }}", error.width, error.height);
+    }
+    return {};
+}
+
 std::uint64_t command_hash_continue(std::uint64_t hash, std::int32_t clock,
                                     const WorldCommand& command) {
     hash = fnv1a64_u32(hash, static_cast<std::uint32_t>(clock));

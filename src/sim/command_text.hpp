@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/map.hpp"
 #include "sim/command.hpp"
 
 namespace kelbo::sim {
@@ -14,6 +15,10 @@ std::string command_text(const BuildCommand& command);
 std::string command_text(const FinanceCommand& command);
 std::string ruleset_text(const Ruleset& ruleset);
 std::string found_company_text(const FoundCompany& company);
+// The text of a map parse error where it crosses this interface, by the same
+// rules: Truncated { len: 9, what: "the header" }, BadMagic(4779),
+// BadSize { width: 0, height: 5 }.
+std::string map_error_text(const formats::MapError& error);
 
 // Continues a session's command hash with the clock (four little-endian
 // bytes) and then the command's text.

@@ -64,6 +64,14 @@ TEST(CommandText, NamesPrintAllThirtyOneBytes) {
         "NetPlayerJoined { net_id: 1, identity: 2, person: -3, name: [65, 66" + zeros29 + "] }");
 }
 
+TEST(CommandText, MapErrorsCrossingTheInterface) {
+    using kelbo::formats::MapError;
+    EXPECT_EQ(map_error_text(MapError::truncated(564, "the header")),
+              "Truncated { len: 564, what: \"the header\" }");
+    EXPECT_EQ(map_error_text(MapError::bad_magic(0x12AB)), "BadMagic(4779)");
+    EXPECT_EQ(map_error_text(MapError::bad_size(4097, 10)), "BadSize { width: 4097, height: 10 }");
+}
+
 TEST(CommandHash, Fnv1aVectorsAndClockBytes) {
     EXPECT_EQ(fnv1a64(FNV_OFFSET, std::string_view("")), 0xcbf29ce484222325ull);
     EXPECT_EQ(fnv1a64(FNV_OFFSET, std::string_view("a")), 0xaf63dc4c8601ec8cull);
