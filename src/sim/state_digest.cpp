@@ -209,8 +209,8 @@ std::array<std::uint8_t, STATE_DIGEST_WIRE_LEN> digest_to_wire(const StateDigest
     return out;
 }
 
-StateDigest digest_from_wire(std::span<const std::uint8_t, STATE_DIGEST_WIRE_LEN> wire) {
-    const formats::ByteView w = wire;
+std::optional<StateDigest> digest_from_wire(formats::ByteView w) {
+    if (w.size() != STATE_DIGEST_WIRE_LEN) return std::nullopt;
     StateDigest d;
     // Every offset lies inside the 64 bytes, so each load has a value.
     d.rng = formats::load_u32(w, 0).value_or(0);
@@ -223,11 +223,6 @@ StateDigest digest_from_wire(std::span<const std::uint8_t, STATE_DIGEST_WIRE_LEN
     d.stations = formats::load_u64(w, 48).value_or(0);
     d.other = formats::load_u64(w, 56).value_or(0);
     return d;
-}
-
-std::optional<StateDigest> digest_from_wire(formats::ByteView wire) {
-    if (wire.size() != STATE_DIGEST_WIRE_LEN) return std::nullopt;
-    return digest_from_wire(wire.first<STATE_DIGEST_WIRE_LEN>());
 }
 
 std::vector<std::string> digest_diff_report(const DailySnapshot& mine,

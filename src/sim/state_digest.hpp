@@ -56,8 +56,7 @@ std::vector<std::string> digest_diff_report(const DailySnapshot& mine, const Dai
 
 // The 64-byte block that the network messages carry, field by field.
 std::array<std::uint8_t, STATE_DIGEST_WIRE_LEN> digest_to_wire(const StateDigest& digest);
-StateDigest digest_from_wire(std::span<const std::uint8_t, STATE_DIGEST_WIRE_LEN> wire);
-// The same from a buffer of any length: none unless exactly 64 bytes.
+// None unless `wire` is exactly 64 bytes long.
 std::optional<StateDigest> digest_from_wire(formats::ByteView wire);
 
 // The names of the set section bits, in bit order 1, 2, 4 ... 128.

@@ -6,6 +6,7 @@
 #include "sim/pool.hpp"
 #include "sim/world.hpp"
 #include "support/seat_map.hpp"
+#include "support/world_loader.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -13,12 +14,7 @@ namespace {
 using formats::MapPool;
 using support::SeatPerson;
 
-World load(const support::MapImageBuilder& b) {
-    static const SharedTables tables = std::make_shared<formats::ExeTables>();
-    auto map = formats::Map::parse(b.build());
-    EXPECT_TRUE(map.has_value());
-    return World::from_loaded(*map, tables, 7);
-}
+using support::load_world;
 
 std::int32_t field(const World& w, std::uint64_t id, std::size_t offset) {
     const auto* rec = pool_get(w.sim->map.pool(MapPool::Persons), id);
@@ -59,7 +55,7 @@ std::int32_t session_flag(const World& w) {
 TEST(Seats, IdentityFirstThenOrder) {
     // Two humans; person 5 (second in the roster) carries identity 1, which
     // both peers declare. Person 5 takes the lower net id, person 3 the other.
-    World w = load(support::seat_map_builder(
+    World w = load_world(support::seat_map_builder(
         {{.slot = 3, .human = true, .identity = 0}, {.slot = 5, .human = true, .identity = 1}}));
     w.game_seed = 99;
     set_peers(w, {peer(20), peer(10)}, 10);
@@ -75,7 +71,7 @@ TEST(Seats, IdentityFirstThenOrder) {
 
 TEST(Seats, MorePeersThanSeatsAndFewer) {
     {
-        World w = load(support::seat_map_builder({{.slot = 2, .human = true}}));
+        World w = load_world(support::seat_map_builder({{.slot = 2, .human = true}}));
         set_peers(w, {peer(1), peer(2), peer(3)}, 1);
         EXPECT_EQ(seat(w, 2), (Seat{1, 1, 1}));
         EXPECT_EQ(person_of_peer(w, 2), std::nullopt);
@@ -84,7 +80,7 @@ TEST(Seats, MorePeersThanSeatsAndFewer) {
     {
         // The roster order (4 before 2) decides, not the slot order; a
         // computer person is no candidate.
-        World w = load(support::seat_map_builder(
+        World w = load_world(support::seat_map_builder(
             {{.slot = 2, .human = true}, {.slot = 4, .human = true}, {.slot = 6, .human = false}},
             {4, 2, 6}));
         set_peers(w, {peer(8)}, 8);
@@ -96,7 +92,7 @@ TEST(Seats, MorePeersThanSeatsAndFewer) {
 }
 
 TEST(Seats, LeaveHandsThePersonToTheComputerAndLogs) {
-    World w = load(support::seat_map_builder({{.slot = 3, .human = true}}));
+    World w = load_world(support::seat_map_builder({{.slot = 3, .human = true}}));
     set_peers(w, {peer(1), peer(2)}, 1);
     ASSERT_EQ(person_of_peer(w, 2), std::nullopt);
     ASSERT_EQ(person_of_peer(w, 1), 3);
@@ -122,7 +118,7 @@ TEST(Seats, LeaveHandsThePersonToTheComputerAndLogs) {
 }
 
 TEST(Seats, JoinInsertsSortedLogsAndBinds) {
-    World w = load(support::seat_map_builder({{.slot = 3, .human = false, .identity = 4}}));
+    World w = load_world(support::seat_map_builder({{.slot = 3, .human = false, .identity = 4}}));
     set_peers(w, {peer(10)}, 10);
     EXPECT_EQ(session_flag(w), 0);
 
@@ -143,25 +139,25 @@ TEST(Seats, JoinInsertsSortedLogsAndBinds) {
     EXPECT_EQ(seat(w, 3), (Seat{1, 5, 4}));
 
     // Without a session the peer is dropped.
-    World solo = load(support::seat_map_builder({{.slot = 3}}));
+    World solo = load_world(support::seat_map_builder({{.slot = 3}}));
     solo.net_player_joined(peer(5), 3);
     EXPECT_FALSE(solo.session);
 }
 
 TEST(Seats, RejoinPrefersTheMatchingFreeSeat) {
     // Free seats 2 (identity 7) and 4 (identity 9), in roster order.
-    World w = load(support::seat_map_builder(
+    World w = load_world(support::seat_map_builder(
         {{.slot = 2, .identity = 7, .net_id = 1}, {.slot = 4, .identity = 9, .net_id = 2}}));
     set_peers(w, {peer(50)}, 50);
     EXPECT_EQ(person_for_identity(w, {}, 9), 4);
     EXPECT_EQ(person_for_identity(w, {}, 3), 2);  // no match: the first free seat
 
-    World none = load(support::seat_map_builder({{.slot = 2, .human = false}}));
+    World none = load_world(support::seat_map_builder({{.slot = 2, .human = false}}));
     EXPECT_EQ(person_for_identity(none, {}, 1), std::nullopt);  // never held: not a seat
 }
 
 TEST(SeatTokens, FirstBindingIssuesATokenThatAloneReclaimsTheSeat) {
-    World w = load(support::seat_map_builder(
+    World w = load_world(support::seat_map_builder(
         {{.slot = 3, .human = true, .identity = 1}, {.slot = 4, .human = true, .identity = 1}}));
     set_peers(w, {peer(1), peer(2), peer(3)}, 1);  // host is 1
     ASSERT_EQ(person_of_peer(w, 2), 4);
@@ -194,7 +190,7 @@ TEST(SeatTokens, FirstBindingIssuesATokenThatAloneReclaimsTheSeat) {
 TEST(SeatTokens, SeatWithoutTokenStillGoesByIdentity) {
     // A seat freed before any token was issued (for example in a loaded
     // save) is offered by the declared identity as before.
-    World w = load(support::seat_map_builder(
+    World w = load_world(support::seat_map_builder(
         {{.slot = 3, .identity = 6, .net_id = 4}, {.slot = 5, .identity = 7, .net_id = 2}}));
     set_peers(w, {peer(1)}, 1);
     SeatKeys keys;
@@ -207,8 +203,8 @@ TEST(SeatTokens, SeatWithoutTokenStillGoesByIdentity) {
 TEST(SeatTokens, NeverInTheWorld) {
     // The hashes stay in the host's SeatKeys: the World, its snapshot and
     // its digest are the same whether or not tokens were issued.
-    World w =
-        load(support::seat_map_builder({{.slot = 3, .human = true}, {.slot = 4, .human = true}}));
+    World w = load_world(
+        support::seat_map_builder({{.slot = 3, .human = true}, {.slot = 4, .human = true}}));
     set_peers(w, {peer(1), peer(2)}, 1);
     const World before = w;
     SeatKeys keys;
@@ -223,7 +219,7 @@ TEST(SeatChecks, CommandsNamingAPersonOrCompany) {
     support::add_company(b, 1, 3);
     support::add_company(b, 2, 4);
     support::add_company(b, 6, 0);
-    World w = load(b);
+    World w = load_world(b);
     set_peers(w, {peer(10, 1), peer(20, 2)}, 10);
 
     EXPECT_TRUE(peer_holds_person(w, 10, 3));
