@@ -27,7 +27,14 @@ void copy_words(const From& from, To& to) {
 WorldSnapshot to_snapshot(const World& world) {
     WorldSnapshot snap;
     if (world.sim) {
-        snap.save = world.to_save().to_bytes();
+        formats::Map save = world.to_save();
+        // The saved game writes the World's speed into the state block, while
+        // the running map keeps the word it was loaded with, and the state
+        // digest hashes that word: a joiner loaded from the saved speed would
+        // report a desync at its first state check. The joiner takes its
+        // speed from the snapshot's own field instead.
+        save.game_speed = world.sim->map.game_speed;
+        snap.save = save.to_bytes();
         append_ruleset_footer(snap.save, world.sim->fix_bits);
         snap.roster = world.sim->roster;
     }
