@@ -164,7 +164,6 @@ void World::net_player_left(std::uint32_t net_id) {
             handed.push_back(static_cast<std::uint32_t>(id));
         }
     }
-    auto& log = world.session->log;
     if (handed.empty()) log.push_back({NetPlayerLeftEntry{net_id, 0}});
     for (std::uint32_t person : handed)
         log.push_back({NetPlayerLeftEntry{net_id, person}});
@@ -180,8 +179,8 @@ void World::net_player_joined(const SessionPeer& peer, std::int32_t person) {
         std::upper_bound(peers.begin(), peers.end(), peer.net_id,
                          [](std::uint32_t id, const SessionPeer& p) { return id < p.net_id; });
     peers.insert(at, peer);
-    world.session->log.push_back(
-        {NetPlayerJoinedEntry{peer.net_id, static_cast<std::uint32_t>(person)}});
+    world.session->append_log(
+        NetPlayerJoinedEntry{peer.net_id, static_cast<std::uint32_t>(person)});
     if (person > 0)
         if (formats::Bytes* rec = person_record_mut(world, static_cast<std::uint64_t>(person)))
             bind(*rec, peer);

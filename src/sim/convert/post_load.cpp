@@ -1,5 +1,7 @@
 #include "sim/convert/post_load.hpp"
 
+#include "sim/world.hpp"
+
 namespace kelbo::sim {
 
 void post_load_rebuild(Sim&, World&, std::uint32_t) {
@@ -13,7 +15,7 @@ void map_normalize_new_game(formats::Map&) {
     // TODO: the new-game normalisation of a 0x2348 map.
 }
 
-void to_save_roster(formats::Map&) {
+void World::to_save_roster(formats::Map&) {
     // TODO: write the roster flags and the layout copies for saving.
 }
 

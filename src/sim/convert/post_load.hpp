@@ -19,7 +19,7 @@ void post_load_rebuild(Sim& sim, World& world, std::uint32_t version);
 // Prepares a copy of a 0x2348 map for a new game.
 void map_normalize_new_game(formats::Map& map);
 
-// Writes the roster flags and layout copies of a Map about to be saved.
-void to_save_roster(formats::Map& map);
+// (World::to_save_roster, declared with the World, writes the roster flags
+// and layout copies of a Map about to be saved.)
 
 }  // namespace kelbo::sim

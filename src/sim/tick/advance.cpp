@@ -130,7 +130,7 @@ void daily_step(Sim& sim, World& world, const PassSteps& steps) {
     }
     record_step(sim.step_counters, "net_time_sync");
     if (clock_first_day_of_month(world.clock))
-        world.session->log.push_back(NetLogEntry{DailySnapshot::take(world, &sim.map)});
+        world.session->append_log(DailySnapshot::take(world, &sim.map));
 
     // Every peer reseeds from the same words: the first roster person's cash
     // and the clock.
@@ -187,7 +187,7 @@ void World::advance(std::int32_t n, const PassSteps* steps) {
         }
         clock += 1439 - m;
         if (clock_first_day_of_month(clock))
-            session->log.push_back(NetLogEntry{DailySnapshot::take(*this, nullptr)});
+            session->append_log(DailySnapshot::take(*this, nullptr));
         seed_word = static_cast<std::uint32_t>(clock) + game_seed;
         if (clock == CLOCK_MAX) return;
         clock += 1;
