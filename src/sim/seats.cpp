@@ -164,9 +164,9 @@ void World::net_player_left(std::uint32_t net_id) {
             handed.push_back(static_cast<std::uint32_t>(id));
         }
     }
-    if (handed.empty()) log.push_back({NetPlayerLeftEntry{net_id, 0}});
+    if (handed.empty()) world.session->append_log(NetPlayerLeftEntry{net_id, 0});
     for (std::uint32_t person : handed)
-        log.push_back({NetPlayerLeftEntry{net_id, person}});
+        world.session->append_log(NetPlayerLeftEntry{net_id, person});
 }
 
 void World::net_player_joined(const SessionPeer& peer, std::int32_t person) {
