@@ -1,0 +1,51 @@
+// A join snapshot whose save is arbitrary bytes: from_snapshot must give a
+// World or an error text without crashing. A World it accepts must snapshot
+// again, and a peer that joins from such a snapshot and a peer that joins
+// from that peer's snapshot must check the same state.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "sim/seats.hpp"
+#include "sim/snapshot.hpp"
+#include "sim/state_digest.hpp"
+
+namespace {
+
+using namespace kelbo::sim;
+
+StateDigest digest_of(const World& w) {
+    return compute_state_digest(w, w.sim ? &w.sim->map : nullptr);
+}
+
+World rejoin(const World& host, const SharedTables& tables, std::uint32_t local) {
+    const WorldSnapshot snap = to_snapshot(host);
+    auto world = from_snapshot(snap, tables);
+    if (!world) std::abort();
+    set_session(*world, snap, local);
+    return std::move(*world);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const SharedTables tables = std::make_shared<kelbo::formats::ExeTables>();
+    WorldSnapshot snap;
+    snap.save.assign(data, data + size);
+    snap.peers = {{"a", 2, 1}, {"b", 1, 1}};
+    snap.clock = 1000;
+    auto world = from_snapshot(snap, tables);
+    if (!world) {
+        if (size != 0 && world.error().empty()) std::abort();
+        return 0;
+    }
+    set_session(*world, snap, 1);
+    assign_seats(*world);
+    (void)digest_of(*world);
+
+    const World second = rejoin(*world, tables, 2);
+    const World third = rejoin(second, tables, 1);
+    if (digest_of(second) != digest_of(third)) std::abort();
+    return 0;
+}

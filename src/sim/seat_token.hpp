@@ -1,0 +1,55 @@
+#pragma once
+// The secret that lets a network player take back a seat. The host gives it to
+// a peer when the peer is first bound to a person and keeps only its hash; a
+// peer that rejoins must present it. A token is never logged, shown, saved,
+// hashed into the state digest or carried in a snapshot: it has no text form
+// on purpose, and its bytes are wiped when it goes away.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kelbo::sim {
+
+inline constexpr std::size_t SEAT_TOKEN_LEN = 32;  // 256 bits from the OS
+inline constexpr std::size_t SEAT_TOKEN_HASH_LEN = 32;
+
+// Fills `out` from the operating system's random source. The one place where
+// a port supplies its own source.
+std::expected<void, std::string> os_random_bytes(std::span<std::uint8_t> out);
+
+class SeatToken {
+  public:
+    SeatToken() = default;
+    SeatToken(const SeatToken&) = default;
+    SeatToken& operator=(const SeatToken&) = default;
+    ~SeatToken();
+
+    // A fresh token from the operating system's random source.
+    static std::expected<SeatToken, std::string> generate();
+    // A token as the transport received it; none unless exactly
+    // SEAT_TOKEN_LEN bytes.
+    static std::optional<SeatToken> from_bytes(std::span<const std::uint8_t> bytes);
+
+    // The bytes to hand to the seat's peer over the session's transport.
+    std::span<const std::uint8_t, SEAT_TOKEN_LEN> bytes() const { return bytes_; }
+
+  private:
+    std::array<std::uint8_t, SEAT_TOKEN_LEN> bytes_{};
+};
+
+// What the host keeps of a token: its SHA-256.
+struct SeatTokenHash {
+    std::array<std::uint8_t, SEAT_TOKEN_HASH_LEN> bytes{};
+};
+
+SeatTokenHash seat_token_hash(const SeatToken& token);
+
+// Whether `token` hashes to `hash`, compared in constant time.
+bool seat_token_matches(const SeatToken& token, const SeatTokenHash& hash);
+
+}  // namespace kelbo::sim

@@ -1,0 +1,259 @@
+#include "sim/seats.hpp"
+
+#include <algorithm>
+
+#include "formats/bytes.hpp"
+#include "sim/id_lists.hpp"
+#include "sim/pool.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+
+using formats::MapPool;
+
+namespace {
+
+std::int32_t field_i32(formats::ByteView rec, std::size_t offset) {
+    return formats::load_i32(rec, offset).value_or(0);
+}
+
+bool is_human(formats::ByteView rec) {
+    return field_i32(rec, PERSON_HUMAN) != 0;
+}
+
+std::uint32_t identity_of(formats::ByteView rec) {
+    return static_cast<std::uint32_t>(field_i32(rec, PERSON_IDENTITY));
+}
+
+const formats::Bytes* person_record(const World& world, std::uint64_t person) {
+    if (!world.sim) return nullptr;
+    return pool_get(world.sim->map.pool(MapPool::Persons), person);
+}
+
+formats::Bytes* person_record_mut(World& world, std::uint64_t person) {
+    if (!world.sim) return nullptr;
+    return pool_get_mut(world.sim->map.pool(MapPool::Persons), person);
+}
+
+void set_field(formats::Bytes& rec, std::size_t offset, std::int32_t v) {
+    formats::store_le(formats::MutableByteView(rec), offset, v);
+}
+
+// The persons of the state block's roster, in roster order.
+std::vector<std::uint64_t> roster_persons(const formats::Map& map) {
+    return state_roster_persons(map.state, 0, state_person_count(map.state));
+}
+
+void bind(formats::Bytes& rec, const SessionPeer& peer) {
+    set_field(rec, PERSON_HUMAN, 1);
+    set_field(rec, PERSON_NET_ID, static_cast<std::int32_t>(peer.net_id));
+    set_field(rec, PERSON_IDENTITY, static_cast<std::int32_t>(peer.identity));
+}
+
+void write_session_flag(World& world) {
+    if (!world.sim || !world.session) return;
+    formats::Bytes& state = world.sim->map.state;
+    if (state.size() < STATE_SESSION_FLAG + 4) return;
+    set_field(state, STATE_SESSION_FLAG, world.session->peers.size() >= 2 ? 1 : 0);
+}
+
+// Persons once held by a network player and now played by the computer.
+std::vector<std::uint64_t> free_seats(const World& world) {
+    std::vector<std::uint64_t> out;
+    if (!world.sim) return out;
+    for (std::uint64_t person : roster_persons(world.sim->map)) {
+        const formats::Bytes* rec = person_record(world, person);
+        if (rec && !is_human(*rec) && identity_of(*rec) != 0) out.push_back(person);
+    }
+    return out;
+}
+
+}  // namespace
+
+const SeatKey* SeatKeys::find(std::uint32_t person) const {
+    for (const auto& key : keys)
+        if (key.person == person) return &key;
+    return nullptr;
+}
+
+bool SeatKeys::has(std::int32_t person) const {
+    return person > 0 && find(static_cast<std::uint32_t>(person)) != nullptr;
+}
+
+void sort_by_net_id(std::vector<SessionPeer>& peers) {
+    std::stable_sort(peers.begin(), peers.end(), [](const SessionPeer& a, const SessionPeer& b) {
+        return a.net_id < b.net_id;
+    });
+}
+
+void set_peers(World& world, std::vector<SessionPeer> peers, std::uint32_t local_net_id) {
+    sort_by_net_id(peers);
+    world.seed_word = world.game_seed;
+    world.session = WorldSession{};
+    world.session->peers = std::move(peers);
+    world.session->local_net_id = local_net_id;
+    write_session_flag(world);
+    assign_seats(world);
+}
+
+void assign_seats(World& world) {
+    if (!world.session || !world.sim) return;
+    const auto& peers = world.session->peers;
+    std::vector<std::uint64_t> candidates;
+    for (std::uint64_t person : roster_persons(world.sim->map)) {
+        const formats::Bytes* rec = person_record(world, person);
+        if (rec && is_human(*rec)) candidates.push_back(person);
+    }
+
+    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> peer_of(candidates.size(), NONE);
+    std::vector<bool> taken(peers.size(), false);
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const std::uint32_t identity = identity_of(*person_record(world, candidates[c]));
+        if (identity == 0) continue;
+        for (std::size_t p = 0; p < peers.size(); ++p) {
+            if (!taken[p] && peers[p].identity == identity) {
+                peer_of[c] = p;
+                taken[p] = true;
+                break;
+            }
+        }
+    }
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (peer_of[c] != NONE) continue;
+        for (std::size_t p = 0; p < peers.size(); ++p) {
+            if (!taken[p]) {
+                peer_of[c] = p;
+                taken[p] = true;
+                break;
+            }
+        }
+    }
+
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        formats::Bytes& rec = *person_record_mut(world, candidates[c]);
+        if (peer_of[c] != NONE) {
+            bind(rec, peers[peer_of[c]]);
+        } else {
+            set_field(rec, PERSON_HUMAN, 0);
+            set_field(rec, PERSON_NET_ID, -1);
+        }
+    }
+}
+
+void World::net_player_left(std::uint32_t net_id) {
+    World& world = *this;
+    if (!world.session) return;
+    auto& peers = world.session->peers;
+    auto it = std::find_if(peers.begin(), peers.end(),
+                           [&](const SessionPeer& p) { return p.net_id == net_id; });
+    if (it == peers.end()) return;
+    peers.erase(it);
+
+    std::vector<std::uint32_t> handed;
+    if (world.sim) {
+        formats::SlotPool& persons = world.sim->map.pool(MapPool::Persons);
+        for (std::uint64_t id : pool_ids(persons)) {
+            formats::Bytes* rec = pool_get_mut(persons, id);
+            if (!rec || !is_human(*rec)) continue;
+            if (static_cast<std::uint32_t>(field_i32(*rec, PERSON_NET_ID)) != net_id) continue;
+            set_field(*rec, PERSON_HUMAN, 0);
+            formats::store_le(formats::MutableByteView(*rec), PERSON_PERSONA, std::uint8_t{0});
+            set_field(*rec, PERSON_RANDOM, 3);
+            set_field(*rec, PERSON_NEXT_FOUND, 0);
+            handed.push_back(static_cast<std::uint32_t>(id));
+        }
+    }
+    if (handed.empty()) world.session->append_log(NetPlayerLeftEntry{net_id, 0});
+    for (std::uint32_t person : handed)
+        world.session->append_log(NetPlayerLeftEntry{net_id, person});
+}
+
+void World::net_player_joined(const SessionPeer& peer, std::int32_t person) {
+    World& world = *this;
+    if (!world.session) return;
+    auto& peers = world.session->peers;
+    for (const auto& p : peers)
+        if (p.net_id == peer.net_id) return;
+    auto at =
+        std::upper_bound(peers.begin(), peers.end(), peer.net_id,
+                         [](std::uint32_t id, const SessionPeer& p) { return id < p.net_id; });
+    peers.insert(at, peer);
+    world.session->append_log(
+        NetPlayerJoinedEntry{peer.net_id, static_cast<std::uint32_t>(person)});
+    if (person > 0)
+        if (formats::Bytes* rec = person_record_mut(world, static_cast<std::uint64_t>(person)))
+            bind(*rec, peer);
+    write_session_flag(world);
+}
+
+std::optional<std::int32_t> person_for_identity(const World& world, const SeatKeys& keys,
+                                                std::uint32_t identity) {
+    std::vector<std::uint64_t> open;
+    for (std::uint64_t person : free_seats(world))
+        if (!keys.find(static_cast<std::uint32_t>(person))) open.push_back(person);
+    if (open.empty()) return std::nullopt;
+    for (std::uint64_t person : open)
+        if (identity_of(*person_record(world, person)) == identity)
+            return static_cast<std::int32_t>(person);
+    return static_cast<std::int32_t>(open.front());
+}
+
+std::optional<std::int32_t> person_for_token(const World& world, const SeatKeys& keys,
+                                             const SeatToken& token) {
+    std::optional<std::int32_t> found;
+    // Every free seat's key is compared, so the time taken does not tell
+    // which seat, if any, matched.
+    for (std::uint64_t person : free_seats(world)) {
+        const SeatKey* key = keys.find(static_cast<std::uint32_t>(person));
+        if (key && seat_token_matches(token, key->hash) && !found)
+            found = static_cast<std::int32_t>(person);
+    }
+    return found;
+}
+
+std::optional<std::int32_t> person_of_peer(const World& world, std::uint32_t net_id) {
+    if (!world.sim) return std::nullopt;
+    const formats::SlotPool& persons = world.sim->map.pool(MapPool::Persons);
+    for (std::uint64_t id : pool_ids(persons)) {
+        const formats::Bytes* rec = pool_get(persons, id);
+        if (rec && is_human(*rec) &&
+            static_cast<std::uint32_t>(field_i32(*rec, PERSON_NET_ID)) == net_id)
+            return static_cast<std::int32_t>(id);
+    }
+    return std::nullopt;
+}
+
+bool peer_holds_person(const World& world, std::uint32_t net_id, std::int32_t person) {
+    if (person <= 0) return false;
+    const formats::Bytes* rec = person_record(world, static_cast<std::uint64_t>(person));
+    return rec && is_human(*rec) &&
+           static_cast<std::uint32_t>(field_i32(*rec, PERSON_NET_ID)) == net_id;
+}
+
+bool peer_holds_company(const World& world, std::uint32_t net_id, std::int32_t company) {
+    if (!world.sim || company <= 0) return false;
+    const formats::Bytes* rec =
+        pool_get(world.sim->map.pool(MapPool::Companies), static_cast<std::uint64_t>(company));
+    return rec && peer_holds_person(world, net_id, field_i32(*rec, COMPANY_CHAIRMAN));
+}
+
+std::expected<std::vector<SeatGrant>, std::string> issue_seat_tokens(const World& world,
+                                                                     SeatKeys& keys) {
+    std::vector<SeatGrant> grants;
+    if (!world.session || !world.sim) return grants;
+    for (const auto& peer : world.session->peers) {
+        if (peer.net_id == world.session->local_net_id) continue;
+        auto person = person_of_peer(world, peer.net_id);
+        if (!person || keys.has(*person)) continue;
+        auto token = SeatToken::generate();
+        if (!token) return std::unexpected(token.error());
+        grants.push_back({peer.net_id, *person, std::move(*token)});
+    }
+    for (const auto& grant : grants)
+        keys.keys.push_back(
+            {static_cast<std::uint32_t>(grant.person), seat_token_hash(grant.token)});
+    return grants;
+}
+
+}  // namespace kelbo::sim
