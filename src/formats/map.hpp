@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
+#include "formats/view.hpp"
 
 namespace kelbo::formats {
 
@@ -25,6 +26,41 @@ inline constexpr std::uint32_t MAX_MAP_SIDE = 4096;
 // Header offset of the file checksum (layout 0x2348 rewrites it on writing).
 inline constexpr std::size_t HEADER_CHECKSUM_OFFSET = 34551;
 
+// Fixed-block fields decoded by the map reader.
+inline constexpr std::size_t HEADER_VERSION_OFFSET = 0;
+inline constexpr std::size_t HEADER_NAME_OFFSET = 4;
+inline constexpr std::size_t HEADER_NAME_LEN = 301;
+inline constexpr std::size_t HEADER_TITLE_OFFSET = 305;
+inline constexpr std::size_t HEADER_TITLE_LEN = 31;
+inline constexpr std::size_t HEADER_WIDTH_OFFSET = 561;
+inline constexpr std::size_t HEADER_HEIGHT_OFFSET = 563;
+// The shortest file whose version and size words can be read.
+inline constexpr std::size_t HEADER_MIN_LEN = 565;
+inline constexpr std::size_t STATE_GAME_MINUTES_OFFSET = 12;
+inline constexpr std::size_t STATE_YEAR_OFFSET = 16;
+inline constexpr std::size_t STATE_MONTH_OFFSET = 18;
+inline constexpr std::size_t STATE_DAY_OFFSET = 19;
+inline constexpr std::size_t STATE_HOUR_OFFSET = 20;
+inline constexpr std::size_t STATE_MINUTE_OFFSET = 21;
+inline constexpr std::size_t STATE_GAME_SPEED_OFFSET = 38;
+inline constexpr std::size_t TRAILER_SEED_OFFSET = 46;
+
+// A pool section: ten header words (36 bytes) before its bitmap. Sections
+// claiming more slots or a longer record than this are refused.
+inline constexpr std::size_t POOL_SECTION_HEADER_LEN = 36;
+inline constexpr std::uint64_t MAX_POOL_SLOTS = 0x100000;
+inline constexpr std::uint64_t MAX_POOL_RECORD_SIZE = 0x100000;
+
+// The train record fields that size a train's extras; a train record must
+// reach past all of them.
+inline constexpr std::size_t TRAIN_CAR_COUNT_OFFSET = 59;    // u8
+inline constexpr std::size_t TRAIN_ROUTE_STEPS_OFFSET = 89;  // i32
+inline constexpr std::size_t TRAIN_ROUTE_FLAG_OFFSET = 101;  // i32
+inline constexpr std::size_t TRAIN_EXTRAS_MIN_RECORD = 105;
+
+// A rule's fixed block holds its token count as an i32 at this offset.
+inline constexpr std::size_t RULE_TOKEN_COUNT_OFFSET = 4;
+
 // The lengths that differ between the two classic layouts.
 struct MapLayout {
     std::uint64_t header_base;  // header length minus 198
@@ -37,8 +73,15 @@ struct MapLayout {
     std::uint64_t version;
 
     std::uint64_t header_len() const { return header_base + 198; }
+    friend bool operator==(const MapLayout&, const MapLayout&) = default;
     // Offset of the first tile: header, state block and trailer together.
     std::uint64_t grid_origin() const { return header_len() + state_len + TRAILER_LEN; }
+    // Header offset of the saved camera, the last 64 header bytes.
+    std::uint64_t view_offset() const { return header_base + 134; }
+    // The length in which pool `i` stores its records, given its section word.
+    std::uint64_t read_length(std::size_t i, std::uint64_t section_word) const {
+        return record_sizes[i] != 0 ? record_sizes[i] : section_word;
+    }
 };
 
 extern const MapLayout LAYOUT_233C;
@@ -146,32 +189,10 @@ struct MapError {
     static MapError bad_magic(std::uint32_t version);
     static MapError bad_size(std::uint32_t width, std::uint32_t height);
 
+    // The display text that callers insert into their own messages.
     std::string message() const;
+    // Equal when of the same kind with the same values (`what` compared as text).
     friend bool operator==(const MapError& a, const MapError& b);
-};
-
-// The saved camera: the last 64 header bytes, as 16 words.
-struct MapView {
-    std::array<std::uint32_t, 16> words{};
-
-    std::int32_t level() const { return static_cast<std::int32_t>(words[1]); }
-    std::int32_t x_offset() const { return static_cast<std::int32_t>(words[2]); }
-    std::int32_t y_offset() const { return static_cast<std::int32_t>(words[3]); }
-    std::int32_t view_width() const { return static_cast<std::int32_t>(words[4]); }
-    std::int32_t view_height() const { return static_cast<std::int32_t>(words[5]); }
-    std::uint32_t rotation() const { return words[6]; }
-    std::uint32_t map_width() const { return words[7]; }
-    std::uint32_t map_height() const { return words[8]; }
-
-    bool is_valid() const;
-    struct Centre {
-        float x;
-        float y;
-    };
-    Centre to_camera(std::uint32_t map_width, std::uint32_t map_height) const;
-    void from_camera(float x, float y, std::int32_t level, std::uint32_t rotation,
-                     std::uint32_t map_width, std::uint32_t map_height);
-    friend bool operator==(const MapView&, const MapView&) = default;
 };
 
 struct MapHeader {
@@ -209,11 +230,20 @@ struct Map {
     std::uint8_t minute = 0;
     std::uint8_t game_speed = 0;
 
+    // Reads only the header fields and the two grids (map lists, previews).
     static std::expected<MapHeader, MapError> parse_header(ByteView file);
+    // Reads a whole image (without a ruleset footer); nothing partial on error.
     static std::expected<Map, MapError> parse(ByteView file);
+    // Writes the image byte for byte in the map's own layout, with the clock
+    // fields and seed stored and, in layout 0x2348, a fresh checksum.
     Bytes to_bytes() const;
+    // Writes the decoded clock fields and the seed into the state block and
+    // the trailer.
     void store_date_fields();
+    // The terrain height at a point in tile units, bilinear over the corners
+    // of the tile under it; points off the map take the nearest edge.
     float elevation_at(float x, float y) const;
+    // The saved camera kept in the last 64 header bytes, and its write-back.
     MapView view() const;
     void set_view(const MapView& view);
 
@@ -222,6 +252,8 @@ struct Map {
 
     // Linear search of a pool's record list by id.
     static const PoolRecord* record_by_id(const std::vector<PoolRecord>& records, std::uint64_t id);
+
+    friend bool operator==(const Map&, const Map&) = default;
 };
 
 // The 32-bit file checksum of layout 0x2348 over `bytes`.

@@ -22,6 +22,21 @@ constexpr I saturating_cast(F value) {
     return static_cast<I>(value);  // truncates toward zero, in range
 }
 
+// A signed 128-bit integer (a compiler extension; wide fixed-point arithmetic
+// needs it).
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+// The same for a signed 128-bit target: truncation toward zero, NaN -> 0,
+// values at or beyond +-2^127 give the largest or smallest value.
+constexpr Int128 saturating_cast_i128(double value) {
+    if (value != value) return 0;
+    constexpr double two_127 = 170141183460469231731687303715884105728.0;
+    if (value <= -two_127) return static_cast<Int128>(UInt128{1} << 127);
+    if (value >= two_127) return static_cast<Int128>((UInt128{1} << 127) - 1);
+    return static_cast<Int128>(value);
+}
+
 // Rounds to the nearest integer, halves away from zero, then saturates.
 template <std::integral I, std::floating_point F>
 I saturating_round(F value) {

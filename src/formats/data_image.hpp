@@ -1,0 +1,64 @@
+#pragma once
+// The data image: one contiguous copy of the classic data area
+// 0x535000..0x565000, through which the simulation and the interface read
+// every classic table by its classic address. Built once per loaded
+// executable and never changed afterwards.
+
+#include <cstdint>
+#include <optional>
+
+#include "formats/bytes.hpp"
+#include "formats/exe.hpp"
+
+namespace kelbo::formats {
+
+inline constexpr std::uint32_t DATA_IMAGE_BASE = 0x535000;
+inline constexpr std::uint32_t DATA_IMAGE_END = 0x565000;
+inline constexpr std::size_t DATA_IMAGE_SIZE = DATA_IMAGE_END - DATA_IMAGE_BASE;
+
+// The engine and car tables whose link fields the image fills in.
+inline constexpr std::uint32_t ENGINE_TABLE_VA = 0x53CEC0;
+inline constexpr std::size_t ENGINE_ROW_LEN = 58;
+inline constexpr std::size_t ENGINE_ROW_COUNT = 66;
+inline constexpr std::uint32_t CAR_TABLE_VA = 0x53DDB8;
+inline constexpr std::size_t CAR_ROW_LEN = 57;
+inline constexpr std::size_t CAR_ROW_COUNT = 175;
+
+class DataImage {
+  public:
+    // An image of zero bytes.
+    DataImage() : bytes_(DATA_IMAGE_SIZE, 0) {}
+    // Wraps exactly DATA_IMAGE_SIZE bytes (offset = classic address - base);
+    // none for any other length.
+    static std::optional<DataImage> from_bytes(Bytes bytes);
+
+    // Little-endian reads by classic address; none when the value does not lie
+    // wholly inside the image (below the base or running past the end).
+    std::optional<std::uint8_t> u8_at(std::uint32_t va) const {
+        return load_u8(bytes_, offset(va));
+    }
+    std::optional<std::uint16_t> u16_at(std::uint32_t va) const {
+        return load_u16(bytes_, offset(va));
+    }
+    std::optional<std::uint32_t> u32_at(std::uint32_t va) const {
+        return load_u32(bytes_, offset(va));
+    }
+
+    ByteView bytes() const { return bytes_; }
+    friend bool operator==(const DataImage&, const DataImage&) = default;
+
+  private:
+    explicit DataImage(Bytes bytes) : bytes_(std::move(bytes)) {}
+    // An address below the base maps past the end, which every load refuses.
+    static std::size_t offset(std::uint32_t va) {
+        return va >= DATA_IMAGE_BASE ? va - DATA_IMAGE_BASE : SIZE_MAX;
+    }
+
+    Bytes bytes_;
+};
+
+// Copies the data area out of the executable and fills in the derived link
+// fields of the engine and car tables.
+ExeResult<DataImage> build_data_image(const ExeImage& exe);
+
+}  // namespace kelbo::formats

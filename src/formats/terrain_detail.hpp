@@ -1,0 +1,40 @@
+#pragma once
+// Helpers shared by the terrain passes (not part of the formats interface).
+
+#include <array>
+#include <cstdint>
+
+namespace kelbo::formats::terrain_detail {
+
+// The game generator's step (state * 1103515245 + 12345) and its output,
+// bits 16..30 of the new state. The passes are handed the state by their
+// caller and must draw exactly as the simulation does.
+inline std::uint32_t rng_next(std::uint32_t& state) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+}
+
+// A value in [lo, hi] for the small, non-empty spans of the terrain tables:
+// no draw when the span holds one value, else one draw.
+inline std::int32_t rng_small_range(std::uint32_t& state, std::int32_t lo, std::int32_t hi) {
+    if (hi <= lo) return lo;
+    const auto n = static_cast<std::uint32_t>(hi - lo) + 1;
+    return lo + static_cast<std::int32_t>(rng_next(state) % n);
+}
+
+// Neighbour offsets by direction bit: north, then clockwise.
+inline constexpr std::array<std::int32_t, 8> DIR_DX{0, 1, 1, 1, 0, -1, -1, -1};
+inline constexpr std::array<std::int32_t, 8> DIR_DY{-1, -1, 0, 1, 1, 1, 0, -1};
+
+// Four-direction masks: bit 0 north, 1 east, 2 south, 3 west.
+inline constexpr std::array<std::int32_t, 4> DIR4_DX{0, 1, 0, -1};
+inline constexpr std::array<std::int32_t, 4> DIR4_DY{-1, 0, 1, 0};
+
+inline std::uint16_t slot_of(std::uint16_t word) {
+    return word >> 6;
+}
+inline std::uint16_t with_slot(std::uint16_t word, std::int32_t slot, std::uint16_t keep) {
+    return static_cast<std::uint16_t>((static_cast<std::uint32_t>(slot) << 6) | (word & keep));
+}
+
+}  // namespace kelbo::formats::terrain_detail

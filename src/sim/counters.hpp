@@ -1,0 +1,47 @@
+#pragma once
+// Diagnostics of a running simulation: how often each named step ran, and
+// where a step had to skip or change the classic behaviour. Both live only in
+// the running Sim (and its copies); they are never saved, hashed or shown.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kelbo::sim {
+
+// Step name -> hit count. Keys order by their bytes; a key sorts before any
+// longer key that begins with it ("lot_expiry" before "lot_expiry_scan").
+struct StepCounters {
+    std::map<std::string, std::uint64_t, std::less<>> counts;
+
+    // Hits of a step; 0 for a step that never ran.
+    std::uint64_t count(std::string_view step) const;
+    friend bool operator==(const StepCounters&, const StepCounters&) = default;
+};
+
+struct DeviationNote {
+    std::string note;       // names the classic routine and what differs
+    std::string reference;  // where the difference is described
+    std::uint64_t hits = 0;
+    friend bool operator==(const DeviationNote&, const DeviationNote&) = default;
+};
+
+struct DeviationNotes {
+    std::map<std::string, DeviationNote, std::less<>> notes;
+
+    // The note of a key, or none.
+    const DeviationNote* find(std::string_view key) const;
+    friend bool operator==(const DeviationNotes&, const DeviationNotes&) = default;
+};
+
+// Adds the step with count 0 when new, then adds 1.
+void record_step(StepCounters& counters, std::string_view step);
+
+// Adds the key with its two texts and count 0 when new, then adds 1. An
+// existing entry keeps the texts it was first noted with.
+void note_deviation(DeviationNotes& notes, std::string_view key, std::string_view note,
+                    std::string_view reference);
+
+}  // namespace kelbo::sim
