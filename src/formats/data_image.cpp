@@ -32,10 +32,10 @@ constexpr std::size_t CORRECTED_ENGINE = 3;
 constexpr std::uint16_t CORRECTED_FIRST_YEAR = 1955;
 
 constexpr std::size_t engine_at(std::size_t row) {
-    return ENGINE_TABLE_VA - DATA_IMAGE_BASE + ENGINE_ROW_LEN * row;
+    return engine_row_va(static_cast<std::uint32_t>(row)) - DATA_IMAGE_BASE;
 }
 constexpr std::size_t car_at(std::size_t row) {
-    return CAR_TABLE_VA - DATA_IMAGE_BASE + CAR_ROW_LEN * row;
+    return car_row_va(static_cast<std::uint32_t>(row)) - DATA_IMAGE_BASE;
 }
 
 // The image is a fixed-size buffer and every offset below is computed from a

@@ -24,6 +24,13 @@ inline constexpr std::uint32_t CAR_TABLE_VA = 0x53DDB8;
 inline constexpr std::size_t CAR_ROW_LEN = 57;
 inline constexpr std::size_t CAR_ROW_COUNT = 175;
 
+constexpr std::uint32_t engine_row_va(std::uint32_t engine) {
+    return ENGINE_TABLE_VA + static_cast<std::uint32_t>(ENGINE_ROW_LEN) * engine;
+}
+constexpr std::uint32_t car_row_va(std::uint32_t car) {
+    return CAR_TABLE_VA + static_cast<std::uint32_t>(CAR_ROW_LEN) * car;
+}
+
 class DataImage {
   public:
     // An image of zero bytes.

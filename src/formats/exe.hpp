@@ -73,7 +73,8 @@ struct ExeImage {
         auto run = read_bytes(va, 4 * N);
         if (!run) return std::unexpected(run.error());
         std::array<std::uint32_t, N> out{};
-        for (std::size_t i = 0; i < N; ++i) out[i] = *load_u32(*run, 4 * i);
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = *load_u32(*run, 4 * i);
         return out;
     }
 };

@@ -545,9 +545,15 @@ std::uint32_t map_checksum(ByteView bytes) {
     std::uint32_t s = 0;
     for (std::uint8_t b : bytes)
         s += b;
+    // h = 2h + 4(h >> 24) + 0x20001 b, arranged so that only the shift and
+    // one add lie on the chain from byte to byte (the whole file passes
+    // through this loop on every save).
     std::uint32_t h = 0;
-    for (std::uint8_t b : bytes)
-        h = 2 * h + 4 * (h >> 24) + 0x20001u * b;
+    for (std::uint8_t b : bytes) {
+        const std::uint32_t top = h >> 24;
+        h = h * 2 + (b | (std::uint32_t{b} << 17));
+        h += top << 2;
+    }
     const std::uint32_t t = h + (s >> 16) + 65537u * s;
     return t + (t >> 16);
 }

@@ -47,9 +47,19 @@ void set_slot_bit(SlotPool& pool, std::uint64_t slot, bool free) {
         pool.bitmap[byte] = static_cast<std::uint8_t>(pool.bitmap[byte] & ~bit);
 }
 
-auto record_position(std::vector<PoolRecord>& records, std::uint64_t id) {
+template <typename Records>
+auto record_position(Records& records, std::uint64_t id) {
     return std::lower_bound(records.begin(), records.end(), id,
                             [](const PoolRecord& r, std::uint64_t v) { return r.id < v; });
+}
+
+// The record with that id in an id-sorted list, or none.
+template <typename Pool>
+auto find_record(Pool& pool, std::uint64_t id) -> decltype(&pool.records.front().bytes) {
+    if (id == 0) return nullptr;
+    auto it = record_position(pool.records, id);
+    if (it == pool.records.end() || it->id != id) return nullptr;
+    return &it->bytes;
 }
 
 std::uint16_t link_at(const std::vector<std::uint16_t>& links, std::uint64_t slot) {
@@ -153,14 +163,11 @@ std::vector<std::uint64_t> pool_ids(const SlotPool& pool) {
 }
 
 const Bytes* pool_get(const SlotPool& pool, std::uint64_t id) {
-    return pool_get_mut(const_cast<SlotPool&>(pool), id);
+    return find_record(pool, id);
 }
 
 Bytes* pool_get_mut(SlotPool& pool, std::uint64_t id) {
-    if (id == 0) return nullptr;
-    auto it = record_position(pool.records, id);
-    if (it == pool.records.end() || it->id != id) return nullptr;
-    return &it->bytes;
+    return find_record(pool, id);
 }
 
 void pool_free(SlotPool& pool, std::uint64_t id) {

@@ -49,6 +49,20 @@ ClassicDataWriter& ClassicDataWriter::fill(std::uint32_t va, std::size_t len, st
     return *this;
 }
 
+ClassicDataWriter& ClassicDataWriter::set_car_row(std::uint32_t k, std::uint8_t kind,
+                                                  std::int8_t engine, std::int16_t loaded) {
+    const std::uint32_t row = formats::car_row_va(k);
+    set_u8(row + 46, kind);
+    set_u8(row + 47, static_cast<std::uint8_t>(engine));
+    return set_i16(row + 26, loaded);
+}
+
+ClassicDataWriter& ClassicDataWriter::plain_cars() {
+    for (std::uint32_t k = 0; k < formats::CAR_ROW_COUNT; ++k)
+        set_u8(formats::car_row_va(k) + 46, 2);
+    return *this;
+}
+
 formats::DataImage DataImageBuilder::image() const {
     return *formats::DataImage::from_bytes(data());
 }

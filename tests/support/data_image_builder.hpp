@@ -26,6 +26,15 @@ class ClassicDataWriter {
     ClassicDataWriter& set_bytes(std::uint32_t va, formats::ByteView bytes);
     ClassicDataWriter& fill(std::uint32_t va, std::size_t len, std::uint8_t v);
 
+    // The car type table rows that tie cars to engines: row k with its kind
+    // (0 locomotive, 1 second row of an engine, other values cars), engine
+    // index and loaded value.
+    ClassicDataWriter& set_car_row(std::uint32_t k, std::uint8_t kind, std::int8_t engine,
+                                   std::int16_t loaded);
+    // Makes every car row a plain car (kind 2), so that only the rows set up
+    // afterwards name an engine.
+    ClassicDataWriter& plain_cars();
+
     // The data area, offset = classic address - 0x535000.
     const formats::Bytes& data() const { return data_; }
 

@@ -1,6 +1,8 @@
 #include "support/exe_image_builder.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kelbo::test {
 
@@ -8,6 +10,8 @@ namespace {
 
 constexpr std::size_t FILE_ALIGN = 0x200;
 constexpr std::uint8_t GAP_FILL = 0xCC;
+// Far past the end of any file the builder writes.
+constexpr std::size_t UNBACKED_RAW_OFFSET = 0x7FFF0000;
 
 std::size_t align_up(std::size_t v) {
     return (v + FILE_ALIGN - 1) / FILE_ALIGN * FILE_ALIGN;
@@ -39,6 +43,11 @@ ExeImageBuilder& ExeImageBuilder::no_sections() {
     return *this;
 }
 
+ExeImageBuilder& ExeImageBuilder::shadow_unbacked(std::uint32_t start, std::uint32_t end) {
+    unbacked_.push_back(Range{start, end});
+    return *this;
+}
+
 formats::Bytes ExeImageBuilder::file() const {
     formats::ByteWriter w;
     // DOS header: the magic and the offset of the PE header.
@@ -50,7 +59,7 @@ formats::Bytes ExeImageBuilder::file() const {
     // PE signature and file header (i386, executable 32-bit image).
     w.u32(0x4550);
     w.u16(0x14C);
-    w.u16(static_cast<std::uint16_t>(ranges_.size()));
+    w.u16(static_cast<std::uint16_t>(unbacked_.size() + ranges_.size()));
     w.zeros(12);
     w.u16(OPTIONAL_HEADER_LEN);
     w.u16(0x0102);
@@ -63,14 +72,9 @@ formats::Bytes ExeImageBuilder::file() const {
     w.zeros(optional_at + OPTIONAL_HEADER_LEN - w.size());
 
     // Section table, then each section's raw data after an aligned gap.
-    std::size_t raw = align_up(SECTION_TABLE_OFFSET + SECTION_ENTRY_LEN * ranges_.size());
-    std::vector<std::size_t> raw_at;
-    for (std::size_t i = 0; i < ranges_.size(); ++i) {
-        const Range& r = ranges_[i];
+    auto entry = [&w](const Range& r, std::size_t raw) {
         const std::uint32_t len = r.end - r.start;
-        raw_at.push_back(raw);
-        const std::uint8_t name[8] = {
-            '.', 'd', 'a', 't', 'a', static_cast<std::uint8_t>('0' + i % 10), 0, 0};
+        const std::uint8_t name[8] = {'.', 'd', 'a', 't', 'a', 0, 0, 0};
         w.bytes(name);
         w.u32(len);                   // VirtualSize
         w.u32(r.start - IMAGE_BASE);  // VirtualAddress
@@ -78,7 +82,16 @@ formats::Bytes ExeImageBuilder::file() const {
         w.u32(static_cast<std::uint32_t>(raw));
         w.zeros(12);
         w.u32(0xC0000040);  // initialised data, read, write
-        raw = align_up(raw + len) + FILE_ALIGN;
+    };
+    for (const Range& r : unbacked_)
+        entry(r, UNBACKED_RAW_OFFSET);
+    std::size_t raw =
+        align_up(SECTION_TABLE_OFFSET + SECTION_ENTRY_LEN * (unbacked_.size() + ranges_.size()));
+    std::vector<std::size_t> raw_at;
+    for (const Range& r : ranges_) {
+        raw_at.push_back(raw);
+        entry(r, raw);
+        raw = align_up(raw + (r.end - r.start)) + FILE_ALIGN;
     }
     for (std::size_t i = 0; i < ranges_.size(); ++i) {
         w.buffer().resize(raw_at[i], GAP_FILL);
@@ -87,6 +100,15 @@ formats::Bytes ExeImageBuilder::file() const {
             formats::ByteView(data()).subspan(r.start - formats::DATA_IMAGE_BASE, r.end - r.start));
     }
     return w.take();
+}
+
+formats::ExeImage ExeImageBuilder::exe() const {
+    auto exe = formats::ExeImage::parse(file());
+    if (!exe) {
+        std::fprintf(stderr, "test writer: %s\n", exe.error().message().c_str());
+        std::abort();
+    }
+    return std::move(*exe);
 }
 
 }  // namespace kelbo::test

@@ -5,9 +5,11 @@
 // that look tables up by address.
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "formats/bytes.hpp"
+#include "formats/exe.hpp"
 #include "support/data_image_builder.hpp"
 
 namespace kelbo::test {
@@ -34,14 +36,29 @@ class ExeImageBuilder : public ClassicDataWriter {
     ExeImageBuilder& cut_at(std::uint32_t va);
     // No sections at all.
     ExeImageBuilder& no_sections();
+    // Puts a section over [start, end) before the others in the table whose
+    // raw data lies past the end of the file: a read that falls wholly inside
+    // it is found there and refused, any other read goes on to the next ones.
+    ExeImageBuilder& shadow_unbacked(std::uint32_t start, std::uint32_t end);
 
     const std::vector<Range>& ranges() const { return ranges_; }
 
     // The whole file.
     formats::Bytes file() const;
+    // The file parsed; a file the parser refuses is a fault of the test and
+    // aborts it.
+    formats::ExeImage exe() const;
 
   private:
     std::vector<Range> ranges_{{formats::DATA_IMAGE_BASE, formats::DATA_IMAGE_END}};
+    std::vector<Range> unbacked_;
 };
 
 }  // namespace kelbo::test
+
+namespace kelbo::formats {
+// Shows an `ExeError` in test failure messages.
+inline void PrintTo(const ExeError& e, std::ostream* os) {
+    *os << e.debug();
+}
+}  // namespace kelbo::formats

@@ -1,0 +1,70 @@
+// Reading and writing a full-size 0x2348 map image (4096 x 4096 tiles, about
+// 200 MB), beside a plain copy of the same bytes as the yardstick.
+#include <benchmark/benchmark.h>
+
+#include "formats/map.hpp"
+#include "support/map_image_builder.hpp"
+
+namespace {
+
+using kelbo::formats::Bytes;
+using kelbo::formats::Map;
+using kelbo::formats::MapPool;
+using kelbo::formats::Tile;
+
+constexpr std::uint32_t SIDE = 4096;
+
+const Bytes& image() {
+    static const Bytes bytes = [] {
+        kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, SIDE, SIDE);
+        std::vector<Tile> tiles(std::size_t{SIDE} * SIDE);
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            for (std::size_t k = 0; k < kelbo::formats::TILE_SIZE; ++k)
+                tiles[i].bytes[k] = static_cast<std::uint8_t>(i * 7 + k * 13);
+        b.tiles(std::move(tiles));
+        std::vector<std::int16_t> heights((std::size_t{SIDE} + 1) * (SIDE + 1));
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            heights[i] = static_cast<std::int16_t>(i % 2000 - 1000);
+        b.elevations(std::move(heights));
+        for (std::uint32_t s = 1; s < 200; ++s)
+            b.train(s, 4, 8);
+        b.record(MapPool::Stations, 1).record(MapPool::Stations, 2);
+        b.link(MapPool::Stations, {2, 1});
+        b.rule({.condition = "year > 1900", .message = "hello"});
+        return b.build();
+    }();
+    return bytes;
+}
+
+void BM_PlainCopy(benchmark::State& state) {
+    const Bytes& file = image();
+    for (auto _ : state) {
+        Bytes copy(file.begin(), file.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+
+void BM_Parse(benchmark::State& state) {
+    const Bytes& file = image();
+    for (auto _ : state) {
+        auto m = Map::parse(file);
+        benchmark::DoNotOptimize(m->tiles.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+
+void BM_ToBytes(benchmark::State& state) {
+    const Map m = Map::parse(image()).value();
+    for (auto _ : state) {
+        Bytes out = m.to_bytes();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image().size()));
+}
+
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace

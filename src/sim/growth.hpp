@@ -1,0 +1,47 @@
+#pragma once
+// Town growth's services to the rest of the simulation: the track-junction
+// grids and the creation of town buildings.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kelbo::sim {
+
+struct Sim;
+struct TownSiteHost;
+
+// A rectangle of tiles with one byte per tile, row-major: the byte of tile
+// (x, y) is cells[(y - y0) * width + (x - x0)]; 1 where the tile's track
+// forms a valid junction shape, 0 elsewhere and for tiles outside the map.
+struct JunctionGrid {
+    std::vector<std::uint8_t> cells;
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    // The byte of a tile, or none for a tile outside the rectangle (or a
+    // rectangle whose cell list is short).
+    std::optional<std::uint8_t> at(std::int32_t x, std::int32_t y) const {
+        if (x < x0 || y < y0) return std::nullopt;
+        const std::int64_t dx = std::int64_t{x} - x0;
+        const std::int64_t dy = std::int64_t{y} - y0;
+        if (dx >= width || dy >= height) return std::nullopt;
+        const auto i = static_cast<std::size_t>(dy * width + dx);
+        if (i >= cells.size()) return std::nullopt;
+        return cells[i];
+    }
+    friend bool operator==(const JunctionGrid&, const JunctionGrid&) = default;
+};
+
+// The track-junction grid of tiles x0..x1, y0..y1.
+JunctionGrid junction_grid(const Sim& sim, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                           std::int32_t y1);
+
+// Creates a town building of `type` at (x, y) and returns its id (0 when none
+// was made).
+std::uint16_t town_building_create(TownSiteHost& host, std::uint8_t type, std::int32_t x,
+                                   std::int32_t y);
+
+}  // namespace kelbo::sim

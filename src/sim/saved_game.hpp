@@ -1,0 +1,36 @@
+#pragma once
+// Reading a saved game: the classic image with the ruleset footer behind it.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <variant>
+
+#include "formats/map.hpp"
+#include "sim/ruleset.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+
+// The error of reading a saved game with its footer: the footer's or the map
+// parser's.
+struct SaveError {
+    std::variant<RulesetError, formats::MapError> error;
+    std::string message() const;
+};
+
+struct ParsedSave {
+    formats::Map map;
+    std::uint64_t bits = 0;
+};
+
+// The footer test of split_ruleset_footer, then the map parser over the body.
+std::expected<ParsedSave, SaveError> parse_save_with_footer(formats::ByteView file);
+
+// The World for a saved game's bytes, with the footer's fix bits in its Sim.
+// A footer this version cannot honour refuses the file, so that a game never
+// runs under other rules than the ones it was saved with.
+std::expected<World, SaveError> load_saved_game(formats::ByteView file, SharedTables tables,
+                                                std::uint32_t seed);
+
+}  // namespace kelbo::sim

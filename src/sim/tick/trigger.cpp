@@ -1,0 +1,78 @@
+#include "sim/tick/trigger.hpp"
+
+#include "sim/tick/events.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+
+namespace {
+
+constexpr std::size_t DONE_AT = 76;
+constexpr std::size_t OUTCOME_LEVEL_AT = 14472;
+
+bool rule_done(const formats::Rule& rule) {
+    return rule.fixed.size() > DONE_AT && rule.fixed[DONE_AT] != 0;
+}
+
+ScenarioState fresh_state(const Sim& sim) {
+    ScenarioState s;
+    s.events = decode_rule_records(sim.map.rules);
+    if (sim.tables) s.cell_rows = sim.tables->cell_rows;
+    s.outcome_level = sim.map.state.size() > OUTCOME_LEVEL_AT ? sim.map.state[OUTCOME_LEVEL_AT] : 0;
+    return s;
+}
+
+}  // namespace
+
+const char* trigger_kind_name(std::uint8_t kind) {
+    static constexpr const char* names[] = {"Start of year",
+                                            "End of year",
+                                            "Start of month",
+                                            "End of month",
+                                            "Track or station changed",
+                                            "Company created",
+                                            "Briefing",
+                                            "Status line"};
+    return kind < std::size(names) ? names[kind] : "";
+}
+
+void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind) {
+    event_fire_trigger(sim, world, kind, scenario_apply_effects);
+}
+
+void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind, const RuleEngine& engine) {
+    if (sim.map.rules.empty()) return;
+    ScenarioState state;
+    if (sim.scenario_state) {
+        state = std::move(*sim.scenario_state);
+        sim.scenario_state.reset();
+    } else {
+        state = fresh_state(sim);
+    }
+    auto& rules = sim.map.rules;
+    for (std::size_t i = 0; i < rules.size() && i < state.events.size(); ++i)
+        state.events[i].done = rule_done(rules[i]);
+
+    std::optional<ScenarioState> back =
+        engine(kind, ScenarioContext{std::move(state), sim, world, world.clock, world.multi_peer()},
+               world.seed_word);
+
+    if (back) {
+        const std::size_t rule_count = rules.size();
+        for (std::size_t i = 0; i < rule_count && i < back->events.size(); ++i) {
+            // Blocks too short for the done word's whole neighbourhood are
+            // not written back.
+            if (rules[i].fixed.size() > 80) rules[i].fixed[DONE_AT] = back->events[i].done ? 1 : 0;
+        }
+        for (std::size_t i = rule_count; i < back->events.size(); ++i) {
+            rules.push_back(event_record_encode(back->events[i]));
+            record_step(sim.step_counters, "scenario_undo_rule");
+        }
+        if (sim.map.state.size() > OUTCOME_LEVEL_AT)
+            sim.map.state[OUTCOME_LEVEL_AT] = back->outcome_level;
+        sim.scenario_state = std::move(*back);
+    }
+    record_step(sim.step_counters, "event_fire_trigger");
+}
+
+}  // namespace kelbo::sim

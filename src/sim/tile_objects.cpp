@@ -1,0 +1,181 @@
+#include "sim/tile_objects.hpp"
+
+#include <array>
+
+#include "sim/pool.hpp"
+
+namespace kelbo::sim {
+
+using formats::Map;
+using formats::MapPool;
+using formats::Tile;
+
+namespace {
+
+// The most objects a walk visits before it gives up on a damaged list.
+std::size_t walk_limit(const Map& map) {
+    return map.pool(MapPool::Structures).records.size() + 1;
+}
+
+void set_first_object(Tile& tile, std::uint16_t id) {
+    tile.bytes[4] = static_cast<std::uint8_t>(id);
+    tile.bytes[5] = static_cast<std::uint8_t>(id >> 8);
+}
+
+// Writes the next field of a live object record.
+void set_next(Map& map, std::uint16_t id, std::uint16_t next) {
+    if (formats::Bytes* rec = pool_get_mut(map.pool(MapPool::Structures), id))
+        formats::store_le<std::uint16_t>(*rec, 5, next);
+}
+
+// Whether the list holds a kind-3 object; the walk stops at an id that names
+// no record.
+bool list_has_building_object(const Map& map, const Tile& tile) {
+    std::uint16_t id = tile_first_object(tile);
+    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
+        const TileObject obj = tile_object(map, id);
+        if (!obj.exists) return false;
+        if (obj.kind == OBJECT_BUILDING) return true;
+        id = obj.next;
+    }
+    return false;
+}
+
+}  // namespace
+
+TileObject tile_object(const Map& map, std::uint16_t id) {
+    const formats::Bytes* rec = pool_get(map.pool(MapPool::Structures), id);
+    if (rec == nullptr) return {};
+    // A record shorter than 7 bytes only comes from a damaged file; its
+    // missing fields read as 0.
+    return TileObject{
+        .kind = formats::load_u8(*rec, 0).value_or(0),
+        .ref = formats::load_i32(*rec, 1).value_or(0),
+        .next = formats::load_u16(*rec, 5).value_or(0),
+        .exists = true,
+    };
+}
+
+Tile* map_tile(Map& map, std::int32_t x, std::int32_t y) {
+    return const_cast<Tile*>(map_tile(static_cast<const Map&>(map), x, y));
+}
+
+const Tile* map_tile(const Map& map, std::int32_t x, std::int32_t y) {
+    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= map.width ||
+        static_cast<std::uint32_t>(y) >= map.height)
+        return nullptr;
+    const std::uint64_t index =
+        std::uint64_t{static_cast<std::uint32_t>(y)} * map.width + static_cast<std::uint32_t>(x);
+    return index < map.tiles.size() ? &map.tiles[index] : nullptr;
+}
+
+std::uint16_t tile_first_object(const Tile& tile) {
+    return static_cast<std::uint16_t>(tile.bytes[4] | (tile.bytes[5] << 8));
+}
+
+std::uint16_t tile_add_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t kind,
+                              std::int32_t ref) {
+    Tile* tile = map_tile(map, x, y);
+    if (tile == nullptr) return 0;
+
+    std::uint16_t prev = 0;
+    std::uint16_t at = tile_first_object(*tile);
+    for (std::size_t steps = walk_limit(map); at != 0 && steps > 0; --steps) {
+        const TileObject obj = tile_object(map, at);
+        if (obj.kind < kind) break;
+        prev = at;
+        at = obj.next;
+    }
+
+    std::array<std::uint8_t, STRUCT_RECORD_LEN> rec{};
+    rec[0] = kind;
+    formats::store_le<std::int32_t>(rec, 1, ref);
+    formats::store_le<std::uint16_t>(rec, 5, at);
+    auto& pool = map.pool(MapPool::Structures);
+    const auto allocated = pool_alloc(map, MapPool::Structures, rec);
+    if (!allocated) return 0;
+    if (*allocated > 0xFFFF) {
+        // The links are 16 bits wide: an id beyond them could not be found
+        // again, so the slot is given back and nothing is added.
+        pool_free(pool, *allocated);
+        return 0;
+    }
+    const auto id = static_cast<std::uint16_t>(*allocated);
+
+    if (prev != 0)
+        set_next(map, prev, id);
+    else
+        set_first_object(*tile, id);
+    if (kind == OBJECT_BUILDING) tile->bytes[2] |= TILE_STRUCTURE_BIT;
+    return id;
+}
+
+std::int32_t tile_object_ref(const Map& map, std::uint16_t id) {
+    return tile_object(map, id).ref;
+}
+
+bool tile_has_building(const Map& map, std::int32_t x, std::int32_t y) {
+    const Tile* tile = map_tile(map, x, y);
+    if (tile == nullptr) return false;
+    std::uint16_t id = tile_first_object(*tile);
+    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
+        const TileObject obj = tile_object(map, id);
+        if (!obj.exists) return false;
+        if (obj.kind == OBJECT_BUILDING) {
+            return obj.ref != 0 && pool_get(kind_pool(map, PoolKind::Industry),
+                                            static_cast<std::uint32_t>(obj.ref)) != nullptr;
+        }
+        id = obj.next;
+    }
+    return false;
+}
+
+std::optional<std::int32_t> tile_has_object_kind(const Map& map, std::int32_t x, std::int32_t y,
+                                                 std::uint8_t kind) {
+    const Tile* tile = map_tile(map, x, y);
+    if (tile == nullptr) return std::nullopt;
+    std::uint16_t id = tile_first_object(*tile);
+    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
+        const TileObject obj = tile_object(map, id);
+        if (obj.kind == kind) return obj.ref;
+        if (!obj.exists) return std::nullopt;
+        id = obj.next;
+    }
+    return std::nullopt;
+}
+
+void tile_remove_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t kind,
+                        std::int32_t ref) {
+    Tile* tile = map_tile(map, x, y);
+    if (tile == nullptr) return;
+
+    std::uint16_t prev = 0;
+    std::uint16_t id = tile_first_object(*tile);
+    std::optional<TileObject> found;
+    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
+        const TileObject obj = tile_object(map, id);
+        if (obj.ref == ref && obj.kind == kind) {
+            found = obj;
+            break;
+        }
+        if (!obj.exists) return;
+        prev = id;
+        id = obj.next;
+    }
+    // A missing record can match kind 0 and ref 0, but there is no record to
+    // unlink or free: the list is left as it is.
+    if (!found || !found->exists) return;
+
+    if (prev != 0)
+        set_next(map, prev, found->next);
+    else
+        set_first_object(*tile, found->next);
+    pool_free(map.pool(MapPool::Structures), id);
+
+    if (list_has_building_object(map, *tile))
+        tile->bytes[2] |= TILE_STRUCTURE_BIT;
+    else
+        tile->bytes[2] = static_cast<std::uint8_t>(tile->bytes[2] & ~TILE_STRUCTURE_BIT);
+}
+
+}  // namespace kelbo::sim

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers for inclusive rectangles of map tiles.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "formats/map.hpp"
+#include "sim/world.hpp"  // TileRect: columns x0..x1 and rows y0..y1, both ends included
+
+namespace kelbo::sim {
+
+// The rectangle clamped to the map; none when nothing of it is left.
+inline std::optional<TileRect> clamp_to_map(const formats::Map& map, std::int64_t x0,
+                                            std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    const std::int64_t w = map.width;
+    const std::int64_t h = map.height;
+    const std::int64_t cx0 = std::max<std::int64_t>(x0, 0);
+    const std::int64_t cy0 = std::max<std::int64_t>(y0, 0);
+    const std::int64_t cx1 = std::min<std::int64_t>(x1, w - 1);
+    const std::int64_t cy1 = std::min<std::int64_t>(y1, h - 1);
+    if (cx0 > cx1 || cy0 > cy1) return std::nullopt;
+    return TileRect{static_cast<std::int32_t>(cx0), static_cast<std::int32_t>(cy0),
+                    static_cast<std::int32_t>(cx1), static_cast<std::int32_t>(cy1)};
+}
+
+// Grows an optional rectangle to cover `r` (it becomes `r` when unset).
+inline void widen(std::optional<TileRect>& rect, const TileRect& r) {
+    if (!rect) {
+        rect = r;
+        return;
+    }
+    rect->x0 = std::min(rect->x0, r.x0);
+    rect->y0 = std::min(rect->y0, r.y0);
+    rect->x1 = std::max(rect->x1, r.x1);
+    rect->y1 = std::max(rect->y1, r.y1);
+}
+
+// Row-major index of a tile known to lie inside the map.
+inline std::size_t tile_index(const formats::Map& map, std::int32_t x, std::int32_t y) {
+    return static_cast<std::size_t>(y) * map.width + static_cast<std::size_t>(x);
+}
+
+}  // namespace kelbo::sim

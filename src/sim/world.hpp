@@ -1,0 +1,147 @@
+#pragma once
+// The World, the one object through which the program touches the
+// simulation, and the Sim, the running simulation state it owns.
+//
+// Every operation that runs simulation code takes the Sim out of the World,
+// runs the code with the Sim and the World as two arguments, and puts the Sim
+// back; code that looks for the Sim through the World meanwhile finds none.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "formats/exe_tables.hpp"
+#include "formats/map.hpp"
+#include "sim/box.hpp"
+#include "sim/command.hpp"
+#include "sim/counters.hpp"
+#include "sim/net.hpp"
+#include "sim/notice.hpp"
+#include "sim/scenario/message.hpp"
+#include "sim/tick/fincmd.hpp"
+#include "sim/tick/trigger.hpp"
+#include "sim/trainstep/scratch.hpp"
+
+namespace kelbo::sim {
+
+struct NewGameSetup;
+struct PassSteps;
+
+// The static tables of the classic executable. They never change once
+// loaded, so every Sim (and every copy of one) shares one instance.
+using SharedTables = std::shared_ptr<const formats::ExeTables>;
+
+struct RosterEntry {
+    std::uint32_t person = 0;
+    std::uint8_t level = 0;  // 1..4
+    std::uint8_t flag = 2;   // 0 or 1; 2 = no outcome
+    friend bool operator==(const RosterEntry&, const RosterEntry&) = default;
+};
+
+struct TileRect {
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    friend bool operator==(const TileRect&, const TileRect&) = default;
+};
+
+struct Sim {
+    formats::Map map;
+    std::vector<formats::IndustryTypeRow> industry_inputs;  // rows of the current year
+    std::vector<Notice> notices;
+    TrainStepScratch scratch;
+    std::vector<RosterEntry> roster;
+    std::optional<ScenarioState> scenario_state;
+    std::optional<formats::Bytes> ground_flags;     // whole-map cache
+    std::optional<formats::Bytes> junction_window;  // around a building being placed
+    SharedTables tables;
+    StepCounters step_counters;
+    DeviationNotes deviation_notes;
+    std::uint64_t industry_slots = 0;
+    std::uint64_t fix_bits = 0;
+    std::optional<TileRect> shade_dirty;
+
+    // Runs the cost and permission check of a construction command and, when
+    // it passes, applies it; bit 0 of the result = refused, bits 8..15 the
+    // refusal code.
+    std::uint64_t run_build_command(World& world, const BuildCommand& command);
+};
+
+// The code of a call made while no simulation is loaded (refused, no such
+// object).
+inline constexpr std::uint64_t NO_SIM = 2817;
+
+struct World {
+    std::vector<MergerProposal> merger_proposals;
+    std::vector<Election> elections;
+    std::vector<std::uint8_t> answers;
+    std::optional<ScenarioMessage> raised_choice;
+    std::optional<ScenarioMessage> pending_choice;
+    std::uint32_t pending_id = 0;
+    std::uint64_t answer_cursor = 0;
+    std::uint32_t next_choice_id = 0;
+    bool choice_rules = false;
+    bool probe = false;
+    std::optional<WorldSession> session;
+    Box<Sim> sim;
+    Box<Sim> undo_sim;  // the copy taken before the last undoable build command
+    std::array<std::uint32_t, 2> undo_rng{};
+    std::int32_t clock = 0;
+    std::uint32_t seed_word = 0;
+    std::uint32_t crt_rng = 0;
+    std::uint32_t game_seed = 0;
+    std::uint8_t speed = 0;
+    std::uint8_t saved_speed = 0;
+
+    // Builders.
+    static World build(const formats::Map& map, SharedTables tables, std::uint32_t seed_word,
+                       std::uint32_t crt_rng);
+    static World from_loaded(const formats::Map& map, SharedTables tables, std::uint32_t seed);
+    static World new_game(const formats::Map& map, const NewGameSetup& setup, SharedTables tables,
+                          std::uint32_t seed);
+
+    // The Map to write; needs a Sim.
+    formats::Map to_save() const;
+    std::uint64_t fix_bits() const { return sim ? sim->fix_bits : 0; }
+
+    // A network session of two or more peers runs.
+    bool multi_peer() const { return session && session->peers.size() >= 2; }
+
+    // Commands.
+    void apply(const WorldCommand& command);
+    std::uint64_t apply_build(const BuildCommand& command);
+    // The same through another command runner than the construction
+    // dispatcher (Sim::run_build_command).
+    using BuildRunner = std::function<std::uint64_t(Sim&, World&, const BuildCommand&)>;
+    std::uint64_t apply_build(const BuildCommand& command, const BuildRunner& runner);
+    bool undo();
+    FinanceOutcome finance_apply(const FinanceCommand& command);
+
+    // Time.
+    // `steps` replaces the per-object steps of the passes (none: the train
+    // and animation steps).
+    void tick(std::uint32_t minutes, const PassSteps* steps = nullptr);
+    void advance(std::int32_t minutes, const PassSteps* steps = nullptr);
+
+    // The answer to a choice message met while a step runs.
+    bool ask_choice(const ScenarioMessage& message);
+
+    // Network seats.
+    void net_player_left(std::uint32_t net_id);
+    void net_player_joined(const SessionPeer& peer, std::int32_t person);
+
+    // Runs `f(sim, world)` with the Sim taken out and puts it back; whatever
+    // the code stored in `sim` meanwhile is dropped. No call without a Sim.
+    template <typename F>
+    bool with_sim(F&& f) {
+        if (!sim) return false;
+        std::unique_ptr<Sim> taken = sim.take();
+        f(*taken, *this);
+        sim = Box<Sim>(std::move(taken));
+        return true;
+    }
+};
+
+}  // namespace kelbo::sim
