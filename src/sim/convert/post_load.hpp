@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "formats/map.hpp"
+#include "sim/convert/normalize.hpp"
+#include "sim/convert/save_roster.hpp"
 
 namespace kelbo::sim {
 
@@ -13,13 +15,10 @@ struct Sim;
 struct World;
 
 // Rebuilds the derived state of a Sim after building it from a map whose
-// layout was `version` before any conversion.
+// layout was `version` before any conversion: stale routes of older files
+// are freed, the trailer options applied, the track state, junction marks
+// and terrain cells recomputed (the Sim keeps the junction grid), the field
+// repairs run, and files older than 0x2344 get their station links rebuilt.
 void post_load_rebuild(Sim& sim, World& world, std::uint32_t version);
-
-// Prepares a copy of a 0x2348 map for a new game.
-void map_normalize_new_game(formats::Map& map);
-
-// Writes the roster flags and layout copies of a Map about to be saved.
-void to_save_roster(formats::Map& map);
 
 }  // namespace kelbo::sim
