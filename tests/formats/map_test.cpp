@@ -69,6 +69,8 @@ MapImageBuilder full_builder(std::uint32_t version) {
 
     b.train(2, 3, 4).train(5, 1, 2, 0).train(7, 0, -1);
     b.link(MapPool::Trains, {5, 2, 7});
+    b.train_extras(2, Bytes(3 * b.layout().car_entry_size, 0xC4),
+                   Bytes(4 * b.layout().route_step_size, 0x4E));
     b.rule({.fixed = {0xF1, 0xF2},
             .condition = "year > 1900",
             .tokens_a = {1, -2},
@@ -191,6 +193,8 @@ TEST_P(BothLayouts, RoundTripIsByteIdenticalAndDecodesEveryPart) {
     EXPECT_EQ(m.train_extras[1].train_id, 2u);
     EXPECT_EQ(m.train_extras[1].cars.size(), car * 3);
     EXPECT_EQ(m.train_extras[1].route.size(), step * 4);
+    EXPECT_EQ(m.train_extras[1].cars, Bytes(car * 3, 0xC4));
+    EXPECT_EQ(m.train_extras[1].route, Bytes(step * 4, 0x4E));
     EXPECT_EQ(m.train_extras[2].train_id, 7u);
     EXPECT_TRUE(m.train_extras[2].cars.empty());
     EXPECT_TRUE(m.train_extras[2].route.empty());  // negative route count
@@ -394,6 +398,20 @@ TEST(MapPools, ImplausibleAndNegativeSectionWords) {
             EXPECT_STREQ(m.error().what, c.what) << c.offset << " " << c.value;
         }
     }
+}
+
+// In 0x233C some pools have a fixed record length; the section's own word is
+// kept and written back but does not decide how much is read.
+TEST(MapPools, FixedLengthOf233CWinsOverTheSectionWord) {
+    MapImageBuilder b(MAP_VERSION_233C, 1, 1);
+    b.record_size(MapPool::Stations, 5).record(MapPool::Stations, 1, Bytes{1, 2, 3});
+    EXPECT_EQ(b.read_length(MapPool::Stations), 923u);
+    const Bytes file = b.build();
+    auto m = Map::parse(file).value();
+    EXPECT_EQ(m.pool(MapPool::Stations).record_size, 5u);
+    ASSERT_EQ(m.pool(MapPool::Stations).records.size(), 1u);
+    EXPECT_EQ(m.pool(MapPool::Stations).records[0].bytes.size(), 923u);
+    EXPECT_EQ(m.to_bytes(), file);
 }
 
 TEST(MapPools, LinkedWordIsWrittenBackAsOne) {
