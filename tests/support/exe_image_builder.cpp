@@ -49,7 +49,7 @@ ExeImageBuilder& ExeImageBuilder::shadow_unbacked(std::uint32_t start, std::uint
 }
 
 formats::Bytes ExeImageBuilder::file() const {
-    formats::ByteWriter w;
+    formats::ByteWriter w(0x400);
     // DOS header: the magic and the offset of the PE header.
     w.u16(0x5A4D);
     w.zeros(0x3C - w.size());
