@@ -169,6 +169,9 @@ struct TerrainGrid {
     // Writes texture words and bytes 2, 3 and 6 back into the map's tiles.
     std::expected<void, TerrainGridError> write_tiles(Map& map) const;
 
+    // Whether the cell list matches width x height; a grid that does not
+    // is left alone by every operation.
+    bool consistent() const { return cells.size() == std::size_t{width} * height; }
     bool contains(std::int32_t col, std::int32_t row) const;
     TerrainCell* cell(std::int32_t col, std::int32_t row);
     const TerrainCell* cell(std::int32_t col, std::int32_t row) const;

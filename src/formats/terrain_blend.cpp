@@ -57,6 +57,11 @@ class CellBlender {
             grid_.refresh_cell(col_, row_);
         }
         if (terrain_is_blend_dominant(g_)) return;
+        for (std::uint32_t d = 0; d < 8; ++d) {
+            const std::int32_t nc = col_ + DIR_DX[d];
+            const std::int32_t nr = row_ + DIR_DY[d];
+            neighbour_type_[d] = grid_.contains(nc, nr) ? grid_.type_at(nc, nr) : OUTSIDE;
+        }
 
         const bool water = g_ == TERRAIN_WATER;
         for (std::uint8_t l = 0; l < TERRAIN_TYPE_COUNT; ++l) {
@@ -72,11 +77,9 @@ class CellBlender {
   private:
     TerrainCell& cell() { return *grid_.cell(col_, row_); }
 
-    bool neighbour_is(std::uint32_t dir, std::uint8_t l) const {
-        const std::int32_t c = col_ + DIR_DX[dir];
-        const std::int32_t r = row_ + DIR_DY[dir];
-        return grid_.contains(c, r) && grid_.type_at(c, r) == l;
-    }
+    // Neighbour types never change during blending (only slots within a
+    // type do), so they are read once per cell.
+    bool neighbour_is(std::uint32_t dir, std::uint8_t l) const { return neighbour_type_[dir] == l; }
 
     void set_slot(std::int32_t slot) { cell().texture = with_slot(cell().texture, slot, 0x3F); }
 
@@ -158,13 +161,15 @@ class CellBlender {
     std::uint32_t& rng_;
     std::uint8_t g_ = 0;
     std::optional<CornerPart> pending_;
+    static constexpr std::uint8_t OUTSIDE = 255;
+    std::array<std::uint8_t, 8> neighbour_type_{};
 };
 
 }  // namespace
 
 void TerrainGrid::recompute_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                                  std::uint32_t& rng) {
-    if (w <= 0 || h <= 0 || width == 0 || height == 0) return;
+    if (w <= 0 || h <= 0 || width == 0 || height == 0 || !consistent()) return;
     const std::int64_t x1 =
         std::min<std::int64_t>(std::int64_t{x} + w - 1, std::int64_t{width} - 1);
     const std::int64_t y1 =

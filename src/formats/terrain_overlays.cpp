@@ -281,12 +281,14 @@ bool territory_draws_borders(const SlotPool& pool, std::uint32_t id) {
 }  // namespace
 
 void terrain_river_pass(TerrainGrid& grid) {
+    if (!grid.consistent()) return;
     for (std::uint32_t row = 0; row < grid.height; ++row)
         for (std::uint32_t col = 0; col < grid.width; ++col)
             river_cell(grid, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
 }
 
 void terrain_road_pass(TerrainGrid& grid) {
+    if (!grid.consistent()) return;
     for (std::uint32_t row = 0; row < grid.height; ++row)
         for (std::uint32_t col = 0; col < grid.width; ++col)
             road_cell(grid, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
@@ -302,7 +304,7 @@ void terrain_road_pass(TerrainGrid& grid) {
 void terrain_borders_rect(TerrainGrid& grid, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                           std::int32_t y1, std::span<const std::uint8_t> ids,
                           const SlotPool& territories) {
-    if (grid.width == 0 || grid.height == 0) return;
+    if (grid.width == 0 || grid.height == 0 || !grid.consistent()) return;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min<std::int64_t>(x1, std::int64_t{grid.width} - 1);

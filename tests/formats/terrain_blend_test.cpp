@@ -251,6 +251,15 @@ TEST(GroundBlend, RectangleIsClipped) {
     g.recompute_rect(0, 0, 5, -1, rng);
     TerrainGrid empty;
     empty.recompute_rect(0, 0, 10, 10, rng);
+    // A grid whose cells do not match its size is left alone.
+    TerrainGrid broken;
+    broken.width = 4;
+    broken.height = 4;
+    broken.cells.resize(3);
+    broken.recompute_all(rng);
+    terrain_borders_rect(broken, 0, 0, 3, 3, {}, SlotPool{});
+    EXPECT_EQ(broken.type_at(0, 0), 0);
+    EXPECT_TRUE(broken.cells[0].layers.empty());
     EXPECT_EQ(rng, 0u);
 }
 
