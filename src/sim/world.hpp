@@ -104,6 +104,8 @@ struct World {
 
     // The Map to write; needs a Sim.
     formats::Map to_save() const;
+    // Writes the roster flags and layout copies of a Map about to be saved.
+    static void to_save_roster(formats::Map& map);
     std::uint64_t fix_bits() const { return sim ? sim->fix_bits : 0; }
 
     // A network session of two or more peers runs.

@@ -123,6 +123,27 @@ TEST(Advance, TickClampsToTheSignedRange) {
     EXPECT_EQ(watch.train_minutes, (std::vector<std::uint32_t>{100}));
 }
 
+TEST(Advance, DayEndDispatch) {
+    struct Case {
+        std::int32_t month_index, day;
+        std::uint64_t weeks, months, years;
+    };
+    const Case cases[] = {{0, 6, 0, 0, 0},  {0, 7, 1, 0, 0},  {4, 14, 1, 0, 0},
+                          {4, 21, 1, 0, 0}, {2, 28, 1, 1, 0}, {11, 28, 1, 1, 1}};
+    for (const Case& c : cases) {
+        const std::int32_t start =
+            YEAR_1850 + c.month_index * MINUTES_PER_MONTH + (c.day - 1) * DAY + 1439;
+        World w = world_with_objects(start);
+        w.advance(1);
+        const auto& n = w.sim->step_counters;
+        EXPECT_EQ(n.count("sim_week_end"), c.weeks) << c.day;
+        EXPECT_EQ(n.count("sim_month_end"), c.months) << c.day;
+        EXPECT_EQ(n.count("sim_year_end"), c.years) << c.day;
+        EXPECT_EQ(w.clock, start + 1);
+        EXPECT_EQ(w.sim->map.minute, 0);
+    }
+}
+
 TEST(Advance, LastDayOfTheYear) {
     const std::int32_t start = YEAR_1850 + 11 * MINUTES_PER_MONTH + 27 * DAY + 1439;
     World w = world_with_objects(start);
@@ -169,6 +190,20 @@ TEST(Advance, NetworkTrainsMoveOnceADay) {
     EXPECT_EQ(w.session->log.size(), 1u);
     // No roster person: the reseed is the clock at minute 1439 plus the seed.
     EXPECT_EQ(w.seed_word, static_cast<std::uint32_t>(YEAR_1850 + 1439) + 77u);
+}
+
+TEST(Advance, NetworkReseedFromTheFirstRosterPersonsCash) {
+    formats::Map map = small_map(YEAR_1850 + 1000);
+    map.pool(formats::MapPool::Persons).record_size = 400;
+    const std::uint64_t person = add_record(map, formats::MapPool::Persons);
+    formats::store_f64(map.pool(formats::MapPool::Persons).records[0].bytes, 298, 1000.75);
+    formats::store_le<std::int32_t>(map.state, 653, 1);
+    formats::store_le<std::uint16_t>(map.state, 657, static_cast<std::uint16_t>(person));
+    World w = World::from_loaded(map, nullptr, 1);
+    w.session = WorldSession{};
+    w.session->peers = {{"a", 1, 1}, {"b", 2, 1}};
+    w.advance(500);
+    EXPECT_EQ(w.seed_word, static_cast<std::uint32_t>(YEAR_1850 + 1439) + 77u + 1000u);
 }
 
 TEST(GameSpeed, RateAndMinutes) {

@@ -16,6 +16,7 @@
 #include "sim/convert/trailer_options.hpp"
 #include "sim/pool.hpp"
 #include "sim/tile_objects.hpp"
+#include "sim/world.hpp"
 #include "support/data_image_builder.hpp"
 
 namespace kelbo::sim {
@@ -96,7 +97,7 @@ TEST(SaveRoster, CountsHumansAndClearsComputerPersons) {
     // Id 40 has no record: it is skipped but the count stays 4.
     m.header[34556] = 3;
     m.header[34557] = 9;
-    to_save_roster(m);
+    World::to_save_roster(m);
     const std::int32_t want[] = {4, 4, 1, 1, 3, 3};
     for (std::size_t k = 0; k < 6; ++k)
         EXPECT_EQ(*load_i32(m.header, 336 + 4 * k), want[k]) << k;
@@ -110,12 +111,12 @@ TEST(SaveRoster, CountsHumansAndClearsComputerPersons) {
 
     // An empty roster writes -1 as its last word; an old map gets no header words.
     Map empty = blank_map();
-    to_save_roster(empty);
+    World::to_save_roster(empty);
     EXPECT_EQ(*load_i32(empty.header, 356), -1);
     Map old = blank_map();
     old.version = formats::MAP_VERSION_233C;
     store_le<std::uint32_t>(old.state, 653, 2);
-    to_save_roster(old);
+    World::to_save_roster(old);
     EXPECT_EQ(*load_i32(old.header, 336), 0);
 }
 

@@ -177,5 +177,21 @@ TEST(TileMarks, TerrainTypeOfATile) {
     EXPECT_EQ(tile_terrain_type(m, 0, -1), 0);
 }
 
+TEST(TileMarks, ShadingTouchesOnlyTheUniformShadeBit) {
+    auto m = testing::tile_map(4, 4);
+    for (auto& t : m.tiles)
+        t.bytes = {1, 2, 3, 4, 5, 6, 0xDF, 8, 9, 10};
+    corner(m, 2, 2) = 40;
+    const auto before = m;
+    shade_rect(m, 0, 0, 3, 3);
+    for (std::size_t i = 0; i < m.tiles.size(); ++i) {
+        auto expect = before.tiles[i].bytes;
+        expect[6] =
+            static_cast<std::uint8_t>(expect[6] | (m.tiles[i].bytes[6] & MARK_UNIFORM_SHADE));
+        EXPECT_EQ(m.tiles[i].bytes, expect) << i;
+    }
+    EXPECT_EQ(m.elevation, before.elevation);
+}
+
 }  // namespace
 }  // namespace kelbo::sim

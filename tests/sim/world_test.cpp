@@ -4,6 +4,7 @@
 
 #include "sim/command_text.hpp"
 #include "sim/fnv.hpp"
+#include "sim/tick/newgame.hpp"
 #include "sim_fixture.hpp"
 
 namespace kelbo::sim {
@@ -45,6 +46,22 @@ TEST(WorldBuild, SimAndBothGeneratorWords) {
     EXPECT_EQ(built.crt_rng, 2u);
     ASSERT_TRUE(built.sim->shade_dirty);
     EXPECT_EQ(*built.sim->shade_dirty, (TileRect{0, 0, 2, 2}));
+}
+
+TEST(WorldBuild, NewGameTakesTheSetupTrailer) {
+    formats::Map map = small_map(YEAR_1850);
+    formats::store_le<std::uint32_t>(map.trailer, 46, 5);
+    NewGameSetup setup;
+    setup.trailer.assign(formats::TRAILER_LEN, 0);
+    formats::store_le<std::uint32_t>(setup.trailer, 46, 0xABCD);
+    setup.crt_seed = 17;
+    World w = World::new_game(map, setup, nullptr, 99);
+    EXPECT_EQ(w.game_seed, 0xABCDu);
+    EXPECT_EQ(w.sim->map.game_seed, 0xABCDu);
+    EXPECT_EQ(w.seed_word, 99u);
+    EXPECT_EQ(w.crt_rng, 17u);
+    // No shading pass runs for a new game.
+    EXPECT_TRUE(w.sim->shade_dirty);
 }
 
 TEST(WorldBuild, WholeCopiesAreDeep) {

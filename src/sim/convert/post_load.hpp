@@ -1,13 +1,12 @@
 #pragma once
 // The passes that bring a freshly built Sim in line with its map: the
-// load-time rebuild, the new-game normalisation and the roster copies
-// written for saving.
+// load-time rebuild and the new-game normalisation. (World::to_save_roster,
+// declared with the World, writes the roster copies for saving.)
 
 #include <cstdint>
 
 #include "formats/map.hpp"
 #include "sim/convert/normalize.hpp"
-#include "sim/convert/save_roster.hpp"
 
 namespace kelbo::sim {
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sim/pool.hpp"
+#include "sim/world.hpp"
 
 namespace kelbo::sim {
 
@@ -22,7 +23,7 @@ constexpr std::size_t HEADER_BYTE_CLEARED = 34557;
 
 }  // namespace
 
-void to_save_roster(formats::Map& map) {
+void World::to_save_roster(formats::Map& map) {
     using formats::store_le;
     const std::int32_t n = formats::load_i32(map.state, STATE_PERSON_COUNT).value_or(0);
     // The ids the state block can hold bound the walk, whatever the count says.
