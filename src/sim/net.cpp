@@ -17,7 +17,7 @@ void World::net_player_left(std::uint32_t net_id) {
     // TODO: hand the persons this peer controlled to the computer (human
     // flag, persona, random value and founding time) and log one entry per
     // person; until then one entry without a person is logged.
-    session->log.push_back(NetLogEntry{NetPlayerLeftEntry{net_id, 0}});
+    session->append_log(NetPlayerLeftEntry{net_id, 0});
 }
 
 void World::net_player_joined(const SessionPeer& peer, std::int32_t person) {
@@ -30,8 +30,7 @@ void World::net_player_joined(const SessionPeer& peer, std::int32_t person) {
         std::upper_bound(peers.begin(), peers.end(), peer.net_id,
                          [](std::uint32_t id, const SessionPeer& p) { return id < p.net_id; });
     peers.insert(at, peer);
-    session->log.push_back(
-        NetLogEntry{NetPlayerJoinedEntry{peer.net_id, static_cast<std::uint32_t>(person)}});
+    session->append_log(NetPlayerJoinedEntry{peer.net_id, static_cast<std::uint32_t>(person)});
     // TODO: bind the person record to the peer (human flag, net id, seat
     // identity) and rewrite the session flag of the state block.
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,6 +40,13 @@ struct WorldSession {
     std::uint64_t command_hash = 0;
     std::uint32_t local_net_id = 0;
     bool keep_saves = false;
+
+    // Appends one entry to the log.
+    template <typename T>
+    void append_log(T payload) {
+        NetLogEntry& entry = log.emplace_back();
+        entry.payload.template emplace<T>(std::move(payload));
+    }
 };
 
 }  // namespace kelbo::sim

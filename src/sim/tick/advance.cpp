@@ -67,11 +67,6 @@ void train_pass(TrainStepView& view, std::uint32_t minutes, const PassSteps& ste
                       [&](std::uint64_t id) { steps.train(view, id, minutes, 1); });
 }
 
-void log_daily_snapshot(WorldSession& session, DailySnapshot snapshot) {
-    NetLogEntry& entry = session.log.emplace_back();
-    entry.payload.emplace<DailySnapshot>(std::move(snapshot));
-}
-
 }  // namespace
 
 const PassSteps& default_pass_steps() {
@@ -135,7 +130,7 @@ void daily_step(Sim& sim, World& world, const PassSteps& steps) {
     }
     record_step(sim.step_counters, "net_time_sync");
     if (clock_first_day_of_month(world.clock))
-        log_daily_snapshot(*world.session, DailySnapshot::take(world, &sim.map));
+        world.session->append_log(DailySnapshot::take(world, &sim.map));
 
     // Every peer reseeds from the same words: the first roster person's cash
     // and the clock.
@@ -192,7 +187,7 @@ void World::advance(std::int32_t n, const PassSteps* steps) {
         }
         clock += 1439 - m;
         if (clock_first_day_of_month(clock))
-            log_daily_snapshot(*session, DailySnapshot::take(*this, nullptr));
+            session->append_log(DailySnapshot::take(*this, nullptr));
         seed_word = static_cast<std::uint32_t>(clock) + game_seed;
         if (clock == CLOCK_MAX) return;
         clock += 1;
