@@ -1,0 +1,106 @@
+#include "sim/scenario/tokenize.hpp"
+
+#include "formats/latin1.hpp"
+#include "sim/scenario/tokens.hpp"
+
+namespace kelbo::sim {
+
+namespace {
+
+bool is_blank(char c) {
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+bool is_single(char c) {
+    return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '/';
+}
+bool is_comparison(char c) {
+    return c == '<' || c == '=' || c == '>' || c == '!';
+}
+bool ends_plain_word(char c) {
+    return c == 0 || is_blank(c) || is_single(c) || is_comparison(c);
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A written number: decimal, or hexadecimal after an X while nothing but
+// zeros came before it. Arithmetic wraps in 32 bits.
+std::optional<std::int32_t> parse_number(std::string_view word) {
+    std::uint32_t v = 0;
+    std::uint32_t base = 10;
+    for (char c : word) {
+        if (c >= '0' && c <= '9') {
+            v = v * base + static_cast<std::uint32_t>(c - '0');
+        } else if ((c == 'X' || c == 'x') && v == 0 && base == 10) {
+            base = 16;
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            v = v * 16 + static_cast<std::uint32_t>(c - 'A' + 10);
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            v = v * 16 + static_cast<std::uint32_t>(c - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+std::vector<std::string> split_condition_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (true) {
+        while (i < text.size() && is_blank(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] == 0) break;
+        const std::size_t start = i;
+        if (is_single(text[i])) {
+            ++i;
+        } else if (is_comparison(text[i])) {
+            while (i < text.size() && is_comparison(text[i]))
+                ++i;
+        } else {
+            while (i < text.size() && !ends_plain_word(text[i]))
+                ++i;
+        }
+        words.emplace_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ascii_eq_ignore_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+std::optional<std::int32_t> scenario_token_lookup(std::string_view word) {
+    for (std::size_t id = 0; id < SCENARIO_TOKENS.size(); ++id) {
+        const ScenarioToken& t = SCENARIO_TOKENS[id];
+        if (ascii_eq_ignore_case(word, t.name) ||
+            (!t.alternate.empty() && ascii_eq_ignore_case(word, t.alternate)))
+            return static_cast<std::int32_t>(id);
+    }
+    return std::nullopt;
+}
+
+std::expected<TokenLists, UnknownWord> scenario_tokenize(std::string_view text) {
+    TokenLists out;
+    for (const std::string& word : split_condition_words(text)) {
+        if (auto id = scenario_token_lookup(word)) {
+            out.ids.push_back(*id);
+            out.values.push_back(0);
+        } else if (auto v = parse_number(word)) {
+            out.ids.push_back(TOKEN_CONSTANT);
+            out.values.push_back(*v);
+        } else {
+            const auto* b = reinterpret_cast<const std::uint8_t*>(word.data());
+            return std::unexpected(UnknownWord{formats::latin1_to_string({b, word.size()})});
+        }
+    }
+    return out;
+}
+
+}  // namespace kelbo::sim

@@ -1,0 +1,42 @@
+#pragma once
+// Splitting a scenario condition into words and words into tokens.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelbo::sim {
+
+// The two parallel lists a rule stores: token ids and a value per token.
+struct TokenLists {
+    std::vector<std::int32_t> ids;
+    std::vector<std::int32_t> values;
+    friend bool operator==(const TokenLists&, const TokenLists&) = default;
+};
+
+// A word that is neither a token nor a number.
+struct UnknownWord {
+    std::string word;
+    friend bool operator==(const UnknownWord&, const UnknownWord&) = default;
+};
+
+// The words of a condition's bytes: blanks (9, 10, 13, 32) separate words,
+// each of ( ) * + - / is a word of its own, a run of < = > ! is one word, and
+// a zero byte ends the text.
+std::vector<std::string> split_condition_words(std::string_view text);
+
+// Equal length and equal bytes ignoring ASCII letter case.
+bool ascii_eq_ignore_case(std::string_view a, std::string_view b);
+
+// The first token id whose name or alternate name matches the word.
+std::optional<std::int32_t> scenario_token_lookup(std::string_view word);
+
+// Token ids with value 0 for words of the table, id 90 with the number for
+// decimal or X-prefixed hexadecimal numbers (32-bit, wrapping); the first
+// other word fails the whole text.
+std::expected<TokenLists, UnknownWord> scenario_tokenize(std::string_view text);
+
+}  // namespace kelbo::sim
