@@ -6,9 +6,14 @@
 #include <optional>
 
 #include "formats/map.hpp"
-#include "sim/world.hpp"  // TileRect: columns x0..x1 and rows y0..y1, both ends included
 
 namespace kelbo::sim {
+
+// Columns x0..x1 and rows y0..y1, both ends included.
+struct TileRect {
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    friend bool operator==(const TileRect&, const TileRect&) = default;
+};
 
 // The rectangle clamped to the map; none when nothing of it is left.
 inline std::optional<TileRect> clamp_to_map(const formats::Map& map, std::int64_t x0,

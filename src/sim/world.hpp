@@ -19,11 +19,13 @@
 #include "sim/box.hpp"
 #include "sim/command.hpp"
 #include "sim/counters.hpp"
+#include "sim/growth.hpp"
 #include "sim/net.hpp"
 #include "sim/notice.hpp"
 #include "sim/scenario/message.hpp"
 #include "sim/tick/fincmd.hpp"
 #include "sim/tick/trigger.hpp"
+#include "sim/tile_rect.hpp"
 #include "sim/trainstep/scratch.hpp"
 
 namespace kelbo::sim {
@@ -42,11 +44,6 @@ struct RosterEntry {
     friend bool operator==(const RosterEntry&, const RosterEntry&) = default;
 };
 
-struct TileRect {
-    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    friend bool operator==(const TileRect&, const TileRect&) = default;
-};
-
 struct Sim {
     formats::Map map;
     std::vector<formats::IndustryTypeRow> industry_inputs;  // rows of the current year
@@ -54,8 +51,8 @@ struct Sim {
     TrainStepScratch scratch;
     std::vector<RosterEntry> roster;
     std::optional<ScenarioState> scenario_state;
-    std::optional<formats::Bytes> ground_flags;     // whole-map cache
-    std::optional<formats::Bytes> junction_window;  // around a building being placed
+    std::optional<formats::Bytes> ground_flags;   // whole-map cache
+    std::optional<JunctionGrid> junction_window;  // around a building being placed
     SharedTables tables;
     StepCounters step_counters;
     DeviationNotes deviation_notes;
