@@ -5,6 +5,7 @@
 #include <array>
 #include <concepts>
 #include <string_view>
+#include <type_traits>
 
 #include "sim/fnv.hpp"
 
@@ -17,9 +18,14 @@ void put(std::string& out, bool v) {
     out += v ? "true" : "false";
 }
 
+// Widened by signedness, so that a u64 beyond the i64 range (ruleset bits)
+// still prints as its unsigned value.
 template <std::integral I>
 requires(!std::same_as<I, bool>) void put(std::string& out, I v) {
-    fmt::format_to(std::back_inserter(out), "{}", static_cast<std::int64_t>(v));
+    if constexpr (std::is_signed_v<I>)
+        fmt::format_to(std::back_inserter(out), "{}", static_cast<std::int64_t>(v));
+    else
+        fmt::format_to(std::back_inserter(out), "{}", static_cast<std::uint64_t>(v));
 }
 
 template <std::size_t N>

@@ -46,6 +46,68 @@ TEST(CommandText, ExactStrings) {
         EXPECT_EQ(command_text(c.command), c.text);
 }
 
+TEST(CommandText, WideUnsignedValuesPrintUnsigned) {
+    EXPECT_EQ(command_text(WorldCommand{cmd::SetRuleset{Ruleset{0xffffffffffffffffull}}}),
+              "SetRuleset(Ruleset { bits: 18446744073709551615 })");
+    EXPECT_EQ(ruleset_text(Ruleset{0x8000000000000000ull}),
+              "Ruleset { bits: 9223372036854775808 }");
+}
+
+// Every remaining construction and financial variant, with its field names
+// and order.
+TEST(CommandText, EveryBuildAndFinanceVariant) {
+    struct BuildCase {
+        BuildCommand command;
+        const char* text;
+    };
+    namespace b = build_cmd;
+    const BuildCase builds[] = {
+        {{b::Bulldoze{1, 2, 3, 4}}, "Bulldoze { company: 1, x: 2, y: 3, radius: 4 }"},
+        {{b::Build{1, 2, 3, 4, -5}}, "Build { company: 1, x: 2, y: 3, shape: 4, hint: -5 }"},
+        {{b::Improve{7, 4294967295u}}, "Improve { station: 7, mask: 4294967295 }"},
+        {{b::BuyTrain{1, 2, 3, -1}},
+         "BuyTrain { company: 1, station: 2, engine: 3, copy_from: -1 }"},
+        {{b::InsertStop{1, 2, 3, true, 4, 5}},
+         "InsertStop { train: 1, k: 2, station: 3, waypoint: true, x: 4, y: 5 }"},
+        {{b::DeleteStop{1, 2}}, "DeleteStop { train: 1, k: 2 }"},
+        {{b::DeleteTrain{9}}, "DeleteTrain { train: 9 }"},
+        {{b::ReplaceEngine{1, 2}}, "ReplaceEngine { train: 1, engine: 2 }"},
+        {{b::TrainGotoStop{1, 2}}, "TrainGotoStop { train: 1, stop: 2 }"},
+        {{b::StopWait{1, 2, -128}}, "StopWait { train: 1, stop: 2, mode: -128 }"},
+        {{b::ConsistCars{1, 2, {1, 2, 3, 4, 5, 6, 7, 8}}},
+         "ConsistCars { train: 1, stop: 2, cars: [1, 2, 3, 4, 5, 6, 7, 8] }"},
+        {{b::StopSell{1, 2, 255}}, "StopSell { train: 1, stop: 2, mode: 255 }"},
+        {{b::TerritoryRights{1, 2, 3, -4}},
+         "TerritoryRights { company: 1, territory: 2, mask: 3, price: -4 }"},
+        {{b::TradeIndustry{1, 2, false}}, "TradeIndustry { company: 1, building: 2, buy: false }"},
+        {{b::TrainThrottle{1, 200}}, "TrainThrottle { train: 1, value: 200 }"},
+    };
+    for (const BuildCase& c : builds)
+        EXPECT_EQ(command_text(c.command), c.text);
+
+    struct FinanceCase {
+        FinanceCommand command;
+        const char* text;
+    };
+    namespace f = finance_cmd;
+    const FinanceCase finances[] = {
+        {{f::ResignChairman{1, 2}}, "ResignChairman { person: 1, company: 2 }"},
+        {{f::SetManager{1, -1}}, "SetManager { company: 1, manager: -1 }"},
+        {{f::StockIssue{1, 2}}, "StockIssue { company: 1, n: 2 }"},
+        {{f::SetDividend{1, 0x3f800000u}}, "SetDividend { company: 1, dividend_bits: 1065353216 }"},
+        {{f::BondIssue{1, 500000, 20}}, "BondIssue { company: 1, principal: 500000, term: 20 }"},
+        {{f::BondRepay{1, 2}}, "BondRepay { company: 1, bond: 2 }"},
+        {{f::MergerPropose{1, 2, 3}}, "MergerPropose { buyer: 1, target: 2, offer: 3 }"},
+        {{f::MergerVote{4294967295u, 2, true}},
+         "MergerVote { proposal: 4294967295, person: 2, yes: true }"},
+        {{f::ElectionStart{1, 2}}, "ElectionStart { company: 1, challenger: 2 }"},
+        {{f::ElectionVote{3, 2, false}}, "ElectionVote { election: 3, person: 2, yes: false }"},
+        {{f::ChairmanTakeover{1, 2}}, "ChairmanTakeover { person: 1, company: 2 }"},
+    };
+    for (const FinanceCase& c : finances)
+        EXPECT_EQ(command_text(c.command), c.text);
+}
+
 TEST(CommandText, NamesPrintAllThirtyOneBytes) {
     const std::string zeros29 = [] {
         std::string s;
