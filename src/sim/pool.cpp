@@ -74,8 +74,12 @@ void set_link(std::vector<std::uint16_t>& links, std::uint64_t slot, std::uint64
 std::optional<std::uint64_t> find_free_slot(const SlotPool& pool) {
     if (pool.slots < 2) return std::nullopt;
     // A value from the file may lie anywhere; only real slots start a search.
-    const auto last = static_cast<std::uint64_t>(
-        std::clamp<std::int64_t>(pool.last_alloc, 1, static_cast<std::int64_t>(pool.slots - 1)));
+    // 0, "nothing allocated yet", already searches every slot from 1 and
+    // stays as it is, so that slot 1 of a fresh pool is not passed over.
+    const auto last = pool.last_alloc == 0
+                          ? std::uint64_t{0}
+                          : static_cast<std::uint64_t>(std::clamp<std::int64_t>(
+                                pool.last_alloc, 1, static_cast<std::int64_t>(pool.slots - 1)));
     auto usable = [&](std::uint64_t s) {
         return slot_is_free(pool, s) && pool_get(pool, s) == nullptr;
     };

@@ -197,13 +197,18 @@ TEST(PoolAlloc, EmptyPoolNeverHandsOutSlotZero) {
 }
 
 TEST(PoolAlloc, LastAllocFromTheFileIsClamped) {
-    for (std::int32_t last : {-100, 0, 8, 1000000}) {
+    struct Case {
+        std::int32_t last;
+        std::uint64_t id;
+    };
+    // Out of range: clamped to 1 (search from 2) or to 7 (search 1..6).
+    // 0 means nothing allocated yet: the search starts at slot 1.
+    for (const Case c : {Case{-100, 4}, Case{0, 1}, Case{8, 1}, Case{1000000, 1}}) {
         SlotPool p = make_pool(8, {2, 3}, false);
-        p.last_alloc = last;
+        p.last_alloc = c.last;
         const auto id = pool_alloc(p, Bytes{}, 4);
         ASSERT_TRUE(id.has_value());
-        // Clamped to 1 (search from 2) or to 7 (search 1..6).
-        EXPECT_EQ(*id, last < 2 ? 4u : 1u) << last;
+        EXPECT_EQ(*id, c.id) << c.last;
         EXPECT_EQ(p.slots, 8u);
     }
 }
