@@ -275,6 +275,35 @@ TEST(DailySnapshot, KeepsANormalisedSaveOnlyWhenAsked) {
     EXPECT_EQ(w.sim->map.pool(MapPool::Pool78).head, 3);
 }
 
+TEST(DailySnapshot, HeaderWordsClearedByHeaderLength) {
+    // {header length, local company word cleared, word at 35290 cleared}
+    struct Case {
+        std::size_t len;
+        bool company;
+        bool word;
+    };
+    for (const Case c : {Case{35294, false, false}, Case{35295, false, true},
+                         Case{35392, false, true}, Case{35393, true, true}}) {
+        formats::Map map;
+        map.header.assign(c.len, 0xAB);
+        const formats::Map copy = normalised_save_copy(map);
+        ASSERT_EQ(copy.header.size(), c.len);
+        const auto at = [&](std::size_t off) { return formats::load_u32(copy.header, off); };
+        EXPECT_EQ(at(35290) == 0u, c.word) << c.len;
+        if (c.len >= 35392) {
+            EXPECT_EQ(at(35388) == 0u, c.company) << c.len;
+        }
+        // Nothing outside the two words changes.
+        EXPECT_EQ(copy.header[35289], 0xAB) << c.len;
+        if (c.len > 35294) {
+            EXPECT_EQ(copy.header[35294], 0xAB) << c.len;
+        }
+        if (c.len > 35387) {
+            EXPECT_EQ(copy.header[35387], 0xAB) << c.len;
+        }
+    }
+}
+
 TEST(DesyncReport, Lines) {
     World w = load_world(game_builder());
     set_peers(w, {{"a", 1, 1}, {"b", 2, 2}}, 1);
