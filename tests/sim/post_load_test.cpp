@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "formats/map.hpp"
 #include "sim/convert/normalize.hpp"
@@ -263,25 +266,146 @@ TEST(RuleSetCondition, TokensScopeWordsAndText) {
     EXPECT_EQ(rules, before);
 }
 
+// Puts each text at its classic address of the data image.
+formats::DataImage image_with_texts(
+    std::initializer_list<std::pair<std::uint32_t, std::string_view>> texts) {
+    test::DataImageBuilder b;
+    for (const auto& [va, text] : texts)
+        b.set_bytes(va, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return b.image();
+}
+
+// Runs the fixes on `fit`, which meets every test of its case, then on one
+// copy per breaker, each failing one test: such a copy must stay as it was.
+template <typename Breakers>
+void expect_breakers_leave_alone(const Map& fit, const formats::DataImage& image,
+                                 const Breakers& breakers) {
+    for (const auto& [what, breaker] : breakers) {
+        Map m = fit;
+        breaker(m);
+        const Map before = m;
+        scenario_fixes_apply(m, image);
+        EXPECT_EQ(m, before) << what;
+    }
+}
+
+using Breaker = void (*)(Map&);
+struct NamedBreaker {
+    const char* what;
+    Breaker breaker;
+};
+
+// A map of the given size whose state block holds the roster counts and the
+// year that a scenario case tests, with `rules` empty rules.
+Map scenario_map(std::uint32_t w, std::uint32_t h, std::uint32_t players, std::uint32_t companies,
+                 std::uint16_t year, std::size_t rules) {
+    Map m = blank_map(w, h);
+    store_le<std::uint32_t>(m.state, 653, players);
+    store_le<std::uint32_t>(m.state, 577, companies);
+    store_le<std::uint16_t>(m.state, 16, year);
+    m.rules.assign(rules, rule_block());
+    return m;
+}
+
+// Sets the rule's scope word at 36 and its word at 60.
+void scope_both(formats::Rule& r) {
+    store_le<std::uint32_t>(r.fixed, 36, 1);
+    store_le<std::uint32_t>(r.fixed, 60, 1);
+}
+
+// A map that meets every test of the 360 x 350 case.
+Map map_360() {
+    Map m = scenario_map(360, 350, 1, 0, 1960, 18);
+    scope_both(m.rules[1]);
+    m.rules[17].fixed[195] = 20;
+    return m;
+}
+
+TEST(ScenarioFixes, Case360SetsTheConditionOfRule1) {
+    const formats::DataImage image = image_with_texts({{0x559A98, "CompanyCash > 5000"}});
+    Map m = map_360();
+    const Map before = m;
+    scenario_fixes_apply(m, image);
+    EXPECT_EQ(m.rules[1].condition, "CompanyCash > 5000");
+    EXPECT_EQ(*load_u32(m.rules[1].fixed, 4), 3u);
+    EXPECT_EQ(*load_u32(m.rules[1].fixed, 44), 1u);
+    EXPECT_EQ(m.rules[1].tokens_a.size(), 3u);
+    for (std::size_t k = 0; k < m.rules.size(); ++k) {
+        if (k == 1) continue;
+        EXPECT_EQ(m.rules[k], before.rules[k]) << k;
+    }
+
+    // The company count plays no part in this case.
+    Map any_companies = map_360();
+    store_le<std::uint32_t>(any_companies.state, 577, 7);
+    scenario_fixes_apply(any_companies, image);
+    EXPECT_EQ(any_companies.rules[1].condition, "CompanyCash > 5000");
+
+    const NamedBreaker breakers[] = {
+        {"width", [](Map& m) { m.width = 361; }},
+        {"players", [](Map& m) { store_le<std::uint32_t>(m.state, 653, 2); }},
+        {"year", [](Map& m) { store_le<std::uint16_t>(m.state, 16, 1961); }},
+        {"rules", [](Map& m) { m.rules.resize(17); }},
+        {"rule 1 word 36", [](Map& m) { store_le<std::uint32_t>(m.rules[1].fixed, 36, 0); }},
+        {"rule 1 word 60", [](Map& m) { store_le<std::uint32_t>(m.rules[1].fixed, 60, 0); }},
+        {"rule 17 byte 195", [](Map& m) { m.rules[17].fixed[195] = 21; }},
+    };
+    expect_breakers_leave_alone(map_360(), image, breakers);
+}
+
+// A map that meets every test of the 400 x 300 case; every rule starts with
+// its word at 52 set.
+Map map_400() {
+    Map m = scenario_map(400, 300, 5, 0, 1860, 24);
+    for (formats::Rule& r : m.rules)
+        store_le<std::uint32_t>(r.fixed, 52, 1);
+    m.rules[23].fixed[349] = 100;
+    return m;
+}
+
+TEST(ScenarioFixes, Case400SetsFiveConditionsAndClearsTheirWord52) {
+    const std::pair<std::size_t, std::uint32_t> fixed[] = {
+        {23, 0x5598BC}, {0, 0x5598E4}, {1, 0x559964}, {2, 0x5599E4}, {13, 0x559A1C}};
+    const formats::DataImage image = image_with_texts({{0x5598BC, "GameYear > 1870"},
+                                                       {0x5598E4, "GameYear > 1871"},
+                                                       {0x559964, "GameYear > 1872"},
+                                                       {0x5599E4, "GameYear > 1873"},
+                                                       {0x559A1C, "GameYear > 1874"}});
+    Map m = map_400();
+    const Map before = m;
+    scenario_fixes_apply(m, image);
+    for (std::size_t k = 0; k < m.rules.size(); ++k) {
+        std::string want;
+        for (std::size_t i = 0; i < std::size(fixed); ++i)
+            if (fixed[i].first == k) want = "GameYear > 187" + std::to_string(i);
+        if (want.empty()) {
+            EXPECT_EQ(m.rules[k], before.rules[k]) << k;
+            continue;
+        }
+        EXPECT_EQ(m.rules[k].condition, want) << k;
+        EXPECT_EQ(*load_u32(m.rules[k].fixed, 4), 3u) << k;
+        EXPECT_EQ(*load_u32(m.rules[k].fixed, 52), 0u) << k;
+    }
+
+    const NamedBreaker breakers[] = {
+        {"height", [](Map& m) { m.height = 299; }},
+        {"players", [](Map& m) { store_le<std::uint32_t>(m.state, 653, 4); }},
+        {"year", [](Map& m) { store_le<std::uint16_t>(m.state, 16, 1859); }},
+        {"rules", [](Map& m) { m.rules.resize(23); }},
+        {"rule 23 byte 349", [](Map& m) { m.rules[23].fixed[349] = 99; }},
+    };
+    expect_breakers_leave_alone(map_400(), image, breakers);
+}
+
 // A map that meets every test of the 275 x 275 case.
 Map map_275(formats::DataImage& image) {
-    Map m = blank_map(275, 275);
-    store_le<std::uint32_t>(m.state, 653, 4);
-    store_le<std::uint32_t>(m.state, 577, 4);
-    store_le<std::uint16_t>(m.state, 16, 1957);
-    m.rules.assign(23, rule_block());
-    store_le<std::uint32_t>(m.rules[22].fixed, 36, 1);
-    store_le<std::uint32_t>(m.rules[22].fixed, 60, 1);
+    Map m = scenario_map(275, 275, 4, 4, 1957, 23);
+    scope_both(m.rules[22]);
     m.rules[22].fixed[117] = 10;
     m.rules[22].fixed[121] = 10;
-    test::DataImageBuilder b;
-    const std::string t1 = "GameYear > 1960";
-    const std::string t2 = "TerritoryId = 3 AND CompanyId = 1";
-    const std::string t3 = "GameMonth = 2";
-    b.set_bytes(0x559B48, {reinterpret_cast<const std::uint8_t*>(t1.data()), t1.size()});
-    b.set_bytes(0x559B94, {reinterpret_cast<const std::uint8_t*>(t2.data()), t2.size()});
-    b.set_bytes(0x559BE0, {reinterpret_cast<const std::uint8_t*>(t3.data()), t3.size()});
-    image = b.image();
+    image = image_with_texts({{0x559B48, "GameYear > 1960"},
+                              {0x559B94, "TerritoryId = 3 AND CompanyId = 1"},
+                              {0x559BE0, "GameMonth = 2"}});
     return m;
 }
 
