@@ -20,7 +20,7 @@ formats::Map World::to_save() const {
     if (sim->shade_dirty) {
         const TileRect& r = *sim->shade_dirty;
         shade_rect(out, r.x0, r.y0, r.x1, r.y1);
-    };
+    }
     return out;
 }
 
