@@ -15,10 +15,10 @@ using formats::load_u8;
 using formats::store_le;
 
 constexpr std::size_t TRAIN_HEAD_CAR = 0;
-constexpr std::size_t TRAIN_ROUTE_STEPS = 89;
+using formats::TRAIN_ROUTE_STEPS_OFFSET;
 constexpr std::size_t TRAIN_ROUTE_TAIL = 93;
 constexpr std::size_t TRAIN_ROUTE_COUNT = 97;
-constexpr std::size_t TRAIN_ROUTE_FLAG = 101;
+using formats::TRAIN_ROUTE_FLAG_OFFSET;
 constexpr std::size_t TRAIN_PATH_FAILED = 146;
 constexpr std::size_t TRAIN_WINDOW_START = 149;
 constexpr std::size_t TRAIN_ACTIVE = 156;
@@ -66,7 +66,7 @@ void train_route_free(formats::Map& map, const formats::DataImage& image, Deviat
     if (train < 1) return;
     formats::Bytes* t =
         pool_get_mut(map.pool(formats::MapPool::Trains), static_cast<std::uint64_t>(train));
-    if (!t || load_i32(*t, TRAIN_ROUTE_FLAG).value_or(0) == 0 ||
+    if (!t || load_i32(*t, TRAIN_ROUTE_FLAG_OFFSET).value_or(0) == 0 ||
         load_i32(*t, TRAIN_ROUTE_COUNT).value_or(0) < 1)
         return;
     store_le<std::uint8_t>(*t, TRAIN_PATH_FAILED, 0);
@@ -94,7 +94,7 @@ void train_route_free(formats::Map& map, const formats::DataImage& image, Deviat
         }
         const std::int32_t w = load_i16(*t, TRAIN_WINDOW_START).value_or(0);
         const std::int32_t tail = load_i32(*t, TRAIN_ROUTE_TAIL).value_or(0);
-        const std::int32_t n = load_i32(*t, TRAIN_ROUTE_STEPS).value_or(0);
+        const std::int32_t n = load_i32(*t, TRAIN_ROUTE_STEPS_OFFSET).value_or(0);
         // A ring of no slots has nothing to cut back; the reader never gives
         // one with queued slots.
         if (n > 0) {
