@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "formats/numeric.hpp"
+#include "ui/check.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::ui {
@@ -25,6 +26,14 @@ char32_t fold_ascii(char32_t c) {
 std::int64_t to_i64(std::size_t v) {
     return static_cast<std::int64_t>(
         std::min<std::size_t>(v, std::numeric_limits<std::int64_t>::max()));
+}
+
+// a + b, held at the ends of the range instead of wrapping.
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+    std::int64_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
 }
 
 // Whole rows (or lines) a box of `height` shows at `step` each: at least 1.
@@ -109,8 +118,12 @@ void UiTree::move_focus(std::int32_t delta) {
     focused = order[static_cast<std::size_t>(next)];
 }
 
+bool UiTree::shown(NodeIndex index) const {
+    return visible[checked_index("UiTree::shown", index, visible.size())];
+}
+
 bool UiTree::focus_enabled() const {
-    return focused && visible[*focused] && is_focusable(nodes[*focused].widget);
+    return focused && shown(*focused) && is_focusable(nodes[*focused].widget);
 }
 
 std::optional<std::uint32_t> find_shortcut(const UiTree& tree, char32_t character) {
@@ -125,7 +138,7 @@ std::optional<std::uint32_t> find_shortcut(const UiTree& tree, char32_t characte
 }
 
 void UiTree::picture_point(NodeIndex index, std::vector<UiEvent>& events) const {
-    const auto* picture = std::get_if<Picture>(&nodes[index].widget);
+    const auto* picture = std::get_if<Picture>(&node(index).widget);
     if (!picture) return;
     const UiRect& r = rects[index];
     const float fx = std::clamp((pointer.first - r.x) / std::max(r.w, 1.0f), 0.0f, 1.0f);
@@ -165,8 +178,8 @@ void UiTree::press(std::vector<UiEvent>& events) {
     pressed = hovered;
     if (!hovered) return;
     const NodeIndex index = *hovered;
-    UiNode& n = nodes[index];
-    if (visible[index] && is_focusable(n.widget)) focused = index;
+    UiNode& n = node(index);
+    if (shown(index) && is_focusable(n.widget)) focused = index;
     if (auto* list = std::get_if<List>(&n.widget)) {
         // Rows are drawn from one unit below the list's top; count them from
         // there so that the click selects the row under the pointer.
@@ -193,20 +206,20 @@ void UiTree::release(std::vector<UiEvent>& events) {
     const std::optional<NodeIndex> was = pressed;
     pressed.reset();
     if (!was || !hovered || *was != *hovered) return;
-    if (auto id = activation_id(nodes[*was].widget))
+    if (auto id = activation_id(node(*was).widget))
         events.push_back({UiEventKind::Activated, *id, 0});
 }
 
 void UiTree::wheel(float notches) {
     if (!hovered) return;
-    UiNode& n = nodes[*hovered];
+    UiNode& n = node(*hovered);
     const float h = rects[*hovered].h;
     const std::int64_t delta =
         -std::int64_t{formats::saturating_round<std::int32_t>(3.0f * notches)};
     auto scroll = [&](std::size_t& position, std::size_t count, float step) {
         const std::int64_t max = std::max<std::int64_t>(to_i64(count) - rows_shown(h, step), 0);
-        position =
-            static_cast<std::size_t>(std::clamp(to_i64(position) + delta, std::int64_t{0}, max));
+        position = static_cast<std::size_t>(
+            std::clamp(saturating_add(to_i64(position), delta), std::int64_t{0}, max));
     };
     if (auto* list = std::get_if<List>(&n.widget))
         scroll(list->first_row, list->items.size(), list->row_height);
@@ -221,7 +234,7 @@ void UiTree::key(const UiKey& k, std::vector<UiEvent>& events) {
         return;
     }
     const NamedKey named = std::get<NamedKey>(k);
-    const bool has_focus = focused && visible[*focused];
+    const bool has_focus = focused && shown(*focused);
     switch (named) {
         case NamedKey::Tab:
             move_focus(1);
@@ -263,18 +276,16 @@ void UiTree::list_key(List& list, NodeIndex index, NamedKey k, std::vector<UiEve
     std::int64_t target = start;
     switch (k) {
         case NamedKey::Up:
-            target = start - 1;
+            target = saturating_add(start, -1);
             break;
         case NamedKey::Down:
-            target = start + 1;
+            target = saturating_add(start, 1);
             break;
         case NamedKey::PageUp:
-            target = start - rows;
+            target = saturating_add(start, -rows);
             break;
         case NamedKey::PageDown:
-            target = start > std::numeric_limits<std::int64_t>::max() - rows
-                         ? std::numeric_limits<std::int64_t>::max()
-                         : start + rows;
+            target = saturating_add(start, rows);
             break;
         case NamedKey::Home:
             target = 0;

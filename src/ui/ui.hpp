@@ -109,6 +109,9 @@ struct UiTree {
     bool focus_enabled() const;
 
   private:
+    // The effective visibility of a node the tree holds on to (hovered,
+    // pressed, focused); checked, since screens may set these fields.
+    bool shown(NodeIndex index) const;
     void press(std::vector<UiEvent>& events);
     void release(std::vector<UiEvent>& events);
     void wheel(float notches);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -188,6 +189,11 @@ TEST(UiInput, Sequences) {
          {move(50, 50), wheel(std::numeric_limits<float>::infinity()), wheel(-1e30f)},
          {},
          [](const UiTree& t) { EXPECT_EQ(list_at(t, 1).first_row, 15u); }},
+        {"wheel from the largest scroll position does not wrap",
+         [](Scene& s) { s.add(list(5, 20, SIZE_MAX), box(0, 10, 100, 100)); },
+         {move(50, 50), wheel(-1e30f)},
+         {},
+         [](const UiTree& t) { EXPECT_EQ(list_at(t, 1).first_row, 15u); }},
         {"wheel over a text box",
          [](Scene& s) {
              TextBox b;
@@ -233,6 +239,23 @@ TEST(UiInput, Sequences) {
         EXPECT_EQ(got, c.want);
         c.check(s.tree);
     }
+}
+
+TEST(UiInput, HitTestEdgesAndHiddenSubtrees) {
+    Scene s;
+    const NodeIndex b = s.add(button(1), box(10, 10, 50, 20));
+    const NodeIndex group = s.add(panel(PanelFillKind::None), box(100, 0, 100, 100));
+    s.tree.add_child(group, button(2), box(0, 0, 50, 50));
+    s.tree.node(group).visible = false;
+    s.tree.layout(500, 300);
+    struct Case {
+        float x, y;
+        std::optional<NodeIndex> hit;
+    };
+    for (const Case& c :
+         {Case{10, 10, b}, Case{59.9f, 29.9f, b}, Case{60, 20, std::nullopt},
+          Case{20, 30, std::nullopt}, Case{9.9f, 20, std::nullopt}, Case{110, 10, std::nullopt}})
+        EXPECT_EQ(s.tree.hit_test(s.root, c.x, c.y), c.hit) << c.x << ", " << c.y;
 }
 
 TEST(UiInput, PointerInLogicalUnits) {
@@ -333,6 +356,8 @@ TEST(UiInput, ListKeysMoveTheSelectionAndTheView) {
         {"End selects the last row, shown at the bottom", 1, 0, NamedKey::End, 9, 5},
         {"Home selects row 0 and scrolls to it", 8, 5, NamedKey::Home, 0, 0},
         {"a selection beyond the items is clamped", 1000, 0, NamedKey::Down, 9, 5},
+        {"the largest selection does not wrap", SIZE_MAX, 0, NamedKey::Down, 9, 5},
+        {"PageUp from the largest selection", SIZE_MAX, 0, NamedKey::PageUp, 9, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -212,6 +212,9 @@ TEST(UiTreeDeathTest, NodeIndexOutOfRangeStopsWithAMessage) {
     EXPECT_DEATH(tree.layout_node(5, UiRect{}, true), "node index 5 out of range");
     EXPECT_DEATH(tree.set_node_image(9, nullptr), "node index 9 out of range");
     EXPECT_DEATH(tree.node(1), "out of range \\(1 nodes\\)");
+    EXPECT_DEATH(tree.hit_test(3, 0, 0), "node index 3 out of range");
+    tree.focused = 7;  // a stale index set by hand
+    EXPECT_DEATH(tree.handle_input(input::Key{NamedKey::Enter}), "node index 7 out of range");
 }
 
 }  // namespace
