@@ -127,11 +127,10 @@ bool UiTree::focus_enabled() const {
 }
 
 std::optional<std::uint32_t> find_shortcut(const UiTree& tree, char32_t character) {
-    const char32_t want = fold_ascii(character);
     for (const auto& [root, index] : tree.visible_nodes()) {
         const auto* b = std::get_if<Button>(&tree.nodes[index].widget);
         if (b && b->enabled && b->shortcut != kNoShortcut &&
-            fold_ascii(static_cast<char32_t>(b->shortcut)) == want)
+            fold_ascii(static_cast<char32_t>(b->shortcut)) == character)
             return b->id;
     }
     return std::nullopt;

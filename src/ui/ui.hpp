@@ -123,8 +123,8 @@ struct UiTree {
 // The children in `children`, in order, whose own visible flag is true.
 std::vector<NodeIndex> visible_children(const UiTree& tree, const std::vector<NodeIndex>& children);
 
-// The id of the first visible enabled Button whose shortcut matches the
-// character (A-Z folded to a-z on both sides).
+// The id of the first visible enabled Button whose shortcut, with A-Z folded
+// to a-z, equals the character (typed keys arrive here already folded).
 std::optional<std::uint32_t> find_shortcut(const UiTree& tree, char32_t character);
 
 // Widgets that take the keyboard focus, and widgets the pointer can hit.

@@ -258,6 +258,13 @@ TEST(UiInput, HitTestEdgesAndHiddenSubtrees) {
         EXPECT_EQ(s.tree.hit_test(s.root, c.x, c.y), c.hit) << c.x << ", " << c.y;
 }
 
+TEST(UiInput, FindShortcutComparesWithTheFoldedShortcut) {
+    Scene s;
+    s.add(button(1, true, 'Q'), box(0, 0, 9, 9));
+    EXPECT_EQ(find_shortcut(s.tree, U'q'), 1u);
+    EXPECT_EQ(find_shortcut(s.tree, U'Q'), std::nullopt);
+}
+
 TEST(UiInput, PointerInLogicalUnits) {
     Scene s(150);
     const NodeIndex b = s.add(button(1), box(190, 90, 20, 20));
