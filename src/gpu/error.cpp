@@ -1,12 +1,15 @@
 #include "gpu/error.hpp"
 
+#include <fmt/format.h>
+
+#include <iterator>
+
 namespace kelbo::gpu {
 
 std::string error_text(const Error& error) {
     std::string text = error.message;
     for (const std::string& cause : error.causes) {
-        text += ": ";
-        text += cause;
+        fmt::format_to(std::back_inserter(text), ": {}", cause);
     }
     return text;
 }

@@ -177,6 +177,25 @@ TEST_F(OffscreenTest, GlErrorWhileDrawingFailsTheCall) {
     EXPECT_EQ(error_text(pixels.error()), "drawing the frame failed: GL_INVALID_ENUM");
 }
 
+// Contexts share the process's EGL display: dropping one must leave the
+// others able to draw.
+TEST_F(OffscreenTest, ReleasingAContextLeavesTheOthersWorking) {
+    {
+        auto other = gpu_init();
+        ASSERT_TRUE(other.has_value()) << error_text(other.error());
+        auto pixels = render_offscreen(
+            **other,
+            [](const Target&) {
+                clear({1, 1, 1, 1});
+            },
+            4, 4);
+        ASSERT_TRUE(pixels.has_value()) << error_text(pixels.error());
+    }
+    auto pixels = render([](const Target&) { clear({1, 1, 1, 1}); }, 4, 4);
+    ASSERT_TRUE(pixels.has_value()) << error_text(pixels.error());
+    EXPECT_EQ(pixel(*pixels, 4, 3, 3), (Rgba{255, 255, 255, 255}));
+}
+
 // The target is labelled while drawing, and released by the end of the call.
 TEST_F(OffscreenTest, TargetIsLabelledAndReleased) {
     GLuint framebuffer = 0;

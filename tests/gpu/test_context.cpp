@@ -12,7 +12,11 @@ namespace kelbo::gpu {
 Context* test_context() {
     // Two llvmpipe threads are enough for test frames and keep parallel test
     // runs from oversubscribing the machine.
+#ifdef _WIN32
+    if (std::getenv("LP_NUM_THREADS") == nullptr) _putenv_s("LP_NUM_THREADS", "2");
+#else
     ::setenv("LP_NUM_THREADS", "2", 0);
+#endif
     static const auto* const opened =
         new std::expected<std::shared_ptr<Context>, Error>(gpu_init());
     if (!opened->has_value()) {
