@@ -12,7 +12,9 @@ namespace kelbo::gpu {
 inline constexpr std::uint32_t max_frame_side = 8192;
 
 // A GL 3.3 core context, in a window or without one. The GL entry points of
-// <gpu/gl.hpp> act on the calling thread's current context.
+// <gpu/gl.hpp> act on the calling thread's current context. A thread keeps to
+// contexts of one kind, windowed or windowless: they come from different
+// window-system APIs, which do not see each other's current context.
 class Context {
   public:
     virtual ~Context() = default;

@@ -72,7 +72,6 @@ class EglContext final : public Context {
     }
 
     std::expected<void, Error> make_current() override {
-        if (eglGetCurrentContext() == context_) return {};
         if (eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) != EGL_TRUE) {
             return std::unexpected(
                 Error{"cannot make the GL context current", {egl_failure("eglMakeCurrent")}});

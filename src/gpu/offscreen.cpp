@@ -36,6 +36,11 @@ struct Fence {
     }
 };
 
+Error frame_failure(std::uint32_t width, std::uint32_t height, std::string reason) {
+    return Error{fmt::format("cannot render a frame of {} × {} pixels", width, height),
+                 {std::move(reason)}};
+}
+
 Error readback_failure(std::string cause) {
     return Error{"cannot read the frame back from the GPU", {std::move(cause)}};
 }
@@ -81,15 +86,23 @@ std::uint32_t readback_row_bytes(std::uint32_t width) {
     return (bytes + copy_row_alignment - 1) / copy_row_alignment * copy_row_alignment;
 }
 
+std::expected<void, Error> check_frame_size(std::uint32_t width, std::uint32_t height) {
+    const auto refused = [&](std::string reason) {
+        return std::unexpected(frame_failure(width, height, std::move(reason)));
+    };
+    if (width == 0 || height == 0) return refused("the frame is empty");
+    if (width > max_frame_side || height > max_frame_side) {
+        return refused(fmt::format("the GPU draws at most {} pixels on a side", max_frame_side));
+    }
+    return {};
+}
+
 std::expected<std::vector<std::uint8_t>, Error> render_offscreen(Context& context,
                                                                  const DrawFrame& draw,
                                                                  std::uint32_t width,
                                                                  std::uint32_t height) {
-    const std::string frame = fmt::format("cannot render a frame of {} × {} pixels", width, height);
-    if (width == 0 || height == 0) return std::unexpected(Error{frame, {"the frame is empty"}});
-    if (width > max_frame_side || height > max_frame_side) {
-        return std::unexpected(Error{
-            frame, {fmt::format("the GPU draws at most {} pixels on a side", max_frame_side)}});
+    if (auto size = check_frame_size(width, height); !size) {
+        return std::unexpected(std::move(size.error()));
     }
     if (auto current = context.make_current(); !current) {
         return std::unexpected(std::move(current.error()));
@@ -103,8 +116,9 @@ std::expected<std::vector<std::uint8_t>, Error> render_offscreen(Context& contex
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->get(), 0);
     if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         status != GL_FRAMEBUFFER_COMPLETE) {
-        return std::unexpected(Error{
-            frame, {fmt::format("the screenshot framebuffer is incomplete (0x{:04x})", status)}});
+        return std::unexpected(frame_failure(
+            width, height,
+            fmt::format("the screenshot framebuffer is incomplete (0x{:04x})", status)));
     }
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     draw(Target{framebuffer.get(), width, height, TextureFormat::Rgba8Srgb});

@@ -66,7 +66,6 @@ WindowContext::~WindowContext() {
 }
 
 std::expected<void, Error> WindowContext::make_current() {
-    if (SDL_GL_GetCurrentContext() == gl_context_) return {};
     if (SDL_GL_MakeCurrent(window_, gl_context_) != 0) {
         return std::unexpected(Error{"cannot make the GL context current", {SDL_GetError()}});
     }
