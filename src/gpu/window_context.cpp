@@ -37,20 +37,20 @@ TextureFormat default_framebuffer_format() {
     return encoding == GL_SRGB ? TextureFormat::Rgba8Srgb : TextureFormat::Rgba8Unorm;
 }
 
-SDL_Window* create_window(const WindowSpec& spec) {
+SDL_Window* create_window(const WindowOptions& options) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int position = SDL_WINDOWPOS_UNDEFINED;
-    if (spec.borderless) {
+    if (options.borderless) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const int display =
-            spec.display && *spec.display >= 0 && *spec.display < SDL_GetNumVideoDisplays()
-                ? *spec.display
+            options.display && *options.display >= 0 && *options.display < SDL_GetNumVideoDisplays()
+                ? *options.display
                 : 0;
         position = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display));
     }
-    return SDL_CreateWindow(spec.title.c_str(), position, position,
-                            static_cast<int>(std::max<std::uint32_t>(spec.width, 1)),
-                            static_cast<int>(std::max<std::uint32_t>(spec.height, 1)), flags);
+    return SDL_CreateWindow(options.title.c_str(), position, position,
+                            static_cast<int>(std::max<std::uint32_t>(options.width, 1)),
+                            static_cast<int>(std::max<std::uint32_t>(options.height, 1)), flags);
 }
 
 }  // namespace
@@ -92,7 +92,8 @@ std::expected<void, Error> WindowContext::set_vsync(bool on) {
     return {};
 }
 
-std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(const WindowSpec& spec) {
+std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
+    const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return std::unexpected(window_failure(SDL_GetError()));
     // Past here the subsystem is released by whoever fails, or by the context.
@@ -105,10 +106,10 @@ std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(const W
 
     // Ask for an sRGB-capable framebuffer first and settle for a plain one.
     request_gl_attributes(true);
-    SDL_Window* window = create_window(spec);
+    SDL_Window* window = create_window(options);
     if (window == nullptr) {
         request_gl_attributes(false);
-        window = create_window(spec);
+        window = create_window(options);
     }
     if (window == nullptr) {
         Error error = window_failure(SDL_GetError());
@@ -136,7 +137,7 @@ std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(const W
     }
     // A driver that refuses the swap interval keeps its own pace; the window
     // still works, so that is no reason to fail.
-    (void)context->set_vsync(spec.vsync);
+    (void)context->set_vsync(options.vsync);
     return context;
 }
 

@@ -15,7 +15,7 @@ struct SDL_Window;
 namespace kelbo::gpu {
 
 // How the game window opens.
-struct WindowSpec {
+struct WindowOptions {
     std::string title;
     // Inner size in physical pixels, each at least 1.
     std::uint32_t width = 1;
@@ -33,7 +33,8 @@ struct WindowSpec {
 // default framebuffer (where the display offers one; `target` tells). It holds
 // the SDL video subsystem while it lives.
 class WindowContext;
-std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(const WindowSpec& spec);
+std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
+    const WindowOptions& options);
 
 class WindowContext final : public Context {
   public:
@@ -52,7 +53,7 @@ class WindowContext final : public Context {
 
   private:
     friend std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
-        const WindowSpec& spec);
+        const WindowOptions& options);
 
     SDL_Window* window_;
     void* gl_context_;
@@ -63,6 +64,7 @@ class WindowContext final : public Context {
 // the game window: no display" where SDL found no display and fell back to a
 // driver that shows nothing (offscreen, dummy); "cannot open the game window"
 // with SDL's reason; "cannot create the GPU device" with the reason.
-std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(const WindowSpec& spec);
+std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
+    const WindowOptions& options);
 
 }  // namespace kelbo::gpu

@@ -11,7 +11,7 @@ namespace {
 TEST(WindowContext, DriversWithoutADisplayAreRefused) {
     for (const char* driver : {"offscreen", "dummy"}) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        auto window = open_window_context(WindowSpec{"kelbo test", 320, 240, false, {}, true});
+        auto window = open_window_context(WindowOptions{"kelbo test", 320, 240, false, {}, true});
         SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
         ASSERT_FALSE(window.has_value()) << driver;
         EXPECT_EQ(error_text(window.error()), "cannot open the game window: no display") << driver;

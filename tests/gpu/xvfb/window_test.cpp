@@ -13,7 +13,7 @@ namespace kelbo::gpu {
 namespace {
 
 TEST(WindowContextUnderX, OpensClearsAndSwaps) {
-    auto window = open_window_context(WindowSpec{"kelbo test", 320, 240, false, {}, false});
+    auto window = open_window_context(WindowOptions{"kelbo test", 320, 240, false, {}, false});
     ASSERT_TRUE(window.has_value()) << error_text(window.error());
     const Target target = (*window)->target();
     EXPECT_EQ(target.framebuffer, 0u);
