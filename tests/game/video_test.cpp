@@ -45,13 +45,16 @@ class VideoRig {
     fs::path bin() const { return root_ / "bin"; }
     void video(const std::string& name) const { std::ofstream(game() / "anim" / name) << "smk"; }
 
-    // A stand-in that logs, then runs `body` (sh, with the usual tools).
+    // A stand-in that writes its process id and then its arguments (the
+    // arguments file appears whole, last), then runs `body` (sh, with the
+    // usual tools).
     void program(const std::string& name, const std::string& body) const {
         const fs::path p = bin() / name;
         std::ofstream(p) << "#!/bin/sh\nPATH=/usr/bin:/bin\nd='" << bin().string() << "'\n"
+                         << "echo $$ > \"$d/" << name << ".pid\"\n"
                          << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/" << name
                          << ".args.tmp\"\nmv \"$d/" << name << ".args.tmp\" \"$d/" << name
-                         << ".args\"\necho $$ > \"$d/" << name << ".pid\"\n"
+                         << ".args\"\n"
                          << body << "\n";
         fs::permissions(p, fs::perms::owner_all);
     }
