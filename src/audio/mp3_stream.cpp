@@ -11,7 +11,7 @@
 namespace kelbo::audio {
 
 StreamShared::StreamShared(std::size_t capacity_pow2)
-    : ring(capacity_pow2), mask(capacity_pow2 - 1) {}
+    : capacity(capacity_pow2), mask(capacity_pow2 - 1) {}
 
 std::size_t StreamShared::available() const {
     return written.load(std::memory_order_acquire) - read.load(std::memory_order_relaxed);
@@ -26,11 +26,12 @@ bool StreamShared::pop(StereoFrame& out) {
 }
 
 bool StreamShared::push(const StereoFrame* frames, std::size_t count) {
+    if (ring.empty()) ring.resize(capacity);
     std::size_t done = 0;
     while (done < count) {
         if (quit.load(std::memory_order_acquire)) return false;
         const std::size_t w = written.load(std::memory_order_relaxed);
-        const std::size_t free = ring.size() - (w - read.load(std::memory_order_acquire));
+        const std::size_t free = capacity - (w - read.load(std::memory_order_acquire));
         if (free == 0) {
             // The mixer drains the ring at the output rate; look again soon.
             std::unique_lock lock(wake_mutex);

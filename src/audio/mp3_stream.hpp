@@ -21,8 +21,10 @@ namespace kelbo::audio {
 struct StreamShared {
     explicit StreamShared(std::size_t capacity_pow2);
 
-    // Single producer (decoder), single consumer (mixer).
+    // Single producer (decoder), single consumer (mixer). The producer
+    // allocates the ring before its first frame, off the program's thread.
     std::vector<StereoFrame> ring;
+    std::size_t capacity = 0;
     std::size_t mask = 0;
     std::atomic<std::size_t> written{0};
     std::atomic<std::size_t> read{0};
