@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -50,19 +51,19 @@ std::optional<float> parse_f32(std::string_view s) {
         if (!s.empty() && (s.front() == '+' || s.front() == '-')) return std::nullopt;
     }
     if (s.empty()) return std::nullopt;
-    const std::string_view digits = s.front() == '-' ? s.substr(1) : s;
-    // from_chars also takes "nan(...)" and hexadecimal-free forms alike;
-    // refuse the parenthesised NaN payloads.
-    if (digits.find('(') != std::string_view::npos) return std::nullopt;
+    // from_chars also reads NaN payloads such as "nan(1)"; they are refused.
+    if (s.find('(') != std::string_view::npos) return std::nullopt;
     float v = 0.0f;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (end != s.data() + s.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        // Too large for a float reads as infinity, too small as zero.
-        const bool negative = s.front() == '-';
-        const bool tiny = digits.find_first_of("eE") != std::string_view::npos &&
-                          digits[digits.find_first_of("eE") + 1] == '-';
-        return tiny ? (negative ? -0.0f : 0.0f) : (negative ? -INFINITY : INFINITY);
+        // Beyond the float range: too large reads as infinity, too small as
+        // zero (or the nearest subnormal).
+        double d = 0.0;
+        const auto wide = std::from_chars(s.data(), s.data() + s.size(), d);
+        if (wide.ec != std::errc()) return std::nullopt;
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return d < 0 ? -INFINITY : INFINITY;
+        return static_cast<float>(d);
     }
     if (ec != std::errc()) return std::nullopt;
     return v;
