@@ -10,11 +10,10 @@
 //   b.building(5, /*type=*/54, 4, 4).car(3, {.tile_x = 10, .tile_y = 20});
 //   sim::Sim sim = b.sim();
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "formats/map.hpp"
 #include "formats/map_blocks.hpp"
@@ -145,7 +144,7 @@ class SceneBuilder {
             for (const auto& [slot, bytes] : records)
                 if (bytes.size() == b.read_length(pool)) b.record(pool, slot, bytes);
         auto map = formats::Map::parse(b.build());
-        EXPECT_TRUE(map.has_value());
+        if (!map) throw std::logic_error("scene image does not parse: " + map.error().message());
         for (const auto& [pool, records] : records_)
             for (const auto& [slot, bytes] : records)
                 if (bytes.size() != b.read_length(pool)) put(*map, pool, slot, bytes);
