@@ -32,9 +32,10 @@ void store_packed(std::uint8_t* out, std::uint32_t v) {
 }
 
 // Whether a doubled image of this size could take a place on an empty page.
+// Compared undoubled, so that no size overflows.
 bool ever_placeable(std::uint64_t width, std::uint64_t height) {
-    return width * 2 + 2 * ATLAS_MARGIN <= ATLAS_WIDTH &&
-           height * 2 + 2 * ATLAS_MARGIN <= ATLAS_MAX_HEIGHT;
+    return width <= (ATLAS_WIDTH - 2 * ATLAS_MARGIN) / 2 &&
+           height <= (ATLAS_MAX_HEIGHT - 2 * ATLAS_MARGIN) / 2;
 }
 
 struct Place {
