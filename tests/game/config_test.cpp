@@ -10,10 +10,10 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 #include "game/write_atomic.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -199,16 +199,6 @@ TEST(ConfigWrite, ValuesTomlCannotHoldAreRefused) {
 
 class ConfigFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kelbo-config-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = dir_ / "config.toml";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::ostringstream s;
@@ -219,8 +209,9 @@ class ConfigFile : public ::testing::Test {
         std::ofstream(p, std::ios::binary) << text;
     }
 
-    fs::path dir_;
-    fs::path path_;
+    support::TempDir temp_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    fs::path dir_ = temp_.path();
+    fs::path path_ = dir_ / "config.toml";
 };
 
 TEST_F(ConfigFile, MissingFileGivesDefaultsAndWritesNothing) {
