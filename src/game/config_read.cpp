@@ -155,8 +155,8 @@ Result read_enum(const toml::node& node, const std::string& path,
             return {};
         }
     }
-    return std::unexpected(fmt::format("{}: unknown variant {}, expected {}{}", path, shown_text(name),
-                                       what, where(node)));
+    return std::unexpected(fmt::format("{}: unknown variant {}, expected {}{}", path,
+                                       shown_text(name), what, where(node)));
 }
 
 template <class R>

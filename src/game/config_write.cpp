@@ -97,7 +97,12 @@ class Writer {
 
 std::expected<std::string, ConfigError> Config::to_toml() const {
     Writer w;
-    if (game_dir) w.string("game_dir", path_to_utf8(*game_dir));
+    if (game_dir) {
+        if (auto text = path_utf8(*game_dir))
+            w.string("game_dir", *text);
+        else
+            return std::unexpected(unserialisable("game_dir", "the path has no UTF-8 form"));
+    }
     if (ui_scale) w.integer("ui_scale", *ui_scale);
     if (language) w.string("language", *language);
     w.integer("ruleset", ruleset);

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -94,10 +95,22 @@ std::string canonical_name(KeyCode key) {
     return std::string(KEY_NAMES[index - static_cast<std::size_t>(KeyCode::Space)]);
 }
 
+// Whether the text is exactly one character (one UTF-8 sequence).
+bool is_one_character(std::string_view s) {
+    if (s.empty()) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(s.size(), 8));
+    std::int32_t i = 0;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    return c >= 0 && static_cast<std::size_t>(i) == s.size();
+}
+
 // The label of one key name as written.
 std::string key_label(std::string_view name) {
-    if (name.size() == 4 && name.starts_with("Key")) return std::string(name.substr(3));
-    if (name.size() == 6 && name.starts_with("Digit")) return std::string(name.substr(5));
+    for (std::string_view prefix : {std::string_view("Key"), std::string_view("Digit")})
+        if (name.starts_with(prefix) && is_one_character(name.substr(prefix.size())))
+            return std::string(name.substr(prefix.size()));
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> LABELS = {{
         {"Equal", "="},
         {"Minus", "-"},

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace kelbo::game {
@@ -48,9 +49,21 @@ std::expected<std::string, std::error_code> read_text_file(const std::filesystem
     return bytes;
 }
 
+std::optional<std::string> path_utf8(const std::filesystem::path& path) {
+    try {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::string path_to_utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    if (auto text = path_utf8(path)) return *text;
+    std::string shown;
+    for (const auto c : path.native())
+        shown.push_back(c > 0 && c < 0x7F ? static_cast<char>(c) : '?');
+    return shown;
 }
 
 bool is_valid_utf8(std::string_view bytes) {

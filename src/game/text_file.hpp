@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,7 +18,12 @@ namespace kelbo::game {
 std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path,
                                                            std::size_t max_bytes);
 
-// A path as UTF-8 text, for messages and for the settings file.
+// A path as UTF-8 text; none when the system's form of it has no exact
+// UTF-8 form (a broken UTF-16 name on Windows).
+std::optional<std::string> path_utf8(const std::filesystem::path& path);
+
+// A path as UTF-8 text for messages: exact when it can be, else with the
+// unconvertible parts replaced.
 std::string path_to_utf8(const std::filesystem::path& path);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or

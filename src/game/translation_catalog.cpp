@@ -37,7 +37,7 @@ std::optional<std::string> process_env(const char* name) {
     const std::wstring wide(name, name + std::char_traits<char>::length(name));
     const wchar_t* value = _wgetenv(wide.c_str());
     if (!value) return std::nullopt;
-    return path_to_utf8(fs::path(value));
+    return path_utf8(fs::path(value));  // none for a value that is not valid UTF-16
 #else
     const char* value = std::getenv(name);
     if (!value) return std::nullopt;

@@ -98,6 +98,8 @@ TEST(KeyNames, BindingLabels) {
         {"ArrowLeft", "Left"},
         {"KeyA", "A"},
         {"Keya", "a"},
+        {"Key\u00E9", "\u00E9"},
+        {"Keyab", "Keyab"},
         {"Digit4", "4"},
         {"F11", "F11"},
         {"Escape", "Escape"},
