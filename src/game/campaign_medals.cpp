@@ -38,10 +38,15 @@ std::vector<std::u32string> pieces(std::u32string_view line) {
 }  // namespace
 
 CampaignMedals load_campaign_medals(const fs::path& folder) {
-    CampaignMedals medals;
     const auto text = read_text_file(folder / CAMPAIGN_MEDALS_FILE, MEDALS_MAX_BYTES);
-    if (!text) return medals;
-    const std::u32string chars = utf8_decode(*text);
+    if (!text) return {};
+    return parse_campaign_medals(*text);
+}
+
+CampaignMedals parse_campaign_medals(std::string_view text) {
+    CampaignMedals medals;
+    if (!utf8_is_valid(text)) return medals;
+    const std::u32string chars = utf8_decode(text);
     std::u32string_view rest(chars);
     while (!rest.empty()) {
         const std::size_t nl = rest.find(U'\n');

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "game/write_atomic.hpp"
@@ -21,6 +22,8 @@ inline constexpr std::string_view CAMPAIGN_MEDALS_FILE = "campaign-medals.txt";
 using CampaignMedals = std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint8_t>;
 
 CampaignMedals load_campaign_medals(const std::filesystem::path& folder);
+// The medals of a file's text; unusable lines are skipped.
+CampaignMedals parse_campaign_medals(std::string_view text);
 
 // "campaign scenario medal" per entry in key order, each ended by LF.
 std::string medal_lines(const CampaignMedals& medals);

@@ -62,7 +62,12 @@ std::optional<HiscoreEntry> parse_hiscore_line(std::string_view line) {
 HiscoreTable load_hiscores(const fs::path& path) {
     const auto text = read_text_file(path, HISCORE_MAX_BYTES);
     if (!text) return {};
-    std::vector<std::string_view> lines = split(*text, '\n');
+    return parse_hiscores(*text);
+}
+
+HiscoreTable parse_hiscores(std::string_view text) {
+    if (!utf8_is_valid(text)) return {};
+    std::vector<std::string_view> lines = split(text, '\n');
     for (std::string_view& line : lines)
         if (line.ends_with('\r')) line.remove_suffix(1);
     if (lines.front() != HISCORE_HEADER) return {};

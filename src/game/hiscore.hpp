@@ -37,6 +37,8 @@ using HiscoreTable = std::vector<HiscoreEntry>;
 std::optional<std::filesystem::path> hiscore_path(const EnvLookup& env);
 
 HiscoreTable load_hiscores(const std::filesystem::path& path);
+// The table in a file's text: empty unless the first line is the header.
+HiscoreTable parse_hiscores(std::string_view text);
 
 // company TAB scenario TAB medal TAB year TAB month TAB score.
 std::optional<HiscoreEntry> parse_hiscore_line(std::string_view line);

@@ -101,6 +101,23 @@ TEST(Hiscore, SavedFileReadsBackWithControlCharactersAsSpaces) {
     EXPECT_EQ(load_hiscores(t / "scores.tmp").size(), 1u);
 }
 
+TEST(Hiscore, ThePathIsTheVariableElseTheDataFolder) {
+    auto env = [](std::string_view name) -> std::optional<fs::path> {
+        if (name == "HOME") return fs::path("/home/u");
+        return std::nullopt;
+    };
+#ifndef _WIN32
+    EXPECT_EQ(hiscore_path(env), fs::path("/home/u/.local/share/kelbo/hiscore.dat"));
+    EXPECT_EQ(hiscore_path([](std::string_view) { return std::optional<fs::path>(); }),
+              std::nullopt);
+#endif
+    EXPECT_EQ(hiscore_path([](std::string_view name) -> std::optional<fs::path> {
+                  if (name == "KELBO_HISCORE") return fs::path("/x/h.dat");
+                  return std::nullopt;
+              }),
+              fs::path("/x/h.dat"));
+}
+
 TEST(Hiscore, ABareFileNameWritesInTheCurrentFolderAndCreatesNone) {
     TempDir t("hiscore");
     const fs::path before = fs::current_path();
