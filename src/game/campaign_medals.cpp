@@ -78,7 +78,7 @@ std::expected<void, FileError> save_campaign_medals(const CampaignMedals& medals
                                                     const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(FileError{folder.string(), ec.message()});
+    if (ec) return std::unexpected(FileError{path_utf8(folder), ec.message()});
     return write_atomic(folder / CAMPAIGN_MEDALS_FILE, std::string_view(medal_lines(medals)));
 }
 

@@ -104,7 +104,7 @@ std::expected<void, FileError> save_hiscores(const fs::path& path, const Hiscore
     if (const fs::path parent = path.parent_path(); !parent.empty()) {
         std::error_code ec;
         fs::create_directories(parent, ec);
-        if (ec) return std::unexpected(FileError{parent.string(), ec.message()});
+        if (ec) return std::unexpected(FileError{path_utf8(parent), ec.message()});
     }
     return write_atomic(path, std::string_view(hiscore_text(table)));
 }

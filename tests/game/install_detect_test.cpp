@@ -187,6 +187,27 @@ TEST(InstallDetect, PrefixesWinePrefixVariableAndStoreFolders) {
     EXPECT_EQ(found[2].path, t / "custom/drive_c/Zembrook");
 }
 
+TEST(InstallDetect, DriveRootsAndTheirStoreFolders) {
+    TempDir t("install");
+    make_install(t, "D/Steam/steamapps/common/KB3");
+    make_install(t, "D/Dunmere/Zembrook II");
+    make_install(t, "D/GOG Galaxy/Games/KB3 Gold");
+    make_install(t, "D/kb3");
+    DetectHost host = host_for(t);
+    host.drive_roots = {t / "D", t / "E"};  // E does not exist
+    const SearchRoots roots = install_search_roots(std::nullopt, host);
+    EXPECT_EQ(roots.drives, std::vector<fs::path>{t / "D"});
+    std::vector<std::pair<fs::path, InstallSource>> found;
+    for (const auto& c : detect_install(roots))
+        found.emplace_back(c.path, c.source);
+    EXPECT_EQ(found, (std::vector<std::pair<fs::path, InstallSource>>{
+                         {t / "D/Steam/steamapps/common/KB3", InstallSource::SteamLibrary},
+                         {t / "D/GOG Galaxy/Games/KB3 Gold", InstallSource::Gog},
+                         {t / "D/Dunmere/Zembrook II", InstallSource::WindowsFolder},
+                         {t / "D/kb3", InstallSource::WindowsFolder},
+                     }));
+}
+
 TEST(InstallDetect, HeroicAndLutrisRecords) {
     TempDir t("install");
     const fs::path heroic_game = make_install(t, "h/Some Title");
