@@ -1,6 +1,7 @@
 #include "game/text_file.hpp"
 
 #include <fstream>
+#include <system_error>
 
 #include "game/unicode_text.hpp"
 
@@ -8,6 +9,9 @@ namespace kelbo::game {
 
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
                                                          std::size_t max_bytes) {
+    // Only regular files: a folder reads as nothing and a pipe would block.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<std::uint8_t> bytes;

@@ -13,8 +13,8 @@ namespace kelbo::game {
 
 inline constexpr std::size_t TEXT_FILE_MAX_BYTES = std::size_t{64} << 20;
 
-// The file's bytes; none when it cannot be opened or read or is larger than
-// the limit.
+// The file's bytes; none when it is not a regular file (links followed),
+// cannot be read or is larger than the limit.
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
                                                          std::size_t max_bytes);
 
