@@ -4,8 +4,10 @@
 #include <string>
 
 #ifdef _WIN32
-#include <shlobj.h>
+// clang-format off
 #include <windows.h>
+#include <shlobj.h>
+// clang-format on
 #endif
 
 namespace kelbo::game {
