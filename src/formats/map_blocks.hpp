@@ -110,5 +110,7 @@ struct TileFields {
     static constexpr Field<TileFields, std::uint16_t> track{7};
     static constexpr Field<TileFields, std::uint8_t> territory{9};
 };
+static_assert(TileFields::territory.fits(TileFields::size) &&
+              TileFields::track.fits(TileFields::size));
 
 }  // namespace kelbo::formats

@@ -68,11 +68,10 @@ void mark_created_objects(formats::Map& map) {
             formats::Tile* tile =
                 map_tile(map, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
             if (!tile) continue;
-            const auto t = tile_span(map, *tile);
-            const std::uint8_t marks = t.get(formats::TileFields::marks);
-            t.set(formats::TileFields::marks,
-                  ref && *ref != 0 ? marks | TILE_CREATED_MARK
-                                   : marks & static_cast<std::uint8_t>(~TILE_CREATED_MARK));
+            const std::uint8_t marks = tile->get(formats::TileFields::marks);
+            tile->set(formats::TileFields::marks,
+                      ref && *ref != 0 ? marks | TILE_CREATED_MARK
+                                       : marks & static_cast<std::uint8_t>(~TILE_CREATED_MARK));
         }
     }
 }

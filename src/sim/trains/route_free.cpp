@@ -24,7 +24,7 @@ std::optional<RecordView<TrackRecord>> track_on(const formats::Map& map, std::in
                                                 std::int32_t y) {
     const formats::Tile* t = map_tile(map, x, y);
     if (!t) return std::nullopt;
-    return find_record<TrackRecord>(map, tile_view(map, *t).get(formats::TileFields::track));
+    return find_record<TrackRecord>(map, t->get(formats::TileFields::track));
 }
 
 std::uint8_t engine_kind(const formats::DataImage& image, std::uint8_t car_type) {
