@@ -25,9 +25,9 @@ constexpr std::uint8_t TILE_CREATED_MARK = 0x02;  // in the tile's marks
 void default_state_limits(formats::Map& map) {
     const auto state = state_block(map);
     for (std::size_t k = 0; k < STATE_LIMIT_DEFAULTS.size(); ++k)
-        if (state.get(StateBlock::limit_words[k]) != 0) return;
+        if (state.get(StateBlock::track_extent[k]) != 0) return;
     for (std::size_t k = 0; k < STATE_LIMIT_DEFAULTS.size(); ++k)
-        state.set(StateBlock::limit_words[k], STATE_LIMIT_DEFAULTS[k]);
+        state.set(StateBlock::track_extent[k], STATE_LIMIT_DEFAULTS[k]);
 }
 
 void repair_territory_links(formats::Map& map) {

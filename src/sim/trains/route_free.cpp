@@ -86,7 +86,7 @@ void train_route_free(formats::Map& map, const formats::DataImage& image, Deviat
         on_map) {
         const auto track =
             track_on(map, head->get(CarRecord::tile_x), head->get(CarRecord::tile_y));
-        if (!track || !(track->get(TrackRecord::flags) & TrackRecord::flag_electric))
+        if (!track || !(track->get(TrackRecord::track_flags) & TrackRecord::flag_electric))
             f |= T::flag_off_wire;
     }
     t->set(T::train_flags, f);
