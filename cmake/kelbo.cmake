@@ -12,11 +12,15 @@ if(KELBO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kelbo_library(<dir-name> [DEPS <targets>...]): one library per source
-# directory, built from every .cpp below it, namespace kelbo::<dir-name>.
+# kelbo_library(<dir-name> [EXCLUDE <files>...] [DEPS <targets>...]): one
+# library per source directory, built from every .cpp below it but the
+# EXCLUDE ones (paths relative to the directory), namespace kelbo::<dir-name>.
 function(kelbo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
   add_library(kelbo_${name} STATIC ${srcs})
   add_library(kelbo::${name} ALIAS kelbo_${name})
   target_include_directories(kelbo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

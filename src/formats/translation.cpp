@@ -5,6 +5,8 @@
 #include <toml++/toml.h>
 #include <optional>
 
+#include "formats/toml_guard.hpp"
+
 namespace kelbo::formats {
 
 namespace {
@@ -97,6 +99,12 @@ std::string TranslationError::message() const {
 }
 
 std::expected<Translation, TranslationError> translation_parse(std::string_view text) {
+    if (auto bounds = toml_check_bounds(text); !bounds) {
+        TranslationError e;
+        e.kind = TranslationError::Kind::Toml;
+        e.toml_message = bounds.error().message();
+        return std::unexpected(std::move(e));
+    }
     toml::table root;
     try {
         root = toml::parse(text);

@@ -45,6 +45,9 @@ struct IndustryRecord {
     static constexpr formats::Field<IndustryRecord, std::uint16_t> lot_head{77};
     static constexpr U8 no_lots{79};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> field_chain{80};
+    // Station buildings: the architecture that picks their style of sprite
+    // (0 for industries).
+    static constexpr U8 architecture{82};
     static constexpr I16 owner{151};
     static constexpr formats::Field<IndustryRecord, std::int8_t> territory{157};
 };

@@ -21,6 +21,11 @@ struct CarRecord {
     static constexpr formats::Field<CarRecord, std::int16_t> tile_x{9};
     static constexpr formats::Field<CarRecord, std::int16_t> tile_y{11};
     static constexpr formats::Field<CarRecord, std::int16_t> route_index{17};
+    // The drawing point within the tile, in 1/64 tile.
+    static constexpr formats::Field<CarRecord, std::int32_t> pos_x{27};
+    static constexpr formats::Field<CarRecord, std::int32_t> pos_y{31};
+    // Facing direction at the drawing point; the map view draws eighths (& 7).
+    static constexpr formats::Field<CarRecord, std::int32_t> facing{38};
     // The car stands on the map (has a tile object and tile marks).
     static constexpr formats::Field<CarRecord, std::uint8_t> marks_tile{42};
     static constexpr formats::Field<CarRecord, std::int32_t> lot{45};

@@ -1,0 +1,38 @@
+#pragma once
+// Writing a file so that a crash, a kill or a full disk at any moment leaves
+// either the old file or the new one whole, never a mix or a truncated file.
+// Every file kelbo writes goes through here.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kelbo::game {
+
+// A failed file operation: what was being done to which file, and why.
+struct FileError {
+    std::string context;  // usually the path concerned
+    std::string cause;
+
+    std::string message() const { return context + ": " + cause; }
+    friend bool operator==(const FileError&, const FileError&) = default;
+};
+
+// The temporary file beside a target: the target's whole name + ".tmp", so it
+// is never the target itself (even for a target ending in ".tmp") and differs
+// between the files of one save set.
+std::filesystem::path atomic_temp_path(const std::filesystem::path& target);
+
+// Writes the bytes to the temporary file, flushes them to the disk, renames
+// the temporary file over the target and syncs the folder. On failure the
+// temporary file is removed and the target is left as it was. Creates no
+// folder: the target's folder must exist.
+std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
+                                            std::span<const std::uint8_t> bytes);
+std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
+                                            std::string_view text);
+
+}  // namespace kelbo::game
