@@ -261,7 +261,7 @@ Map normalised_save_copy(const Map& map) {
     anim.tail = 0;
     std::fill(anim.next.begin(), anim.next.end(), 0);
     std::fill(anim.prev.begin(), anim.prev.end(), 0);
-    std::sort(anim.order.begin(), anim.order.end());
+    anim.order.sort();
     // The local player's company and one more per-computer header word.
     constexpr std::size_t LOCAL_COMPANY = 35388;
     constexpr std::size_t LOCAL_WORD = 35290;

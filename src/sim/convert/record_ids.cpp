@@ -2,7 +2,7 @@
 
 namespace kelbo::sim {
 
-std::vector<std::uint32_t> record_ids_u32(const std::vector<formats::PoolRecord>& records) {
+std::vector<std::uint32_t> record_ids_u32(const formats::PoolRecords& records) {
     std::vector<std::uint32_t> out;
     out.reserve(records.size());
     for (const formats::PoolRecord& r : records)

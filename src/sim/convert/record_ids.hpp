@@ -10,6 +10,6 @@ namespace kelbo::sim {
 
 // The u32 at bytes 0..3 of each record, in list order; a record shorter than
 // four bytes gives 0.
-std::vector<std::uint32_t> record_ids_u32(const std::vector<formats::PoolRecord>& records);
+std::vector<std::uint32_t> record_ids_u32(const formats::PoolRecords& records);
 
 }  // namespace kelbo::sim
