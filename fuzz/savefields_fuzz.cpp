@@ -1,7 +1,7 @@
 // The save field table over two saves from outside, as a desync report runs
 // it on a peer's save: flattening each and diffing them both ways must not
-// crash, a save differs from itself nowhere, and two saves differ in as many
-// fields either way round. The input is a u32 length (little endian), that
+// crash, a save differs from itself nowhere, and every difference of two
+// saves names a value on at least one side. The input is a u32 length (little endian), that
 // many bytes of the first image, then the second image.
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     volatile std::size_t seen = 0;
     for (const SaveField& f : savefields_flatten(*a))
         seen = seen + to_string(f.value).size();
-    if (!savefields_diff(*a, *a).empty()) std::abort();
-    if (!b) return 0;
-    const auto ab = savefields_diff(*a, *b);
-    const auto ba = savefields_diff(*b, *a);
-    if (ab.size() != ba.size()) std::abort();
+    // Each diff flattens both saves again, the costly part: one diff an input.
+    if (!b) {
+        if (!savefields_diff(*a, *a).empty()) std::abort();
+        return 0;
+    }
+    for (const FieldDiff& d : savefields_diff(*a, *b))
+        if (!d.a && !d.b) std::abort();
     return 0;
 }

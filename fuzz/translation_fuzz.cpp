@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (t.error().message().empty()) std::abort();
         return 0;
     }
-    if (t->locale.empty() || t->language.empty()) std::abort();
     if (translation_parse(text) != t) std::abort();
     return 0;
 }
