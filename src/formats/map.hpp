@@ -22,7 +22,7 @@ inline constexpr std::uint32_t MAP_VERSION_2348 = 0x2348;
 
 inline constexpr std::size_t POOL_COUNT = 15;
 inline constexpr std::size_t TRAILER_LEN = 182;
-inline constexpr std::size_t TILE_SIZE = 10;
+inline constexpr std::size_t TILE_SIZE = TileFields::size;
 inline constexpr std::uint32_t MAX_MAP_SIDE = 4096;
 
 // Offsets of the block fields the map reader decodes straight from a file
@@ -121,6 +121,16 @@ struct Tile {
     void set_terrain(std::uint16_t v) {
         bytes[0] = static_cast<std::uint8_t>(v);
         bytes[1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    // A named field of the tile (formats/map_blocks.hpp); every field lies
+    // inside the ten bytes, so these never fault.
+    template <typename T>
+    T get(Field<TileFields, T> f) const {
+        return f.fits(TILE_SIZE) ? detail::load_field<T>(bytes, f.at) : T{};
+    }
+    template <typename T>
+    void set(Field<TileFields, T> f, std::type_identity_t<T> v) {
+        if (f.fits(TILE_SIZE)) detail::store_field<T>(bytes, f.at, v);
     }
     friend bool operator==(const Tile&, const Tile&) = default;
 };

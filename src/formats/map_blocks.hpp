@@ -33,16 +33,20 @@ struct HeaderBlock {
     static constexpr Field<HeaderBlock, std::int32_t> year_a{34185};
     static constexpr Field<HeaderBlock, std::int32_t> year_b{34189};
     static constexpr Field<HeaderBlock, std::int32_t> year_c{34193};
-    // Building-type weight rows: 9 bytes each, from 34707 (38 rows in the
-    // older layout from 34197); the flag byte of row k is row byte 0.
+    // The 53 building-type weight rows, 9 bytes each: flag, weight and a
+    // second word (the older layout keeps 38 rows at 34197).
     static constexpr FieldRow<HeaderBlock, std::uint8_t> weight_row_flag{34707, 9};
-    static constexpr FieldRow<HeaderBlock, std::int32_t> weight_row_value{34708, 9};
-    static constexpr FieldRow<HeaderBlock, std::int32_t> weight_row_step{34712, 9};
-    static constexpr Field<HeaderBlock, std::int32_t> growth_base{34539};  // town growth scale w
+    static constexpr FieldRow<HeaderBlock, std::int32_t> weight_row_weight{34708, 9};
+    static constexpr FieldRow<HeaderBlock, std::int32_t> weight_row_second{34712, 9};
+    static constexpr std::size_t weight_rows = 53;
+    // Inputs of the yearly town growth scale.
+    static constexpr Field<HeaderBlock, std::int32_t> growth_base{34539};
+    static constexpr Field<HeaderBlock, float> growth_rate{34547};
+    // The cargo-lot expiry switch, the byte after it and the computer
+    // players' switch.
     static constexpr Field<HeaderBlock, std::uint8_t> no_lot_expiry{34543};
-    static constexpr Field<HeaderBlock, std::uint8_t> option_34544{34544};
+    static constexpr Field<HeaderBlock, std::uint8_t> byte_34544{34544};
     static constexpr Field<HeaderBlock, std::uint8_t> option_34545{34545};
-    static constexpr Field<HeaderBlock, float> growth_rate{34547};  // town growth rate r
     static constexpr Field<HeaderBlock, std::uint8_t> session_flag{34555};
     static constexpr Field<HeaderBlock, std::uint8_t> session_source{34556};
     static constexpr Field<HeaderBlock, std::uint8_t> byte_34557{34557};
@@ -83,8 +87,10 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint8_t> outcome_level{14472};
     // Option bytes copied from the trailer of an older map.
     static constexpr FieldRow<StateBlock, std::uint8_t> option_bytes{14474};
-    // Four i32 limits: 9999, 9999, -1, -1 when all four are 0.
-    static constexpr FieldRow<StateBlock, std::int32_t> limit_words{14486};
+    // Least x and y and greatest x and y of construction on the map.
+    static constexpr FieldRow<StateBlock, std::int32_t> track_extent{14486};
+    // Loses bit 0x08 when an older state block is converted.
+    static constexpr Field<StateBlock, std::uint8_t> byte_14889{14889};
     // The first car entry of the first train.
     static constexpr ByteRun<StateBlock> first_car{14886, 14};
     static constexpr Field<StateBlock, std::int32_t> session_flag{14900};
@@ -110,5 +116,7 @@ struct TileFields {
     static constexpr Field<TileFields, std::uint16_t> track{7};
     static constexpr Field<TileFields, std::uint8_t> territory{9};
 };
+static_assert(TileFields::territory.fits(TileFields::size) &&
+              TileFields::track.fits(TileFields::size));
 
 }  // namespace kelbo::formats

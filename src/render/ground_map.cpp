@@ -54,9 +54,8 @@ std::array<std::uint32_t, OVERLAY_SLOTS> overlay_codes(const TerrainCell& cell) 
     return out;
 }
 
-void track_look(const formats::Tile& tile, const formats::Map& map, const sim::Sim& sim,
-                TileLook& look) {
-    const std::uint16_t id = sim::tile_view(map, tile).get(TileFields::track);
+void track_look(const formats::Tile& tile, const sim::Sim& sim, TileLook& look) {
+    const std::uint16_t id = tile.get(TileFields::track);
     if (id == 0) return;
     const formats::PoolRecord* rec =
         formats::Map::record_by_id(sim::kind_pool(sim.map, sim::PoolKind::Track).records, id);
@@ -64,8 +63,8 @@ void track_look(const formats::Tile& tile, const formats::Map& map, const sim::S
     const auto track = sim::record_view<TrackRecord>(sim.map, rec->bytes);
     const auto layer = track_shape_layer(track.get(TrackRecord::dirs));
     if (!layer) return;
-    const bool second_style = track.has(TrackRecord::flags) &&
-                              (track.get(TrackRecord::flags) & TrackRecord::flag_double) != 0;
+    const bool second_style = track.has(TrackRecord::track_flags) &&
+                              (track.get(TrackRecord::track_flags) & TrackRecord::flag_double) != 0;
     look.track_present = 1;
     look.track_layer =
         static_cast<std::uint16_t>(*layer + (second_style ? TRACK_SECOND_STYLE_LAYER : 0));
@@ -122,7 +121,7 @@ std::vector<TileLook> tile_looks(const formats::TerrainGrid& grid, const Terrain
     for (std::size_t i = 0; i < n && i < grid.cells.size(); ++i) {
         TileLook& look = looks[i];
         const TerrainCell& cell = grid.cells[i];
-        if (sim && i < map.tiles.size()) track_look(map.tiles[i], map, *sim, look);
+        if (sim && i < map.tiles.size()) track_look(map.tiles[i], *sim, look);
         const std::uint16_t t = cell.texture;
         const std::uint16_t v =
             t <= formats::TERRAIN_MAX_TEXTURE_WORD ? types.layer_of_slot(t >> 6) : 0;

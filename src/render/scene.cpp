@@ -52,7 +52,7 @@ void collect_trees(const formats::Map& map, std::span<const std::uint8_t> water,
             const std::size_t i = std::size_t{y} * map.width + x;
             if (i >= map.tiles.size()) return;
             if (i < water.size() && water[i] != 0) continue;
-            const auto tile = sim::tile_view(map, map.tiles[i]);
+            const formats::Tile& tile = map.tiles[i];
             const std::uint8_t d = tile.get(TileFields::byte3);
             const auto kind =
                 static_cast<std::uint8_t>(tile.get(TileFields::byte2) & TREE_KIND_MASK);

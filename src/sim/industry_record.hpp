@@ -26,9 +26,10 @@ struct IndustryRecord {
     static constexpr U8 building_type{6};
     static constexpr U8 industry_type{7};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> station{8};
-    // The footprint placement: anchor x[4], anchor y[4], pos, origin, the
-    // same i16 run as `FootprintPlacement`.
+    // The footprint placement, 18 i16 from byte 10 in the order of
+    // `FootprintPlacement`: anchor x[4], anchor y[4], pos, origin, ref, rect[4].
     static constexpr formats::FieldRow<IndustryRecord, std::int16_t> placement{10};
+    static constexpr formats::ByteRun<IndustryRecord> placement_bytes{10, 36};
     static constexpr I16 pos_x{26};
     static constexpr I16 pos_y{28};
     static constexpr I16 origin_x{30};

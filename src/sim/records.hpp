@@ -70,12 +70,4 @@ inline RecordSpan<formats::TrailerBlock> trailer_block(formats::Map& map) {
     return {map.trailer, map.record_faults};
 }
 
-// The ten bytes of a tile.
-inline RecordView<formats::TileFields> tile_view(const formats::Map& map, const formats::Tile& t) {
-    return {t.bytes, map.record_faults};
-}
-inline RecordSpan<formats::TileFields> tile_span(const formats::Map& map, formats::Tile& t) {
-    return {t.bytes, map.record_faults};
-}
-
 }  // namespace kelbo::sim

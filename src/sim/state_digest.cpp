@@ -157,7 +157,8 @@ StateDigest compute_state_digest(const World& world, const Map* map) {
     for (const auto& tile : map->tiles) {
         for (std::size_t i = 0; i < formats::TILE_SIZE; ++i) {
             std::uint8_t b = tile.bytes[i];
-            if (i == 6) b = static_cast<std::uint8_t>(b & ~TILE_UNCOMPARED_MARK);
+            if (i == formats::TileFields::marks.at)
+                b = static_cast<std::uint8_t>(b & ~TILE_UNCOMPARED_MARK);
             other.byte(b);
         }
     }

@@ -90,7 +90,7 @@ class SceneBuilder {
         formats::Bytes bytes(image_.read_length(sim::TrackRecord::pool), 0);
         auto r = span<sim::TrackRecord>(bytes);
         r.set(sim::TrackRecord::dirs, shape);
-        r.set(sim::TrackRecord::flags, second_style ? sim::TrackRecord::flag_double : 0);
+        r.set(sim::TrackRecord::track_flags, second_style ? sim::TrackRecord::flag_double : 0);
         image_.record(sim::TrackRecord::pool, id, bytes);
         return *this;
     }

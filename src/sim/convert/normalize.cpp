@@ -22,9 +22,9 @@ constexpr std::size_t OPTION_ENTRY_COUNT = 4;
 // the map.
 std::uint8_t territory_of(const formats::Map& map, std::uint64_t x, std::uint64_t y) {
     const std::uint64_t n = y * map.width + x;
-    return n < map.tiles.size() ? tile_view(map, map.tiles[static_cast<std::size_t>(n)])
-                                      .get(formats::TileFields::territory)
-                                : 0;
+    return n < map.tiles.size()
+               ? map.tiles[static_cast<std::size_t>(n)].get(formats::TileFields::territory)
+               : 0;
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ constexpr std::uint8_t TILE_CREATED_MARK = 0x02;  // in the tile's marks
 void default_state_limits(formats::Map& map) {
     const auto state = state_block(map);
     for (std::size_t k = 0; k < STATE_LIMIT_DEFAULTS.size(); ++k)
-        if (state.get(StateBlock::limit_words[k]) != 0) return;
+        if (state.get(StateBlock::track_extent[k]) != 0) return;
     for (std::size_t k = 0; k < STATE_LIMIT_DEFAULTS.size(); ++k)
-        state.set(StateBlock::limit_words[k], STATE_LIMIT_DEFAULTS[k]);
+        state.set(StateBlock::track_extent[k], STATE_LIMIT_DEFAULTS[k]);
 }
 
 void repair_territory_links(formats::Map& map) {
@@ -68,11 +68,10 @@ void mark_created_objects(formats::Map& map) {
             formats::Tile* tile =
                 map_tile(map, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
             if (!tile) continue;
-            const auto t = tile_span(map, *tile);
-            const std::uint8_t marks = t.get(formats::TileFields::marks);
-            t.set(formats::TileFields::marks,
-                  ref && *ref != 0 ? marks | TILE_CREATED_MARK
-                                   : marks & static_cast<std::uint8_t>(~TILE_CREATED_MARK));
+            const std::uint8_t marks = tile->get(formats::TileFields::marks);
+            tile->set(formats::TileFields::marks,
+                      ref && *ref != 0 ? marks | TILE_CREATED_MARK
+                                       : marks & static_cast<std::uint8_t>(~TILE_CREATED_MARK));
         }
     }
 }

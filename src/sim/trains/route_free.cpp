@@ -24,7 +24,7 @@ std::optional<RecordView<TrackRecord>> track_on(const formats::Map& map, std::in
                                                 std::int32_t y) {
     const formats::Tile* t = map_tile(map, x, y);
     if (!t) return std::nullopt;
-    return find_record<TrackRecord>(map, tile_view(map, *t).get(formats::TileFields::track));
+    return find_record<TrackRecord>(map, t->get(formats::TileFields::track));
 }
 
 std::uint8_t engine_kind(const formats::DataImage& image, std::uint8_t car_type) {
@@ -86,7 +86,7 @@ void train_route_free(formats::Map& map, const formats::DataImage& image, Deviat
         on_map) {
         const auto track =
             track_on(map, head->get(CarRecord::tile_x), head->get(CarRecord::tile_y));
-        if (!track || !(track->get(TrackRecord::flags) & TrackRecord::flag_electric))
+        if (!track || !(track->get(TrackRecord::track_flags) & TrackRecord::flag_electric))
             f |= T::flag_off_wire;
     }
     t->set(T::train_flags, f);

@@ -1,0 +1,39 @@
+#pragma once
+// Reading the small text files kelbo keeps or accepts (settings, translation
+// files): whole, but never more than a bound, so that a huge or endless file
+// (a device, a FIFO) costs no more than the bound before it is refused.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace kelbo::game {
+
+// The file's bytes, or at most `max_bytes` + 1 of them when it is longer (so
+// the caller can tell "too long" from "exactly the bound").
+std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path,
+                                                           std::size_t max_bytes);
+
+// A path as UTF-8 text; none when the system's form of it has no exact
+// UTF-8 form (a broken UTF-16 name on Windows).
+std::optional<std::string> path_utf8_exact(const std::filesystem::path& path);
+
+inline constexpr std::size_t TEXT_FILE_MAX_BYTES = std::size_t{64} << 20;
+
+// The bytes of a regular file (links followed); none when it is not one (a
+// folder reads as nothing and a pipe would block), cannot be read or is
+// larger than the limit.
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
+                                                         std::size_t max_bytes);
+
+// A regular file as UTF-8 text; none as above or when it is not valid UTF-8.
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path,
+                                          std::size_t max_bytes = TEXT_FILE_MAX_BYTES);
+
+}  // namespace kelbo::game
