@@ -1,11 +1,11 @@
-#include "game/png.hpp"
+#include "render/png.hpp"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
 
-namespace kelbo::game {
+namespace kelbo::render {
 
 namespace {
 
@@ -195,4 +195,4 @@ std::expected<PngImage, std::string> decode_png(std::span<const std::uint8_t> by
     return image;
 }
 
-}  // namespace kelbo::game
+}  // namespace kelbo::render
