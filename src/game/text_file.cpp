@@ -1,0 +1,82 @@
+#include "game/text_file.hpp"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace kelbo::game {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::error_code last_error() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+}  // namespace
+
+std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path,
+                                                           std::size_t max_bytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    errno = 0;
+#ifdef _WIN32
+    std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
+#else
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+#endif
+    if (!file) return std::unexpected(last_error());
+    std::string bytes;
+    char chunk[16384];
+    while (bytes.size() <= max_bytes) {
+        const std::size_t want = std::min(sizeof chunk, max_bytes + 1 - bytes.size());
+        const std::size_t got = std::fread(chunk, 1, want, file.get());
+        bytes.append(chunk, got);
+        if (got < want) {
+            if (std::ferror(file.get())) return std::unexpected(last_error());
+            break;
+        }
+    }
+    return bytes;
+}
+
+std::optional<std::string> path_utf8(const std::filesystem::path& path) {
+    try {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string path_to_utf8(const std::filesystem::path& path) {
+    if (auto text = path_utf8(path)) return *text;
+    std::string shown;
+    for (const auto c : path.native())
+        shown.push_back(c > 0 && c < 0x7F ? static_cast<char>(c) : '?');
+    return shown;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    std::int32_t i = 0;
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,33 @@
+#pragma once
+// Reading the small text files kelbo keeps or accepts (settings, translation
+// files): whole, but never more than a bound, so that a huge or endless file
+// (a device, a FIFO) costs no more than the bound before it is refused.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kelbo::game {
+
+// The file's bytes, or at most `max_bytes` + 1 of them when it is longer (so
+// the caller can tell "too long" from "exactly the bound").
+std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path,
+                                                           std::size_t max_bytes);
+
+// A path as UTF-8 text; none when the system's form of it has no exact
+// UTF-8 form (a broken UTF-16 name on Windows).
+std::optional<std::string> path_utf8(const std::filesystem::path& path);
+
+// A path as UTF-8 text for messages: exact when it can be, else with the
+// unconvertible parts replaced.
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace kelbo::game
