@@ -28,8 +28,8 @@ App App::create(LaunchSettings launch, const EnvLookup& env) {
     app.archives = std::move(launch.archives);
     app.window_width = launch.window_width;
     app.window_height = launch.window_height;
-    app.saves_dir = game::saves_dir(env);
-    app.reports_dir = game::reports_dir(env);
+    app.saves_dir = game::saves_dir(path_env(env));
+    app.reports_dir = game::reports_dir(path_env(env));
     app.rebuild_ui();
     return app;
 }

@@ -6,51 +6,12 @@
 #include <fmt/format.h>
 
 namespace kelbo::game {
-namespace {
-
-// TODO: the per-user folders of the saves module; until then only the
-// environment variables name kelbo's folders.
-std::optional<std::filesystem::path> user_settings_folder(const EnvLookup&) {
-    return std::nullopt;
-}
-std::optional<std::filesystem::path> user_data_folder(const EnvLookup&) {
-    return std::nullopt;
-}
-
-std::optional<std::filesystem::path> from_env_or(const EnvLookup& env, const char* var,
-                                                 std::optional<std::filesystem::path> fallback) {
-    if (auto v = env(var)) return std::filesystem::path(*v);
-    return fallback;
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> config_path(const EnvLookup& env) {
-    auto folder = user_settings_folder(env);
-    return from_env_or(env, "KELBO_CONFIG",
-                       folder ? std::optional(*folder / "config.toml") : std::nullopt);
-}
-
-std::optional<std::filesystem::path> saves_dir(const EnvLookup& env) {
-    auto folder = user_data_folder(env);
-    return from_env_or(env, "KELBO_SAVES",
-                       folder ? std::optional(*folder / "saves") : std::nullopt);
-}
-
-std::optional<std::filesystem::path> reports_dir(const EnvLookup& env) {
-    auto folder = user_data_folder(env);
-    return from_env_or(env, "KELBO_REPORTS",
-                       folder ? std::optional(*folder / "reports") : std::nullopt);
-}
-
-std::vector<std::string_view> missing_game_files(const std::filesystem::path& folder) {
-    std::vector<std::string_view> missing;
-    for (std::string_view name : GAME_DIR_REQUIRED_FILES) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(folder / std::filesystem::path(name), ec))
-            missing.push_back(name);
-    }
-    return missing;
+PathEnvLookup path_env(const EnvLookup& env) {
+    return [env](std::string_view name) -> std::optional<std::filesystem::path> {
+        auto value = env(std::string(name).c_str());
+        if (!value || value->empty()) return std::nullopt;
+        return std::filesystem::path(*value);
+    };
 }
 
 std::expected<void, AppError> check_install(const std::filesystem::path& folder) {

@@ -13,25 +13,15 @@
 #include "game/app_error.hpp"
 #include "game/archives.hpp"
 #include "game/config.hpp"
+#include "game/install_detect.hpp"
 #include "game/translation_catalog.hpp"
+#include "game/user_dirs.hpp"
 
 namespace kelbo::game {
 
-// The files a game folder must hold, relative to it, in this order.
-inline constexpr std::array<std::string_view, 3> GAME_DIR_REQUIRED_FILES = {
-    "data/KB3.PK2", "KB3_AUREX.EXE", "default2.lng"};
+// The environment read as paths, for the per-user folders.
+PathEnvLookup path_env(const EnvLookup& env);
 
-// KELBO_CONFIG, else config.toml in the per-user settings folder; none
-// without either. Creates and checks nothing.
-std::optional<std::filesystem::path> config_path(const EnvLookup& env = process_env);
-// KELBO_SAVES, else the per-user saves folder.
-std::optional<std::filesystem::path> saves_dir(const EnvLookup& env = process_env);
-// KELBO_REPORTS, else the per-user reports folder.
-std::optional<std::filesystem::path> reports_dir(const EnvLookup& env = process_env);
-
-// The required entries that are not regular files under the folder (links
-// followed), in table order.
-std::vector<std::string_view> missing_game_files(const std::filesystem::path& folder);
 // All three files present, or the error naming every missing one.
 std::expected<void, AppError> check_install(const std::filesystem::path& folder);
 // The option folder, else game_dir of the settings, checked; unchanged.

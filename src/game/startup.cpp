@@ -50,7 +50,7 @@ Config load_settings(const std::optional<std::filesystem::path>& settings, std::
 
 std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std::ostream& out,
                                     std::ostream& err) {
-    const auto settings = config_path(env);
+    const auto settings = config_path(path_env(env));
     if (args.command) return set_path(*args.command, settings, out);
 
     Config config = load_settings(settings, err);

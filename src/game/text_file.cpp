@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <memory>
+
+#include "game/unicode_text.hpp"
 
 namespace kelbo::game {
 
@@ -77,6 +80,31 @@ bool is_valid_utf8(std::string_view bytes) {
         if (c < 0) return false;
     }
     return true;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
+                                                         std::size_t max_bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    char buf[65536];
+    while (in) {
+        in.read(buf, sizeof buf);
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if (bytes.size() + n > max_bytes) return std::nullopt;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path,
+                                          std::size_t max_bytes) {
+    auto bytes = read_file_bytes(path, max_bytes);
+    if (!bytes) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
+    if (!utf8_is_valid(text)) return std::nullopt;
+    return text;
 }
 
 }  // namespace kelbo::game

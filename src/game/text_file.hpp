@@ -4,12 +4,14 @@
 // (a device, a FIFO) costs no more than the bound before it is refused.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace kelbo::game {
 
@@ -29,5 +31,16 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // values above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
+
+inline constexpr std::size_t TEXT_FILE_MAX_BYTES = std::size_t{64} << 20;
+
+// The file's bytes; none when it cannot be opened or read or is larger than
+// the limit.
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
+                                                         std::size_t max_bytes);
+
+// The file as UTF-8 text; none as above or when it is not valid UTF-8.
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path,
+                                          std::size_t max_bytes = TEXT_FILE_MAX_BYTES);
 
 }  // namespace kelbo::game

@@ -89,7 +89,7 @@ std::filesystem::path atomic_temp_path(const std::filesystem::path& target) {
     return temp;
 }
 
-std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
+std::expected<void, FileError> stage_atomic(const std::filesystem::path& target,
                                             std::span<const std::uint8_t> bytes) {
     const std::filesystem::path temp = atomic_temp_path(target);
     if (auto written = write_temp(temp, bytes); !written) {
@@ -97,15 +97,26 @@ std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
         if (!std::filesystem::is_directory(temp, ignored)) std::filesystem::remove(temp, ignored);
         return written;
     }
+    return {};
+}
+
+std::expected<void, FileError> commit_atomic(const std::filesystem::path& target) {
+    const std::filesystem::path temp = atomic_temp_path(target);
     std::error_code ec;
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+        if (!std::filesystem::is_directory(temp, ignored)) std::filesystem::remove(temp, ignored);
         return std::unexpected(FileError{target.string(), ec.message()});
     }
     sync_folder(target.parent_path());
     return {};
+}
+
+std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
+                                            std::span<const std::uint8_t> bytes) {
+    if (auto staged = stage_atomic(target, bytes); !staged) return staged;
+    return commit_atomic(target);
 }
 
 std::expected<void, FileError> write_atomic(const std::filesystem::path& target,

@@ -35,4 +35,13 @@ std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
 std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
                                             std::string_view text);
 
+// The two halves of write_atomic, for files that must all be complete before
+// any of them replaces its target (the files of a save set). The first
+// writes and flushes the temporary file, removing it again on failure; the
+// second renames it over the target and syncs the folder, removing the
+// temporary file when the rename fails.
+std::expected<void, FileError> stage_atomic(const std::filesystem::path& target,
+                                            std::span<const std::uint8_t> bytes);
+std::expected<void, FileError> commit_atomic(const std::filesystem::path& target);
+
 }  // namespace kelbo::game

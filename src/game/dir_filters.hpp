@@ -1,0 +1,24 @@
+#pragma once
+// Which entries of a folder are saved games, the user's maps, Steam app
+// manifests or Lutris game files. Entries come in the order the system lists
+// them; unreadable entries are skipped and an unreadable folder gives none.
+
+#include <filesystem>
+#include <vector>
+
+namespace kelbo::game {
+
+// Regular files whose extension is "gam" in any ASCII letter case.
+std::vector<std::filesystem::path> saves_dir_filter(const std::filesystem::path& folder);
+
+// Entries whose extension is "mp2" in any ASCII letter case (not tested for
+// being files).
+std::vector<std::filesystem::path> open_map_filter(const std::filesystem::path& folder);
+
+// Entries named "appmanifest_" ... ".acf", exact case.
+std::vector<std::filesystem::path> steam_appmanifest_filter(const std::filesystem::path& folder);
+
+// Entries whose extension is exactly "yml".
+std::vector<std::filesystem::path> lutris_yml_filter(const std::filesystem::path& folder);
+
+}  // namespace kelbo::game

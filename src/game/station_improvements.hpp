@@ -1,0 +1,25 @@
+#pragma once
+// The names of the improvements a station has, as its information panel
+// lists them.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/lng.hpp"
+
+namespace kelbo::game {
+
+// The improvement bits that name an improvement: 0 to 11 and 15 to 21.
+inline constexpr std::uint32_t STATION_IMPROVEMENT_MASK = 0x3F8FFF;
+
+// For every named bit set in the word, in bit order: entry i of the classic
+// section "STATION_BUILDINGS" when the table has it and it is not empty, else
+// fallback(i) (the caller's translated "Improvement bit %1" filled with i).
+// Empty names are left out.
+std::vector<std::string> station_improvement_names(
+    std::uint32_t improvements, const formats::LngTable* table,
+    const std::function<std::string(std::uint32_t bit)>& fallback);
+
+}  // namespace kelbo::game

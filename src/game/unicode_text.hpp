@@ -1,0 +1,37 @@
+#pragma once
+// UTF-8 text and the few Unicode rules the game's own files need: full
+// lower-casing, the Alphabetic and Numeric properties and white space. The
+// character data comes from ICU so that every character is judged alike.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelbo::game {
+
+// The code points of a UTF-8 text; every invalid byte sequence gives one
+// U+FFFD.
+std::u32string utf8_decode(std::string_view text);
+std::string utf8_encode(std::u32string_view text);
+
+// The text with invalid sequences replaced by U+FFFD.
+std::string utf8_repair(std::string_view text);
+bool utf8_is_valid(std::string_view text);
+
+// Full Unicode lower-casing, independent of the user's locale.
+std::string lower_case(std::string_view text);
+
+bool is_alphabetic(char32_t c);
+// General categories Nd, Nl and No.
+bool is_numeric(char32_t c);
+bool is_white_space(char32_t c);
+
+// The text without Unicode white space at either end.
+std::string trim_white_space(std::string_view text);
+
+// A path from UTF-8 text, and a path's text as UTF-8 (invalid parts
+// replaced), the same on every system.
+std::filesystem::path path_from_utf8(std::string_view text);
+std::string path_text_utf8(const std::filesystem::path& path);
+
+}  // namespace kelbo::game

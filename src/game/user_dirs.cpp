@@ -1,0 +1,105 @@
+#include "game/user_dirs.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#include <shlobj.h>
+#include <windows.h>
+#endif
+
+namespace kelbo::game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] std::optional<fs::path> absolute_value(const PathEnvLookup& env,
+                                                        std::string_view name) {
+    auto value = env(name);
+    if (!value || !value->is_absolute()) return std::nullopt;
+    return value;
+}
+
+#ifdef _WIN32
+std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
+    PWSTR raw = nullptr;
+    std::optional<fs::path> result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &raw)) && raw != nullptr)
+        result = fs::path(raw);
+    CoTaskMemFree(raw);
+    return result;
+}
+#endif
+
+}  // namespace
+
+PathEnvLookup process_path_env() {
+    return [](std::string_view name) -> std::optional<fs::path> {
+#ifdef _WIN32
+        const std::wstring wide(name.begin(), name.end());  // names are ASCII
+        const wchar_t* value = _wgetenv(wide.c_str());
+#else
+        const std::string key(name);
+        const char* value = std::getenv(key.c_str());
+#endif
+        if (value == nullptr || *value == 0) return std::nullopt;
+        return fs::path(value);
+    };
+}
+
+std::optional<fs::path> profile_dir([[maybe_unused]] const PathEnvLookup& env) {
+#ifdef _WIN32
+    return known_folder(FOLDERID_Profile);
+#else
+    return absolute_value(env, "HOME");
+#endif
+}
+
+std::optional<fs::path> user_settings_dir(const PathEnvLookup& env) {
+#ifdef _WIN32
+    (void)env;
+    auto roaming = known_folder(FOLDERID_RoamingAppData);
+    if (!roaming) return std::nullopt;
+    return *roaming / "kelbo";
+#else
+    if (auto xdg = absolute_value(env, "XDG_CONFIG_HOME")) return *xdg / "kelbo";
+    auto home = profile_dir(env);
+    if (!home) return std::nullopt;
+    return *home / ".config" / "kelbo";
+#endif
+}
+
+std::optional<fs::path> user_data_dir(const PathEnvLookup& env) {
+#ifdef _WIN32
+    return user_settings_dir(env);
+#else
+    if (auto xdg = absolute_value(env, "XDG_DATA_HOME")) return *xdg / "kelbo";
+    auto home = profile_dir(env);
+    if (!home) return std::nullopt;
+    return *home / ".local" / "share" / "kelbo";
+#endif
+}
+
+std::optional<fs::path> config_path(const PathEnvLookup& env) {
+    if (auto set = env("KELBO_CONFIG")) return set;
+    auto dir = user_settings_dir(env);
+    if (!dir) return std::nullopt;
+    return *dir / "config.toml";
+}
+
+std::optional<fs::path> saves_dir(const PathEnvLookup& env) {
+    if (auto set = env("KELBO_SAVES")) return set;
+    auto dir = user_data_dir(env);
+    if (!dir) return std::nullopt;
+    return *dir / "saves";
+}
+
+std::optional<fs::path> reports_dir(const PathEnvLookup& env) {
+    if (auto set = env("KELBO_REPORTS")) return set;
+    auto dir = user_data_dir(env);
+    if (!dir) return std::nullopt;
+    return *dir / "reports";
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,40 @@
+#pragma once
+// The per-user folders where kelbo keeps its own files, and the environment
+// they are read from. This is the one place that knows the platform's
+// conventions:
+//   Linux:   settings in $XDG_CONFIG_HOME/kelbo (else ~/.config/kelbo); saves,
+//            reports and high scores in $XDG_DATA_HOME/kelbo (else
+//            ~/.local/share/kelbo). A relative XDG value is ignored; without
+//            an absolute home folder there is no folder at all.
+//   Windows: both in the roaming application-data folder, subfolder kelbo.
+// The environment is passed in so that tests can give their own.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace kelbo::game {
+
+// The value of an environment variable as a path; none when it is unset or
+// empty.
+using PathEnvLookup = std::function<std::optional<std::filesystem::path>(std::string_view name)>;
+
+// The process's own environment.
+PathEnvLookup process_path_env();
+
+// The user's profile folder (the home folder on Linux); none when unknown.
+std::optional<std::filesystem::path> profile_dir(const PathEnvLookup& env);
+
+// kelbo's per-user settings folder and data folder.
+std::optional<std::filesystem::path> user_settings_dir(const PathEnvLookup& env);
+std::optional<std::filesystem::path> user_data_dir(const PathEnvLookup& env);
+
+// KELBO_CONFIG, else config.toml in the settings folder.
+std::optional<std::filesystem::path> config_path(const PathEnvLookup& env);
+// KELBO_SAVES, else saves in the data folder.
+std::optional<std::filesystem::path> saves_dir(const PathEnvLookup& env);
+// KELBO_REPORTS, else reports in the data folder.
+std::optional<std::filesystem::path> reports_dir(const PathEnvLookup& env);
+
+}  // namespace kelbo::game
