@@ -21,6 +21,7 @@
 #include "game/folders.hpp"
 #include "game/keys.hpp"
 #include "game/lang.hpp"
+#include "game/save_meta.hpp"
 #include "game/state/front_end.hpp"
 #include "sim/world.hpp"
 
@@ -180,6 +181,8 @@ struct App {
     void update(float dt_ms);
     void advance_days(std::uint32_t days);
 
+    // The metadata of the running game as a save of that kind; none outside a game.
+    std::optional<SaveMeta> current_save_meta(SaveKind kind) const;
     // The saves folder, refused when unknown or inside the game folder.
     std::expected<std::filesystem::path, std::string> saves_folder_for_writing() const;
     // The autosave when its months have passed, with its outcome on the status line.
