@@ -9,6 +9,7 @@
 #include "game/config.hpp"
 #include "game/keys.hpp"
 #include "game/text_file.hpp"
+#include "game/unicode_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo::game;

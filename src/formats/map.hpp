@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
+#include "formats/map_blocks.hpp"
+#include "formats/record.hpp"
 #include "formats/view.hpp"
 
 namespace kelbo::formats {
@@ -20,30 +22,29 @@ inline constexpr std::uint32_t MAP_VERSION_2348 = 0x2348;
 
 inline constexpr std::size_t POOL_COUNT = 15;
 inline constexpr std::size_t TRAILER_LEN = 182;
-inline constexpr std::size_t TILE_SIZE = 10;
+inline constexpr std::size_t TILE_SIZE = TileFields::size;
 inline constexpr std::uint32_t MAX_MAP_SIDE = 4096;
 
-// Header offset of the file checksum (layout 0x2348 rewrites it on writing).
-inline constexpr std::size_t HEADER_CHECKSUM_OFFSET = 34551;
-
-// Fixed-block fields decoded by the map reader.
-inline constexpr std::size_t HEADER_VERSION_OFFSET = 0;
-inline constexpr std::size_t HEADER_NAME_OFFSET = 4;
-inline constexpr std::size_t HEADER_NAME_LEN = 301;
-inline constexpr std::size_t HEADER_TITLE_OFFSET = 305;
-inline constexpr std::size_t HEADER_TITLE_LEN = 31;
-inline constexpr std::size_t HEADER_WIDTH_OFFSET = 561;
-inline constexpr std::size_t HEADER_HEIGHT_OFFSET = 563;
+// Offsets of the block fields the map reader decodes straight from a file
+// (the fields themselves are named in formats/map_blocks.hpp).
+inline constexpr std::size_t HEADER_CHECKSUM_OFFSET = HeaderBlock::checksum.at;
+inline constexpr std::size_t HEADER_VERSION_OFFSET = HeaderBlock::version.at;
+inline constexpr std::size_t HEADER_NAME_OFFSET = HeaderBlock::name.at;
+inline constexpr std::size_t HEADER_NAME_LEN = HeaderBlock::name.len;
+inline constexpr std::size_t HEADER_TITLE_OFFSET = HeaderBlock::title.at;
+inline constexpr std::size_t HEADER_TITLE_LEN = HeaderBlock::title.len;
+inline constexpr std::size_t HEADER_WIDTH_OFFSET = HeaderBlock::width.at;
+inline constexpr std::size_t HEADER_HEIGHT_OFFSET = HeaderBlock::height.at;
 // The shortest file whose version and size words can be read.
-inline constexpr std::size_t HEADER_MIN_LEN = 565;
-inline constexpr std::size_t STATE_GAME_MINUTES_OFFSET = 12;
-inline constexpr std::size_t STATE_YEAR_OFFSET = 16;
-inline constexpr std::size_t STATE_MONTH_OFFSET = 18;
-inline constexpr std::size_t STATE_DAY_OFFSET = 19;
-inline constexpr std::size_t STATE_HOUR_OFFSET = 20;
-inline constexpr std::size_t STATE_MINUTE_OFFSET = 21;
-inline constexpr std::size_t STATE_GAME_SPEED_OFFSET = 38;
-inline constexpr std::size_t TRAILER_SEED_OFFSET = 46;
+inline constexpr std::size_t HEADER_MIN_LEN = HEADER_HEIGHT_OFFSET + 2;
+inline constexpr std::size_t STATE_GAME_MINUTES_OFFSET = StateBlock::game_minutes.at;
+inline constexpr std::size_t STATE_YEAR_OFFSET = StateBlock::year.at;
+inline constexpr std::size_t STATE_MONTH_OFFSET = StateBlock::month.at;
+inline constexpr std::size_t STATE_DAY_OFFSET = StateBlock::day.at;
+inline constexpr std::size_t STATE_HOUR_OFFSET = StateBlock::hour.at;
+inline constexpr std::size_t STATE_MINUTE_OFFSET = StateBlock::minute.at;
+inline constexpr std::size_t STATE_GAME_SPEED_OFFSET = StateBlock::game_speed.at;
+inline constexpr std::size_t TRAILER_SEED_OFFSET = TrailerBlock::seed.at;
 
 // A pool section: ten header words (36 bytes) before its bitmap. Sections
 // claiming more slots or a longer record than this are refused.
@@ -120,6 +121,16 @@ struct Tile {
     void set_terrain(std::uint16_t v) {
         bytes[0] = static_cast<std::uint8_t>(v);
         bytes[1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    // A named field of the tile (formats/map_blocks.hpp); every field lies
+    // inside the ten bytes, so these never fault.
+    template <typename T>
+    T get(Field<TileFields, T> f) const {
+        return f.fits(TILE_SIZE) ? detail::load_field<T>(bytes, f.at) : T{};
+    }
+    template <typename T>
+    void set(Field<TileFields, T> f, std::type_identity_t<T> v) {
+        if (f.fits(TILE_SIZE)) detail::store_field<T>(bytes, f.at, v);
     }
     friend bool operator==(const Tile&, const Tile&) = default;
 };
@@ -229,6 +240,8 @@ struct Map {
     std::uint8_t hour = 0;
     std::uint8_t minute = 0;
     std::uint8_t game_speed = 0;
+    // Field accesses past the end of a record or block (formats/record.hpp).
+    mutable RecordFaults record_faults;
 
     // Reads only the header fields and the two grids (map lists, previews).
     static std::expected<MapHeader, MapError> parse_header(ByteView file);

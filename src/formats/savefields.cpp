@@ -15,16 +15,21 @@ namespace {
 using T = SaveFieldType;
 
 constexpr SaveFieldRow HEADER_ROWS[] = {
-    {"version", 0, 4, T::U32, true},    {"name", 4, 301, T::Text, false},
-    {"title", 305, 31, T::Text, false}, {"width", 561, 2, T::U16, false},
-    {"height", 563, 2, T::U16, false},  {"checksum", HEADER_CHECKSUM_OFFSET, 4, T::U32, false},
+    {"version", HeaderBlock::version.at, 4, T::U32, true},
+    {"name", HeaderBlock::name.at, HeaderBlock::name.len, T::Text, false},
+    {"title", HeaderBlock::title.at, HeaderBlock::title.len, T::Text, false},
+    {"width", HeaderBlock::width.at, 2, T::U16, false},
+    {"height", HeaderBlock::height.at, 2, T::U16, false},
+    {"checksum", HeaderBlock::checksum.at, 4, T::U32, false},
 };
 constexpr SaveFieldRow STATE_ROWS[] = {
-    {"game_running", 0, 4, T::U32, false}, {"game_time_minutes", 12, 4, T::I32, false},
-    {"date", 16, 4, T::Date, false},       {"time", 20, 2, T::Time, false},
-    {"game_speed", 38, 1, T::U8, false},
+    {"game_running", 0, 4, T::U32, false},
+    {"game_time_minutes", StateBlock::game_minutes.at, 4, T::I32, false},
+    {"date", StateBlock::year.at, 4, T::Date, false},
+    {"time", StateBlock::hour.at, 2, T::Time, false},
+    {"game_speed", StateBlock::game_speed.at, 1, T::U8, false},
 };
-constexpr SaveFieldRow TRAILER_ROWS[] = {{"game_seed", 46, 4, T::U32, false}};
+constexpr SaveFieldRow TRAILER_ROWS[] = {{"game_seed", TrailerBlock::seed.at, 4, T::U32, false}};
 constexpr SaveFieldRow STATION_ROWS[] = {{"name", 26, 32, T::Text, false}};
 constexpr SaveFieldRow PERSON_ROWS[] = {{"name", 8, 31, T::Text, false},
                                         {"bio", 39, 249, T::Text, false}};

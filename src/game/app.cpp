@@ -1,6 +1,7 @@
 #include "game/app.hpp"
 
 #include "game/app_later_services.hpp"
+#include "game/user_folders.hpp"
 
 namespace kelbo::game {
 
@@ -28,8 +29,8 @@ App App::create(LaunchSettings launch, const EnvLookup& env) {
     app.archives = std::move(launch.archives);
     app.window_width = launch.window_width;
     app.window_height = launch.window_height;
-    app.saves_dir = game::saves_dir(path_env(env));
-    app.reports_dir = game::reports_dir(path_env(env));
+    app.saves_dir = saves_folder(env);
+    app.reports_dir = reports_folder(env);
     app.rebuild_ui();
     return app;
 }

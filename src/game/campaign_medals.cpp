@@ -45,7 +45,7 @@ CampaignMedals load_campaign_medals(const fs::path& folder) {
 
 CampaignMedals parse_campaign_medals(std::string_view text) {
     CampaignMedals medals;
-    if (!utf8_is_valid(text)) return medals;
+    if (!is_valid_utf8(text)) return medals;
     const std::u32string chars = utf8_decode(text);
     std::u32string_view rest(chars);
     while (!rest.empty()) {
@@ -78,7 +78,7 @@ std::expected<void, FileError> save_campaign_medals(const CampaignMedals& medals
                                                     const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(FileError{path_text_utf8(folder), ec.message()});
+    if (ec) return std::unexpected(FileError{path_utf8(folder), ec.message()});
     return write_atomic(folder / CAMPAIGN_MEDALS_FILE, std::string_view(medal_lines(medals)));
 }
 

@@ -4,6 +4,7 @@
 
 #include "formats/toml_guard.hpp"
 #include "game/text_file.hpp"
+#include "game/unicode_text.hpp"
 #include "game/write_atomic.hpp"
 
 namespace kelbo::game {
@@ -35,9 +36,9 @@ constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
 // The settings file's text as the reader takes it: whole, bounded, UTF-8.
 std::expected<std::string, ConfigError> read_settings_text(const fs::path& path) {
     auto text = read_text_file(path, formats::TomlLimits{}.max_bytes);
-    if (!text) return std::unexpected(ConfigError{path_to_utf8(path), {text.error().message()}});
+    if (!text) return std::unexpected(ConfigError{path_utf8(path), {text.error().message()}});
     if (!is_valid_utf8(*text))
-        return std::unexpected(ConfigError{path_to_utf8(path), {std::string(NOT_UTF8)}});
+        return std::unexpected(ConfigError{path_utf8(path), {std::string(NOT_UTF8)}});
     return std::move(*text);
 }
 
@@ -55,10 +56,10 @@ std::expected<void, ConfigError> keep_damaged(const fs::path& path) {
         kept += n == 0 ? std::string(".damaged") : fmt::format(".damaged.{}", n);
         if (fs::copy_file(path, kept, fs::copy_options::none, ec)) return {};
         if (ec != std::errc::file_exists)
-            return std::unexpected(ConfigError{path_to_utf8(kept), {ec.message()}});
+            return std::unexpected(ConfigError{path_utf8(kept), {ec.message()}});
     }
     return std::unexpected(
-        ConfigError{path_to_utf8(path), {"too many damaged copies are kept beside it"}});
+        ConfigError{path_utf8(path), {"too many damaged copies are kept beside it"}});
 }
 
 }  // namespace
@@ -77,8 +78,8 @@ std::expected<Config, ConfigError> Config::load(const fs::path& path) {
     if (!text) return std::unexpected(std::move(text.error()));
     auto config = parse(*text);
     if (!config)
-        return std::unexpected(ConfigError{
-            path_to_utf8(path), {std::string(INVALID_CONFIG), std::move(config.error())}});
+        return std::unexpected(
+            ConfigError{path_utf8(path), {std::string(INVALID_CONFIG), std::move(config.error())}});
     return std::move(*config);
 }
 
@@ -89,7 +90,7 @@ std::expected<void, ConfigError> Config::save(const fs::path& path) const {
     if (const fs::path parent = path.parent_path(); !parent.empty()) {
         std::error_code ec;
         fs::create_directories(parent, ec);
-        if (ec) return std::unexpected(ConfigError{path_to_utf8(parent), {ec.message()}});
+        if (ec) return std::unexpected(ConfigError{path_utf8(parent), {ec.message()}});
     }
     if (auto kept = keep_damaged(path); !kept) return kept;
     if (auto written = write_atomic(path, std::string_view(*text)); !written)

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/audio.hpp"
 #include "game/keys.hpp"
 
 namespace kelbo::game {
@@ -25,13 +26,8 @@ inline constexpr std::array<std::string_view, 2> WINDOW_MODE_NAMES = {"windowed"
 inline constexpr std::array<std::string_view, 4> COLORBLIND_MODE_NAMES = {
     "off", "protanopia", "deuteranopia", "tritanopia"};
 
-struct AudioSettings {
-    std::uint8_t master = 100;
-    std::uint8_t music = 100;
-    std::uint8_t sfx = 100;
-    bool mute = false;
-    friend bool operator==(const AudioSettings&, const AudioSettings&) = default;
-};
+// The [audio] section is the sound engine's own settings record.
+using AudioSettings = audio::AudioSettings;
 
 struct Display {
     WindowMode mode = WindowMode::Windowed;

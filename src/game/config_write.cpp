@@ -9,6 +9,7 @@
 
 #include "game/config.hpp"
 #include "game/text_file.hpp"
+#include "game/unicode_text.hpp"
 
 namespace kelbo::game {
 
@@ -98,7 +99,7 @@ class Writer {
 std::expected<std::string, ConfigError> Config::to_toml() const {
     Writer w;
     if (game_dir) {
-        if (auto text = path_utf8(*game_dir))
+        if (auto text = path_utf8_exact(*game_dir))
             w.string("game_dir", *text);
         else
             return std::unexpected(unserialisable("game_dir", "the path has no UTF-8 form"));

@@ -5,15 +5,9 @@
 
 #include <fmt/format.h>
 
-namespace kelbo::game {
-PathEnvLookup path_env(const EnvLookup& env) {
-    return [env](std::string_view name) -> std::optional<std::filesystem::path> {
-        auto value = env(std::string(name).c_str());
-        if (!value || value->empty()) return std::nullopt;
-        return std::filesystem::path(*value);
-    };
-}
+#include "game/install_detect.hpp"
 
+namespace kelbo::game {
 std::expected<void, AppError> check_install(const std::filesystem::path& folder) {
     const auto missing = missing_game_files(folder);
     if (missing.empty()) return {};

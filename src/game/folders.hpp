@@ -13,14 +13,8 @@
 #include "game/app_error.hpp"
 #include "game/archives.hpp"
 #include "game/config.hpp"
-#include "game/install_detect.hpp"
-#include "game/translation_catalog.hpp"
-#include "game/user_dirs.hpp"
 
 namespace kelbo::game {
-
-// The environment read as paths, for the per-user folders.
-PathEnvLookup path_env(const EnvLookup& env);
 
 // All three files present, or the error naming every missing one.
 std::expected<void, AppError> check_install(const std::filesystem::path& folder);

@@ -40,7 +40,7 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 
 }  // namespace
 
-std::optional<fs::path> hiscore_path(const PathEnvLookup& env) {
+std::optional<fs::path> hiscore_path(const EnvLookup& env) {
     if (auto set = env("KELBO_HISCORE")) return set;
     auto dir = user_data_dir(env);
     if (!dir) return std::nullopt;
@@ -66,7 +66,7 @@ HiscoreTable load_hiscores(const fs::path& path) {
 }
 
 HiscoreTable parse_hiscores(std::string_view text) {
-    if (!utf8_is_valid(text)) return {};
+    if (!is_valid_utf8(text)) return {};
     std::vector<std::string_view> lines = split(text, '\n');
     for (std::string_view& line : lines)
         if (line.ends_with('\r')) line.remove_suffix(1);
@@ -104,7 +104,7 @@ std::expected<void, FileError> save_hiscores(const fs::path& path, const Hiscore
     if (const fs::path parent = path.parent_path(); !parent.empty()) {
         std::error_code ec;
         fs::create_directories(parent, ec);
-        if (ec) return std::unexpected(FileError{path_text_utf8(parent), ec.message()});
+        if (ec) return std::unexpected(FileError{path_utf8(parent), ec.message()});
     }
     return write_atomic(path, std::string_view(hiscore_text(table)));
 }

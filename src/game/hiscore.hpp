@@ -34,7 +34,7 @@ using HiscoreTable = std::vector<HiscoreEntry>;
 
 // KELBO_HISCORE (the file itself), else hiscore.dat in the per-user data
 // folder; none without one.
-std::optional<std::filesystem::path> hiscore_path(const PathEnvLookup& env);
+std::optional<std::filesystem::path> hiscore_path(const EnvLookup& env);
 
 HiscoreTable load_hiscores(const std::filesystem::path& path);
 // The table in a file's text: empty unless the first line is the header.

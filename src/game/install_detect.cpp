@@ -67,7 +67,7 @@ fs::path canonical_or_given(const fs::path& p) {
 std::vector<std::string> components(const fs::path& p) {
     std::vector<std::string> parts;
     std::string current;
-    for (const char c : path_text_utf8(p)) {
+    for (const char c : path_utf8(p)) {
         if (c == '/' || c == '\\') {
             if (!current.empty() && current != ".") parts.push_back(current);
             current.clear();
@@ -351,7 +351,7 @@ std::vector<fs::path> list_subdirs(const fs::path& folder) {
 void search_game_dirs(InstallSearch& search, const fs::path& start, std::uint32_t depth,
                       InstallSource source) {
     for (const fs::path& sub : list_subdirs(start)) {
-        const std::string name = sub.has_filename() ? path_text_utf8(sub.filename()) : std::string();
+        const std::string name = sub.has_filename() ? path_utf8(sub.filename()) : std::string();
         if (folder_name_matches(name)) {
             validate_game_dir(search, sub, source, false);
         } else if (depth > 0) {
@@ -368,7 +368,7 @@ void search_store_folders(InstallSearch& search, const fs::path& root, bool wine
 }
 
 DetectHost system_detect_host() {
-    PathEnvLookup env = process_path_env();
+    EnvLookup env = process_env();
     std::optional<fs::path> profile = profile_dir(env);
     return DetectHost{std::move(profile), std::move(env), reg_query, drive_roots()};
 }

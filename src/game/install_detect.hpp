@@ -97,7 +97,7 @@ using RegQuery =
 // What detection asks of the system, replaceable in tests.
 struct DetectHost {
     std::optional<std::filesystem::path> profile;  // the user's profile folder
-    PathEnvLookup env;
+    EnvLookup env;
     RegQuery reg;
     std::vector<std::filesystem::path> drive_roots;  // existing drive roots
 };

@@ -59,16 +59,21 @@ std::optional<std::string> reg_query(std::string_view key, std::string_view valu
     HANDLE write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &sa, 0)) return std::nullopt;
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    // reg reports a missing key on its error output; detection prints nothing.
+    HANDLE null_device =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                    OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = write_end;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdError = null_device;
+    si.hStdInput = null_device;
     PROCESS_INFORMATION pi{};
     const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE,
                                         CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
     CloseHandle(write_end);
+    if (null_device != INVALID_HANDLE_VALUE) CloseHandle(null_device);
     if (!started) {
         CloseHandle(read_end);
         return std::nullopt;

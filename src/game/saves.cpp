@@ -71,7 +71,7 @@ std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step) 
     if (step.kind == SaveCommitStep::Kind::Commit) return commit_atomic(step.target);
     std::error_code ec;
     fs::remove(step.target, ec);
-    if (ec) return std::unexpected(FileError{path_text_utf8(step.target), ec.message()});
+    if (ec) return std::unexpected(FileError{path_utf8(step.target), ec.message()});
     return {};
 }
 
@@ -83,7 +83,7 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
         return std::unexpected(FileError{std::string(stem), "not a valid save name"});
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(FileError{path_text_utf8(folder), ec.message()});
+    if (ec) return std::unexpected(FileError{path_utf8(folder), ec.message()});
 
     const fs::path gam = folder / path_from_utf8(std::string(stem) + ".GAM");
     const fs::path toml = set_file(gam, ".toml");
@@ -95,7 +95,7 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
     if (thumbnail) {
         auto encoded = encode_png(
             PngImage{thumbnail->width, thumbnail->height, PngColor::Rgb, 8, thumbnail->pixels});
-        if (!encoded) return std::unexpected(FileError{path_text_utf8(png), encoded.error()});
+        if (!encoded) return std::unexpected(FileError{path_utf8(png), encoded.error()});
         png_bytes = std::move(*encoded);
     }
 
@@ -128,7 +128,7 @@ std::vector<SaveEntry> list_saves(const fs::path& folder) {
     for (const fs::path& gam : saves_dir_filter(folder)) {
         SaveEntry entry;
         entry.path = gam;
-        entry.name = gam.has_stem() ? path_text_utf8(gam.stem()) : std::string();
+        entry.name = gam.has_stem() ? path_utf8(gam.stem()) : std::string();
         if (auto text = read_utf8_file(set_file(gam, ".toml"), META_MAX_BYTES)) {
             if (auto meta = SaveMeta::parse(*text)) entry.meta = std::move(*meta);
         }
@@ -148,7 +148,7 @@ std::expected<void, FileError> delete_save(const SaveEntry& entry) {
     std::error_code ec;
     if (!fs::remove(entry.path, ec) || ec)
         return std::unexpected(
-            FileError{path_text_utf8(entry.path), ec ? ec.message() : "no such saved game"});
+            FileError{path_utf8(entry.path), ec ? ec.message() : "no such saved game"});
     std::error_code ignored;
     fs::remove(set_file(entry.path, ".toml"), ignored);
     fs::remove(set_file(entry.path, ".png"), ignored);
@@ -164,7 +164,7 @@ std::expected<fs::path, FileError> autosave(const fs::path& folder, std::uint32_
         if (auto n = parse_autosave_number(e.name)) highest = std::max(highest.value_or(0), *n);
     if (highest == std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(FileError{
-            path_text_utf8(folder), "no autosave number is left above " + autosave_stem(*highest)});
+            path_utf8(folder), "no autosave number is left above " + autosave_stem(*highest)});
     const std::uint32_t number = highest ? *highest + 1 : 1;
 
     auto written = save_game(folder, autosave_stem(number), image, meta, thumbnail);

@@ -9,6 +9,7 @@
 #include "game/cli.hpp"
 #include "game/config.hpp"
 #include "game/folders.hpp"
+#include "game/user_folders.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -50,7 +51,7 @@ Config load_settings(const std::optional<std::filesystem::path>& settings, std::
 
 std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std::ostream& out,
                                     std::ostream& err) {
-    const auto settings = config_path(path_env(env));
+    const auto settings = settings_file(env);
     if (args.command) return set_path(*args.command, settings, out);
 
     Config config = load_settings(settings, err);

@@ -1,6 +1,6 @@
 #include "game/text_file.hpp"
 
-#include <unicode/utf8.h>
+#include "game/unicode_text.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,6 @@
 #include <exception>
 #include <fstream>
 #include <memory>
-
-#include "game/unicode_text.hpp"
 
 namespace kelbo::game {
 
@@ -52,7 +50,7 @@ std::expected<std::string, std::error_code> read_text_file(const std::filesystem
     return bytes;
 }
 
-std::optional<std::string> path_utf8(const std::filesystem::path& path) {
+std::optional<std::string> path_utf8_exact(const std::filesystem::path& path) {
     try {
         const std::u8string text = path.u8string();
         return std::string(text.begin(), text.end());
@@ -61,29 +59,10 @@ std::optional<std::string> path_utf8(const std::filesystem::path& path) {
     }
 }
 
-std::string path_to_utf8(const std::filesystem::path& path) {
-    if (auto text = path_utf8(path)) return *text;
-    std::string shown;
-    for (const auto c : path.native())
-        shown.push_back(c > 0 && c < 0x7F ? static_cast<char>(c) : '?');
-    return shown;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
-    std::int32_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
                                                          std::size_t max_bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<std::uint8_t> bytes;
@@ -103,7 +82,7 @@ std::optional<std::string> read_utf8_file(const std::filesystem::path& path,
     auto bytes = read_file_bytes(path, max_bytes);
     if (!bytes) return std::nullopt;
     std::string text(bytes->begin(), bytes->end());
-    if (!utf8_is_valid(text)) return std::nullopt;
+    if (!is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

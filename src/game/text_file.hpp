@@ -22,24 +22,17 @@ std::expected<std::string, std::error_code> read_text_file(const std::filesystem
 
 // A path as UTF-8 text; none when the system's form of it has no exact
 // UTF-8 form (a broken UTF-16 name on Windows).
-std::optional<std::string> path_utf8(const std::filesystem::path& path);
-
-// A path as UTF-8 text for messages: exact when it can be, else with the
-// unconvertible parts replaced.
-std::string path_to_utf8(const std::filesystem::path& path);
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
-// values above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
+std::optional<std::string> path_utf8_exact(const std::filesystem::path& path);
 
 inline constexpr std::size_t TEXT_FILE_MAX_BYTES = std::size_t{64} << 20;
 
-// The file's bytes; none when it cannot be opened or read or is larger than
-// the limit.
+// The bytes of a regular file (links followed); none when it is not one (a
+// folder reads as nothing and a pipe would block), cannot be read or is
+// larger than the limit.
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
                                                          std::size_t max_bytes);
 
-// The file as UTF-8 text; none as above or when it is not valid UTF-8.
+// A regular file as UTF-8 text; none as above or when it is not valid UTF-8.
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path,
                                           std::size_t max_bytes = TEXT_FILE_MAX_BYTES);
 

@@ -7,6 +7,7 @@
 #include "game/builtin_translations.hpp"
 #include "game/executable_path.hpp"
 #include "game/text_file.hpp"
+#include "game/unicode_text.hpp"
 
 namespace kelbo::game {
 
@@ -37,7 +38,7 @@ std::optional<std::string> process_env(const char* name) {
     const std::wstring wide(name, name + std::char_traits<char>::length(name));
     const wchar_t* value = _wgetenv(wide.c_str());
     if (!value) return std::nullopt;
-    return path_utf8(fs::path(value));  // none for a value that is not valid UTF-16
+    return path_utf8_exact(fs::path(value));  // none for a value that is not valid UTF-16
 #else
     const char* value = std::getenv(name);
     if (!value) return std::nullopt;
@@ -87,7 +88,7 @@ TranslationCatalog load_translation_catalog(const std::optional<fs::path>& folde
             // Larger than the reader takes: the parser refuses it with a message.
             auto text = read_text_file(file, formats::TomlLimits{}.max_bytes);
             if (!text || !is_valid_utf8(*text)) continue;
-            add_translation(catalog, path_to_utf8(file), *text, diagnostics);
+            add_translation(catalog, path_utf8(file), *text, diagnostics);
         }
     }
 

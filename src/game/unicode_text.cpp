@@ -55,11 +55,11 @@ std::string utf8_encode(std::u32string_view text) {
 }
 
 std::string utf8_repair(std::string_view text) {
-    if (utf8_is_valid(text)) return std::string(text);
+    if (is_valid_utf8(text)) return std::string(text);
     return utf8_encode(utf8_decode(text));
 }
 
-bool utf8_is_valid(std::string_view text) {
+bool is_valid_utf8(std::string_view text) {
     bool valid = true;
     each_code_point(text, [&](UChar32 c) { return valid = c >= 0; });
     return valid;
@@ -123,7 +123,7 @@ std::filesystem::path path_from_utf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-std::string path_text_utf8(const std::filesystem::path& path) {
+std::string path_utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return utf8_repair(std::string(text.begin(), text.end()));
 }

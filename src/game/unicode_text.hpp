@@ -16,7 +16,9 @@ std::string utf8_encode(std::u32string_view text);
 
 // The text with invalid sequences replaced by U+FFFD.
 std::string utf8_repair(std::string_view text);
-bool utf8_is_valid(std::string_view text);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF).
+bool is_valid_utf8(std::string_view text);
 
 // Full Unicode lower-casing, independent of the user's locale.
 std::string lower_case(std::string_view text);
@@ -32,6 +34,6 @@ std::string trim_white_space(std::string_view text);
 // A path from UTF-8 text, and a path's text as UTF-8 (invalid parts
 // replaced), the same on every system.
 std::filesystem::path path_from_utf8(std::string_view text);
-std::string path_text_utf8(const std::filesystem::path& path);
+std::string path_utf8(const std::filesystem::path& path);
 
 }  // namespace kelbo::game

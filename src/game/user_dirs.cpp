@@ -4,8 +4,10 @@
 #include <string>
 
 #ifdef _WIN32
-#include <shlobj.h>
+// clang-format off
 #include <windows.h>
+#include <shlobj.h>
+// clang-format on
 #endif
 
 namespace kelbo::game {
@@ -14,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] std::optional<fs::path> absolute_value(const PathEnvLookup& env,
+[[maybe_unused]] std::optional<fs::path> absolute_value(const EnvLookup& env,
                                                         std::string_view name) {
     auto value = env(name);
     if (!value || !value->is_absolute()) return std::nullopt;
@@ -34,7 +36,7 @@ std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
 
 }  // namespace
 
-PathEnvLookup process_path_env() {
+EnvLookup process_env() {
     return [](std::string_view name) -> std::optional<fs::path> {
 #ifdef _WIN32
         const std::wstring wide(name.begin(), name.end());  // names are ASCII
@@ -48,7 +50,7 @@ PathEnvLookup process_path_env() {
     };
 }
 
-std::optional<fs::path> profile_dir([[maybe_unused]] const PathEnvLookup& env) {
+std::optional<fs::path> profile_dir([[maybe_unused]] const EnvLookup& env) {
 #ifdef _WIN32
     return known_folder(FOLDERID_Profile);
 #else
@@ -56,7 +58,7 @@ std::optional<fs::path> profile_dir([[maybe_unused]] const PathEnvLookup& env) {
 #endif
 }
 
-std::optional<fs::path> user_settings_dir(const PathEnvLookup& env) {
+std::optional<fs::path> user_settings_dir(const EnvLookup& env) {
 #ifdef _WIN32
     (void)env;
     auto roaming = known_folder(FOLDERID_RoamingAppData);
@@ -70,7 +72,7 @@ std::optional<fs::path> user_settings_dir(const PathEnvLookup& env) {
 #endif
 }
 
-std::optional<fs::path> user_data_dir(const PathEnvLookup& env) {
+std::optional<fs::path> user_data_dir(const EnvLookup& env) {
 #ifdef _WIN32
     return user_settings_dir(env);
 #else
@@ -81,21 +83,21 @@ std::optional<fs::path> user_data_dir(const PathEnvLookup& env) {
 #endif
 }
 
-std::optional<fs::path> config_path(const PathEnvLookup& env) {
+std::optional<fs::path> config_path(const EnvLookup& env) {
     if (auto set = env("KELBO_CONFIG")) return set;
     auto dir = user_settings_dir(env);
     if (!dir) return std::nullopt;
     return *dir / "config.toml";
 }
 
-std::optional<fs::path> saves_dir(const PathEnvLookup& env) {
+std::optional<fs::path> saves_dir(const EnvLookup& env) {
     if (auto set = env("KELBO_SAVES")) return set;
     auto dir = user_data_dir(env);
     if (!dir) return std::nullopt;
     return *dir / "saves";
 }
 
-std::optional<fs::path> reports_dir(const PathEnvLookup& env) {
+std::optional<fs::path> reports_dir(const EnvLookup& env) {
     if (auto set = env("KELBO_REPORTS")) return set;
     auto dir = user_data_dir(env);
     if (!dir) return std::nullopt;

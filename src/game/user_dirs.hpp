@@ -18,23 +18,23 @@ namespace kelbo::game {
 
 // The value of an environment variable as a path; none when it is unset or
 // empty.
-using PathEnvLookup = std::function<std::optional<std::filesystem::path>(std::string_view name)>;
+using EnvLookup = std::function<std::optional<std::filesystem::path>(std::string_view name)>;
 
 // The process's own environment.
-PathEnvLookup process_path_env();
+EnvLookup process_env();
 
 // The user's profile folder (the home folder on Linux); none when unknown.
-std::optional<std::filesystem::path> profile_dir(const PathEnvLookup& env);
+std::optional<std::filesystem::path> profile_dir(const EnvLookup& env);
 
 // kelbo's per-user settings folder and data folder.
-std::optional<std::filesystem::path> user_settings_dir(const PathEnvLookup& env);
-std::optional<std::filesystem::path> user_data_dir(const PathEnvLookup& env);
+std::optional<std::filesystem::path> user_settings_dir(const EnvLookup& env);
+std::optional<std::filesystem::path> user_data_dir(const EnvLookup& env);
 
 // KELBO_CONFIG, else config.toml in the settings folder.
-std::optional<std::filesystem::path> config_path(const PathEnvLookup& env);
+std::optional<std::filesystem::path> config_path(const EnvLookup& env);
 // KELBO_SAVES, else saves in the data folder.
-std::optional<std::filesystem::path> saves_dir(const PathEnvLookup& env);
+std::optional<std::filesystem::path> saves_dir(const EnvLookup& env);
 // KELBO_REPORTS, else reports in the data folder.
-std::optional<std::filesystem::path> reports_dir(const PathEnvLookup& env);
+std::optional<std::filesystem::path> reports_dir(const EnvLookup& env);
 
 }  // namespace kelbo::game

@@ -8,7 +8,9 @@
 #include "formats/terrain_overlays.hpp"
 #include "sim/footprint.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
 #include "sim/rng.hpp"
+#include "sim/struct_record.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/tilemark.hpp"
 
@@ -99,36 +101,40 @@ std::optional<std::uint8_t> cover_refusal_chance(std::uint8_t kind) {
 
 std::uint16_t saved_tile_push(Map& map, std::uint16_t next, std::int32_t x, std::int32_t y,
                               std::int32_t dx, std::int32_t dy) {
-    std::array<std::uint8_t, SAVED_TILE_LEN> rec{};
-    rec[0] = static_cast<std::uint8_t>(dx);
-    rec[1] = static_cast<std::uint8_t>(dy);
+    using S = SavedTileRecord;
+    std::array<std::uint8_t, S::size> rec{};
+    const auto r = record_span<SavedTileRecord>(map, rec);
+    r.set(S::dx, static_cast<std::int8_t>(dx));
+    r.set(S::dy, static_cast<std::int8_t>(dy));
     if (const Tile* tile = map_tile(map, x + dx, y + dy)) {
-        rec[2] =
-            static_cast<std::uint8_t>((tile->bytes[2] & 0x0F) | ((tile->bytes[3] & 0x0F) << 4));
-        formats::store_le<std::uint16_t>(rec, 3, static_cast<std::uint16_t>(tile->terrain() >> 4));
+        r.set(S::ground,
+              static_cast<std::uint8_t>((tile->bytes[2] & 0x0F) | ((tile->bytes[3] & 0x0F) << 4)));
+        r.set(S::texture, static_cast<std::uint16_t>(tile->terrain() >> 4));
     }
-    formats::store_le<std::uint16_t>(rec, 5, next);
-    const auto id = pool_alloc(map, MapPool::Pool88, rec);
+    r.set(S::next, next);
+    const auto id = pool_alloc(map, S::pool, rec);
     if (!id) return next;
     if (*id > 0xFFFF) {
         // The chain links are 16 bits wide; the tile stays unsaved.
-        pool_free(map.pool(MapPool::Pool88), *id);
+        pool_free(map.pool(S::pool), *id);
         return next;
     }
     return static_cast<std::uint16_t>(*id);
 }
 
 void saved_tiles_restore(Map& map, std::uint16_t head, std::int32_t x, std::int32_t y) {
-    auto& pool = map.pool(MapPool::Pool88);
+    using S = SavedTileRecord;
+    auto& pool = map.pool(S::pool);
     std::uint16_t id = head;
     for (std::size_t steps = pool.records.size() + 1; id != 0 && steps > 0; --steps) {
         const formats::Bytes* found = pool_get(pool, id);
         if (found == nullptr) return;
-        const formats::Bytes rec = *found;
-        const auto dx = static_cast<std::int8_t>(formats::load_u8(rec, 0).value_or(0));
-        const auto dy = static_cast<std::int8_t>(formats::load_u8(rec, 1).value_or(0));
-        const std::uint8_t ground = formats::load_u8(rec, 2).value_or(0);
-        const std::uint16_t texture = formats::load_u16(rec, 3).value_or(0) & 0x0FFF;
+        const formats::Bytes bytes = *found;
+        const RecordView<SavedTileRecord> rec = record_view<SavedTileRecord>(map, bytes);
+        const std::int8_t dx = rec.get(S::dx);
+        const std::int8_t dy = rec.get(S::dy);
+        const std::uint8_t ground = rec.get(S::ground);
+        const std::uint16_t texture = rec.get(S::texture) & 0x0FFF;
         if (Tile* tile = map_tile(map, x + dx, y + dy)) {
             tile->bytes[2] = static_cast<std::uint8_t>((tile->bytes[2] & 0xF0) | (ground & 0x0F));
             tile->bytes[3] = static_cast<std::uint8_t>((tile->bytes[3] & 0xE0) | (ground >> 4));
@@ -136,7 +142,7 @@ void saved_tiles_restore(Map& map, std::uint16_t head, std::int32_t x, std::int3
                 static_cast<std::uint16_t>((tile->terrain() & TEXTURE_LOW_BITS) | (texture << 4)));
         }
         pool_free(pool, id);
-        id = formats::load_u16(rec, 5).value_or(0);
+        id = rec.get(S::next);
     }
 }
 

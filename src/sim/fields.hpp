@@ -41,9 +41,6 @@ FieldSpec field_spec(std::uint32_t type);
 // a draw mod 101 is at least this. None for kinds above 13.
 std::optional<std::uint8_t> cover_refusal_chance(std::uint8_t kind);
 
-// Size of a saved-tile record of pool_88.
-inline constexpr std::size_t SAVED_TILE_LEN = 7;
-
 // Everything the ground redraw keeps beside the map.
 struct RedrawContext {
     // Tiles whose shading the renderer must redo; widened by the redraw.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "sim/industry_record.hpp"
 #include "sim/tile_objects.hpp"
 
 namespace kelbo::sim {
@@ -90,15 +91,17 @@ std::optional<FootprintPlacement> footprint_placement(const DataImage& image, st
 }
 
 bool store_footprint_placement(formats::MutableByteView record, const FootprintPlacement& p) {
-    if (!formats::in_bounds(record.size(), PLACEMENT_RECORD_OFFSET, PLACEMENT_RECORD_LEN))
-        return false;
+    // Checked whole before the first write, so no fault can be counted.
+    formats::RecordFaults faults;
+    const formats::RecordSpan<IndustryRecord> b(record, faults);
+    if (!b.has(IndustryRecord::placement_bytes)) return false;
     const std::array<std::int16_t, 18> values{
         p.corner_x[0], p.corner_x[1], p.corner_x[2], p.corner_x[3], p.corner_y[0], p.corner_y[1],
         p.corner_y[2], p.corner_y[3], p.pos_x,       p.pos_y,       p.anchor_x,    p.anchor_y,
         p.centre_x,    p.centre_y,    p.min_x,       p.min_y,       p.max_x,       p.max_y,
     };
     for (std::size_t i = 0; i < values.size(); ++i)
-        formats::store_le<std::int16_t>(record, PLACEMENT_RECORD_OFFSET + 2 * i, values[i]);
+        b.set(IndustryRecord::placement[i], values[i]);
     return true;
 }
 

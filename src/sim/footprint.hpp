@@ -61,10 +61,6 @@ struct FootprintPlacement {
     friend bool operator==(const FootprintPlacement&, const FootprintPlacement&) = default;
 };
 
-// Where building records keep the placement.
-inline constexpr std::size_t PLACEMENT_RECORD_OFFSET = 10;
-inline constexpr std::size_t PLACEMENT_RECORD_LEN = 36;
-
 // The placement of a type at a position on a map of W x H tiles; none for a
 // type outside the building table.
 std::optional<FootprintPlacement> footprint_placement(const formats::DataImage& image,

@@ -3,40 +3,39 @@
 #include <algorithm>
 
 #include "formats/bytes.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/finance/person_record.hpp"
 #include "sim/id_lists.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
 
-using formats::MapPool;
-
 namespace {
 
-std::int32_t field_i32(formats::ByteView rec, std::size_t offset) {
-    return formats::load_i32(rec, offset).value_or(0);
+using P = PersonRecord;
+
+bool is_human(RecordView<PersonRecord> rec) {
+    return rec.get(P::human) != 0;
 }
 
-bool is_human(formats::ByteView rec) {
-    return field_i32(rec, PERSON_HUMAN) != 0;
+std::uint32_t identity_of(RecordView<PersonRecord> rec) {
+    return rec.get(P::identity);
 }
 
-std::uint32_t identity_of(formats::ByteView rec) {
-    return static_cast<std::uint32_t>(field_i32(rec, PERSON_IDENTITY));
+std::uint32_t net_id_of(RecordView<PersonRecord> rec) {
+    return static_cast<std::uint32_t>(rec.get(P::net_id));
 }
 
-const formats::Bytes* person_record(const World& world, std::uint64_t person) {
-    if (!world.sim) return nullptr;
-    return pool_get(world.sim->map.pool(MapPool::Persons), person);
+std::optional<RecordView<PersonRecord>> person_record(const World& world, std::uint64_t person) {
+    if (!world.sim) return std::nullopt;
+    return find_record<PersonRecord>(world.sim->map, person);
 }
 
-formats::Bytes* person_record_mut(World& world, std::uint64_t person) {
-    if (!world.sim) return nullptr;
-    return pool_get_mut(world.sim->map.pool(MapPool::Persons), person);
-}
-
-void set_field(formats::Bytes& rec, std::size_t offset, std::int32_t v) {
-    formats::store_le(formats::MutableByteView(rec), offset, v);
+std::optional<RecordSpan<PersonRecord>> person_record_mut(World& world, std::uint64_t person) {
+    if (!world.sim) return std::nullopt;
+    return find_record_mut<PersonRecord>(world.sim->map, person);
 }
 
 // The persons of the state block's roster, in roster order.
@@ -44,17 +43,17 @@ std::vector<std::uint64_t> roster_persons(const formats::Map& map) {
     return state_roster_persons(map.state, 0, state_person_count(map.state));
 }
 
-void bind(formats::Bytes& rec, const SessionPeer& peer) {
-    set_field(rec, PERSON_HUMAN, 1);
-    set_field(rec, PERSON_NET_ID, static_cast<std::int32_t>(peer.net_id));
-    set_field(rec, PERSON_IDENTITY, static_cast<std::int32_t>(peer.identity));
+void bind(RecordSpan<PersonRecord> rec, const SessionPeer& peer) {
+    rec.set(P::human, 1);
+    rec.set(P::net_id, static_cast<std::int32_t>(peer.net_id));
+    rec.set(P::identity, peer.identity);
 }
 
 void write_session_flag(World& world) {
     if (!world.sim || !world.session) return;
-    formats::Bytes& state = world.sim->map.state;
-    if (state.size() < STATE_SESSION_FLAG + 4) return;
-    set_field(state, STATE_SESSION_FLAG, world.session->peers.size() >= 2 ? 1 : 0);
+    const auto state = state_block(world.sim->map);
+    if (!state.has(formats::StateBlock::session_flag)) return;
+    state.set(formats::StateBlock::session_flag, world.session->peers.size() >= 2 ? 1 : 0);
 }
 
 // Persons once held by a network player and now played by the computer.
@@ -62,7 +61,7 @@ std::vector<std::uint64_t> free_seats(const World& world) {
     std::vector<std::uint64_t> out;
     if (!world.sim) return out;
     for (std::uint64_t person : roster_persons(world.sim->map)) {
-        const formats::Bytes* rec = person_record(world, person);
+        const auto rec = person_record(world, person);
         if (rec && !is_human(*rec) && identity_of(*rec) != 0) out.push_back(person);
     }
     return out;
@@ -101,7 +100,7 @@ void assign_seats(World& world) {
     const auto& peers = world.session->peers;
     std::vector<std::uint64_t> candidates;
     for (std::uint64_t person : roster_persons(world.sim->map)) {
-        const formats::Bytes* rec = person_record(world, person);
+        const auto rec = person_record(world, person);
         if (rec && is_human(*rec)) candidates.push_back(person);
     }
 
@@ -131,12 +130,12 @@ void assign_seats(World& world) {
     }
 
     for (std::size_t c = 0; c < candidates.size(); ++c) {
-        formats::Bytes& rec = *person_record_mut(world, candidates[c]);
+        const RecordSpan<PersonRecord> rec = *person_record_mut(world, candidates[c]);
         if (peer_of[c] != NONE) {
             bind(rec, peers[peer_of[c]]);
         } else {
-            set_field(rec, PERSON_HUMAN, 0);
-            set_field(rec, PERSON_NET_ID, -1);
+            rec.set(P::human, 0);
+            rec.set(P::net_id, -1);
         }
     }
 }
@@ -152,15 +151,14 @@ void World::net_player_left(std::uint32_t net_id) {
 
     std::vector<std::uint32_t> handed;
     if (world.sim) {
-        formats::SlotPool& persons = world.sim->map.pool(MapPool::Persons);
-        for (std::uint64_t id : pool_ids(persons)) {
-            formats::Bytes* rec = pool_get_mut(persons, id);
+        for (std::uint64_t id : pool_ids(world.sim->map.pool(P::pool))) {
+            const auto rec = find_record_mut<PersonRecord>(world.sim->map, id);
             if (!rec || !is_human(*rec)) continue;
-            if (static_cast<std::uint32_t>(field_i32(*rec, PERSON_NET_ID)) != net_id) continue;
-            set_field(*rec, PERSON_HUMAN, 0);
-            formats::store_le(formats::MutableByteView(*rec), PERSON_PERSONA, std::uint8_t{0});
-            set_field(*rec, PERSON_RANDOM, 3);
-            set_field(*rec, PERSON_NEXT_FOUND, 0);
+            if (net_id_of(*rec) != net_id) continue;
+            rec->set(P::human, 0);
+            rec->set(P::persona, 0);
+            rec->set(P::random, 3);
+            rec->set(P::next_found, 0);
             handed.push_back(static_cast<std::uint32_t>(id));
         }
     }
@@ -182,7 +180,7 @@ void World::net_player_joined(const SessionPeer& peer, std::int32_t person) {
     world.session->append_log(
         NetPlayerJoinedEntry{peer.net_id, static_cast<std::uint32_t>(person)});
     if (person > 0)
-        if (formats::Bytes* rec = person_record_mut(world, static_cast<std::uint64_t>(person)))
+        if (const auto rec = person_record_mut(world, static_cast<std::uint64_t>(person)))
             bind(*rec, peer);
     write_session_flag(world);
 }
@@ -214,11 +212,9 @@ std::optional<std::int32_t> person_for_token(const World& world, const SeatKeys&
 
 std::optional<std::int32_t> person_of_peer(const World& world, std::uint32_t net_id) {
     if (!world.sim) return std::nullopt;
-    const formats::SlotPool& persons = world.sim->map.pool(MapPool::Persons);
-    for (std::uint64_t id : pool_ids(persons)) {
-        const formats::Bytes* rec = pool_get(persons, id);
-        if (rec && is_human(*rec) &&
-            static_cast<std::uint32_t>(field_i32(*rec, PERSON_NET_ID)) == net_id)
+    for (std::uint64_t id : pool_ids(world.sim->map.pool(P::pool))) {
+        const auto rec = find_record<PersonRecord>(world.sim->map, id);
+        if (rec && is_human(*rec) && net_id_of(*rec) == net_id)
             return static_cast<std::int32_t>(id);
     }
     return std::nullopt;
@@ -226,16 +222,14 @@ std::optional<std::int32_t> person_of_peer(const World& world, std::uint32_t net
 
 bool peer_holds_person(const World& world, std::uint32_t net_id, std::int32_t person) {
     if (person <= 0) return false;
-    const formats::Bytes* rec = person_record(world, static_cast<std::uint64_t>(person));
-    return rec && is_human(*rec) &&
-           static_cast<std::uint32_t>(field_i32(*rec, PERSON_NET_ID)) == net_id;
+    const auto rec = person_record(world, static_cast<std::uint64_t>(person));
+    return rec && is_human(*rec) && net_id_of(*rec) == net_id;
 }
 
 bool peer_holds_company(const World& world, std::uint32_t net_id, std::int32_t company) {
     if (!world.sim || company <= 0) return false;
-    const formats::Bytes* rec =
-        pool_get(world.sim->map.pool(MapPool::Companies), static_cast<std::uint64_t>(company));
-    return rec && peer_holds_person(world, net_id, field_i32(*rec, COMPANY_CHAIRMAN));
+    const auto rec = find_record<CompanyRecord>(world.sim->map, company);
+    return rec && peer_holds_person(world, net_id, rec->get(CompanyRecord::chairman));
 }
 
 std::expected<std::vector<SeatGrant>, std::string> issue_seat_tokens(const World& world,

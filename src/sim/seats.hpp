@@ -23,20 +23,6 @@ namespace kelbo::sim {
 
 struct World;
 
-// Person record fields that belong to the network seats (i32 each).
-inline constexpr std::size_t PERSON_HUMAN = 290;
-inline constexpr std::size_t PERSON_NET_ID = 294;
-inline constexpr std::size_t PERSON_IDENTITY = PERSON_IDENTITY_BEGIN;
-// Written when a person is handed to the computer.
-inline constexpr std::size_t PERSON_PERSONA = 1327;    // u8
-inline constexpr std::size_t PERSON_RANDOM = 1352;     // i32
-inline constexpr std::size_t PERSON_NEXT_FOUND = 615;  // i32
-// The chairman of a company: the person id at company record byte 35.
-inline constexpr std::size_t COMPANY_CHAIRMAN = 35;
-
-// The state block word that says a session of two or more peers exists.
-inline constexpr std::size_t STATE_SESSION_FLAG = 14900;
-
 // The default seat identity of the network settings.
 inline constexpr std::uint32_t DEFAULT_IDENTITY = 1;
 

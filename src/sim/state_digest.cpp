@@ -1,19 +1,22 @@
 #include "sim/state_digest.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "formats/savefields.hpp"
+#include "sim/finance/person_record.hpp"
 #include "sim/fnv.hpp"
 #include "sim/net.hpp"
+#include "sim/records.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
 
+using formats::HeaderBlock;
 using formats::Map;
 using formats::MapPool;
 using formats::SlotPool;
+using formats::StateBlock;
 
 namespace {
 
@@ -70,8 +73,9 @@ std::uint64_t hash_pool(const Map& map, MapPool which, bool with_links,
 }
 
 void hash_state_block(Fnv& f, formats::ByteView state) {
-    f.bytes(state.first(std::min(state.size(), STATE_UNCOMPARED_BEGIN)));
-    if (state.size() > STATE_UNCOMPARED_END) f.bytes(state.subspan(STATE_UNCOMPARED_END));
+    f.bytes(state.first(std::min(state.size(), StateBlock::uncompared.at)));
+    if (state.size() > StateBlock::uncompared.end())
+        f.bytes(state.subspan(StateBlock::uncompared.end()));
 }
 
 std::string hex32(std::uint32_t v) {
@@ -130,8 +134,9 @@ StateDigest compute_state_digest(const World& world, const Map* map) {
     }
 
     d.companies = hash_pool(*map, MapPool::Companies, true);
-    d.persons = hash_pool(*map, MapPool::Persons, true,
-                          RecordSkip{PERSON_IDENTITY_BEGIN, PERSON_IDENTITY_END});
+    d.persons =
+        hash_pool(*map, MapPool::Persons, true,
+                  RecordSkip{PersonRecord::identity_bytes.at, PersonRecord::identity_bytes.end()});
 
     Fnv trains{hash_pool(*map, MapPool::Trains, true)};
     for (const auto& extra : map->train_extras) {
@@ -152,7 +157,8 @@ StateDigest compute_state_digest(const World& world, const Map* map) {
     for (const auto& tile : map->tiles) {
         for (std::size_t i = 0; i < formats::TILE_SIZE; ++i) {
             std::uint8_t b = tile.bytes[i];
-            if (i == 6) b = static_cast<std::uint8_t>(b & ~TILE_UNCOMPARED_MARK);
+            if (i == formats::TileFields::marks.at)
+                b = static_cast<std::uint8_t>(b & ~TILE_UNCOMPARED_MARK);
             other.byte(b);
         }
     }
@@ -248,14 +254,14 @@ std::vector<std::string> digest_diff_report(const DailySnapshot& mine,
 
 Map normalised_save_copy(const Map& map) {
     Map copy = map;
-    if (copy.state.size() > STATE_UNCOMPARED_BEGIN) {
-        const std::size_t end = std::min(copy.state.size(), STATE_UNCOMPARED_END);
-        std::fill(copy.state.begin() + STATE_UNCOMPARED_BEGIN, copy.state.begin() + end, 0);
+    if (copy.state.size() > StateBlock::uncompared.at) {
+        const std::size_t end = std::min(copy.state.size(), StateBlock::uncompared.end());
+        std::fill(copy.state.begin() + StateBlock::uncompared.at, copy.state.begin() + end, 0);
     }
-    for (auto& rec : copy.pool(MapPool::Persons).records)
-        if (rec.bytes.size() >= PERSON_IDENTITY_END)
-            std::fill(rec.bytes.begin() + PERSON_IDENTITY_BEGIN,
-                      rec.bytes.begin() + PERSON_IDENTITY_END, 0);
+    for (auto& rec : copy.pool(PersonRecord::pool).records) {
+        const auto p = record_span<PersonRecord>(copy, rec.bytes);
+        if (p.has(PersonRecord::identity)) p.set(PersonRecord::identity, 0);
+    }
     SlotPool& anim = copy.pool(MapPool::Pool78);
     anim.head = 0;
     anim.tail = 0;
@@ -263,14 +269,14 @@ Map normalised_save_copy(const Map& map) {
     std::fill(anim.prev.begin(), anim.prev.end(), 0);
     std::sort(anim.order.begin(), anim.order.end());
     // The local player's company and one more per-computer header word.
-    constexpr std::size_t LOCAL_COMPANY = 35388;
-    constexpr std::size_t LOCAL_WORD = 35290;
-    formats::MutableByteView header = copy.header;
-    if (header.size() > LOCAL_COMPANY + 4) {
-        formats::store_le<std::uint32_t>(header, LOCAL_COMPANY, 0);
-        formats::store_le<std::uint32_t>(header, LOCAL_WORD, 0);
-    } else if (header.size() >= LOCAL_WORD + 5) {
-        formats::store_le<std::uint32_t>(header, LOCAL_WORD, 0);
+    // Each word is cleared only when the header reaches past its end.
+    const auto header = header_block(copy);
+    const std::size_t n = copy.header.size();
+    if (n > HeaderBlock::local_company.at + 4) {
+        header.set(HeaderBlock::local_company, 0);
+        header.set(HeaderBlock::local_word, 0);
+    } else if (n > HeaderBlock::local_word.at + 4) {
+        header.set(HeaderBlock::local_word, 0);
     }
     return copy;
 }

@@ -32,14 +32,9 @@ inline constexpr std::uint8_t DIGEST_STATIONS = 32;
 inline constexpr std::uint8_t DIGEST_OTHER = 64;
 inline constexpr std::uint8_t DIGEST_CLOCK_ROSTER = 128;
 
-// The seat identity word of a person record: not compared between peers,
-// since each peer's player configures it for itself.
-inline constexpr std::size_t PERSON_IDENTITY_BEGIN = 1357;
-inline constexpr std::size_t PERSON_IDENTITY_END = 1361;
-
-// The state block bytes that are neither hashed nor compared.
-inline constexpr std::size_t STATE_UNCOMPARED_BEGIN = 1434;
-inline constexpr std::size_t STATE_UNCOMPARED_END = 14365;
+// The seat identity word of a person record is not compared between peers,
+// since each peer's player configures it for itself; nor are the state block
+// bytes of `StateBlock::uncompared`.
 
 // The tile mark bit that is derived from the view and not compared.
 inline constexpr std::uint8_t TILE_UNCOMPARED_MARK = 0x20;

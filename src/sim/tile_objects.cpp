@@ -3,6 +3,8 @@
 #include <array>
 
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/struct_record.hpp"
 
 namespace kelbo::sim {
 
@@ -14,18 +16,16 @@ namespace {
 
 // The most objects a walk visits before it gives up on a damaged list.
 std::size_t walk_limit(const Map& map) {
-    return map.pool(MapPool::Structures).records.size() + 1;
+    return map.pool(StructRecord::pool).records.size() + 1;
 }
 
 void set_first_object(Tile& tile, std::uint16_t id) {
-    tile.bytes[4] = static_cast<std::uint8_t>(id);
-    tile.bytes[5] = static_cast<std::uint8_t>(id >> 8);
+    tile.set(formats::TileFields::first_object, id);
 }
 
 // Writes the next field of a live object record.
 void set_next(Map& map, std::uint16_t id, std::uint16_t next) {
-    if (formats::Bytes* rec = pool_get_mut(map.pool(MapPool::Structures), id))
-        formats::store_le<std::uint16_t>(*rec, 5, next);
+    if (const auto rec = find_record_mut<StructRecord>(map, id)) rec->set(StructRecord::next, next);
 }
 
 // Whether the list holds a kind-3 object; the walk stops at an id that names
@@ -44,14 +44,14 @@ bool list_has_building_object(const Map& map, const Tile& tile) {
 }  // namespace
 
 TileObject tile_object(const Map& map, std::uint16_t id) {
-    const formats::Bytes* rec = pool_get(map.pool(MapPool::Structures), id);
-    if (rec == nullptr) return {};
+    const auto rec = find_record<StructRecord>(map, id);
+    if (!rec) return {};
     // A record shorter than 7 bytes only comes from a damaged file; its
     // missing fields read as 0.
     return TileObject{
-        .kind = formats::load_u8(*rec, 0).value_or(0),
-        .ref = formats::load_i32(*rec, 1).value_or(0),
-        .next = formats::load_u16(*rec, 5).value_or(0),
+        .kind = rec->get(StructRecord::kind),
+        .ref = rec->get(StructRecord::ref),
+        .next = rec->get(StructRecord::next),
         .exists = true,
     };
 }
@@ -70,7 +70,7 @@ const Tile* map_tile(const Map& map, std::int32_t x, std::int32_t y) {
 }
 
 std::uint16_t tile_first_object(const Tile& tile) {
-    return static_cast<std::uint16_t>(tile.bytes[4] | (tile.bytes[5] << 8));
+    return tile.get(formats::TileFields::first_object);
 }
 
 std::uint16_t tile_add_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t kind,
@@ -87,12 +87,13 @@ std::uint16_t tile_add_object(Map& map, std::int32_t x, std::int32_t y, std::uin
         at = obj.next;
     }
 
-    std::array<std::uint8_t, STRUCT_RECORD_LEN> rec{};
-    rec[0] = kind;
-    formats::store_le<std::int32_t>(rec, 1, ref);
-    formats::store_le<std::uint16_t>(rec, 5, at);
-    auto& pool = map.pool(MapPool::Structures);
-    const auto allocated = pool_alloc(map, MapPool::Structures, rec);
+    std::array<std::uint8_t, StructRecord::size> rec{};
+    const auto r = record_span<StructRecord>(map, rec);
+    r.set(StructRecord::kind, kind);
+    r.set(StructRecord::ref, ref);
+    r.set(StructRecord::next, at);
+    auto& pool = map.pool(StructRecord::pool);
+    const auto allocated = pool_alloc(map, StructRecord::pool, rec);
     if (!allocated) return 0;
     if (*allocated > 0xFFFF) {
         // The links are 16 bits wide: an id beyond them could not be found
@@ -170,7 +171,7 @@ void tile_remove_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t k
         set_next(map, prev, found->next);
     else
         set_first_object(*tile, found->next);
-    pool_free(map.pool(MapPool::Structures), id);
+    pool_free(map.pool(StructRecord::pool), id);
 
     if (list_has_building_object(map, *tile))
         tile->bytes[2] |= TILE_STRUCTURE_BIT;

@@ -23,8 +23,6 @@ inline constexpr std::uint8_t OBJECT_BUILDING = 3;
 inline constexpr std::uint8_t OBJECT_CREATED = 4;  // added by building creation
 inline constexpr std::uint8_t OBJECT_PLACE = 5;
 
-inline constexpr std::size_t STRUCT_RECORD_LEN = 7;
-
 // Tile byte 2 bit 4: the list holds an object of kind 3.
 inline constexpr std::uint8_t TILE_STRUCTURE_BIT = 0x10;
 

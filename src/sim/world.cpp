@@ -4,6 +4,7 @@
 
 #include "sim/convert/post_load.hpp"
 #include "sim/convert/upgrade.hpp"
+#include "sim/records.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/inputs.hpp"
 #include "sim/tick/newgame.hpp"
@@ -14,7 +15,6 @@ namespace kelbo::sim {
 namespace {
 
 constexpr std::uint8_t PAUSED_RESUME_SPEED = 3;
-constexpr std::size_t TRAILER_SEED_AT = 46;
 
 void shade_dirty_rect(formats::Map& map, const TileRect& r) {
     shade_rect(map, r.x0, r.y0, r.x1, r.y1);
@@ -75,7 +75,7 @@ World World::new_game(const formats::Map& map, const NewGameSetup& setup, Shared
         copy = convert_233c(map, upgraded_seed);
     }
     copy.trailer = setup.trailer;
-    copy.game_seed = *formats::load_u32(copy.trailer, TRAILER_SEED_AT);
+    copy.game_seed = trailer_block(copy).get(formats::TrailerBlock::seed);
     World w = build(copy, std::move(tables), upgraded_seed, setup.crt_seed);
     if (!w.sim) throw std::logic_error("from_loaded builds the sim");
     w.with_sim([&](Sim& s, World& world) {

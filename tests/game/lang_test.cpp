@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
 
 #include "game/app_strings.hpp"
+#include "game/config.hpp"
+#include "game/keys.hpp"
 #include "support/lng_writer.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,6 +42,16 @@ TEST(AppStrings, SevenHundredFiftyNineDistinctTextsInTheirFixedOrder) {
     EXPECT_EQ(APP_STRINGS[758], "Left / Right: player   Esc: close");
     for (std::size_t i = 728; i <= 740; ++i)
         EXPECT_TRUE(APP_STRINGS[i].starts_with("\u266A ")) << i;
+}
+
+TEST(AppStrings, TheKeyPageAndFixesLabelsAreInterfaceTexts) {
+    const auto known = [](std::string_view label) {
+        return std::ranges::find(APP_STRINGS, label) != APP_STRINGS.end();
+    };
+    for (std::string_view label : KEY_ACTION_LABELS)
+        EXPECT_TRUE(known(label)) << label;
+    for (const GameplayFix& fix : GameplayFixes::rows)
+        EXPECT_TRUE(known(fix.label)) << fix.label;
 }
 
 TEST(Lang, TrFindsEveryTextUnderItsOwnId) {

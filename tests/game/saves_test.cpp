@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace kelbo::game {
@@ -114,6 +115,22 @@ TEST(Saves, ListingFiltersAndOrder) {
     EXPECT_EQ(entries[1].modified, 800u);
     EXPECT_TRUE(list_saves(t / "missing").empty());
 }
+
+#ifndef _WIN32
+TEST(Saves, AFolderOrAPipeBesideASaveIsNoMetadataOrPicture) {
+    TempDir t("saves");
+    t.write("a.GAM", "g");
+    t.mkdir("a.toml");
+    t.write("b.GAM", "g");
+    ASSERT_EQ(::mkfifo((t / "b.toml").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((t / "b.png").c_str(), 0600), 0);
+    const auto entries = list_saves(t.path());  // must not wait on the pipe
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].meta.has_value());
+    EXPECT_FALSE(entries[1].meta.has_value());
+    EXPECT_EQ(read_thumbnail(t / "b.GAM"), std::nullopt);
+}
+#endif
 
 TEST(Saves, DeletingASetRemovesItsFiles) {
     TempDir t("saves");

@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using Vars = std::map<std::string, std::string>;
 
-PathEnvLookup env_of(Vars vars) {
+EnvLookup env_of(Vars vars) {
     return [vars = std::move(vars)](std::string_view name) -> std::optional<fs::path> {
         auto it = vars.find(std::string(name));
         if (it == vars.end() || it->second.empty()) return std::nullopt;
@@ -40,19 +40,19 @@ TEST(UserDirs, FollowTheXdgFoldersAndTheHomeFolder) {
         {{{"HOME", "relative/home"}}, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        const PathEnvLookup env = env_of(c.vars);
+        const EnvLookup env = env_of(c.vars);
         EXPECT_EQ(user_settings_dir(env), c.settings);
         EXPECT_EQ(user_data_dir(env), c.data);
     }
 }
 
 TEST(UserDirs, FilesOfTheGameAndTheirOverrides) {
-    const PathEnvLookup home = env_of({{"HOME", "/home/u"}});
+    const EnvLookup home = env_of({{"HOME", "/home/u"}});
     EXPECT_EQ(config_path(home), fs::path("/home/u/.config/kelbo/config.toml"));
     EXPECT_EQ(saves_dir(home), fs::path("/home/u/.local/share/kelbo/saves"));
     EXPECT_EQ(reports_dir(home), fs::path("/home/u/.local/share/kelbo/reports"));
 
-    const PathEnvLookup set =
+    const EnvLookup set =
         env_of({{"KELBO_CONFIG", "c.toml"}, {"KELBO_SAVES", "s"}, {"KELBO_REPORTS", "/r"}});
     EXPECT_EQ(config_path(set), fs::path("c.toml"));
     EXPECT_EQ(saves_dir(set), fs::path("s"));

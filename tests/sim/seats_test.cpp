@@ -1,9 +1,10 @@
-#include "sim/seats.hpp"
-
 #include <gtest/gtest.h>
 
 #include "formats/map.hpp"
+#include "sim/finance/person_record.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/seats.hpp"
 #include "sim/world.hpp"
 #include "support/seat_map.hpp"
 #include "support/world_loader.hpp"
@@ -11,15 +12,15 @@
 namespace kelbo::sim {
 namespace {
 
-using formats::MapPool;
 using support::SeatPerson;
 
 using support::load_world;
 
-std::int32_t field(const World& w, std::uint64_t id, std::size_t offset) {
-    const auto* rec = pool_get(w.sim->map.pool(MapPool::Persons), id);
-    EXPECT_NE(rec, nullptr);
-    return rec ? formats::load_i32(*rec, offset).value_or(0) : 0;
+template <typename T>
+T field(const World& w, std::uint64_t id, formats::Field<PersonRecord, T> f) {
+    const auto rec = find_record<PersonRecord>(w.sim->map, id);
+    EXPECT_TRUE(rec.has_value());
+    return rec ? rec->get(f) : T{};
 }
 
 struct Seat {
@@ -33,8 +34,8 @@ std::ostream& operator<<(std::ostream& os, const Seat& s) {
 }
 
 Seat seat(const World& w, std::uint64_t id) {
-    return {field(w, id, PERSON_HUMAN), field(w, id, PERSON_NET_ID),
-            static_cast<std::uint32_t>(field(w, id, PERSON_IDENTITY))};
+    return {field(w, id, PersonRecord::human), field(w, id, PersonRecord::net_id),
+            field(w, id, PersonRecord::identity)};
 }
 
 SessionPeer peer(std::uint32_t net_id, std::uint32_t identity = DEFAULT_IDENTITY) {
@@ -49,7 +50,7 @@ Entry left(const World& w, std::size_t i) {
 }
 
 std::int32_t session_flag(const World& w) {
-    return formats::load_i32(w.sim->map.state, STATE_SESSION_FLAG).value_or(-99);
+    return formats::load_i32(w.sim->map.state, formats::StateBlock::session_flag.at).value_or(-99);
 }
 
 TEST(Seats, IdentityFirstThenOrder) {
@@ -112,8 +113,8 @@ TEST(Seats, LeaveHandsThePersonToTheComputerAndLogs) {
     EXPECT_TRUE(w.session->peers.empty());
     // Handed over: net id and identity stay, so the seat is free to reclaim.
     EXPECT_EQ(seat(w, 3), (Seat{0, 1, 1}));
-    EXPECT_EQ(field(w, 3, PERSON_RANDOM), 3);
-    EXPECT_EQ(field(w, 3, PERSON_NEXT_FOUND), 0);
+    EXPECT_EQ(field(w, 3, PersonRecord::random), 3);
+    EXPECT_EQ(field(w, 3, PersonRecord::next_found), 0);
     EXPECT_EQ(person_for_identity(w, {}, 1), 3);
 }
 

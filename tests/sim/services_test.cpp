@@ -9,9 +9,13 @@
 #include "formats/map.hpp"
 #include "sim/build/station_link.hpp"
 #include "sim/build/tiles.hpp"
+#include "sim/cargo/link_record.hpp"
+#include "sim/cargo/station_record.hpp"
 #include "sim/cargo/station_unlink.hpp"
 #include "sim/counters.hpp"
+#include "sim/industry_record.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
 #include "sim/trains/route_free.hpp"
 #include "support/data_image_builder.hpp"
 
@@ -44,6 +48,10 @@ Map grid(std::uint32_t w, std::uint32_t h) {
 }
 Bytes& rec(Map& m, MapPool p, std::uint64_t id) {
     return *pool_get_mut(m.pool(p), id);
+}
+std::int32_t station_field(const Map& m, std::uint64_t id,
+                           formats::Field<StationRecord, std::int32_t> f) {
+    return find_record<StationRecord>(m, id)->get(f);
 }
 
 // A track piece on (x, y) with the given directions and flags.
@@ -149,28 +157,28 @@ TEST(StationLinks, ReachOwnBuildingListsAndClearing) {
     rec(w.m, MapPool::Stations, w.station)[8] = 0;
     station_link_industries(w.m, w.tables, 1);
 
-    const Bytes& st = rec(w.m, MapPool::Stations, w.station);
-    EXPECT_EQ(*load_i32(st, STATION_LINK_COUNT), 2);
-    EXPECT_EQ(rec(w.m, MapPool::Objects, near)[BUILDING_LINK_COUNT], 0);
-    EXPECT_EQ(rec(w.m, MapPool::Objects, other)[BUILDING_LINK_COUNT], 0);
-    EXPECT_EQ(rec(w.m, MapPool::Objects, barred)[BUILDING_LINK_COUNT], 0);
-    EXPECT_EQ(rec(w.m, MapPool::Objects, close)[BUILDING_LINK_COUNT], 1);
+    EXPECT_EQ(station_field(w.m, w.station, StationRecord::link_count), 2);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, near)->get(IndustryRecord::link_count), 0);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, other)->get(IndustryRecord::link_count), 0);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, barred)->get(IndustryRecord::link_count), 0);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_count), 1);
     // The station's list starts with the later building in pool order.
-    const auto head = static_cast<std::uint64_t>(*load_i32(st, STATION_LINK_HEAD));
-    const Bytes& first = rec(w.m, MapPool::Pool58, head);
-    EXPECT_EQ(*formats::load_u16(first, LINK_BUILDING), own);
-    EXPECT_EQ(*formats::load_u16(first, LINK_DISTANCE), 2);
+    const auto head =
+        static_cast<std::uint64_t>(station_field(w.m, w.station, StationRecord::link_head));
+    const auto first = find_record<LinkRecord>(w.m, head);
+    EXPECT_EQ(first->get(LinkRecord::industry), own);
+    EXPECT_EQ(first->get(LinkRecord::distance), 2);
 
     // Twice doubles; clearing removes one link per building and call.
     station_link_industries(w.m, w.tables, 1);
-    EXPECT_EQ(rec(w.m, MapPool::Objects, close)[BUILDING_LINK_COUNT], 2);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_count), 2);
     station_clear_links(w.m, 1);
-    EXPECT_EQ(*load_i32(rec(w.m, MapPool::Stations, w.station), STATION_LINK_COUNT), 0);
-    EXPECT_EQ(rec(w.m, MapPool::Objects, close)[BUILDING_LINK_COUNT], 1);
+    EXPECT_EQ(station_field(w.m, w.station, StationRecord::link_count), 0);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_count), 1);
     EXPECT_EQ(w.m.pool(MapPool::Pool58).records.size(), 2u);
     station_clear_links(w.m, 1);
     EXPECT_EQ(w.m.pool(MapPool::Pool58).records.size(), 0u);
-    EXPECT_EQ(*load_i32(rec(w.m, MapPool::Objects, close), BUILDING_LINK_HEAD), 0);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_head), 0);
 
     // A far placement point is out of reach without a look at the footprint.
     const ReachBuilding far{1, 10 + 2 + 12, 10, 10, 10};

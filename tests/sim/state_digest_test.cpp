@@ -1,15 +1,13 @@
-#include "sim/state_digest.hpp"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
-
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "formats/map.hpp"
+#include "sim/finance/person_record.hpp"
 #include "sim/fnv.hpp"
 #include "sim/pool.hpp"
 #include "sim/seats.hpp"
+#include "sim/state_digest.hpp"
 #include "sim/world.hpp"
 #include "support/map_image_builder.hpp"
 #include "support/seat_map.hpp"
@@ -136,7 +134,7 @@ TEST(HashSlotPool, SkipRangeOnlyForLongRecords) {
     pool.slots = 2;
     pool.count = 1;
     pool.bitmap = {0x01};
-    const RecordSkip skip{PERSON_IDENTITY_BEGIN, PERSON_IDENTITY_END};
+    const RecordSkip skip{PersonRecord::identity_bytes.at, PersonRecord::identity_bytes.end()};
     auto hash_with = [&](std::size_t len, std::size_t at) {
         pool.records = {{Bytes(len, 0), 1}};
         if (at < len) pool.records[0].bytes[at] = 1;

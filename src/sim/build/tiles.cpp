@@ -6,8 +6,10 @@
 
 #include "formats/terrain.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/tilemark.hpp"
+#include "sim/track/track_record.hpp"
 
 namespace kelbo::sim {
 
@@ -23,21 +25,7 @@ constexpr std::uint32_t SHAPE_BY_CORNERS_VA = 0x5369E8;
 constexpr std::uint32_t PIECE_BY_SHAPE_VA = 0x536594;
 constexpr std::uint8_t NO_ENTRY = 99;
 
-// Track record fields.
-constexpr std::size_t TRACK_DIRS = 0;
-constexpr std::size_t TRACK_DIRS_EXTRA = 1;
-constexpr std::size_t TRACK_MARKS = 5;
-constexpr std::size_t TRACK_MAST_AXIS = 15;
-constexpr std::size_t TRACK_BRIDGE_SPRITE = 16;
-constexpr std::size_t TRACK_BRIDGE_KIND = 17;
-constexpr std::size_t TRACK_FLAGS = 35;
-constexpr std::uint8_t MARKS_CROSSING = 0x0C;
-constexpr std::uint8_t FLAG_DOUBLE = 0x01;
-constexpr std::uint8_t FLAG_DOUBLE_SPRITE = 0x03;
-constexpr std::uint8_t FLAG_MAST = 0x08;
-constexpr std::uint8_t FLAG_ELECTRIC = 0x10;
-constexpr std::uint8_t FLAG_KEEP_SPRITE = 0x20;
-constexpr std::uint8_t FLAG_ON_RIVER = 0x40;
+using K = TrackRecord;
 
 // Directions: bit d, north first and clockwise.
 constexpr std::uint8_t DIR_N = 0x01, DIR_NE = 0x02, DIR_E = 0x04, DIR_SE = 0x08, DIR_S = 0x10,
@@ -68,22 +56,20 @@ enum class Pass : std::uint8_t { Single = 4, Double = 5 };
 // reads as zeros.
 struct Piece {
     bool present = false;
-    formats::Bytes* record = nullptr;
-    std::uint8_t field(std::size_t at) const {
-        return record ? formats::load_u8(*record, at).value_or(0) : 0;
+    std::optional<RecordSpan<TrackRecord>> record;
+    std::uint8_t field(TrackRecord::F8 f) const { return record ? record->get(f) : 0; }
+    void set(TrackRecord::F8 f, std::uint8_t v) const {
+        if (record) record->set(f, v);
     }
-    void set(std::size_t at, std::uint8_t v) const {
-        if (record) formats::store_le<std::uint8_t>(*record, at, v);
-    }
-    std::uint8_t dirs() const { return field(TRACK_DIRS); }
+    std::uint8_t dirs() const { return field(K::dirs); }
     bool counts_in(Pass pass) const {
-        const bool dbl = (field(TRACK_FLAGS) & FLAG_DOUBLE) != 0;
+        const bool dbl = (field(K::track_flags) & K::flag_double) != 0;
         return pass == Pass::Double ? dbl : !dbl;
     }
 };
 
 std::uint16_t track_id(const Tile& t) {
-    return static_cast<std::uint16_t>(t.bytes[7] | (t.bytes[8] << 8));
+    return t.get(formats::TileFields::track);
 }
 
 class Refresh {
@@ -94,7 +80,7 @@ class Refresh {
 
     Piece piece(const Tile* t) const {
         if (!t || track_id(*t) == 0) return {};
-        return {true, pool_get_mut(map_.pool(formats::MapPool::TrackPieces), track_id(*t))};
+        return {true, find_record_mut<TrackRecord>(map_, track_id(*t))};
     }
 
     // Whether the (class, variant) entry at `va` names a piece.
@@ -133,7 +119,7 @@ class Refresh {
             const Corners c = corners(x, y, pass);
             if (c.mask != 0 && c.open && corner_shape(c.mask)) return true;
             if (g != 0 && !(t->bytes[3] & TILE3_NO_DOUBLE) &&
-                !(own.field(TRACK_MARKS) & MARKS_CROSSING) && own.field(TRACK_BRIDGE_KIND) == 0 &&
+                !(own.field(K::marks) & K::marks_crossing) && own.field(K::bridge_kind) == 0 &&
                 own.counts_in(pass) && dirs_shape(g))
                 return true;
             if (g != 0 && pass == Pass::Double && c.mask != 0) return true;
@@ -143,21 +129,21 @@ class Refresh {
 
     void crossing_marks(std::int32_t x, std::int32_t y, Tile& t, const Piece& own) const {
         t.bytes[3] |= TILE3_NO_DOUBLE;
-        const std::uint8_t f = own.dirs() | own.field(TRACK_DIRS_EXTRA);
+        const std::uint8_t f = own.dirs() | own.field(K::dirs_extra);
         int found = 0;
         std::int32_t last = 0;
         for (std::int32_t d = 0; d < 8; ++d) {
             if (!(f & (1u << d))) continue;
             const Piece n = piece(tile(x + DX[d], y + DY[d]));
-            if (!n.present || !(n.field(TRACK_MARKS) & MARKS_CROSSING)) continue;
+            if (!n.present || !(n.field(K::marks) & K::marks_crossing)) continue;
             ++found;
             last = d;
         }
-        const std::uint8_t low = own.field(TRACK_MARKS) & 0x0F;
+        const std::uint8_t low = own.field(K::marks) & 0x0F;
         if (found == 1) {
-            own.set(TRACK_MARKS, static_cast<std::uint8_t>(low | 0x10 | (((last + 4) & 7) << 5)));
+            own.set(K::marks, static_cast<std::uint8_t>(low | 0x10 | (((last + 4) & 7) << 5)));
         } else {
-            own.set(TRACK_MARKS, static_cast<std::uint8_t>(low | ((last & 3) << 5)));
+            own.set(K::marks, static_cast<std::uint8_t>(low | ((last & 3) << 5)));
         }
     }
 
@@ -179,7 +165,7 @@ class Refresh {
     // else the one opposite.
     std::uint8_t probe_river(std::int32_t x, std::int32_t y, const Piece& own, std::int32_t dx,
                              std::int32_t dy) const {
-        if (own.field(TRACK_FLAGS) & FLAG_ON_RIVER) return river_neighbours(x, y);
+        if (own.field(K::track_flags) & K::flag_on_river) return river_neighbours(x, y);
         const Tile* n = tile(x + dx, y + dy);
         if (n && (n->bytes[2] & TILE2_BRIDGE)) return river_neighbours(x + dx, y + dy);
         return river_neighbours(x - dx, y - dy);
@@ -197,29 +183,29 @@ class Refresh {
         } else if (probe_river(x, y, own, 1, 1) & (0x04 | 0x10)) {
             o = 14;
         }
-        const std::int32_t dbl = (own.field(TRACK_FLAGS) & FLAG_DOUBLE_SPRITE) ? 0x10 : 0;
-        own.set(TRACK_BRIDGE_SPRITE,
-                static_cast<std::uint8_t>(((own.field(TRACK_BRIDGE_KIND) - 1) << 5) + o + dbl));
+        const std::int32_t dbl = (own.field(K::track_flags) & K::flag_double_sprite) ? 0x10 : 0;
+        own.set(K::bridge_sprite,
+                static_cast<std::uint8_t>(((own.field(K::bridge_kind) - 1) << 5) + o + dbl));
     }
 
     void masts(const Tile& t, const Piece& own) const {
-        const std::uint8_t flags = own.field(TRACK_FLAGS);
-        const auto without = static_cast<std::uint8_t>(flags & ~FLAG_MAST);
+        const std::uint8_t flags = own.field(K::track_flags);
+        const auto without = static_cast<std::uint8_t>(flags & ~K::flag_mast);
         if ((t.bytes[2] & TILE2_BRIDGE) || (t.bytes[3] & TILE3_NO_DOUBLE)) {
-            own.set(TRACK_FLAGS, without);
+            own.set(K::track_flags, without);
             return;
         }
-        if ((flags & FLAG_ELECTRIC) || (ctx_.electric && (t.bytes[6] & TILE6_ELECTRIC_OK))) {
-            const std::int32_t m = track_mast_code(own.dirs() | own.field(TRACK_DIRS_EXTRA));
+        if ((flags & K::flag_electric) || (ctx_.electric && (t.bytes[6] & TILE6_ELECTRIC_OK))) {
+            const std::int32_t m = track_mast_code(own.dirs() | own.field(K::dirs_extra));
             if (m == -1) {
-                own.set(TRACK_FLAGS, without);
+                own.set(K::track_flags, without);
             } else {
-                own.set(TRACK_FLAGS, flags | FLAG_MAST);
-                own.set(TRACK_MAST_AXIS, static_cast<std::uint8_t>(m & 3));
+                own.set(K::track_flags, flags | K::flag_mast);
+                own.set(K::mast_axis, static_cast<std::uint8_t>(m & 3));
             }
             return;
         }
-        own.set(TRACK_FLAGS, without);
+        own.set(K::track_flags, without);
     }
 
     // One pass over one tile; returns whether it shows a shape in this pass.
@@ -239,16 +225,16 @@ class Refresh {
         }
         if (!own.present) return shows;
         if (details) {
-            if (own.field(TRACK_MARKS) & MARKS_CROSSING) {
+            if (own.field(K::marks) & K::marks_crossing) {
                 crossing_marks(x, y, t, own);
             } else if ((t.bytes[2] & TILE2_BRIDGE) &&
-                       !(own.field(TRACK_FLAGS) & FLAG_KEEP_SPRITE)) {
+                       !(own.field(K::track_flags) & K::flag_keep_sprite)) {
                 bridge_sprite(x, y, own);
             }
         }
         masts(t, own);
         const std::uint8_t d = own.dirs();
-        if (d != 0 && !(t.bytes[3] & TILE3_NO_DOUBLE) && own.field(TRACK_BRIDGE_KIND) == 0 &&
+        if (d != 0 && !(t.bytes[3] & TILE3_NO_DOUBLE) && own.field(K::bridge_kind) == 0 &&
             own.counts_in(pass) && dirs_shape(d))
             shows = true;
         if (pass == Pass::Double && c.mask != 0 && d != 0) shows = true;

@@ -2,83 +2,72 @@
 
 #include <array>
 
+#include "sim/cargo/station_record.hpp"
+#include "sim/industry_record.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/trains/train_record.hpp"
 
 namespace kelbo::sim {
 
 namespace {
 
-using formats::load_i16;
-using formats::load_u16;
-using formats::load_u32;
-using formats::load_u8;
-using formats::store_le;
-
-// Flag bytes of the building-type weight rows 49..52.
-constexpr std::array<std::size_t, 4> WEIGHT_ROW_FLAGS{35148, 35157, 35166, 35175};
-
-// Four 32-byte option entries; bytes 17..27 of each are cached values.
-constexpr std::size_t OPTION_ENTRIES = 34567;
-constexpr std::size_t OPTION_ENTRY_LEN = 32;
-
-constexpr std::size_t STATION_X = 10;
-constexpr std::size_t STATION_Y = 14;
-constexpr std::size_t STATION_TERRITORY = 1197;
-constexpr std::size_t TRAIN_WORD_CLEARED = 171;
-constexpr std::size_t INDUSTRY_KIND = 7;
-constexpr std::size_t INDUSTRY_STATION = 8;
-constexpr std::size_t INDUSTRY_REF_X = 34;
-constexpr std::size_t INDUSTRY_REF_Y = 36;
-constexpr std::size_t INDUSTRY_WORD_CLEARED = 66;
-constexpr std::size_t INDUSTRY_TERRITORY = 157;
-constexpr std::size_t TILE_TERRITORY = 9;
+// The building-type weight rows whose flags a new game sets.
+constexpr std::size_t FIRST_FLAGGED_ROW = 49;
+constexpr std::size_t LAST_FLAGGED_ROW = 52;
+constexpr std::size_t OPTION_ENTRY_COUNT = 4;
 
 // The territory byte of tile number y * width + x, 0 for a number past the
 // last tile. The product is taken in 64 bits, so no coordinate wraps onto
 // the map.
 std::uint8_t territory_of(const formats::Map& map, std::uint64_t x, std::uint64_t y) {
     const std::uint64_t n = y * map.width + x;
-    return n < map.tiles.size() ? map.tiles[static_cast<std::size_t>(n)].bytes[TILE_TERRITORY] : 0;
+    return n < map.tiles.size()
+               ? map.tiles[static_cast<std::size_t>(n)].get(formats::TileFields::territory)
+               : 0;
 }
 
 }  // namespace
 
 void map_normalize_new_game(formats::Map& map) {
-    for (std::size_t at : WEIGHT_ROW_FLAGS)
-        store_le<std::uint8_t>(map.header, at, 1);
-    for (std::size_t a = 0; a < 4; ++a) {
-        const std::size_t entry = OPTION_ENTRIES + OPTION_ENTRY_LEN * a;
-        store_le<std::uint8_t>(map.header, entry + 17, 127);
-        for (std::size_t i = 18; i <= 27; ++i)
-            store_le<std::uint8_t>(map.header, entry + i, 0);
+    using formats::HeaderBlock;
+    const auto header = header_block(map);
+    for (std::size_t row = FIRST_FLAGGED_ROW; row <= LAST_FLAGGED_ROW; ++row)
+        header.set(HeaderBlock::weight_row_flag[row], 1);
+    for (std::size_t a = 0; a < OPTION_ENTRY_COUNT; ++a) {
+        const std::size_t entry = HeaderBlock::option_entry[a].at;
+        const formats::FieldRow<HeaderBlock, std::uint8_t> bytes{entry};
+        header.set(bytes[HeaderBlock::option_entry_cached_first], 127);
+        for (std::size_t i = HeaderBlock::option_entry_cached_first + 1;
+             i <= HeaderBlock::option_entry_cached_last; ++i)
+            header.set(bytes[i], 0);
     }
 
-    formats::SlotPool& stations = map.pool(formats::MapPool::Stations);
-    for (formats::PoolRecord& r : stations.records) {
-        const std::uint32_t x = load_u32(r.bytes, STATION_X).value_or(0);
-        const std::uint32_t y = load_u32(r.bytes, STATION_Y).value_or(0);
-        store_le<std::uint32_t>(r.bytes, STATION_TERRITORY, territory_of(map, x, y));
+    using S = StationRecord;
+    for (formats::PoolRecord& r : map.pool(S::pool).records) {
+        const auto s = record_span<StationRecord>(map, r.bytes);
+        // Taken as unsigned, a negative coordinate lies off the map.
+        const auto x = static_cast<std::uint32_t>(s.get(S::station_x));
+        const auto y = static_cast<std::uint32_t>(s.get(S::station_y));
+        s.set(S::territory, territory_of(map, x, y));
     }
 
-    for (formats::PoolRecord& r : map.pool(formats::MapPool::Trains).records)
-        store_le<std::uint32_t>(r.bytes, TRAIN_WORD_CLEARED, 0);
+    for (formats::PoolRecord& r : map.pool(TrainRecord::pool).records)
+        record_span<TrainRecord>(map, r.bytes).set(TrainRecord::word_171, 0);
 
-    for (formats::PoolRecord& r : map.pool(formats::MapPool::Objects).records) {
-        store_le<std::uint32_t>(r.bytes, INDUSTRY_WORD_CLEARED, 0);
+    using B = IndustryRecord;
+    for (formats::PoolRecord& r : map.pool(B::pool).records) {
+        const auto b = record_span<IndustryRecord>(map, r.bytes);
+        b.set(B::word_66, 0);
         std::uint8_t territory = 0;
-        if (load_u8(r.bytes, INDUSTRY_KIND).value_or(0) != 0) {
-            // Taken as unsigned, a negative coordinate lies off the map.
-            const auto x =
-                static_cast<std::uint32_t>(load_i16(r.bytes, INDUSTRY_REF_X).value_or(0));
-            const auto y =
-                static_cast<std::uint32_t>(load_i16(r.bytes, INDUSTRY_REF_Y).value_or(0));
+        if (b.get(B::industry_type) != 0) {
+            const auto x = static_cast<std::uint32_t>(b.get(B::ref_x));
+            const auto y = static_cast<std::uint32_t>(b.get(B::ref_y));
             territory = territory_of(map, x, y);
-        } else {
-            const std::uint16_t id = load_u16(r.bytes, INDUSTRY_STATION).value_or(0);
-            if (const formats::Bytes* s = pool_get(stations, id))
-                territory = load_u8(*s, STATION_TERRITORY).value_or(0);
+        } else if (const auto s = find_record<StationRecord>(map, b.get(B::station))) {
+            territory = static_cast<std::uint8_t>(s->get(S::territory));
         }
-        store_le<std::uint8_t>(r.bytes, INDUSTRY_TERRITORY, territory);
+        b.set(B::territory, static_cast<std::int8_t>(territory));
     }
 }
 

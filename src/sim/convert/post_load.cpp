@@ -10,7 +10,9 @@
 #include "sim/convert/terrain_rebuild.hpp"
 #include "sim/convert/trailer_options.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
 #include "sim/trains/route_free.hpp"
+#include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
 #include "sim/world.hpp"
 
@@ -41,11 +43,9 @@ void post_load_rebuild(Sim& sim, World& world, std::uint32_t version) {
     formats::Map& map = view.map;
 
     if (version < formats::MAP_VERSION_2348) {
-        const formats::SlotPool& trains = map.pool(formats::MapPool::Trains);
-        for (std::uint64_t id : pool_ids(trains)) {
-            const formats::Bytes* t = pool_get(trains, id);
-            if (!t || formats::load_i32(*t, formats::TRAIN_ROUTE_STEPS_OFFSET).value_or(0) == 0 ||
-                formats::load_i32(*t, formats::TRAIN_ROUTE_FLAG_OFFSET).value_or(0) == 0)
+        for (std::uint64_t id : pool_ids(map.pool(TrainRecord::pool))) {
+            const auto t = find_record<TrainRecord>(map, id);
+            if (!t || t->get(TrainRecord::route_steps) == 0 || t->get(TrainRecord::route_flag) == 0)
                 continue;
             train_route_free(map, tables.data_image, sim.deviation_notes,
                              static_cast<std::int32_t>(id));
@@ -68,7 +68,7 @@ void post_load_rebuild(Sim& sim, World& world, std::uint32_t version) {
 
     if (version < LINKS_KEPT_FROM) {
         const StationReachTables reach = reach_tables(tables);
-        for (std::uint32_t station : record_ids_u32(map.pool(formats::MapPool::Stations).records)) {
+        for (std::uint32_t station : record_ids_u32(map)) {
             const auto s = static_cast<std::int32_t>(station);
             station_clear_links(map, s);
             station_link_industries(map, reach, s, &sim.deviation_notes);

@@ -1,5 +1,5 @@
 #pragma once
-// The own-id words at the start of classic records.
+// The own ids of the station records.
 
 #include <cstdint>
 #include <vector>
@@ -8,8 +8,8 @@
 
 namespace kelbo::sim {
 
-// The u32 at bytes 0..3 of each record, in list order; a record shorter than
-// four bytes gives 0.
-std::vector<std::uint32_t> record_ids_u32(const std::vector<formats::PoolRecord>& records);
+// The `station_id` of each station record, in list order, as u32; a record
+// too short for it gives 0.
+std::vector<std::uint32_t> record_ids_u32(const formats::Map& map);
 
 }  // namespace kelbo::sim

@@ -1,21 +1,11 @@
 #include "sim/convert/rule_condition.hpp"
 
 #include "formats/latin1.hpp"
+#include "sim/scenario/event_record.hpp"
 #include "sim/scenario/tokenize.hpp"
 #include "sim/scenario/tokens.hpp"
 
 namespace kelbo::sim {
-
-namespace {
-// Scope words of a rule's fixed block, in pairs: the first of each pair is
-// rebuilt from the tokens, the second only ever set.
-constexpr std::size_t RULE_TERRITORY_USES = 800;
-constexpr std::size_t RULE_TERRITORY_EACH = 804;
-constexpr std::size_t RULE_COMPANY_USES = 44;
-constexpr std::size_t RULE_COMPANY_EACH = 36;
-constexpr std::size_t RULE_PLAYER_USES = 48;
-constexpr std::size_t RULE_PLAYER_EACH = 40;
-}  // namespace
 
 void rule_set_condition(std::vector<formats::Rule>& rules, std::uint64_t n, std::string_view text) {
     if (n == 0 || n > rules.size()) return;
@@ -24,24 +14,27 @@ void rule_set_condition(std::vector<formats::Rule>& rules, std::uint64_t n, std:
     const TokenScope scope = scenario_token_scope(tokens->ids);
 
     formats::Rule& rule = rules[static_cast<std::size_t>(n - 1)];
-    formats::Bytes& f = rule.fixed;
-    using formats::store_le;
-    store_le<std::uint32_t>(f, formats::RULE_TOKEN_COUNT_OFFSET,
-                            static_cast<std::uint32_t>(tokens->ids.size()));
-    store_le<std::uint32_t>(f, RULE_TERRITORY_USES, 0);
-    store_le<std::uint32_t>(f, RULE_COMPANY_USES, 0);
-    store_le<std::uint32_t>(f, RULE_PLAYER_USES, 0);
+    // The scope words come in pairs: the "uses" word is rebuilt from the
+    // tokens, the "each" word only ever set. Rule blocks come whole from the
+    // reader; there is no Map here to count a short one in.
+    using E = EventRecord;
+    formats::RecordFaults faults;
+    const formats::RecordSpan<EventRecord> f(rule.fixed, faults);
+    f.set(E::token_count, static_cast<std::int32_t>(tokens->ids.size()));
+    f.set(E::uses_territory, 0);
+    f.set(E::uses_company, 0);
+    f.set(E::uses_player, 0);
     if (scope.territory) {
-        store_le<std::uint32_t>(f, RULE_TERRITORY_USES, 1);
-        store_le<std::uint32_t>(f, RULE_TERRITORY_EACH, 1);
+        f.set(E::uses_territory, 1);
+        f.set(E::each_territory, 1);
     }
     if (scope.company) {
-        store_le<std::uint32_t>(f, RULE_COMPANY_USES, 1);
-        store_le<std::uint32_t>(f, RULE_COMPANY_EACH, 1);
+        f.set(E::uses_company, 1);
+        f.set(E::each_company, 1);
     }
     if (scope.player) {
-        store_le<std::uint32_t>(f, RULE_PLAYER_USES, 1);
-        store_le<std::uint32_t>(f, RULE_PLAYER_EACH, 1);
+        f.set(E::uses_player, 1);
+        f.set(E::each_player, 1);
     }
     rule.condition = std::string(text);
     rule.raw_blobs[0] = formats::Bytes(text.begin(), text.end());

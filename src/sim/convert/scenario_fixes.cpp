@@ -6,18 +6,24 @@
 
 #include "sim/convert/rule_condition.hpp"
 #include "sim/id_lists.hpp"
+#include "sim/place_record.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/scenario/event_record.hpp"
 
 namespace kelbo::sim {
 
 namespace {
 
-using formats::load_u32;
-using formats::load_u8;
-using formats::store_le;
-
-constexpr std::size_t PLACE_X = 4;
-constexpr std::size_t PLACE_STATION_MARK = 45;
+using E = EventRecord;
+using Word = formats::Field<EventRecord, std::int32_t>;
+// The bytes of the first effect table that identify and mend the scenarios.
+constexpr std::size_t EFFECT_BYTE_5 = 5;
+constexpr std::size_t EFFECT_BYTE_17 = 17;
+constexpr std::size_t EFFECT_BYTE_21 = 21;
+constexpr std::size_t EFFECT_BYTE_50 = 50;
+constexpr std::size_t EFFECT_BYTE_95 = 95;
+constexpr std::size_t EFFECT_BYTE_249 = 249;
 
 // What the tests of the cases read.
 struct Facts {
@@ -26,22 +32,25 @@ struct Facts {
     std::uint32_t h = map.height;
     std::int64_t players = state_person_count(map.state);
     std::int64_t companies = state_company_count(map.state);
-    std::uint16_t year = formats::load_u16(map.state, formats::STATE_YEAR_OFFSET).value_or(0);
+    std::uint16_t year = state_block(map).get(formats::StateBlock::year);
     std::size_t rules = map.rules.size();
 
-    const formats::Bytes& rule(std::size_t k) const { return map.rules[k].fixed; }
-    std::uint32_t word(std::size_t k, std::size_t at) const {
-        return load_u32(rule(k), at).value_or(0);
+    RecordView<EventRecord> rule(std::size_t k) const {
+        return record_view<EventRecord>(map, map.rules[k].fixed);
     }
-    std::uint8_t byte(std::size_t k, std::size_t at) const {
-        return load_u8(rule(k), at).value_or(0);
+    std::int32_t word(std::size_t k, Word f) const { return rule(k).get(f); }
+    // Byte `at` of rule k's first effect table.
+    std::uint8_t effect(std::size_t k, std::size_t at) const {
+        return rule(k).get(E::effect_table_0[at]);
     }
-    // The scope word at 36 and the word at 60 of rule k are both set.
-    bool scoped_both(std::size_t k) const { return word(k, 36) != 0 && word(k, 60) != 0; }
+    // The each-company and human-companies words of rule k are both set.
+    bool scoped_both(std::size_t k) const {
+        return word(k, E::each_company) != 0 && word(k, E::human_companies) != 0;
+    }
 };
 
-void set_word(formats::Map& map, std::size_t k, std::size_t at, std::uint32_t v) {
-    store_le<std::uint32_t>(map.rules[k].fixed, at, v);
+void set_word(formats::Map& map, std::size_t k, Word f, std::int32_t v) {
+    record_span<EventRecord>(map, map.rules[k].fixed).set(f, v);
 }
 
 // Rule k (from 0) gets the condition read at `va`; an address that holds no
@@ -55,45 +64,52 @@ void condition_from(formats::Map& map, const formats::DataImage& image, std::siz
 
 void scenario_fixes_apply(formats::Map& map, const formats::DataImage& image) {
     const Facts f{map};
-    const formats::SlotPool& places = map.pool(formats::MapPool::Places);
+    const formats::SlotPool& places = map.pool(PlaceRecord::pool);
 
     if (f.w == 500 && f.h == 500) {
         if (places.records.size() != 203 || f.rules < 4) return;
         const std::vector<std::uint64_t> ids = pool_ids(places);
-        const formats::Bytes* first = ids.empty() ? nullptr : pool_get(places, ids.front());
-        if (!first || formats::load_u16(*first, PLACE_X).value_or(0) != 237) return;
-        if (f.word(3, formats::RULE_TOKEN_COUNT_OFFSET) != 11) return;
-        set_word(map, 3, 72, 1);
-        set_word(map, 3, 76, 1);
+        const auto first = ids.empty() ? std::nullopt : find_record<PlaceRecord>(map, ids.front());
+        if (!first || first->get(PlaceRecord::x) != 237) return;
+        if (f.word(3, E::token_count) != 11) return;
+        set_word(map, 3, E::only_once, 1);
+        set_word(map, 3, E::fired, 1);
     } else if (f.w == 360 && f.h == 350) {
         if (f.players != 1 || f.year != 1960 || f.rules < 18) return;
-        if (!f.scoped_both(1) || f.byte(17, 195) != 20) return;
+        if (!f.scoped_both(1) || f.effect(17, EFFECT_BYTE_95) != 20) return;
         condition_from(map, image, 1, 0x559A98);
     } else if (f.w == 400 && f.h == 300) {
-        if (f.players != 5 || f.year != 1860 || f.rules < 24 || f.byte(23, 349) != 100) return;
+        if (f.players != 5 || f.year != 1860 || f.rules < 24 ||
+            f.effect(23, EFFECT_BYTE_249) != 100)
+            return;
         constexpr std::array<std::pair<std::size_t, std::uint32_t>, 5> fixes{
             {{23, 0x5598BC}, {0, 0x5598E4}, {1, 0x559964}, {2, 0x5599E4}, {13, 0x559A1C}}};
         for (const auto& [k, va] : fixes) {
             condition_from(map, image, k, va);
-            set_word(map, k, 52, 0);
+            set_word(map, k, E::trigger, 0);
         }
     } else if (f.w == 275 && f.h == 275) {
         if (f.players != 4 || f.companies != 4 || f.year != 1957 || f.rules < 23) return;
-        if (!f.scoped_both(22) || f.byte(22, 117) != 10 || f.byte(22, 121) != 10) return;
+        if (!f.scoped_both(22) || f.effect(22, EFFECT_BYTE_17) != 10 ||
+            f.effect(22, EFFECT_BYTE_21) != 10)
+            return;
         condition_from(map, image, 1, 0x559B48);
         condition_from(map, image, 2, 0x559B94);
         condition_from(map, image, 2, 0x559BE0);
     } else if (f.w == 350 && f.h == 350) {
         if (f.players != 3 || f.companies != 3 || f.year != 1850 || f.rules < 28) return;
-        if (f.word(27, 36) == 0 || f.word(27, 60) != 0 || f.byte(27, 150) == 0) return;
-        set_word(map, 27, 72, 0);
+        if (f.word(27, E::each_company) == 0 || f.word(27, E::human_companies) != 0 ||
+            f.effect(27, EFFECT_BYTE_50) == 0)
+            return;
+        set_word(map, 27, E::only_once, 0);
     } else if (f.w == 300 && f.h == 300) {
         if (f.players != 1 || f.companies != 1 || f.year != 1847 || f.rules < 14) return;
-        formats::Bytes* place = pool_get_mut(map.pool(formats::MapPool::Places), 84);
-        if (!place || !f.scoped_both(13) || f.byte(13, 105) != 0xEF) return;
-        store_le<std::uint8_t>(map.rules[13].fixed, 105, 17);
+        const auto place = find_record_mut<PlaceRecord>(map, 84);
+        if (!place || !f.scoped_both(13) || f.effect(13, EFFECT_BYTE_5) != 0xEF) return;
+        record_span<EventRecord>(map, map.rules[13].fixed)
+            .set(E::effect_table_0[EFFECT_BYTE_5], 17);
         condition_from(map, image, 6, 0x559A2C);
-        store_le<std::uint8_t>(*place, PLACE_STATION_MARK, 0);
+        place->set(PlaceRecord::station_mark, 0);
     }
 }
 

@@ -4,12 +4,10 @@
 
 #include "formats/terrain.hpp"
 #include "formats/terrain_overlays.hpp"
+#include "sim/records.hpp"
+#include "sim/territory_record.hpp"
 
 namespace kelbo::sim {
-
-namespace {
-constexpr std::size_t TILE_TERRITORY = 9;
-}
 
 formats::Bytes terrain_rebuild_from_tiles(formats::Map& map, formats::ByteView junction,
                                           std::uint32_t& rng) {
@@ -34,10 +32,10 @@ formats::Bytes terrain_rebuild_from_tiles(formats::Map& map, formats::ByteView j
 
     formats::Bytes ids(map.tiles.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
-        ids[i] = map.tiles[i].bytes[TILE_TERRITORY];
+        ids[i] = map.tiles[i].get(formats::TileFields::territory);
     formats::terrain_borders_rect(*grid, 0, 0, static_cast<std::int32_t>(map.width) - 1,
                                   static_cast<std::int32_t>(map.height) - 1, ids,
-                                  map.pool(formats::MapPool::Territories));
+                                  map.pool(TerritoryRecord::pool));
     (void)grid->write_tiles(map);
     return out;
 }

@@ -6,6 +6,7 @@
 #include "sim/convert/fill.hpp"
 #include "sim/convert/normalize.hpp"
 #include "sim/convert/upgrade_records.hpp"
+#include "sim/records.hpp"
 
 namespace kelbo::sim {
 
@@ -14,28 +15,20 @@ namespace {
 using formats::Bytes;
 using formats::ByteView;
 
-constexpr std::size_t HEADER_LEN_2348 = 35412;
-constexpr std::size_t STATE_LEN_2348 = 14964;
+using formats::HeaderBlock;
+using formats::StateBlock;
 
-// The building-type weight rows: 9 bytes each (flag u8, weight i32, a second
-// i32); 38 rows at 34197 in the old header, 53 rows at 34707 in the new one.
-constexpr std::size_t WEIGHT_ROW_LEN = 9;
+// The building-type weight rows: 38 rows of 9 bytes at 34197 in the old
+// header, all 53 at the new table's place in the new one.
+constexpr std::size_t WEIGHT_ROW_LEN = HeaderBlock::weight_row_flag.stride;
 constexpr std::size_t OLD_WEIGHT_ROWS = 38;
 constexpr std::size_t OLD_WEIGHT_TABLE = 34197;
-constexpr std::size_t NEW_WEIGHT_ROWS = 53;
-constexpr std::size_t NEW_WEIGHT_TABLE = 34707;
-
-// Options that do not carry over: the header bytes of the cargo-lot expiry
-// switch, the byte after it and the computer players' switch. The
-// conversion clears them; a saved game's trailer may set 34543 again when
-// the Sim is built.
-constexpr std::size_t CLEARED_OPTIONS_FIRST = 34543;
-constexpr std::size_t CLEARED_OPTIONS_LAST = 34545;
+constexpr std::size_t NEW_WEIGHT_TABLE = HeaderBlock::weight_row_flag[0].at;
 
 // The session flag of the state block: non-zero marks a network game. An old
 // file has no such word (its last word lands there), so a converted game
 // always starts as a single-player game.
-constexpr std::size_t STATE_SESSION_FLAG = 14900;
+constexpr std::size_t STATE_SESSION_FLAG = StateBlock::session_flag.at;
 
 constexpr std::array HEADER_MOVES{
     move_old(0, 34706, 0),
@@ -54,32 +47,39 @@ constexpr std::array STATE_MOVES{
     move_old(14365, 14899, 10025), move_zero(STATE_SESSION_FLAG, STATE_SESSION_FLAG + 3),
     // 14904..14963 keep the fill.
 };
-constexpr std::size_t STATE_BIT_CLEARED_AT = 14889;  // old 10549 without bit 0x08
 
 }  // namespace
 
 Bytes upgrade_header(ByteView old_header) {
-    Bytes out(HEADER_LEN_2348, 0);
+    Bytes out(HeaderBlock::size, 0);
     apply_moves(out, old_header, HEADER_MOVES);
-    formats::store_le<std::uint32_t>(out, formats::HEADER_VERSION_OFFSET,
-                                     formats::MAP_VERSION_2348);
-    for (std::size_t i = CLEARED_OPTIONS_FIRST; i <= CLEARED_OPTIONS_LAST; ++i)
-        out[i] = 0;
-    for (std::size_t j = OLD_WEIGHT_ROWS; j < NEW_WEIGHT_ROWS; ++j) {
-        const std::size_t row = NEW_WEIGHT_TABLE + WEIGHT_ROW_LEN * j;
-        out[row] = 1;
-        formats::store_le<std::int32_t>(out, row + 1, 100);
-        formats::store_le<std::int32_t>(out, row + 5, 2);
+    // A fresh header holds every field: nothing to count.
+    formats::RecordFaults faults;
+    const formats::RecordSpan<HeaderBlock> h(out, faults);
+    h.set(HeaderBlock::version, formats::MAP_VERSION_2348);
+    // Options that do not carry over; a saved game's trailer may set the
+    // lot expiry switch again when the Sim is built.
+    h.set(HeaderBlock::no_lot_expiry, 0);
+    h.set(HeaderBlock::byte_34544, 0);
+    h.set(HeaderBlock::option_34545, 0);
+    for (std::size_t j = OLD_WEIGHT_ROWS; j < HeaderBlock::weight_rows; ++j) {
+        h.set(HeaderBlock::weight_row_flag[j], 1);
+        h.set(HeaderBlock::weight_row_weight[j], 100);
+        h.set(HeaderBlock::weight_row_second[j], 2);
     }
     return out;
 }
 
 Bytes upgrade_state(ByteView old_state) {
-    Bytes out(STATE_LEN_2348);
+    Bytes out(StateBlock::size);
     for (std::size_t o = 0; o < out.size(); ++o)
         out[o] = FILL_PATTERN[(o + 3) % 4];
     apply_moves(out, old_state, STATE_MOVES);
-    out[STATE_BIT_CLEARED_AT] &= static_cast<std::uint8_t>(~0x08u);
+    // Old byte 10549 lands here without its bit 0x08.
+    formats::RecordFaults faults;
+    const formats::RecordSpan<StateBlock> s(out, faults);
+    s.set(StateBlock::byte_14889,
+          s.get(StateBlock::byte_14889) & static_cast<std::uint8_t>(~0x08u));
     return out;
 }
 
@@ -112,7 +112,7 @@ formats::Map convert_233c(const formats::Map& map, std::uint32_t& seed) {
     m.state = upgrade_state(map.state);
     m.version = formats::MAP_VERSION_2348;
     m.layout = formats::LAYOUT_2348;
-    m.checksum = formats::load_u32(m.header, formats::HEADER_CHECKSUM_OFFSET).value_or(0);
+    m.checksum = header_block(m).get(HeaderBlock::checksum);
     upgrade_terrain(m, seed);
     upgrade_pool_records(m);
     upgrade_train_extras(m);

@@ -4,7 +4,17 @@
 #include <array>
 #include <span>
 
+#include "sim/cargo/lot_record.hpp"
+#include "sim/cargo/station_record.hpp"
 #include "sim/convert/fill.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/finance/person_record.hpp"
+#include "sim/place_record.hpp"
+#include "sim/records.hpp"
+#include "sim/scenario/event_record.hpp"
+#include "sim/territory_record.hpp"
+#include "sim/trains/train_record.hpp"
+#include "sim/trains/train_stop.hpp"
 
 namespace kelbo::sim {
 
@@ -35,25 +45,19 @@ constexpr std::array PLACE_MOVES{move_zero(150, 179)};
 constexpr std::array TERRITORY_MOVES{move_zero(634, 787)};
 
 constexpr std::array<PoolUpgrade, 6> POOL_UPGRADES{{
-    {MapPool::Stations, STATION_LEN_2348, STATION_MOVES},
-    {MapPool::Persons, PERSON_LEN_2348, PERSON_MOVES},
-    {MapPool::Pool7c, LOT_LEN_2348, LOT_MOVES},
-    {MapPool::Trains, TRAIN_LEN_2348, TRAIN_MOVES},
-    {MapPool::Places, PLACE_LEN_2348, PLACE_MOVES},
-    {MapPool::Territories, TERRITORY_LEN_2348, TERRITORY_MOVES},
+    {StationRecord::pool, StationRecord::size, STATION_MOVES},
+    {PersonRecord::pool, PersonRecord::size, PERSON_MOVES},
+    {LotRecord::pool, LotRecord::size, LOT_MOVES},
+    {TrainRecord::pool, TrainRecord::size, TRAIN_MOVES},
+    {PlaceRecord::pool, PlaceRecord::size, PLACE_MOVES},
+    {TerritoryRecord::pool, TerritoryRecord::size, TERRITORY_MOVES},
 }};
 
-// A converted train starts with byte 243 set.
-constexpr std::size_t TRAIN_BYTE_SET_TO_ONE = 243;
-
-// Company records: 32 per-territory entries, 73 bytes at 991 in the old
-// record, 493 bytes at 1145 in the new one; only their first word and the
-// byte after it carry over.
-constexpr std::size_t COMPANY_ENTRIES = 32;
+// Company records: one per-territory block each, 73 bytes at 991 in the old
+// record (493 bytes in the new one); only their first word and the byte
+// after it carry over.
 constexpr std::size_t OLD_COMPANY_ENTRY = 991;
 constexpr std::size_t OLD_COMPANY_ENTRY_LEN = 73;
-constexpr std::size_t NEW_COMPANY_ENTRY = 1145;
-constexpr std::size_t NEW_COMPANY_ENTRY_LEN = 493;
 constexpr std::array COMPANY_MOVES{
     move_old(0, 975, 0),
     move_old(1130, 1144, 976),
@@ -61,26 +65,25 @@ constexpr std::array COMPANY_MOVES{
 };
 
 constexpr std::size_t OLD_CAR_ENTRY = 10;
-constexpr std::size_t NEW_CAR_ENTRY = 14;
+constexpr std::size_t NEW_CAR_ENTRY = TrainStop::size;
 constexpr std::size_t OLD_ROUTE_STEP = 7;
 
 constexpr std::size_t OLD_RULE_BLOCK = 712;
-constexpr std::size_t NEW_RULE_BLOCK = 866;
+constexpr std::size_t NEW_RULE_BLOCK = EventRecord::size;
 constexpr std::array RULE_MOVES{
     move_old(0, 372, 0),
     move_old(450, 722, 373),
     move_old(800, 865, 646),
 };
-constexpr std::size_t RULE_WORD_SET_TO_ONE = 814;
 
 }  // namespace
 
 Bytes upgrade_company_record(ByteView old) {
-    Bytes out(COMPANY_LEN_2348, 0);
+    Bytes out(CompanyRecord::size, 0);
     apply_moves(out, old, COMPANY_MOVES);
-    for (std::size_t k = 0; k < COMPANY_ENTRIES; ++k) {
+    for (std::size_t k = 0; k < CompanyRecord::territory_blocks; ++k) {
         const std::size_t from = OLD_COMPANY_ENTRY + OLD_COMPANY_ENTRY_LEN * k;
-        const std::size_t to = NEW_COMPANY_ENTRY + NEW_COMPANY_ENTRY_LEN * k;
+        const std::size_t to = CompanyRecord::territory_rights[k].at;
         const std::array moves{move_old(to, to + 4, from)};
         apply_moves(out, old, moves);
     }
@@ -93,15 +96,17 @@ void upgrade_pool_records(formats::Map& map) {
         for (formats::PoolRecord& r : pool.records) {
             Bytes widened = widen_record(r.bytes, r.id, u.new_len);
             apply_moves(widened, r.bytes, u.moves);
-            if (u.pool == MapPool::Trains) widened[TRAIN_BYTE_SET_TO_ONE] = 1;
+            // A converted train starts in territory 1.
+            if (u.pool == TrainRecord::pool)
+                record_span<TrainRecord>(map, widened).set(TrainRecord::territory, 1);
             r.bytes = std::move(widened);
         }
         pool.record_size = u.new_len;
     }
-    formats::SlotPool& companies = map.pool(MapPool::Companies);
+    formats::SlotPool& companies = map.pool(CompanyRecord::pool);
     for (formats::PoolRecord& r : companies.records)
         r.bytes = upgrade_company_record(r.bytes);
-    companies.record_size = COMPANY_LEN_2348;
+    companies.record_size = CompanyRecord::size;
 }
 
 Bytes upgrade_car_block(ByteView old) {
@@ -138,7 +143,9 @@ void upgrade_train_extras(formats::Map& map) {
 Bytes upgrade_rule_block(ByteView old) {
     Bytes out(NEW_RULE_BLOCK, 0);
     apply_moves(out, old.first(std::min(old.size(), OLD_RULE_BLOCK)), RULE_MOVES);
-    formats::store_le<std::uint32_t>(out, RULE_WORD_SET_TO_ONE, 1);
+    // A fresh block holds every field: nothing to count.
+    formats::RecordFaults faults;
+    formats::RecordSpan<EventRecord>(out, faults).set(EventRecord::message_once, 1);
     return out;
 }
 

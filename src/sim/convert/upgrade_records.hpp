@@ -6,15 +6,6 @@
 
 namespace kelbo::sim {
 
-// New record lengths of the pools that grow (0x233C -> 0x2348).
-inline constexpr std::uint64_t STATION_LEN_2348 = 1223;
-inline constexpr std::uint64_t PERSON_LEN_2348 = 1398;
-inline constexpr std::uint64_t COMPANY_LEN_2348 = 20102;
-inline constexpr std::uint64_t LOT_LEN_2348 = 21;
-inline constexpr std::uint64_t TRAIN_LEN_2348 = 333;
-inline constexpr std::uint64_t PLACE_LEN_2348 = 180;
-inline constexpr std::uint64_t TERRITORY_LEN_2348 = 788;
-
 // Widens and rearranges the records of the stations, persons, companies,
 // lots, trains, places and territories, and sets each of those pools'
 // record size word to its new length.

@@ -1,20 +1,20 @@
 #include "sim/scenario/edit.hpp"
 
-namespace kelbo::sim {
+#include "sim/scenario/event_record.hpp"
 
-namespace {
-constexpr std::size_t RULE_BLOCK_LEN = 866;
-constexpr std::size_t TRIGGER_OFFSET = 52;
-constexpr std::size_t DONE_OFFSET = 76;
-}  // namespace
+namespace kelbo::sim {
 
 std::vector<DecodedRule> decode_rule_records(const std::vector<formats::Rule>& rules) {
     std::vector<DecodedRule> out;
     out.reserve(rules.size());
+    // Rule blocks come whole from the reader; the decoder has no Map to
+    // count a short one in.
+    formats::RecordFaults faults;
     for (const formats::Rule& r : rules) {
+        const formats::RecordView<EventRecord> f(r.fixed, faults);
         DecodedRule d;
-        d.trigger = formats::load_u8(r.fixed, TRIGGER_OFFSET).value_or(0);
-        d.done = formats::load_i32(r.fixed, DONE_OFFSET).value_or(0) != 0;
+        d.trigger = static_cast<std::uint8_t>(f.get(EventRecord::trigger));
+        d.done = f.get(EventRecord::fired) != 0;
         d.source = r;
         out.push_back(std::move(d));
     }
@@ -23,9 +23,11 @@ std::vector<DecodedRule> decode_rule_records(const std::vector<formats::Rule>& r
 
 formats::Rule event_record_encode(const DecodedRule& rule) {
     formats::Rule out = rule.source;
-    if (out.fixed.size() < RULE_BLOCK_LEN) out.fixed.resize(RULE_BLOCK_LEN, 0);
-    formats::store_le<std::int32_t>(out.fixed, TRIGGER_OFFSET, rule.trigger);
-    formats::store_le<std::int32_t>(out.fixed, DONE_OFFSET, rule.done ? 1 : 0);
+    if (out.fixed.size() < EventRecord::size) out.fixed.resize(EventRecord::size, 0);
+    formats::RecordFaults faults;
+    const formats::RecordSpan<EventRecord> f(out.fixed, faults);
+    f.set(EventRecord::trigger, rule.trigger);
+    f.set(EventRecord::fired, rule.done ? 1 : 0);
     return out;
 }
 

@@ -4,8 +4,12 @@
 #include <limits>
 
 #include "formats/numeric.hpp"
+#include "sim/finance/person_record.hpp"
 #include "sim/id_lists.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/scenario/event_record.hpp"
+#include "sim/scenario/message.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/month.hpp"
 #include "sim/tick/week.hpp"
@@ -16,7 +20,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::size_t PERSON_CASH_AT = 298;
 constexpr std::int32_t CLOCK_MAX = std::numeric_limits<std::int32_t>::max();
 
 // A span that keeps the clock inside its 32-bit range.
@@ -80,8 +83,9 @@ void clock_step_minute(Sim& sim, World& world) {
 }
 
 bool map_has_choice_rule(const formats::Map& map) {
-    return std::any_of(map.rules.begin(), map.rules.end(), [](const formats::Rule& r) {
-        return r.fixed.size() >= 100 && formats::load_i32(r.fixed, 96) == 2;
+    return std::any_of(map.rules.begin(), map.rules.end(), [&](const formats::Rule& r) {
+        return record_view<EventRecord>(map, r.fixed).get(EventRecord::message_kind) ==
+               MESSAGE_KIND_CHOICE;
     });
 }
 
@@ -138,9 +142,8 @@ void daily_step(Sim& sim, World& world, const PassSteps& steps) {
     const auto persons =
         state_roster_persons_u16(sim.map.state, 0, state_person_count(sim.map.state));
     if (!persons.empty() && persons.front() != 0) {
-        if (const formats::Bytes* rec =
-                pool_get(sim.map.pool(formats::MapPool::Persons), persons.front()))
-            cash = formats::load_f64(*rec, PERSON_CASH_AT).value_or(0.0);
+        if (const auto rec = find_record<PersonRecord>(sim.map, persons.front()))
+            cash = rec->get(PersonRecord::cash);
     }
     const std::uint32_t sum = world.game_seed + static_cast<std::uint32_t>(world.clock);
     world.seed_word = static_cast<std::uint32_t>(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/numeric.hpp"
+#include "sim/records.hpp"
 
 namespace kelbo::sim {
 
@@ -27,13 +28,15 @@ void write_date_copies(formats::Map& map, std::int32_t clock) {
     map.day = d.day;
     map.hour = d.hour;
     map.minute = d.minute;
-    if (map.state.size() < 22) return;
-    formats::store_le<std::int32_t>(map.state, 12, clock);
-    formats::store_le<std::uint16_t>(map.state, 16, d.year);
-    map.state[18] = d.month;
-    map.state[19] = d.day;
-    map.state[20] = d.hour;
-    map.state[21] = d.minute;
+    using formats::StateBlock;
+    const auto state = state_block(map);
+    if (!state.has(StateBlock::minute)) return;
+    state.set(StateBlock::game_minutes, clock);
+    state.set(StateBlock::year, d.year);
+    state.set(StateBlock::month, d.month);
+    state.set(StateBlock::day, d.day);
+    state.set(StateBlock::hour, d.hour);
+    state.set(StateBlock::minute, d.minute);
 }
 
 namespace {

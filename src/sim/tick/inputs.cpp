@@ -3,17 +3,19 @@
 #include "sim/id_lists.hpp"
 #include "sim/industry.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/territory_record.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
 
-namespace {
-constexpr std::size_t INDUSTRY_SET_OPTION = 35188;
-}  // namespace
-
 void industry_rebuild_inputs(Sim& sim, std::uint16_t year) {
     const formats::Bytes& header = sim.map.header;
-    const int set = header.size() > INDUSTRY_SET_OPTION && header[INDUSTRY_SET_OPTION] != 0 ? 1 : 0;
+    const auto h = header_block(sim.map);
+    const int set =
+        h.has(formats::HeaderBlock::industry_set) && h.get(formats::HeaderBlock::industry_set) != 0
+            ? 1
+            : 0;
     std::vector<formats::IndustryTypeRow> rows;
     if (sim.tables) rows = sim.tables->industry_types[set];
     if (set == 0) industry_type_cargo_rows(rows, header, sim.tables.get());
@@ -25,11 +27,12 @@ void industry_rebuild_inputs(Sim& sim, std::uint16_t year) {
 
 ModifierTables modifier_tables(const Sim& sim) {
     ModifierTables t;
-    t.state = state_modifier_run(sim.map.state, 0, STATE_MODIFIER_COUNT);
-    const formats::SlotPool& pool = sim.map.pool(formats::MapPool::Territories);
+    t.state = state_modifier_run(sim.map.state, 0, formats::StateBlock::modifier_count);
+    const formats::SlotPool& pool = sim.map.pool(TerritoryRecord::pool);
+    const std::size_t first = TerritoryRecord::modifiers[0].at;
     for (const formats::PoolRecord& r : pool.records) {
-        if (r.bytes.size() < TERRITORY_MODIFIERS_AT) continue;
-        const auto n = static_cast<std::int64_t>((r.bytes.size() - TERRITORY_MODIFIERS_AT) / 2);
+        if (r.bytes.size() < first) continue;
+        const auto n = static_cast<std::int64_t>((r.bytes.size() - first) / 2);
         t.territories[r.id] = territory_modifier_run(r.bytes, 0, n);
     }
     return t;

@@ -19,9 +19,6 @@ struct ModifierTables {
     std::map<std::uint64_t, std::vector<std::int16_t>> territories;
 };
 
-inline constexpr std::int64_t STATE_MODIFIER_COUNT = 320;
-inline constexpr std::size_t TERRITORY_MODIFIERS_AT = 88;
-
 ModifierTables modifier_tables(const Sim& sim);
 
 }  // namespace kelbo::sim

@@ -1,5 +1,7 @@
 #include "sim/tick/trigger.hpp"
 
+#include "sim/records.hpp"
+#include "sim/scenario/event_record.hpp"
 #include "sim/tick/events.hpp"
 #include "sim/world.hpp"
 
@@ -7,18 +9,17 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::size_t DONE_AT = 76;
-constexpr std::size_t OUTCOME_LEVEL_AT = 14472;
+using formats::StateBlock;
 
-bool rule_done(const formats::Rule& rule) {
-    return rule.fixed.size() > DONE_AT && rule.fixed[DONE_AT] != 0;
+bool rule_done(const Sim& sim, const formats::Rule& rule) {
+    return record_view<EventRecord>(sim.map, rule.fixed).get(EventRecord::fired) != 0;
 }
 
 ScenarioState fresh_state(const Sim& sim) {
     ScenarioState s;
     s.events = decode_rule_records(sim.map.rules);
     if (sim.tables) s.cell_rows = sim.tables->cell_rows;
-    s.outcome_level = sim.map.state.size() > OUTCOME_LEVEL_AT ? sim.map.state[OUTCOME_LEVEL_AT] : 0;
+    s.outcome_level = state_block(sim.map).get(StateBlock::outcome_level);
     return s;
 }
 
@@ -51,7 +52,7 @@ void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind, const RuleEng
     }
     auto& rules = sim.map.rules;
     for (std::size_t i = 0; i < rules.size() && i < state.events.size(); ++i)
-        state.events[i].done = rule_done(rules[i]);
+        state.events[i].done = rule_done(sim, rules[i]);
 
     std::optional<ScenarioState> back =
         engine(kind, ScenarioContext{std::move(state), sim, world, world.clock, world.multi_peer()},
@@ -62,14 +63,16 @@ void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind, const RuleEng
         for (std::size_t i = 0; i < rule_count && i < back->events.size(); ++i) {
             // Blocks too short for the done word's whole neighbourhood are
             // not written back.
-            if (rules[i].fixed.size() > 80) rules[i].fixed[DONE_AT] = back->events[i].done ? 1 : 0;
+            if (rules[i].fixed.size() > 80)
+                record_span<EventRecord>(sim.map, rules[i].fixed)
+                    .set(EventRecord::fired, back->events[i].done ? 1 : 0);
         }
         for (std::size_t i = rule_count; i < back->events.size(); ++i) {
             rules.push_back(event_record_encode(back->events[i]));
             record_step(sim.step_counters, "scenario_undo_rule");
         }
-        if (sim.map.state.size() > OUTCOME_LEVEL_AT)
-            sim.map.state[OUTCOME_LEVEL_AT] = back->outcome_level;
+        if (state_block(sim.map).has(StateBlock::outcome_level))
+            state_block(sim.map).set(StateBlock::outcome_level, back->outcome_level);
         sim.scenario_state = std::move(*back);
     }
     record_step(sim.step_counters, "event_fire_trigger");

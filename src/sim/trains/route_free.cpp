@@ -2,53 +2,29 @@
 
 #include "sim/counters.hpp"
 #include "sim/pool.hpp"
+#include "sim/records.hpp"
 #include "sim/tile_objects.hpp"
+#include "sim/track/track_record.hpp"
+#include "sim/trains/car_record.hpp"
+#include "sim/trains/train_record.hpp"
+#include "sim/trains/train_stop.hpp"
 
 namespace kelbo::sim {
 
 namespace {
 
-using formats::load_i16;
-using formats::load_i32;
-using formats::load_u16;
-using formats::load_u8;
-using formats::store_le;
-
-constexpr std::size_t TRAIN_HEAD_CAR = 0;
-using formats::TRAIN_ROUTE_STEPS_OFFSET;
-constexpr std::size_t TRAIN_ROUTE_TAIL = 93;
-constexpr std::size_t TRAIN_ROUTE_COUNT = 97;
-using formats::TRAIN_ROUTE_FLAG_OFFSET;
-constexpr std::size_t TRAIN_PATH_FAILED = 146;
-constexpr std::size_t TRAIN_WINDOW_START = 149;
-constexpr std::size_t TRAIN_ACTIVE = 156;
-constexpr std::size_t TRAIN_FLAGS = 187;
-constexpr std::uint8_t TRAIN_FLAG_OFF_WIRE = 0x08;
-
-constexpr std::size_t CAR_TYPE = 8;
-constexpr std::size_t CAR_TILE_X = 9;
-constexpr std::size_t CAR_TILE_Y = 11;
-constexpr std::size_t CAR_ON_MAP = 42;
-
-constexpr std::size_t STOP_LEN = 14;
-constexpr std::size_t STOP_FLAGS = 3;
-constexpr std::uint8_t STOP_WAYPOINT = 0x08;
-constexpr std::size_t STOP_X = 10;
-constexpr std::size_t STOP_Y = 12;
-
-constexpr std::size_t TRACK_FLAGS = 35;
-constexpr std::uint8_t TRACK_ELECTRIC = 0x10;
-
+// The engine kind of a car type's engine: byte 47 of the car row names the
+// engine, byte 40 of the engine row its kind.
 constexpr std::size_t CAR_TYPE_ENGINE = 47;
 constexpr std::size_t ENGINE_KIND = 40;
 constexpr std::uint8_t ENGINE_ELECTRIC = 2;
 
 // The track record on a tile, or none (off the map, no piece, no record).
-const formats::Bytes* track_on(const formats::Map& map, std::int32_t x, std::int32_t y) {
+std::optional<RecordView<TrackRecord>> track_on(const formats::Map& map, std::int32_t x,
+                                                std::int32_t y) {
     const formats::Tile* t = map_tile(map, x, y);
-    if (!t) return nullptr;
-    const auto id = static_cast<std::uint16_t>(t->bytes[7] | (t->bytes[8] << 8));
-    return pool_get(map.pool(formats::MapPool::TrackPieces), id);
+    if (!t) return std::nullopt;
+    return find_record<TrackRecord>(map, t->get(formats::TileFields::track));
 }
 
 std::uint8_t engine_kind(const formats::DataImage& image, std::uint8_t car_type) {
@@ -63,62 +39,57 @@ std::uint8_t engine_kind(const formats::DataImage& image, std::uint8_t car_type)
 
 void train_route_free(formats::Map& map, const formats::DataImage& image, DeviationNotes& notes,
                       std::int32_t train) {
-    if (train < 1) return;
-    formats::Bytes* t =
-        pool_get_mut(map.pool(formats::MapPool::Trains), static_cast<std::uint64_t>(train));
-    if (!t || load_i32(*t, TRAIN_ROUTE_FLAG_OFFSET).value_or(0) == 0 ||
-        load_i32(*t, TRAIN_ROUTE_COUNT).value_or(0) < 1)
-        return;
-    store_le<std::uint8_t>(*t, TRAIN_PATH_FAILED, 0);
+    using T = TrainRecord;
+    auto t = find_record_mut<TrainRecord>(map, train);
+    if (!t || t->get(T::route_flag) == 0 || t->get(T::route_count) < 1) return;
+    t->set(T::path_failed, 0);
 
-    const std::int32_t head_id = load_i32(*t, TRAIN_HEAD_CAR).value_or(0);
-    const formats::Bytes* head = head_id > 0 ? pool_get(map.pool(formats::MapPool::Pool70),
-                                                        static_cast<std::uint64_t>(head_id))
-                                             : nullptr;
-    const bool on_map = head && load_u8(*head, CAR_ON_MAP).value_or(0) != 0;
+    const auto head = find_record<CarRecord>(map, t->get(T::head_car));
+    const bool on_map = head && head->get(CarRecord::marks_tile) != 0;
     if (on_map) {
         for (const formats::TrainExtras& x : map.train_extras) {
             if (x.train_id != static_cast<std::uint64_t>(train)) continue;
-            const std::size_t stops = load_u8(*t, formats::TRAIN_CAR_COUNT_OFFSET).value_or(0);
+            const std::size_t stops = t->get(T::cars);
             for (std::size_t k = stops; k-- > 0;) {
-                const std::size_t at = k * STOP_LEN;
-                if (!(load_u8(x.cars, at + STOP_FLAGS).value_or(0) & STOP_WAYPOINT)) continue;
-                if (track_on(map, load_i16(x.cars, at + STOP_X).value_or(0),
-                             load_i16(x.cars, at + STOP_Y).value_or(0)))
-                    continue;
+                const std::size_t at = k * TrainStop::size;
+                const auto stop = x.cars.size() > at ? formats::ByteView(x.cars).subspan(at)
+                                                     : formats::ByteView{};
+                const RecordView<TrainStop> s = record_view<TrainStop>(map, stop);
+                if (!s.has(TrainStop::flags)) continue;
+                if (!(s.get(TrainStop::flags) & TrainStop::flag_waypoint)) continue;
+                if (track_on(map, s.get(TrainStop::tile_x), s.get(TrainStop::tile_y))) continue;
                 note_deviation(notes, "train_stop_delete",
                                "a waypoint stop on a tile without track is kept in the orders",
                                "train_route_free");
             }
             break;
         }
-        const std::int32_t w = load_i16(*t, TRAIN_WINDOW_START).value_or(0);
-        const std::int32_t tail = load_i32(*t, TRAIN_ROUTE_TAIL).value_or(0);
-        const std::int32_t n = load_i32(*t, TRAIN_ROUTE_STEPS_OFFSET).value_or(0);
+        const std::int32_t w = t->get(T::window_start);
+        const std::int32_t tail = t->get(T::route_tail);
+        const std::int32_t n = t->get(T::route_steps);
         // A ring of no slots has nothing to cut back; the reader never gives
         // one with queued slots.
         if (n > 0) {
-            const std::int64_t count = load_i32(*t, TRAIN_ROUTE_COUNT).value_or(0);
+            const std::int64_t count = t->get(T::route_count);
             const std::int64_t cut = (count + w - tail + (tail < w ? 0 : n)) % n;
-            store_le<std::int32_t>(*t, TRAIN_ROUTE_TAIL, w);
-            store_le<std::int32_t>(*t, TRAIN_ROUTE_COUNT, static_cast<std::int32_t>(cut));
+            t->set(T::route_tail, w);
+            t->set(T::route_count, static_cast<std::int32_t>(cut));
         }
     } else {
         note_deviation(notes, "train_route_free",
                        "the route of a train that stands off the map is kept", "train_route_free");
     }
 
-    std::uint8_t f =
-        load_u8(*t, TRAIN_FLAGS).value_or(0) & static_cast<std::uint8_t>(~TRAIN_FLAG_OFF_WIRE);
-    const std::uint8_t car_type = head ? load_u8(*head, CAR_TYPE).value_or(0) : 0;
-    if (engine_kind(image, car_type) == ENGINE_ELECTRIC && head &&
-        load_u8(*t, TRAIN_ACTIVE).value_or(0) != 0 && on_map) {
-        const formats::Bytes* track = track_on(map, load_i16(*head, CAR_TILE_X).value_or(0),
-                                               load_i16(*head, CAR_TILE_Y).value_or(0));
-        if (!track || !(load_u8(*track, TRACK_FLAGS).value_or(0) & TRACK_ELECTRIC))
-            f |= TRAIN_FLAG_OFF_WIRE;
+    std::uint8_t f = t->get(T::train_flags) & static_cast<std::uint8_t>(~T::flag_off_wire);
+    const std::uint8_t car_type = head ? head->get(CarRecord::car_type) : 0;
+    if (engine_kind(image, car_type) == ENGINE_ELECTRIC && head && t->get(T::active) != 0 &&
+        on_map) {
+        const auto track =
+            track_on(map, head->get(CarRecord::tile_x), head->get(CarRecord::tile_y));
+        if (!track || !(track->get(TrackRecord::track_flags) & TrackRecord::flag_electric))
+            f |= T::flag_off_wire;
     }
-    store_le<std::uint8_t>(*t, TRAIN_FLAGS, f);
+    t->set(T::train_flags, f);
 }
 
 }  // namespace kelbo::sim

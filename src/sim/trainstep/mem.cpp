@@ -1,12 +1,16 @@
 #include "sim/trainstep/mem.hpp"
 
+#include "sim/records.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::sim {
 
 namespace {
-std::uint8_t header_option(const formats::Bytes& header, std::size_t offset) {
-    return offset < header.size() ? header[offset] : 0;
+// A header option byte; a header that ends before it reads 0 without a fault.
+std::uint8_t header_option(const formats::Map& map,
+                           formats::Field<formats::HeaderBlock, std::uint8_t> f) {
+    const auto header = header_block(map);
+    return header.has(f) ? header.get(f) : 0;
 }
 }  // namespace
 
@@ -24,8 +28,8 @@ TrainStepView TrainStepView::open(Sim& sim, World& world, std::int32_t clock) {
         .crt_rng = world.crt_rng,
         .clock = clock,
         .year = static_cast<std::uint16_t>(clock_year(clock)),
-        .option_34545 = header_option(sim.map.header, 34545),
-        .option_34558 = header_option(sim.map.header, 34558),
+        .option_34545 = header_option(sim.map, formats::HeaderBlock::option_34545),
+        .option_34558 = header_option(sim.map, formats::HeaderBlock::option_34558),
     };
 }
 

@@ -1,0 +1,122 @@
+#pragma once
+// The named fields of a Map's header and state blocks and of its tiles, the
+// one place their offsets are spelled. They are read and written through the
+// views of formats/record.hpp (`header_block`, `state_block`, `tile_fields`
+// below): past a block's end a read gives 0 and a write changes nothing, and
+// both are counted in the Map's `record_faults`.
+//
+// Adding a field: one `static constexpr Field<Block, T> name{offset};` line
+// in the block it lies in, with the width and sign its owner gives it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/record.hpp"
+
+namespace kelbo::formats {
+
+// The header block, the first bytes of the image.
+struct HeaderBlock {
+    static constexpr std::size_t size = 35412;  // layout 0x2348
+    // Fields the map reader decodes.
+    static constexpr Field<HeaderBlock, std::uint32_t> version{0};
+    static constexpr ByteRun<HeaderBlock> name{4, 301};
+    static constexpr ByteRun<HeaderBlock> title{305, 31};
+    static constexpr Field<HeaderBlock, std::uint16_t> width{561};
+    static constexpr Field<HeaderBlock, std::uint16_t> height{563};
+    // The file checksum (layout 0x2348 rewrites it on writing).
+    static constexpr Field<HeaderBlock, std::uint32_t> checksum{34551};
+    // The roster words of a saved game: count, count, 1, humans, computers,
+    // count - 1.
+    static constexpr FieldRow<HeaderBlock, std::int32_t> roster_words{336};
+    // The year range of the scenario: start and the two bounds checked against it.
+    static constexpr Field<HeaderBlock, std::int32_t> year_a{34185};
+    static constexpr Field<HeaderBlock, std::int32_t> year_b{34189};
+    static constexpr Field<HeaderBlock, std::int32_t> year_c{34193};
+    // The 53 building-type weight rows, 9 bytes each: flag, weight and a
+    // second word (the older layout keeps 38 rows at 34197).
+    static constexpr FieldRow<HeaderBlock, std::uint8_t> weight_row_flag{34707, 9};
+    static constexpr FieldRow<HeaderBlock, std::int32_t> weight_row_weight{34708, 9};
+    static constexpr FieldRow<HeaderBlock, std::int32_t> weight_row_second{34712, 9};
+    static constexpr std::size_t weight_rows = 53;
+    // Inputs of the yearly town growth scale.
+    static constexpr Field<HeaderBlock, std::int32_t> growth_base{34539};
+    static constexpr Field<HeaderBlock, float> growth_rate{34547};
+    // The cargo-lot expiry switch, the byte after it and the computer
+    // players' switch.
+    static constexpr Field<HeaderBlock, std::uint8_t> no_lot_expiry{34543};
+    static constexpr Field<HeaderBlock, std::uint8_t> byte_34544{34544};
+    static constexpr Field<HeaderBlock, std::uint8_t> option_34545{34545};
+    static constexpr Field<HeaderBlock, std::uint8_t> session_flag{34555};
+    static constexpr Field<HeaderBlock, std::uint8_t> session_source{34556};
+    static constexpr Field<HeaderBlock, std::uint8_t> byte_34557{34557};
+    static constexpr Field<HeaderBlock, std::uint8_t> option_34558{34558};
+    static constexpr Field<HeaderBlock, std::uint8_t> no_town_growth{34559};
+    // Four 32-byte option entries; bytes 17..27 of each are cached values.
+    static constexpr FieldRow<HeaderBlock, std::uint8_t> option_entry{34567, 32};
+    static constexpr std::size_t option_entry_cached_first = 17;
+    static constexpr std::size_t option_entry_cached_last = 27;
+    // The industry set: 1 when non-zero.
+    static constexpr Field<HeaderBlock, std::uint8_t> industry_set{35188};
+    // The local seat of a saved network game.
+    static constexpr Field<HeaderBlock, std::uint32_t> local_word{35290};
+    static constexpr Field<HeaderBlock, std::uint32_t> local_company{35388};
+};
+
+// The state block, the live state of a game.
+struct StateBlock {
+    static constexpr std::size_t size = 14964;  // layout 0x2348
+    // The clock fields the map reader decodes.
+    static constexpr Field<StateBlock, std::int32_t> game_minutes{12};
+    static constexpr Field<StateBlock, std::uint16_t> year{16};
+    static constexpr Field<StateBlock, std::uint8_t> month{18};
+    static constexpr Field<StateBlock, std::uint8_t> day{19};
+    static constexpr Field<StateBlock, std::uint8_t> hour{20};
+    static constexpr Field<StateBlock, std::uint8_t> minute{21};
+    static constexpr Field<StateBlock, std::uint8_t> game_speed{38};
+    // The company and person rosters: a count and up to 36 u16 ids.
+    static constexpr Field<StateBlock, std::int32_t> company_count{577};
+    static constexpr FieldRow<StateBlock, std::uint16_t> company_ids{581};
+    static constexpr Field<StateBlock, std::int32_t> person_count{653};
+    static constexpr FieldRow<StateBlock, std::uint16_t> person_ids{657};
+    // The cost-modifier percents, 320 i16 values.
+    static constexpr FieldRow<StateBlock, std::int16_t> modifiers{734};
+    static constexpr std::size_t modifier_count = 320;
+    // Bytes the state digest leaves out (a cache of the interface).
+    static constexpr ByteRun<StateBlock> uncompared{1434, 14365 - 1434};
+    static constexpr Field<StateBlock, std::uint8_t> outcome_level{14472};
+    // Option bytes copied from the trailer of an older map.
+    static constexpr FieldRow<StateBlock, std::uint8_t> option_bytes{14474};
+    // Least x and y and greatest x and y of construction on the map.
+    static constexpr FieldRow<StateBlock, std::int32_t> track_extent{14486};
+    // Loses bit 0x08 when an older state block is converted.
+    static constexpr Field<StateBlock, std::uint8_t> byte_14889{14889};
+    // The first car entry of the first train.
+    static constexpr ByteRun<StateBlock> first_car{14886, 14};
+    static constexpr Field<StateBlock, std::int32_t> session_flag{14900};
+};
+
+// The trailer block after the state block.
+struct TrailerBlock {
+    static constexpr std::size_t size = 182;
+    static constexpr Field<TrailerBlock, std::uint32_t> seed{46};
+    // Option bits of an older map.
+    static constexpr Field<TrailerBlock, std::uint8_t> options{50};
+};
+
+// The ten bytes of one tile.
+struct TileFields {
+    static constexpr std::size_t size = 10;
+    static constexpr Field<TileFields, std::uint16_t> terrain{0};
+    static constexpr Field<TileFields, std::uint16_t> kind_and_bits{2};
+    static constexpr Field<TileFields, std::uint8_t> byte2{2};
+    static constexpr Field<TileFields, std::uint8_t> byte3{3};
+    static constexpr Field<TileFields, std::uint16_t> first_object{4};
+    static constexpr Field<TileFields, std::uint8_t> marks{6};
+    static constexpr Field<TileFields, std::uint16_t> track{7};
+    static constexpr Field<TileFields, std::uint8_t> territory{9};
+};
+static_assert(TileFields::territory.fits(TileFields::size) &&
+              TileFields::track.fits(TileFields::size));
+
+}  // namespace kelbo::formats

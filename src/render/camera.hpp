@@ -1,0 +1,43 @@
+#pragma once
+// The main view's camera: an orthographic three-quarter view looking down
+// at 30 degrees, turned in quarter turns that start at -45 degrees, so that
+// tiles appear as diamonds. A plain copyable value.
+
+#include <array>
+#include <cstdint>
+
+namespace kelbo::render {
+
+inline constexpr float ZOOM_MIN = 0.02f;
+inline constexpr float ZOOM_MAX = 200.0f;
+// At this zoom one native sprite pixel covers one screen pixel.
+inline constexpr float ZOOM_UNIT = 90.50967f;
+
+// Column-major, as the GPU reads it.
+using Mat4 = std::array<float, 16>;
+
+struct Camera {
+    float x = 0.0f;  // world X (map column) of the view centre
+    float y = 0.0f;  // world Z (map row) of the view centre
+    float zoom = 1.0f;
+    std::uint8_t rotation = 0;  // quarter turns 0..3
+
+    // Centred on the map, rotation 0, as large as fits with a small margin.
+    static Camera fit_map(std::uint64_t map_width, std::uint64_t map_height,
+                          std::uint32_t viewport_width, std::uint32_t viewport_height);
+
+    // Positive dx shows more of the map to the right, positive dy more of
+    // the map towards the top of the screen.
+    void pan_pixels(float dx, float dy);
+    void rotate(std::int32_t quarter_turns);
+    void zoom_by(float factor);
+    // The view azimuth in radians.
+    float theta() const;
+
+    // World to clip space: x right, y up, depth 0..1.
+    Mat4 view_proj(std::uint32_t viewport_width, std::uint32_t viewport_height) const;
+
+    friend bool operator==(const Camera&, const Camera&) = default;
+};
+
+}  // namespace kelbo::render

@@ -1,0 +1,35 @@
+#pragma once
+// The person record (pool Person), owned by the finance code: its fields,
+// named once. Adding a field: one `static constexpr Field<PersonRecord, T>
+// name{offset};` line below with the width and sign the person record gives
+// it (formats/record.hpp describes the views and their bounds).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/map.hpp"
+#include "formats/record.hpp"
+
+namespace kelbo::sim {
+
+struct PersonRecord {
+    using I32 = formats::Field<PersonRecord, std::int32_t>;
+    static constexpr formats::MapPool pool = formats::MapPool::Persons;
+    static constexpr std::size_t size = 1398;
+
+    static constexpr I32 human{290};
+    // Net id of the controlling peer; -1 when none.
+    static constexpr I32 net_id{294};
+    static constexpr formats::Field<PersonRecord, double> cash{298};
+    // Shares held in the company of roster slot s (0..35); negative = short.
+    static constexpr formats::FieldRow<PersonRecord, std::int32_t> holdings{467};
+    static constexpr I32 next_found{615};
+    static constexpr formats::Field<PersonRecord, std::uint8_t> persona{1327};
+    static constexpr I32 random{1352};
+    // Seat identity of the network player who holds or last held the
+    // person; 0 = never held. Left out of the state digest.
+    static constexpr formats::Field<PersonRecord, std::uint32_t> identity{1357};
+    static constexpr formats::ByteRun<PersonRecord> identity_bytes{1357, 4};
+};
+
+}  // namespace kelbo::sim

@@ -1,0 +1,55 @@
+#pragma once
+// The building record (pool Industry, saved as objects): every building of
+// the map, industries, houses and station buildings alike. Owned by the
+// industry and town code. Adding a field: one
+// `static constexpr Field<IndustryRecord, T> name{offset};` line below with
+// the width and sign the building record gives it (formats/record.hpp).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/map.hpp"
+#include "formats/record.hpp"
+
+namespace kelbo::sim {
+
+struct IndustryRecord {
+    using I16 = formats::Field<IndustryRecord, std::int16_t>;
+    using U8 = formats::Field<IndustryRecord, std::uint8_t>;
+    static constexpr formats::MapPool pool = formats::MapPool::Objects;
+    // Records come from the file, at least this long.
+    static constexpr std::size_t size = 159;
+
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> industry_id{0};
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> place{2};
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> next_in_place{4};
+    static constexpr U8 building_type{6};
+    static constexpr U8 industry_type{7};
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> station{8};
+    // The footprint placement, 18 i16 from byte 10 in the order of
+    // `FootprintPlacement`: anchor x[4], anchor y[4], pos, origin, ref, rect[4].
+    static constexpr formats::FieldRow<IndustryRecord, std::int16_t> placement{10};
+    static constexpr formats::ByteRun<IndustryRecord> placement_bytes{10, 36};
+    static constexpr I16 pos_x{26};
+    static constexpr I16 pos_y{28};
+    static constexpr I16 origin_x{30};
+    static constexpr I16 origin_y{32};
+    static constexpr I16 ref_x{34};
+    static constexpr I16 ref_y{36};
+    static constexpr formats::Field<IndustryRecord, std::int32_t> link_head{47};
+    static constexpr formats::Field<IndustryRecord, std::int8_t> link_count{51};
+    static constexpr I16 profit_k{54};
+    // Cleared when a new game starts; unnamed in the classic record.
+    static constexpr formats::Field<IndustryRecord, std::uint32_t> word_66{66};
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> profitability{75};
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> lot_head{77};
+    static constexpr U8 no_lots{79};
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> field_chain{80};
+    // Station buildings: the architecture that picks their style of sprite
+    // (0 for industries).
+    static constexpr U8 architecture{82};
+    static constexpr I16 owner{151};
+    static constexpr formats::Field<IndustryRecord, std::int8_t> territory{157};
+};
+
+}  // namespace kelbo::sim

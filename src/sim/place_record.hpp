@@ -1,0 +1,31 @@
+#pragma once
+// The place record (pool Place): a city, a region or a map label. Owned by
+// the town code. Adding a field: one `static constexpr Field<PlaceRecord, T>
+// name{offset};` line below with the width and sign the place record gives
+// it (formats/record.hpp).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/map.hpp"
+#include "formats/record.hpp"
+
+namespace kelbo::sim {
+
+struct PlaceRecord {
+    using U16 = formats::Field<PlaceRecord, std::uint16_t>;
+    static constexpr formats::MapPool pool = formats::MapPool::Places;
+    static constexpr std::size_t size = 180;
+
+    static constexpr U16 id{0};
+    static constexpr U16 first_building{2};
+    static constexpr U16 x{4};
+    static constexpr U16 y{6};
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> kind{16};
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> station_mark{45};
+    static constexpr formats::Field<PlaceRecord, std::int32_t> connection_bonus{54};
+    // Per building type k: the place's preference, 0..200.
+    static constexpr formats::FieldRow<PlaceRecord, std::uint16_t> type_affinity{74};
+};
+
+}  // namespace kelbo::sim

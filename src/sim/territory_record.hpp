@@ -1,0 +1,28 @@
+#pragma once
+// The territory record (pool Territory), owned by the map editing code.
+// Adding a field: one `static constexpr Field<TerritoryRecord, T>
+// name{offset};` line below with the width and sign the territory record
+// gives it (formats/record.hpp).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/map.hpp"
+#include "formats/record.hpp"
+
+namespace kelbo::sim {
+
+struct TerritoryRecord {
+    static constexpr formats::MapPool pool = formats::MapPool::Territories;
+    static constexpr std::size_t size = 788;
+
+    static constexpr formats::Field<TerritoryRecord, std::uint32_t> territory_id{0};
+    // Non-zero: the territory stays out of group rights.
+    static constexpr formats::Field<TerritoryRecord, std::uint8_t> own_group{36};
+    // Its group, a territory id (a new territory starts with its own).
+    static constexpr formats::Field<TerritoryRecord, std::uint8_t> group{42};
+    // Cost percentages per category k, from here to the record's end.
+    static constexpr formats::FieldRow<TerritoryRecord, std::int16_t> modifiers{88};
+};
+
+}  // namespace kelbo::sim

@@ -1,0 +1,42 @@
+#pragma once
+// The train record (pool Train), owned by the train code: every field the
+// simulation reads or writes, named once. Adding a field: one
+// `static constexpr Field<TrainRecord, T> name{offset};` line below with the
+// width and sign the train record gives it (formats/record.hpp has the rules
+// of the views); no other file spells a train offset.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/map.hpp"
+#include "formats/record.hpp"
+
+namespace kelbo::sim {
+
+struct TrainRecord {
+    using F8 = formats::Field<TrainRecord, std::uint8_t>;
+    static constexpr formats::MapPool pool = formats::MapPool::Trains;
+    static constexpr std::size_t size = 333;
+
+    static constexpr formats::Field<TrainRecord, std::int32_t> head_car{0};
+    // The fields that size the train's extras are read by the map reader too,
+    // which names them beside the file layout.
+    static constexpr F8 cars{formats::TRAIN_CAR_COUNT_OFFSET};
+    static constexpr formats::Field<TrainRecord, std::int32_t> route_steps{
+        formats::TRAIN_ROUTE_STEPS_OFFSET};
+    static constexpr formats::Field<TrainRecord, std::int32_t> route_tail{93};
+    static constexpr formats::Field<TrainRecord, std::int32_t> route_count{97};
+    static constexpr formats::Field<TrainRecord, std::int32_t> route_flag{
+        formats::TRAIN_ROUTE_FLAG_OFFSET};
+    static constexpr F8 path_failed{146};
+    static constexpr formats::Field<TrainRecord, std::int16_t> window_start{149};
+    static constexpr F8 active{156};
+    // Cleared with bit 4 of `train_flags` when a train crashes, and by
+    // `train_delete`; unnamed in the classic record.
+    static constexpr formats::Field<TrainRecord, std::uint32_t> word_171{171};
+    static constexpr F8 train_flags{187};
+    static constexpr std::uint8_t flag_off_wire = 0x08;
+    static constexpr F8 territory{243};
+};
+
+}  // namespace kelbo::sim

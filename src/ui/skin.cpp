@@ -1,0 +1,138 @@
+#include "ui/skin.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kelbo::ui {
+namespace {
+
+constexpr std::uint32_t kBorder = 2;  // edge pixels repeated around each image
+constexpr std::uint32_t kWhiteBlock = 8;
+
+constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+// An image the packer can copy: at least one pixel, and all of them there.
+bool packable(const UiImage& image) {
+    if (image.width == 0 || image.height == 0) return false;
+    const std::uint64_t need = std::uint64_t{image.width} * image.height * 4;
+    return image.pixels.size() >= need;
+}
+
+struct Cell {
+    std::uint32_t x = 0, y = 0;
+};
+
+// Copies the image into its cell, repeating its edge pixels twice outward.
+void copy_into_cell(std::vector<std::uint8_t>& atlas, const UiImage& image, Cell cell) {
+    const std::int64_t w = image.width, h = image.height;
+    for (std::int64_t j = -2; j <= h + 1; ++j) {
+        const std::int64_t sj = std::clamp<std::int64_t>(j, 0, h - 1);
+        const std::uint8_t* src_row = image.pixels.data() + sj * w * 4;
+        std::uint8_t* dst_row =
+            atlas.data() + ((cell.y + kBorder + j) * Skin::kAtlasWidth + cell.x) * 4;
+        for (std::int64_t i = -2; i <= w + 1; ++i) {
+            const std::int64_t si = std::clamp<std::int64_t>(i, 0, w - 1);
+            std::memcpy(dst_row + (kBorder + i) * 4, src_row + si * 4, 4);
+        }
+    }
+}
+
+}  // namespace
+
+std::uint32_t UiImageList::add(UiImage image) {
+    images.push_back(std::move(image));
+    return static_cast<std::uint32_t>(images.size() - 1);
+}
+
+std::uint32_t UiImageList::add_blank(std::uint32_t width, std::uint32_t height) {
+    UiImage image;
+    image.pixels.assign(std::size_t{width} * height * 4, 0);
+    image.width = width;
+    image.height = height;
+    return add(std::move(image));
+}
+
+Theme default_theme() {
+    return Theme{{0xffd0e9f2, 0xff92abb4, 0xff68757a, 0xff0c1418, 0xe61a201c, 0xff557c8a,
+                  0xff303c3a, 0xff6898a8, 0xff50d8ff, 0x806898a8, 0x24ffffff, 0xc0000000}};
+}
+
+Theme game_folder_theme() {
+    return Theme{{rgba(240, 230, 200, 255), rgba(185, 192, 200, 255), rgba(111, 120, 130, 255),
+                  rgba(20, 28, 38, 255), rgba(27, 36, 47, 242), rgba(138, 150, 163, 255),
+                  rgba(45, 57, 71, 255), rgba(201, 162, 39, 255), rgba(201, 162, 39, 255),
+                  rgba(201, 162, 39, 102), rgba(232, 217, 181, 34), rgba(0, 0, 0, 176)}};
+}
+
+Skin Skin::build(UiImageList images, const Theme& theme) {
+    // Shelf packing; the 8 x 8 block at the origin is kept for the white block.
+    std::uint32_t cursor_x = kWhiteBlock, shelf_y = 0, shelf_h = kWhiteBlock;
+    std::vector<std::optional<Cell>> cells(images.images.size());
+    for (std::size_t id = 0; id < images.images.size(); ++id) {
+        const UiImage& image = images.images[id];
+        // An empty or short image keeps its id but takes no room and gets no
+        // region, so nothing reads past its pixels.
+        if (!packable(image)) continue;
+        const std::uint64_t cell_w = std::uint64_t{image.width} + 2 * kBorder;
+        const std::uint64_t cell_h = std::uint64_t{image.height} + 2 * kBorder;
+        if (cell_w > kAtlasWidth) continue;
+        if (cursor_x + cell_w > kAtlasWidth) {
+            shelf_y += shelf_h;
+            shelf_h = 0;
+            cursor_x = 0;
+        }
+        if (shelf_y + cell_h > kMaxAtlasHeight) continue;
+        cells[id] = Cell{cursor_x, shelf_y};
+        shelf_h = std::max(shelf_h, static_cast<std::uint32_t>(cell_h));
+        cursor_x += static_cast<std::uint32_t>(cell_w);
+    }
+
+    Skin skin;
+    skin.theme = theme;
+    skin.atlas_height = std::min(std::bit_ceil(shelf_y + shelf_h), kMaxAtlasHeight);
+    skin.atlas_pixels.assign(std::size_t{kAtlasWidth} * skin.atlas_height * 4, 0);
+    for (std::uint32_t y = 0; y < kWhiteBlock; ++y)
+        std::memset(skin.atlas_pixels.data() + std::size_t{y} * kAtlasWidth * 4, 255,
+                    kWhiteBlock * 4);
+    skin.white_uv = {4.0f / kAtlasWidth, 4.0f / static_cast<float>(skin.atlas_height)};
+
+    const float aw = kAtlasWidth, ah = static_cast<float>(skin.atlas_height);
+    skin.regions.resize(images.images.size());
+    for (std::size_t id = 0; id < images.images.size(); ++id) {
+        UiImage& image = images.images[id];
+        if (cells[id]) {
+            const Cell cell = *cells[id];
+            copy_into_cell(skin.atlas_pixels, image, cell);
+            // A scale of 0 would make the logical size infinite; it counts as 1.
+            const float scale = static_cast<float>(std::max<std::uint32_t>(image.scale, 1));
+            const float x = static_cast<float>(cell.x + kBorder);
+            const float y = static_cast<float>(cell.y + kBorder);
+            skin.regions[id] = AtlasRegion{
+                x / aw,
+                y / ah,
+                (x + static_cast<float>(image.width)) / aw,
+                (y + static_cast<float>(image.height)) / ah,
+                static_cast<float>(image.width) / scale,
+                static_cast<float>(image.height) / scale,
+                scale,
+                true,
+            };
+        }
+        image.pixels = {};  // released as soon as it is packed
+    }
+    return skin;
+}
+
+Skin Skin::fallback() {
+    return build(UiImageList{}, default_theme());
+}
+
+const AtlasRegion* Skin::region(std::uint32_t image) const {
+    if (image >= regions.size() || !regions[image].present) return nullptr;
+    return &regions[image];
+}
+
+}  // namespace kelbo::ui
