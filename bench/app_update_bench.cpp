@@ -1,0 +1,64 @@
+// The per-frame cost of the application's real-time step beside the
+// simulation time it runs: App::update at 16.7 ms frames on a 512 x 512
+// game, and World::tick of the same minutes on the same game.
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "game/app.hpp"
+#include "game/install_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace kelbo;
+
+constexpr float FRAME_MS = 16.7f;
+
+struct Game {
+    support::TempDir dir{"app-update-bench"};
+    game::App app;
+
+    Game() {
+        test::ExeImageBuilder exe;
+        for (std::uint32_t i = 0; i < 11; ++i)
+            exe.set_f32(0x536508 + 4 * i, game::BUILTIN_SPEED_FACTORS[i]);
+        test::write_install(dir.path() / "kb3", exe);
+        game::LaunchSettings l;
+        l.game_dir = dir.path() / "kb3";
+        l.window_width = 1920;
+        l.window_height = 1080;
+        app = game::App::create(std::move(l),
+                                [](const char*) { return std::optional<std::string>(); });
+        const auto save = dir.path() / "big.GAM";
+        test::write_bytes(save, test::game_image(512, 1, 3));
+        if (!app.start_game(save)) std::abort();
+    }
+};
+
+void BM_AppUpdate(benchmark::State& state) {
+    Game g;
+    for (auto _ : state) {
+        g.app.update(FRAME_MS);
+        benchmark::DoNotOptimize(g.app.blend);
+    }
+}
+BENCHMARK(BM_AppUpdate);
+
+// The same minutes through World::tick alone, as the frames owe them.
+void BM_WorldTickSameMinutes(benchmark::State& state) {
+    Game g;
+    sim::World& world = g.app.game()->world;
+    float owed = 0;
+    for (auto _ : state) {
+        owed += FRAME_MS;
+        while (owed >= 100) {
+            owed -= 100;
+            world.tick(320);
+        }
+        benchmark::DoNotOptimize(world.clock);
+    }
+}
+BENCHMARK(BM_WorldTickSameMinutes);
+
+}  // namespace

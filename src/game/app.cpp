@@ -1,0 +1,82 @@
+#include "game/app.hpp"
+
+#include "game/app_later_services.hpp"
+#include "game/user_folders.hpp"
+
+namespace kelbo::game {
+
+void GameSession::set_status(std::string text) {
+    status_text = std::move(text);
+    status_timer = 4.0f;
+}
+
+App App::create(LaunchSettings launch, const EnvLookup& env) {
+    App app;
+    auto catalog = load_translation_catalog(translation_dir(env));
+    std::string locale = "en";
+    if (launch.config.language)
+        locale = *launch.config.language;
+    else if (auto sys = system_locale(env))
+        locale = *sys;
+    app.lang = load_default_lng(launch.game_dir, std::move(catalog), locale);
+    app.key_map = KeyMap::from_keys(launch.config.keys);
+    app.ui_scale = launch.ui_scale;
+    app.ui_scale_fixed = launch.ui_scale_fixed;
+    app.ui.scale = launch.ui_scale;
+    app.config = std::move(launch.config);
+    app.game_dir = std::move(launch.game_dir);
+    app.artwork = std::move(launch.artwork);
+    app.archives = std::move(launch.archives);
+    app.window_width = launch.window_width;
+    app.window_height = launch.window_height;
+    app.saves_dir = saves_folder(env);
+    app.reports_dir = reports_folder(env);
+    app.rebuild_ui();
+    return app;
+}
+
+GameSession* App::game() {
+    auto* g = std::get_if<std::unique_ptr<GameSession>>(&screen);
+    return g ? g->get() : nullptr;
+}
+
+const GameSession* App::game() const {
+    auto* g = std::get_if<std::unique_ptr<GameSession>>(&screen);
+    return g ? g->get() : nullptr;
+}
+
+FrontEndState* App::front_end() {
+    return std::get_if<FrontEndState>(&screen);
+}
+
+std::vector<AudioRequest> App::take_audio_requests() {
+    std::vector<AudioRequest> out;
+    if (!intro_video) {
+        const std::uint32_t wanted = game() ? 1 : 0;
+        if (music_state != wanted) {
+            out.push_back({AudioRequest::PlayMusic{wanted}});
+            music_state = wanted;
+        }
+    }
+    out.insert(out.end(), audio_requests.begin(), audio_requests.end());
+    audio_requests.clear();
+    return out;
+}
+
+std::shared_ptr<const MapScene> App::take_map_scene() {
+    auto scene = std::move(new_scene);
+    new_scene.reset();
+    if (scene) render_scene = scene;
+    return scene;
+}
+
+void App::rebuild_ui() {
+    ++rebuilds;
+    // TODO: the UI rebuild: a new widget tree from the application state in
+    // its layer order.
+    UiTree tree;
+    tree.scale = ui_scale;
+    ui = tree;
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,198 @@
+#pragma once
+// The application record: everything the running program holds once the
+// game folder is known, the in-game session of a running game, and the
+// queues of requests for the window layer and the audio engine.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "formats/exe_tables.hpp"
+#include "game/app_error.hpp"
+#include "game/app_later.hpp"
+#include "game/config.hpp"
+#include "game/folders.hpp"
+#include "game/keys.hpp"
+#include "game/lang.hpp"
+#include "game/radar.hpp"
+#include "game/save_meta.hpp"
+#include "game/state/front_end.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::game {
+
+// What the audio engine is asked to do, in queue order.
+struct AudioRequest {
+    struct PlayMusic {
+        std::uint32_t group = 0;  // 0 front end, 1 game
+        friend bool operator==(const PlayMusic&, const PlayMusic&) = default;
+    };
+    struct PlayCue {
+        std::uint8_t cue = 0;  // 0 interface click, 1 mouse, then the simulation's cues
+        friend bool operator==(const PlayCue&, const PlayCue&) = default;
+    };
+    struct NextTrack {
+        friend bool operator==(const NextTrack&, const NextTrack&) = default;
+    };
+    struct SetVolumes {
+        std::uint8_t master = 100, music = 100, sfx = 100;
+        bool mute = false;
+        friend bool operator==(const SetVolumes&, const SetVolumes&) = default;
+    };
+    std::variant<PlayMusic, PlayCue, NextTrack, SetVolumes> value;
+    friend bool operator==(const AudioRequest&, const AudioRequest&) = default;
+};
+
+// What the window layer is asked to do after an event.
+enum class ShellRequest : std::uint8_t { Quit, ApplyDisplay, SaveConfig, OpenGameFolderScreen };
+
+// What is open over any screen.
+enum class OverlayWindow : std::uint8_t { None, SaveLoad, Options };
+
+// How App::start_game opens a file; none: the extension decides.
+struct GameStart {
+    struct LoadSaved {};
+    struct NewGame {
+        NewGameSettings settings;
+    };
+    struct Campaign {
+        CampaignStart start;
+        NewGameSettings settings;
+    };
+    std::variant<LoadSaved, NewGame, Campaign> value;
+};
+
+// The built-in game-speed table, used while the classic tables are not loaded.
+inline constexpr std::array<float, 11> BUILTIN_SPEED_FACTORS = {0.0f, 0.3f, 0.6f, 1.0f,  1.7f, 2.1f,
+                                                                3.0f, 5.0f, 8.0f, 12.0f, 18.0f};
+
+inline constexpr std::uint8_t TOOL_NONE = 255;
+inline constexpr std::uint8_t INFO_PANEL_NONE = 255;
+
+struct GameSession {
+    std::optional<double> status_figures;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> campaign;
+    sim::World world;
+    std::string scenario_name;
+    std::string scenario_title;   // the display name "Game started: %1." showed
+    std::vector<Dialog> dialogs;  // top last
+    std::uint64_t next_dialog_serial = 1;
+    std::vector<EventHistoryEntry> event_history;  // newest first
+    std::optional<std::string> status_text;
+    float status_timer = 0;  // seconds
+    std::optional<std::string> caption_text;
+    float caption_timer = 0;
+    std::optional<RadarImage> save_thumbnail;
+    std::uint8_t tool = TOOL_NONE;
+    NewGameSettings settings;
+    std::uint8_t info_panel = INFO_PANEL_NONE;
+    std::pair<std::uint64_t, std::uint64_t> map_size{0, 0};
+    Camera camera;
+    std::optional<ScenarioText> briefing;
+    std::uint64_t objects_fingerprint = 0;
+    std::unique_ptr<EditorState> editor;
+    std::unique_ptr<MpGame> mp;
+    std::array<float, 11> speed_factors = BUILTIN_SPEED_FACTORS;
+    float sim_accum_ms = 0;
+    float refresh_timer_ms = 500;
+    std::int32_t last_day = -1;
+    std::uint16_t last_autosave_year = 0;
+    std::uint8_t last_autosave_month = 1;
+    std::uint16_t current_year = 0;
+    bool autosave_blocked = false;
+
+    // Shows a text on the status line for 4 seconds.
+    void set_status(std::string text);
+};
+
+struct App {
+    UiTree ui;
+    Config config;
+    std::optional<std::string> intro_video;  // TODO: the video player
+    bool videos_allowed = false;
+    std::optional<std::vector<std::pair<std::uint8_t, std::string>>> credits_lines;
+    float credits_scroll = 0;
+    OverlayWindow overlay = OverlayWindow::None;
+    std::filesystem::path game_dir;
+    Artwork artwork;
+    Lang lang;
+    KeyMap key_map;
+    std::vector<ShellRequest> shell_requests;
+    std::vector<AudioRequest> audio_requests;
+    std::optional<formats::ExeTables> data_tables;
+    std::shared_ptr<const std::vector<std::string>> record_codes =
+        std::make_shared<const std::vector<std::string>>();
+    std::optional<LiveObjects> live_objects;
+    bool live_objects_reset = false;
+    std::variant<FrontEndState, std::unique_ptr<GameSession>> screen = FrontEndState{};
+    std::optional<std::filesystem::path> saves_dir;
+    std::optional<std::filesystem::path> reports_dir;
+    std::optional<std::uint32_t> music_state;
+    SharedArchives archives;
+    std::uint32_t window_width = 0;
+    std::uint32_t window_height = 0;
+    std::shared_ptr<const MapScene> render_scene;
+    std::shared_ptr<const MapScene> new_scene;
+    std::set<std::uint8_t> held_keys;
+    double scale_factor = 1.0;
+    std::unique_ptr<Lobby> lobby;
+    std::uint64_t clock_ms = 0;
+    std::optional<std::pair<float, float>> pointer;
+    bool mouse_button_held = false;
+    bool overview_on = false;
+    float blend = 1.0f;
+    std::uint32_t ui_scale = 100;
+    std::uint32_t new_game_seed = 1;
+    bool scene_dirty = false;
+    bool ui_scale_fixed = false;
+    bool ctrl_held = false;
+    bool shift_held = false;
+    bool persist = false;
+    bool await_choices = false;
+    std::uint64_t rebuilds = 0;  // how often the interface was rebuilt
+
+    // Builds the application for an opened game folder; never fails.
+    static App create(LaunchSettings launch, const EnvLookup& env = process_env);
+
+    GameSession* game();
+    const GameSession* game() const;
+    FrontEndState* front_end();
+
+    // Requests for the audio engine, music of the current screen first.
+    std::vector<AudioRequest> take_audio_requests();
+
+    // The classic executable's tables, read once per run.
+    std::expected<const formats::ExeTables*, AppError> load_data_tables();
+
+    std::expected<void, AppError> start_game(const std::filesystem::path& path,
+                                             std::optional<GameStart> start = std::nullopt);
+    // The game begun in the lobby, run by `update` once the lobby reports it.
+    void start_network_game();
+    void return_to_main_menu();
+    // The scene a game start built, handed to the renderer once.
+    std::shared_ptr<const MapScene> take_map_scene();
+
+    void update(float dt_ms);
+    void advance_days(std::uint32_t days);
+
+    // The metadata of the running game as a save of that kind; none outside a game.
+    std::optional<SaveMeta> current_save_meta(SaveKind kind) const;
+    // The saves folder, refused when unknown or inside the game folder.
+    std::expected<std::filesystem::path, std::string> saves_folder_for_writing() const;
+    // The autosave when its months have passed, with its outcome on the status line.
+    void run_autosave();
+
+    void rebuild_ui();
+};
+
+// The name of a game opened from a file: its stem, or "game" without one.
+std::string game_name(const std::filesystem::path& path);
+
+}  // namespace kelbo::game

@@ -1,0 +1,176 @@
+#include "game/app_later_services.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "sim/ruleset.hpp"
+#include "sim/tick/clock.hpp"
+
+namespace kelbo::game {
+
+void Camera::pan_pixels(float dx, float dy) {
+    constexpr double pi = 3.14159265358979323846;
+    const double a = (rotation * 90.0 - 45.0) * pi / 180.0;
+    const double u = dx / zoom;
+    const double w = dy / (0.5 * zoom);
+    x += static_cast<float>(w * std::sin(a) + u * std::cos(a));
+    y += static_cast<float>(-w * std::cos(a) + u * std::sin(a));
+}
+
+std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file) {
+    // TODO: the front end's preview (summary texts, minimap). A saved game
+    // may carry the ruleset footer behind its image; the map is read without it.
+    auto split = sim::split_ruleset_footer(file);
+    const formats::ByteView body = split ? split->body : file;
+    auto header = formats::Map::parse_header(body);
+    if (!header) return std::unexpected(header.error().message());
+    MapPreview p{header->name, header->title, header->width, header->height, std::nullopt};
+    if (auto map = formats::Map::parse(body)) p.map = std::move(*map);
+    return p;
+}
+
+std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path) {
+    // TODO: the front end's display-name rules.
+    if (!preview.title.empty()) return preview.title;
+    if (!preview.name.empty()) return preview.name;
+    return path.stem().string();
+}
+
+std::optional<formats::Map> find_template_scenario(const App&) {
+    // TODO: a scenario map of the game folder for a network game.
+    return std::nullopt;
+}
+
+void load_credits_lines(App& app) {
+    // TODO: the credits page's lines.
+    if (!app.credits_lines) app.credits_lines.emplace();
+}
+
+void video_step(App&, float) {
+    // TODO: the full-screen video player.
+}
+
+std::shared_ptr<const MapScene> build_map_scene(
+    const SharedArchives&, formats::ByteView, const formats::Map& map,
+    const std::shared_ptr<const std::vector<std::string>>&) {
+    // TODO: the ground textures, mesh and sprite sets of the map renderer.
+    return std::make_shared<const MapScene>(MapScene{map.width, map.height});
+}
+
+LiveObjects collect_live_objects(const formats::Map& map) {
+    // TODO: the positions of trains and animated objects.
+    return LiveObjects{map.pool(formats::MapPool::Trains).records.size()};
+}
+
+std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
+    // TODO: the construction screens' fingerprint of the static objects.
+    return sim.map.pool(formats::MapPool::Structures).records.size();
+}
+
+std::optional<std::int32_t> player_company_id(const App&) {
+    // TODO: the company the local player controls.
+    return std::nullopt;
+}
+
+std::optional<double> sim_company_cash(const sim::Sim&, std::int32_t) {
+    // TODO: the company's cash from its record.
+    return std::nullopt;
+}
+
+std::string company_name(const sim::Sim&, std::int32_t) {
+    // TODO: the company's name from its record.
+    return {};
+}
+
+void refresh_info_panel_daily(App&) {
+    // TODO: the information panels' daily refresh.
+}
+
+Camera camera_for_viewport(const App& app, const formats::MapView&,
+                           std::pair<std::uint64_t, std::uint64_t> map_size) {
+    // TODO: the stored view and the map fit of the map renderer; the map's centre.
+    (void)app;
+    return Camera{static_cast<float>(map_size.first) / 2, static_cast<float>(map_size.second) / 2,
+                  1.0f, 0};
+}
+
+ScenarioText scenario_text(const formats::Map&, formats::ByteView,
+                           const std::string& display_name) {
+    // TODO: the briefing and goals of the scenario.
+    return ScenarioText{display_name};
+}
+
+std::string format_date(const Lang& lang, std::int32_t clock) {
+    // TODO: the month names of the classic texts.
+    static constexpr std::array<std::string_view, 12> MONTHS = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    const auto d = sim::minutes_to_date(clock);
+    const std::string day = std::to_string(d.day);
+    const std::string year = std::to_string(d.year);
+    return tr_fmt(lang, "%1 %2, %3", {MONTHS[(d.month + 11) % 12], day, year});
+}
+
+bool refresh_overview(App&) {
+    // TODO: the map overview records.
+    return false;
+}
+
+void drain_notices(App&) {
+    // TODO: the in-game window turns the simulation's notices into messages.
+}
+
+void announce_annual_report(App&, std::int32_t) {
+    // TODO: the annual report's message and history entry.
+}
+
+bool view_changed(App&) {
+    // TODO: the in-game window's view check.
+    return false;
+}
+
+void draw_status_bar(App&) {
+    // TODO: the status bar.
+}
+
+void rebuild_on_new_day(App&) {
+    // TODO: the in-game window's daily rebuild.
+}
+
+void timed_rebuild(App&, float) {
+    // TODO: the in-game window's timed rebuilds.
+}
+
+std::optional<formats::Map> store_view_in_save(const App& app) {
+    // TODO: the current camera written into the saved view.
+    const GameSession* g = app.game();
+    if (!g || !g->world.sim) return std::nullopt;
+    return g->world.to_save();
+}
+
+void record_history_sample(App&) {
+    // TODO: the reports' monthly company figures.
+}
+
+sim::NewGameSetup mp_start_game(const NewGameSettings&, const formats::Map& map, const std::string&,
+                                const std::optional<CampaignStart>&, std::uint32_t seed) {
+    // TODO: the players, options and texts of the new game in the trailer.
+    sim::NewGameSetup setup;
+    setup.trailer = map.trailer;
+    setup.trailer.resize(formats::TRAILER_LEN, 0);
+    setup.crt_seed = seed;
+    return setup;
+}
+
+std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
+    // TODO: the network session's per-frame pump.
+    std::vector<MpEvent> events = std::move(mp.pending_events);
+    mp.pending_events.clear();
+    return events;
+}
+
+void mp_lobby_pump(Lobby&, std::uint64_t) {
+    // TODO: the lobby's per-frame pump.
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,73 @@
+#pragma once
+// The operations of the subsystems around the application shell that the
+// shell calls and that are not built yet. Each body is the least that keeps
+// its caller correct and is marked with what is missing.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "formats/bytes.hpp"
+#include "formats/map.hpp"
+#include "game/app.hpp"
+#include "sim/tick/newgame.hpp"
+
+namespace kelbo::game {
+
+// What the front end reads of a map or save file before opening it.
+struct MapPreview {
+    std::string name;
+    std::string title;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::optional<formats::Map> map;  // absent when only the header reads
+};
+
+// Front-end screens.
+std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file);
+std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path);
+std::optional<formats::Map> find_template_scenario(const App& app);
+void load_credits_lines(App& app);
+void video_step(App& app, float dt_ms);
+
+// Map renderer.
+std::shared_ptr<const MapScene> build_map_scene(
+    const SharedArchives& archives, formats::ByteView file, const formats::Map& map,
+    const std::shared_ptr<const std::vector<std::string>>& codes);
+LiveObjects collect_live_objects(const formats::Map& map);
+
+// Construction, fleet and information screens.
+std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
+std::optional<std::int32_t> player_company_id(const App& app);
+std::optional<double> sim_company_cash(const sim::Sim& sim, std::int32_t company);
+std::string company_name(const sim::Sim& sim, std::int32_t company);
+void refresh_info_panel_daily(App& app);
+
+// In-game window.
+Camera camera_for_viewport(const App& app, const formats::MapView& stored,
+                           std::pair<std::uint64_t, std::uint64_t> map_size);
+ScenarioText scenario_text(const formats::Map& map, formats::ByteView file,
+                           const std::string& display_name);
+std::string format_date(const Lang& lang, std::int32_t clock);
+bool refresh_overview(App& app);
+void drain_notices(App& app);
+void announce_annual_report(App& app, std::int32_t year);
+bool view_changed(App& app);
+void draw_status_bar(App& app);
+void rebuild_on_new_day(App& app);
+void timed_rebuild(App& app, float dt_ms);
+std::optional<formats::Map> store_view_in_save(const App& app);
+
+// Finance reports.
+void record_history_sample(App& app);
+
+// Multiplayer.
+sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::Map& map,
+                                const std::string& name,
+                                const std::optional<CampaignStart>& campaign, std::uint32_t seed);
+std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);
+void mp_lobby_pump(Lobby& lobby, std::uint64_t clock_ms);
+
+}  // namespace kelbo::game

@@ -1,0 +1,39 @@
+#pragma once
+// The checks that turn the text of one command-line value into its typed
+// value, each refusal with the reason the player is shown.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace kelbo::game {
+
+struct Point {
+    float x = 0;
+    float y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// "X,Y": split at the first comma, each side trimmed and read as a float.
+std::expected<Point, std::string> parse_point(std::string_view text);
+// "WIDTHxHEIGHT": split at the first lowercase x, both sides unsigned, not 0.
+std::expected<Size, std::string> parse_size(std::string_view text);
+
+// An optional "+" and decimal digits, nothing else.
+std::expected<std::uint64_t, std::string> parse_unsigned(std::string_view text, std::uint64_t max);
+// A signed 64-bit decimal that must then lie within 0..max.
+std::expected<std::uint64_t, std::string> parse_ranged(std::string_view text, std::uint64_t max);
+// Decimal or exponent form, or inf, infinity and nan in any case, signed.
+std::expected<float, std::string> parse_float(std::string_view text);
+
+// The text is well-formed UTF-8.
+bool valid_utf8(std::string_view text);
+
+}  // namespace kelbo::game

@@ -1,0 +1,27 @@
+#pragma once
+// The five-character codes of the classic executable's 57-byte record
+// table, which the map scenes use to name their sprites.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/exe.hpp"
+
+namespace kelbo::game {
+
+inline constexpr std::uint32_t RECORD_TABLE_VA = 0x53DDB8;
+inline constexpr std::uint32_t RECORD_LEN = 57;
+inline constexpr std::uint32_t RECORD_CODE_LEN = 5;
+inline constexpr std::uint32_t RECORD_COUNT = 175;
+
+// Appends the code of each record in [first, end): its five bytes read as
+// UTF-8 (invalid sequences become U+FFFD, zero bytes kept), or the empty
+// text when the bytes do not lie in one section's file data.
+void read_exe_record_codes(const formats::ExeImage& exe, std::uint32_t first, std::uint32_t end,
+                           std::vector<std::string>& codes);
+
+// Bytes as UTF-8 with each maximal invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(formats::ByteView bytes);
+
+}  // namespace kelbo::game

@@ -1,0 +1,60 @@
+#pragma once
+// The front end's state as the application record keeps it, and the
+// settings a new game is started with.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelbo::game {
+
+// The page of the front end: 0 main menu ... 8 credits, 9 multiplayer menu,
+// 10 lobby.
+using MenuScreen = std::uint8_t;
+inline constexpr MenuScreen MENU_MAIN = 0;
+inline constexpr MenuScreen MENU_CREDITS = 8;
+inline constexpr MenuScreen MENU_LOBBY = 10;
+
+struct NewGameSettings {
+    std::uint64_t computer_players = 0;  // 0..8
+    std::int32_t human_revenue_pct = 20;
+    std::int32_t computer_revenue_pct = -10;
+    std::uint8_t difficulty = 0;  // preset, 0 Easy
+    std::uint8_t financial_model = 0;
+    std::uint8_t industrial_model = 0;
+    bool sandbox = false;
+    friend bool operator==(const NewGameSettings&, const NewGameSettings&) = default;
+};
+
+struct CampaignStart {
+    std::uint64_t campaign = 0;  // 0 the first campaign, 1 the second
+    std::uint64_t scenario = 0;  // 0..17
+    std::uint64_t level = 0;     // 0 Easy, 1 Normal, 2 Hard
+    std::uint64_t starting_bonus = 0;
+    friend bool operator==(const CampaignStart&, const CampaignStart&) = default;
+};
+
+// TODO: the front end's list rows and map preview belong to the front-end
+// screens; kept as names until they exist.
+struct FrontEndRow {
+    std::string text;
+};
+
+struct FrontEndState {
+    std::vector<FrontEndRow> rows;
+    std::optional<std::string> preview;
+    std::optional<std::string> pending_message;
+    NewGameSettings settings;
+    NewGameSettings settings_backup;
+    std::uint64_t selected_map = 0;
+    std::uint64_t map_cursor = 0;
+    std::uint64_t campaign = 0;
+    std::uint64_t campaign_level = 0;
+    std::uint64_t campaign_row = 0;
+    std::uint64_t starting_bonus = 0;
+    std::uint8_t setup_panel = 0;
+    MenuScreen menu_screen = MENU_MAIN;
+};
+
+}  // namespace kelbo::game

@@ -1,0 +1,47 @@
+#pragma once
+// A synthetic installation of the classic game for the application's tests:
+// the three required files written by the project's own writers, and saved
+// games and maps built from synthetic images.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "formats/bytes.hpp"
+#include "support/exe_image_builder.hpp"
+#include "support/lng_writer.hpp"
+#include "support/map_image_builder.hpp"
+#include "support/pk2_writer.hpp"
+
+namespace kelbo::test {
+
+inline void write_bytes(const std::filesystem::path& path, formats::ByteView bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline formats::Bytes read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return formats::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void write_install(const std::filesystem::path& folder,
+                          const ExeImageBuilder& exe = ExeImageBuilder()) {
+    write_bytes(folder / "data" / "KB3.PK2", support::write_pk2({}));
+    write_bytes(folder / "KB3_AUREX.EXE", exe.file());
+    write_bytes(folder / "default2.lng", support::LngWriter().entry(1, "Zembrook").bytes());
+}
+
+// A small map or save image: the clock at year 1850, month `month`, speed 1.
+inline formats::Bytes game_image(std::uint32_t size = 8, std::uint8_t month = 1,
+                                 std::uint8_t speed = 1) {
+    support::MapImageBuilder b(formats::MAP_VERSION_2348, size, size);
+    b.name("Synthetic").title("Synthetic Valley");
+    b.date(1850, month, 1).game_minutes(1850 * 483840 + (month - 1) * 40320).game_speed(speed);
+    return b.build();
+}
+
+}  // namespace kelbo::test
