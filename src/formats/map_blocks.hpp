@@ -87,6 +87,8 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint8_t> outcome_level{14472};
     // Option bytes copied from the trailer of an older map.
     static constexpr FieldRow<StateBlock, std::uint8_t> option_bytes{14474};
+    // The robber names: 24-byte entries, a name of at most 21 bytes.
+    static constexpr ByteRun<StateBlock> robber_name(std::size_t n) { return {14522 + 24 * n, 21}; }
     // Least x and y and greatest x and y of construction on the map.
     static constexpr FieldRow<StateBlock, std::int32_t> track_extent{14486};
     // Loses bit 0x08 when an older state block is converted.

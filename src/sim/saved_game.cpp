@@ -11,6 +11,7 @@ std::expected<ParsedSave, SaveError> parse_save_with_footer(formats::ByteView fi
     if (!split) return std::unexpected(SaveError{split.error()});
     auto map = formats::Map::parse(split->body);
     if (!map) return std::unexpected(SaveError{map.error()});
+    if (auto ok = check_train_records(*map); !ok) return std::unexpected(SaveError{ok.error()});
     return ParsedSave{std::move(*map), split->bits};
 }
 

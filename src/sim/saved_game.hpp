@@ -8,14 +8,15 @@
 
 #include "formats/map.hpp"
 #include "sim/ruleset.hpp"
+#include "sim/trains/record_check.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
 
-// The error of reading a saved game with its footer: the footer's or the map
-// parser's.
+// The error of reading a saved game with its footer: the footer's, the map
+// parser's or the record checks'.
 struct SaveError {
-    std::variant<RulesetError, formats::MapError> error;
+    std::variant<RulesetError, formats::MapError, RecordError> error;
     std::string message() const;
 };
 
@@ -24,7 +25,8 @@ struct ParsedSave {
     std::uint64_t bits = 0;
 };
 
-// The footer test of split_ruleset_footer, then the map parser over the body.
+// The footer test of split_ruleset_footer, then the map parser over the body
+// and the record checks over the map.
 std::expected<ParsedSave, SaveError> parse_save_with_footer(formats::ByteView file);
 
 // The World for a saved game's bytes, with the footer's fix bits in its Sim.

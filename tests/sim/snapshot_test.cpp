@@ -30,7 +30,7 @@ World host_game() {
     auto b = support::seat_map_builder(
         {{.slot = 1, .human = true, .identity = 1}, {.slot = 2, .human = true, .identity = 2}});
     b.record(MapPool::Stations, 2, Bytes{1, 2, 3});
-    b.train(1, 1, 2);
+    b.train(1, 1, 32);  // a route is always 32 steps
     World w = support::load_world(b);
     set_peers(w, {{"host", 3, 1}, {"guest", 8, 2}}, 3);
     w.apply({cmd::SetRuleset{Ruleset{0x801}}});

@@ -18,6 +18,8 @@ struct CompanyRecord {
 
     static constexpr formats::Field<CompanyRecord, std::int32_t> company_id{0};
     static constexpr formats::Field<CompanyRecord, std::int32_t> chairman{35};
+    // Cost-modifier percentages by cost category.
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> modifiers{430};
     // One 493-byte block per territory index t; its first byte holds the
     // company's rights there.
     static constexpr formats::FieldRow<CompanyRecord, std::uint8_t> territory_rights{1145, 493};

@@ -24,6 +24,8 @@ struct PersonRecord {
     // Shares held in the company of roster slot s (0..35); negative = short.
     static constexpr formats::FieldRow<PersonRecord, std::int32_t> holdings{467};
     static constexpr I32 next_found{615};
+    // Cost-modifier percentages by cost category.
+    static constexpr formats::FieldRow<PersonRecord, std::int16_t> modifiers{619};
     static constexpr formats::Field<PersonRecord, std::uint8_t> persona{1327};
     static constexpr I32 random{1352};
     // Seat identity of the network player who holds or last held the

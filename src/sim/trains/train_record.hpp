@@ -19,15 +19,23 @@ struct TrainRecord {
     static constexpr std::size_t size = 333;
 
     static constexpr formats::Field<TrainRecord, std::int32_t> head_car{0};
+    static constexpr formats::Field<TrainRecord, std::int32_t> tail_car{4};
     // The fields that size the train's extras are read by the map reader too,
     // which names them beside the file layout.
     static constexpr F8 cars{formats::TRAIN_CAR_COUNT_OFFSET};
     static constexpr formats::Field<TrainRecord, std::int32_t> route_steps{
         formats::TRAIN_ROUTE_STEPS_OFFSET};
+    // Index of the current stop, read signed; 255 (−1) before the first.
+    static constexpr formats::Field<TrainRecord, std::int8_t> current_stop{60};
+    static constexpr std::uint8_t no_stop = 255;
+    static constexpr formats::Field<TrainRecord, std::int32_t> company{65};
+    // Slots of each route column once a route exists.
+    static constexpr std::int32_t route_slots = 32;
     static constexpr formats::Field<TrainRecord, std::int32_t> route_tail{93};
     static constexpr formats::Field<TrainRecord, std::int32_t> route_count{97};
     static constexpr formats::Field<TrainRecord, std::int32_t> route_flag{
         formats::TRAIN_ROUTE_FLAG_OFFSET};
+    static constexpr formats::Field<TrainRecord, std::int32_t> speed{105};
     static constexpr F8 path_failed{146};
     static constexpr formats::Field<TrainRecord, std::int16_t> window_start{149};
     static constexpr F8 active{156};
@@ -36,6 +44,7 @@ struct TrainRecord {
     static constexpr formats::Field<TrainRecord, std::uint32_t> word_171{171};
     static constexpr F8 train_flags{187};
     static constexpr std::uint8_t flag_off_wire = 0x08;
+    static constexpr formats::Field<TrainRecord, std::uint16_t> built_year{223};
     static constexpr F8 territory{243};
 };
 

@@ -1,7 +1,16 @@
 #include "sim/trainstep/mem.hpp"
 
-#include "sim/records.hpp"
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "formats/latin1.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/struct_record.hpp"
 #include "sim/tick/clock.hpp"
+#include "sim/tile_objects.hpp"
+#include "sim/trains/car_record.hpp"
+#include "sim/trains/train_record.hpp"
 
 namespace kelbo::sim {
 
@@ -12,10 +21,32 @@ std::uint8_t header_option(const formats::Map& map,
     const auto header = header_block(map);
     return header.has(f) ? header.get(f) : 0;
 }
+
+const formats::Bytes* kind_get(const formats::Map& map, PoolKind kind, std::int32_t id) {
+    if (id < 1) return nullptr;
+    return pool_get(kind_pool(map, kind), static_cast<std::uint64_t>(id));
+}
+
+// Byte offset and width of step i of a route column over n steps.
+std::pair<std::size_t, std::size_t> route_cell(RouteColumn c, std::size_t n, std::size_t i) {
+    switch (c) {
+        case RouteColumn::X:
+            return {2 * i, 2};
+        case RouteColumn::Y:
+            return {2 * n + 2 * i, 2};
+        case RouteColumn::DirA:
+            return {4 * n + i, 1};
+        case RouteColumn::DirB:
+            return {5 * n + i, 1};
+        case RouteColumn::Flags:
+            return {6 * n + 2 * i, 2};
+    }
+    return {0, 0};
+}
 }  // namespace
 
 TrainStepView TrainStepView::open(Sim& sim, World& world, std::int32_t clock) {
-    return TrainStepView{
+    TrainStepView v{
         .map = sim.map,
         .tables = sim.tables.get(),
         .industry_inputs = sim.industry_inputs,
@@ -24,6 +55,7 @@ TrainStepView TrainStepView::open(Sim& sim, World& world, std::int32_t clock) {
         .fix_bits = sim.fix_bits,
         .industry_slots = sim.industry_slots,
         .step_counters = sim.step_counters,
+        .deviation_notes = sim.deviation_notes,
         .seed_word = world.seed_word,
         .crt_rng = world.crt_rng,
         .clock = clock,
@@ -31,11 +63,204 @@ TrainStepView TrainStepView::open(Sim& sim, World& world, std::int32_t clock) {
         .option_34545 = header_option(sim.map, formats::HeaderBlock::option_34545),
         .option_34558 = header_option(sim.map, formats::HeaderBlock::option_34558),
     };
+    sim.notices.clear();
+    sim.scratch = TrainStepScratch{};
+    return v;
 }
 
 void TrainStepView::close(Sim& sim) {
     sim.notices = std::move(notices);
     sim.scratch = std::move(scratch);
+}
+
+formats::Bytes TrainStepView::record_bytes(PoolKind kind, std::int32_t id) const {
+    const formats::Bytes* b = kind_get(map, kind, id);
+    return b ? *b : formats::Bytes{};
+}
+
+void TrainStepView::record_free(PoolKind kind, std::int32_t id) {
+    if (id < 1) return;
+    if (kind == PoolKind::Car)
+        if (const formats::Bytes* b = kind_get(map, kind, id))
+            scratch.freed_cars[static_cast<std::uint64_t>(id)] = *b;
+    pool_free(kind_pool(map, kind), static_cast<std::uint64_t>(id));
+}
+
+std::uint8_t TrainStepView::tile_byte(std::int32_t x, std::int32_t y, std::uint32_t i) const {
+    const formats::Tile* t = map_tile(map, x, y);
+    return t && i < formats::TILE_SIZE ? t->bytes[i] : 0;
+}
+
+std::uint16_t TrainStepView::tile_track_piece(std::int32_t x, std::int32_t y) const {
+    const formats::Tile* t = map_tile(map, x, y);
+    return t ? t->get(formats::TileFields::track) : 0;
+}
+
+std::uint16_t TrainStepView::tile_find_object(std::int32_t x, std::int32_t y,
+                                              std::uint8_t kind) const {
+    const formats::Tile* t = map_tile(map, x, y);
+    if (!t) return 0;
+    // A damaged list may loop: never walk more links than there are objects.
+    std::size_t budget = kind_pool(map, PoolKind::Struct).records.size() + 1;
+    for (std::uint16_t id = tile_first_object(*t); id != 0 && budget-- > 0;) {
+        auto r = find_record<StructRecord>(map, id);
+        if (!r) return 0;
+        if (r->get(StructRecord::kind) == kind) return id;
+        id = r->get(StructRecord::next);
+    }
+    return 0;
+}
+
+std::int32_t TrainStepView::tile_kind4_ref(std::int32_t x, std::int32_t y) const {
+    const std::uint16_t id = tile_find_object(x, y, 4);
+    return id ? read(StructRecord::ref, id) : 0;
+}
+
+std::uint16_t TrainStepView::tile_add_object(std::int32_t x, std::int32_t y, std::uint8_t kind,
+                                             std::int32_t ref) {
+    if (!map_tile(map, x, y)) {
+        note_violation("tile_off_map", fmt::format("tile ({}, {}) is off the map", x, y));
+        return 0;
+    }
+    return sim::tile_add_object(map, x, y, kind, ref);
+}
+
+void TrainStepView::tile_remove_object(std::int32_t x, std::int32_t y, std::uint8_t kind,
+                                       std::int32_t ref) {
+    sim::tile_remove_object(map, x, y, kind, ref);
+}
+
+bool TrainStepView::tile_open_to_company(std::int32_t company, std::int32_t x,
+                                         std::int32_t y) const {
+    const formats::Tile* t = map_tile(map, x, y);
+    if (!t) return false;
+    const std::uint8_t territory = t->get(formats::TileFields::territory);
+    // Only territories 0..31 have a rights block; others fall back to the
+    // tile test without reading past the blocks.
+    if (territory < CompanyRecord::territory_blocks)
+        if (auto c = find_record<CompanyRecord>(map, company);
+            c && c->has(CompanyRecord::territory_rights[territory]))
+            return (c->get(CompanyRecord::territory_rights[territory]) & 1) != 0;
+    const std::uint8_t b1 = t->bytes[1];
+    return b1 == 97 || b1 == 98;
+}
+
+const formats::TrainExtras* TrainStepView::extras(std::int32_t train) const {
+    if (train < 1) return nullptr;
+    for (const auto& e : map.train_extras)
+        if (e.train_id == static_cast<std::uint64_t>(train)) return &e;
+    return nullptr;
+}
+
+formats::TrainExtras* TrainStepView::extras_mut(std::int32_t train) {
+    if (train < 1) return nullptr;
+    for (auto& e : map.train_extras)
+        if (e.train_id == static_cast<std::uint64_t>(train)) return &e;
+    return nullptr;
+}
+
+std::uint32_t TrainStepView::route_len(std::int32_t train) const {
+    return static_cast<std::uint32_t>(std::max(0, read(TrainRecord::route_steps, train)));
+}
+
+std::uint32_t TrainStepView::route_get(std::int32_t train, RouteColumn column,
+                                       std::uint32_t i) const {
+    const std::uint32_t n = route_len(train);
+    const formats::TrainExtras* e = extras(train);
+    if (!e || i >= n) return 0;
+    const auto [at, width] = route_cell(column, n, i);
+    if (at + width > e->route.size()) return 0;
+    return width == 1 ? e->route[at] : *formats::load_le<std::uint16_t>(e->route, at);
+}
+
+void TrainStepView::route_set(std::int32_t train, RouteColumn column, std::uint32_t i,
+                              std::uint32_t value) {
+    const std::uint32_t n = route_len(train);
+    formats::TrainExtras* e = extras_mut(train);
+    if (!e) return note_violation("train_no_extras", fmt::format("train {} has no extras", train));
+    const auto [at, width] = route_cell(column, n, i);
+    if (i >= n || at + width > e->route.size())
+        return note_violation("route_index", fmt::format("route step {} of train {} is past its "
+                                                         "route",
+                                                         i, train));
+    if (width == 1)
+        e->route[at] = static_cast<std::uint8_t>(value);
+    else
+        formats::store_le(e->route, at, static_cast<std::uint16_t>(value));
+}
+
+std::uint8_t TrainStepView::route_flags_low(std::int32_t train, std::uint32_t i) const {
+    return static_cast<std::uint8_t>(route_get(train, RouteColumn::Flags, i));
+}
+
+void TrainStepView::route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value) {
+    const std::uint32_t high = route_get(train, RouteColumn::Flags, i) & 0xFF00u;
+    route_set(train, RouteColumn::Flags, i, high | value);
+}
+
+void TrainStepView::route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x,
+                                   std::uint16_t y, std::uint8_t dir_a, std::uint8_t dir_b) {
+    route_set(train, RouteColumn::X, i, x);
+    route_set(train, RouteColumn::Y, i, y);
+    route_set(train, RouteColumn::DirA, i, dir_a);
+    route_set(train, RouteColumn::DirB, i, dir_b);
+}
+
+formats::Bytes TrainStepView::stop_consist_cars(std::int32_t train, std::uint32_t k,
+                                                std::uint32_t a, std::uint32_t b) const {
+    formats::Bytes out;
+    const formats::TrainExtras* e = extras(train);
+    if (!e) return out;
+    for (std::uint32_t i = a; i < b && i < TrainStop::size; ++i) {
+        const std::size_t at = k * TrainStop::size + i;
+        if (at >= e->cars.size()) break;
+        out.push_back(e->cars[at]);
+    }
+    return out;
+}
+
+std::uint32_t TrainStepView::stop_consist_count(std::int32_t train, std::uint32_t k,
+                                                std::uint32_t a, std::uint32_t b,
+                                                std::uint8_t cargo) const {
+    std::uint32_t n = 0;
+    for (std::uint32_t i = a; i < b && i < 8; ++i)
+        n += stop_get(train, k, TrainStop::consist_slots[i]) == cargo;
+    return n;
+}
+
+std::string TrainStepView::robber_name(std::uint32_t n) const {
+    const auto state = state_block(map);
+    const auto run = formats::StateBlock::robber_name(n);
+    if (state.size() <= run.at) return {};
+    // A short block cuts the name at its end.
+    formats::ByteView bytes =
+        state.bytes().subspan(run.at, std::min(run.len, state.size() - run.at));
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return formats::latin1_to_string(bytes.first(static_cast<std::size_t>(end - bytes.begin())));
+}
+
+void TrainStepView::note_missing(std::optional<PoolKind> kind, std::int32_t id) {
+    note_violation("write_missing_record", fmt::format("write to missing record {}({})",
+                                                       kind ? pool_kind_name(*kind) : "?", id));
+}
+
+void TrainStepView::note_outside(std::optional<PoolKind> kind, std::int32_t id) {
+    note_violation("write_outside_record", fmt::format("write outside record {}({})",
+                                                       kind ? pool_kind_name(*kind) : "?", id));
+}
+
+void TrainStepView::note_violation(std::string_view key, std::string_view text) {
+    note_deviation(deviation_notes, key, text, "train-step view");
+}
+
+std::int32_t car_type_value(const TrainStepView& view, std::int32_t car) {
+    auto r = find_record<CarRecord>(view.map, car);
+    if (!r || !view.tables) return 0;
+    const std::uint8_t type = r->size() < 9 ? 0 : r->get(CarRecord::car_type);
+    const auto& rows = view.tables->car_types;
+    if (type >= rows.size()) return 0;
+    const bool loaded = view.option_34558 != 0 || r->get(CarRecord::lot) != 0;
+    return loaded ? rows[type].loaded_value : rows[type].empty_value;
 }
 
 }  // namespace kelbo::sim

@@ -3,17 +3,32 @@
 // industry and computer-player steps) read and write the simulation. The
 // Sim's notice list and train-step scratch move into the view while it is
 // open and move back when it closes.
+//
+// Reads of an absent record (id 0 or below, a free slot) give 0 or an empty
+// list; callers rely on it to treat a missing car or train as zeros. A write
+// the data model rules out (a missing record, a field past the record's end,
+// a stop or route step past its bytes, a tile off the map) changes nothing
+// and leaves a deviation note.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/map.hpp"
 #include "sim/counters.hpp"
 #include "sim/notice.hpp"
+#include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/trains/train_stop.hpp"
 #include "sim/trainstep/scratch.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
+
+// The columns of a train's planned route: n steps, each column an array.
+enum class RouteColumn : std::uint8_t { X, Y, DirA, DirB, Flags };
 
 struct TrainStepView {
     formats::Map& map;
@@ -24,6 +39,7 @@ struct TrainStepView {
     std::uint64_t fix_bits;
     std::uint64_t industry_slots;
     StepCounters& step_counters;
+    DeviationNotes& deviation_notes;
     std::uint32_t& seed_word;
     std::uint32_t& crt_rng;
     std::int32_t clock;
@@ -37,8 +53,75 @@ struct TrainStepView {
     // meanwhile is dropped.
     void close(Sim& sim);
 
-    // TODO: `tile_find_object` and the other accessors of the classic
-    // routines, added with the train step.
+    // A field of record `id`; 0 when the record is absent.
+    template <typename Layout, typename T>
+    T read(Field<Layout, T> f, std::int32_t id) const {
+        auto r = find_record<Layout>(map, id);
+        return r ? r->get(f) : T{};
+    }
+    // Writes a field of record `id`; a missing record or a field outside it
+    // changes nothing and is noted.
+    template <typename Layout, typename T>
+    void write(Field<Layout, T> f, std::int32_t id, std::type_identity_t<T> value) {
+        auto r = find_record_mut<Layout>(map, id);
+        if (!r) return note_missing(kind_of(Layout::pool), id);
+        if (!r->has(f)) return note_outside(kind_of(Layout::pool), id);
+        r->set(f, value);
+    }
+    // A copy of all the record's bytes; empty when absent.
+    formats::Bytes record_bytes(PoolKind kind, std::int32_t id) const;
+    // Frees the slot; a Car's bytes are kept first for its next allocation.
+    void record_free(PoolKind kind, std::int32_t id);
+
+    // Tiles; off the map they read 0.
+    std::uint8_t tile_byte(std::int32_t x, std::int32_t y, std::uint32_t i) const;
+    std::uint16_t tile_track_piece(std::int32_t x, std::int32_t y) const;
+    // The id of the first object of the kind on the tile, 0 when none.
+    std::uint16_t tile_find_object(std::int32_t x, std::int32_t y, std::uint8_t kind) const;
+    // `ref` of the first kind-4 object on the tile, 0 when none or absent.
+    std::int32_t tile_kind4_ref(std::int32_t x, std::int32_t y) const;
+    std::uint16_t tile_add_object(std::int32_t x, std::int32_t y, std::uint8_t kind,
+                                  std::int32_t ref);
+    void tile_remove_object(std::int32_t x, std::int32_t y, std::uint8_t kind, std::int32_t ref);
+    bool tile_open_to_company(std::int32_t company, std::int32_t x, std::int32_t y) const;
+
+    // The route steps of a train: its `route_steps`, 0 when negative or absent.
+    std::uint32_t route_len(std::int32_t train) const;
+    // Step i of a route column; 0 past the end.
+    std::uint32_t route_get(std::int32_t train, RouteColumn column, std::uint32_t i) const;
+    void route_set(std::int32_t train, RouteColumn column, std::uint32_t i, std::uint32_t value);
+    std::uint8_t route_flags_low(std::int32_t train, std::uint32_t i) const;
+    void route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value);
+    void route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x, std::uint16_t y,
+                        std::uint8_t dir_a, std::uint8_t dir_b);
+
+    // A field of stop k of a train; 0 past the stops.
+    template <typename T>
+    T stop_get(std::int32_t train, std::uint32_t k, Field<TrainStop, T> f) const {
+        const formats::TrainExtras* e = extras(train);
+        if (!e || (k + 1) * TrainStop::size > e->cars.size()) return T{};
+        formats::ByteView stop(e->cars.data() + k * TrainStop::size, TrainStop::size);
+        return RecordView<TrainStop>(stop, map.record_faults).get(f);
+    }
+    // The bytes a..b-1 of stop k.
+    formats::Bytes stop_consist_cars(std::int32_t train, std::uint32_t k, std::uint32_t a,
+                                     std::uint32_t b) const;
+    // How many consist slots a..b-1 of stop k want the cargo.
+    std::uint32_t stop_consist_count(std::int32_t train, std::uint32_t k, std::uint32_t a,
+                                     std::uint32_t b, std::uint8_t cargo) const;
+
+    const formats::TrainExtras* extras(std::int32_t train) const;
+    formats::TrainExtras* extras_mut(std::int32_t train);
+
+    // The robber name n of the state block, at most 21 bytes.
+    std::string robber_name(std::uint32_t n) const;
+
+    void note_missing(std::optional<PoolKind> kind, std::int32_t id);
+    void note_outside(std::optional<PoolKind> kind, std::int32_t id);
+    void note_violation(std::string_view key, std::string_view text);
 };
+
+// The weight of a car (its type row's empty or loaded weight); 0 when absent.
+std::int32_t car_type_value(const TrainStepView& view, std::int32_t car);
 
 }  // namespace kelbo::sim

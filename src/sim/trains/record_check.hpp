@@ -1,0 +1,21 @@
+#pragma once
+// The checks a loaded map, save or snapshot must pass before a World is
+// built from it: train, car and lot values that the train routines index
+// tables and byte strings with. A file that fails one is refused, naming the
+// record, rather than run with values that would read past their tables.
+
+#include <expected>
+#include <string>
+
+#include "formats/map.hpp"
+
+namespace kelbo::sim {
+
+struct RecordError {
+    std::string text;
+    std::string message() const { return text; }
+};
+
+std::expected<void, RecordError> check_train_records(const formats::Map& map);
+
+}  // namespace kelbo::sim
