@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)pcm.error().message();
         return 0;
     }
-    volatile std::int32_t sum = 0;
+    // Wide enough for any number of samples a file can hold.
+    volatile std::int64_t sum = 0;
     for (std::int16_t s : pcm->samples)
         sum = sum + s;
     return 0;

@@ -12,10 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)archive.error().message();
         return 0;
     }
+    // The first and last byte of every entry: entries may share their bytes,
+    // so summing each whole entry would cost entries times the file.
     volatile std::uint32_t sum = 0;
-    for (const Pk2Entry& e : archive->entries)
-        for (std::uint8_t b : archive->entry_bytes(e))
-            sum = sum + b;
+    for (const Pk2Entry& e : archive->entries) {
+        const ByteView b = archive->entry_bytes(e);
+        if (!b.empty()) sum = sum + b.front() + b.back();
+    }
     const std::span<const Pk2> list(&*archive, 1);
     for (const char* name : {"setup.imb", "SETUP.IMB", "trainbuy.win", ""})
         if (auto found = Pk2::find(list, name))

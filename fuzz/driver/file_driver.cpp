@@ -1,6 +1,6 @@
 // Feeds files to a fuzz harness: each argument is a file or a folder whose
-// files are fed in name order. Used by AFL++ in classic mode (`harness @@`)
-// and by the corpus replay tests.
+// files are fed in name order. Used by the corpus replay tests and to replay
+// a single finding under the test build.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

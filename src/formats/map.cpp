@@ -6,7 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "formats/latin1.hpp"
 
@@ -92,6 +94,184 @@ bool operator==(const MapError& a, const MapError& b) {
             return a.width == b.width && a.height == b.height;
     }
     return false;
+}
+
+// ------------------------------------------------------------ PoolRecords
+
+PoolRecords::PoolRecords(std::initializer_list<PoolRecord> records) {
+    for (const PoolRecord& r : records)
+        insert(r);
+}
+
+PoolRecord& PoolRecords::operator[](std::size_t i) {
+    return const_cast<PoolRecord&>(std::as_const(*this)[i]);
+}
+
+const PoolRecord& PoolRecords::operator[](std::size_t i) const {
+    auto it = begin();
+    for (; i > 0; --i)
+        ++it;
+    return *it;
+}
+
+PoolRecord& PoolRecords::at(std::size_t i) {
+    return const_cast<PoolRecord&>(std::as_const(*this).at(i));
+}
+
+const PoolRecord& PoolRecords::at(std::size_t i) const {
+    if (i >= size_) throw std::out_of_range("pool record index");
+    return (*this)[i];
+}
+
+PoolRecord* PoolRecords::find(std::uint64_t id) {
+    return const_cast<PoolRecord*>(std::as_const(*this).find(id));
+}
+
+const PoolRecord* PoolRecords::find(std::uint64_t id) const {
+    if (id >= where_.size() || where_[id] == 0) return nullptr;
+    return &store_[where_[id] - 1];
+}
+
+const PoolRecord* PoolRecords::after(std::uint64_t id) const {
+    return id == END ? nullptr : find(next_id(id + 1));
+}
+
+std::uint64_t PoolRecords::next_id(std::uint64_t from) const {
+    std::uint64_t word = from / 64;
+    if (word >= held_.size()) return END;
+    std::uint64_t bits = held_[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++word == held_.size()) return END;
+        bits = held_[word];
+    }
+    return word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits));
+}
+
+PoolRecord* PoolRecords::insert(PoolRecord record) {
+    const std::uint64_t id = record.id;
+    if (id >= MAX_POOL_SLOTS) return nullptr;
+    if (PoolRecord* held = find(id)) {
+        held->bytes = std::move(record.bytes);
+        return held;
+    }
+    if (where_.size() <= id) {
+        where_.resize(static_cast<std::size_t>(id + 1), 0);
+        held_.resize(static_cast<std::size_t>(id / 64 + 1), 0);
+    }
+    std::size_t place = store_.size();
+    if (!holes_.empty()) {
+        place = holes_.back();
+        holes_.pop_back();
+        store_[place] = std::move(record);
+    } else {
+        store_.push_back(std::move(record));
+    }
+    where_[id] = static_cast<std::uint32_t>(place + 1);
+    held_[id / 64] |= std::uint64_t{1} << (id % 64);
+    ++size_;
+    return &store_[place];
+}
+
+bool PoolRecords::erase(std::uint64_t id) {
+    if (find(id) == nullptr) return false;
+    const std::uint32_t place = where_[id] - 1;
+    store_[place] = PoolRecord{};
+    holes_.push_back(place);
+    where_[id] = 0;
+    held_[id / 64] &= ~(std::uint64_t{1} << (id % 64));
+    --size_;
+    return true;
+}
+
+void PoolRecords::clear() {
+    *this = PoolRecords{};
+}
+
+bool operator==(const PoolRecords& a, const PoolRecords& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// ------------------------------------------------------------ PoolOrder
+
+PoolOrder::PoolOrder(std::initializer_list<std::uint64_t> ids) {
+    for (std::uint64_t id : ids)
+        push_back(id);
+}
+
+PoolOrder::PoolOrder(const std::vector<std::uint64_t>& ids) {
+    for (std::uint64_t id : ids)
+        push_back(id);
+}
+
+bool PoolOrder::contains(std::uint64_t id) const {
+    return id < prev_.size() && prev_[id] != OUT;
+}
+
+void PoolOrder::link_before(std::uint32_t at, std::uint64_t id) {
+    if (id >= MAX_POOL_SLOTS) return;
+    if (contains(id)) erase(id);
+    if (prev_.size() <= id) {
+        prev_.resize(static_cast<std::size_t>(id + 1), OUT);
+        next_.resize(static_cast<std::size_t>(id + 1), 0);
+    }
+    const auto self = static_cast<std::uint32_t>(id + 1);
+    const std::uint32_t before = at == 0 ? tail_ : prev_[at - 1];
+    prev_[id] = before;
+    next_[id] = at;
+    if (before == 0)
+        head_ = self;
+    else
+        next_[before - 1] = self;
+    if (at == 0)
+        tail_ = self;
+    else
+        prev_[at - 1] = self;
+    ++size_;
+}
+
+void PoolOrder::push_back(std::uint64_t id) {
+    link_before(0, id);
+}
+
+void PoolOrder::insert_before(std::uint64_t at, std::uint64_t id) {
+    if (at == id) return;
+    link_before(contains(at) ? static_cast<std::uint32_t>(at + 1) : 0, id);
+}
+
+void PoolOrder::erase(std::uint64_t id) {
+    if (!contains(id)) return;
+    const std::uint32_t before = prev_[id];
+    const std::uint32_t after = next_[id];
+    if (before == 0)
+        head_ = after;
+    else
+        next_[before - 1] = after;
+    if (after == 0)
+        tail_ = before;
+    else
+        prev_[after - 1] = before;
+    prev_[id] = OUT;
+    next_[id] = 0;
+    --size_;
+}
+
+void PoolOrder::clear() {
+    *this = PoolOrder{};
+}
+
+void PoolOrder::sort() {
+    PoolOrder sorted;
+    for (std::uint64_t id = 0; id < prev_.size(); ++id)
+        if (prev_[id] != OUT) sorted.push_back(id);
+    *this = std::move(sorted);
+}
+
+bool operator==(const PoolOrder& a, const PoolOrder& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator==(const PoolOrder& a, const std::vector<std::uint64_t>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 // ------------------------------------------------------------ bulk arrays
@@ -230,14 +410,15 @@ std::expected<SlotPool, MapError> ImageReader::pool(std::size_t index) {
     p.bitmap = copy_bytes(*bitmap);
 
     // All records must be in the file before any is kept, so a section cannot
-    // make us allocate more than the file could hold.
+    // make us allocate more than the file could hold. Records of no bytes
+    // would be backed by a bit each: no classic pool has them, and a section
+    // announcing used slots of length 0 is refused as implausible.
     const std::uint64_t len = layout_.read_length(index, p.record_size);
     std::uint64_t used = 0;
     for (std::uint64_t s = 0; s < p.slots; ++s)
         used += slot_is_free(*bitmap, s) ? 0 : 1;
-    if (len != 0 && used > r_.remaining() / len) return std::unexpected(cut("a slot pool"));
-    p.records.reserve(static_cast<std::size_t>(used));
-    p.order.reserve(static_cast<std::size_t>(used));
+    if (used > 0 && len == 0) return std::unexpected(cut("a plausible slot pool"));
+    if (used > 0 && used > r_.remaining() / len) return std::unexpected(cut("a slot pool"));
     for (std::uint64_t s = 0; s < p.slots; ++s) {
         if (slot_is_free(*bitmap, s)) continue;
         p.records.push_back({copy_bytes(*r_.take(static_cast<std::size_t>(len))), s});
@@ -270,13 +451,9 @@ std::expected<SlotPool, MapError> ImageReader::pool(std::size_t index) {
 std::expected<std::vector<TrainExtras>, MapError> ImageReader::train_extras(
     const SlotPool& trains) {
     std::vector<TrainExtras> out;
-    out.reserve(trains.records.size());
     for (std::uint64_t id : trains.order) {
-        // The records were read in ascending id order.
-        auto train =
-            std::lower_bound(trains.records.begin(), trains.records.end(), id,
-                             [](const PoolRecord& r, std::uint64_t v) { return r.id < v; });
-        if (train == trains.records.end() || train->id != id) continue;
+        const PoolRecord* train = trains.records.find(id);
+        if (train == nullptr) continue;
         const ByteView rec = train->bytes;
         if (rec.size() < TRAIN_EXTRAS_MIN_RECORD)
             return std::unexpected(cut("train records long enough for their extras"));

@@ -4,10 +4,16 @@
 // slot pool sections, the per-train extras and the scenario rules.
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "formats/bytes.hpp"
@@ -142,15 +148,173 @@ struct PoolRecord {
     friend bool operator==(const PoolRecord&, const PoolRecord&) = default;
 };
 
+// The live records of a pool, visited in ascending id. Lookup, insertion and
+// removal by id take constant time and never move another record, so a
+// reference to one record stays valid while others come and go. Ids lie below
+// MAX_POOL_SLOTS (no pool holds more slots); the index costs 4 bytes per id
+// up to the highest one held and a bit per id for the ordered walk.
+class PoolRecords {
+  public:
+    template <bool Const>
+    class Iter {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PoolRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Const, const PoolRecord*, PoolRecord*>;
+        using reference = std::conditional_t<Const, const PoolRecord&, PoolRecord&>;
+        using Owner = std::conditional_t<Const, const PoolRecords, PoolRecords>;
+
+        Iter() = default;
+        Iter(Owner* owner, std::uint64_t id) : owner_(owner), id_(id) {}
+        operator Iter<true>() const requires(!Const) { return {owner_, id_}; }
+        reference operator*() const { return *owner_->find(id_); }
+        pointer operator->() const { return owner_->find(id_); }
+        Iter& operator++() {
+            id_ = owner_->next_id(id_ + 1);
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const Iter& a, const Iter& b) { return a.id_ == b.id_; }
+
+      private:
+        Owner* owner_ = nullptr;
+        std::uint64_t id_ = 0;
+    };
+    using iterator = Iter<false>;
+    using const_iterator = Iter<true>;
+    using value_type = PoolRecord;
+    using size_type = std::size_t;
+
+    PoolRecords() = default;
+    PoolRecords(std::initializer_list<PoolRecord> records);
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    iterator begin() { return {this, next_id(0)}; }
+    iterator end() { return {this, END}; }
+    const_iterator begin() const { return {this, next_id(0)}; }
+    const_iterator end() const { return {this, END}; }
+    PoolRecord& front() { return *begin(); }
+    const PoolRecord& front() const { return *begin(); }
+    // The i-th record in id order, reached by walking from the first: for
+    // tests and small pools, never for a walk over a whole pool.
+    PoolRecord& operator[](std::size_t i);
+    const PoolRecord& operator[](std::size_t i) const;
+    PoolRecord& at(std::size_t i);
+    const PoolRecord& at(std::size_t i) const;
+
+    // The record with that id, or none.
+    PoolRecord* find(std::uint64_t id);
+    const PoolRecord* find(std::uint64_t id) const;
+    // The record with the smallest id above `id`, or none.
+    const PoolRecord* after(std::uint64_t id) const;
+    // Adds a record under its id, or replaces the bytes of the one there;
+    // none for an id no pool can hold.
+    PoolRecord* insert(PoolRecord record);
+    void push_back(PoolRecord record) { insert(std::move(record)); }
+    // Drops the record with that id; false when there is none.
+    bool erase(std::uint64_t id);
+    void clear();
+
+    friend bool operator==(const PoolRecords& a, const PoolRecords& b);
+
+  private:
+    static constexpr std::uint64_t END = ~std::uint64_t{0};
+    // The smallest held id at or above `from`, or END.
+    std::uint64_t next_id(std::uint64_t from) const;
+
+    std::deque<PoolRecord> store_;      // never moved; holes are reused
+    std::vector<std::uint32_t> holes_;  // free places in store_
+    std::vector<std::uint32_t> where_;  // per id: place in store_ + 1, 0 = none
+    std::vector<std::uint64_t> held_;   // per id: one bit, set when held
+    std::size_t size_ = 0;
+};
+
+// The ids of a pool in visiting order, each at most once. Appending, removing
+// and placing an id before another take constant time, so the order is kept
+// up to date by every allocation and free instead of being walked again.
+class PoolOrder {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::uint64_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::uint64_t*;
+        using reference = std::uint64_t;
+
+        const_iterator() = default;
+        const_iterator(const PoolOrder* owner, std::uint32_t at) : owner_(owner), at_(at) {}
+        std::uint64_t operator*() const { return at_ - 1; }
+        const_iterator& operator++() {
+            at_ = owner_->next_[at_ - 1];
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.at_ == b.at_;
+        }
+
+      private:
+        const PoolOrder* owner_ = nullptr;
+        std::uint32_t at_ = 0;  // id + 1, 0 = the end
+    };
+    using iterator = const_iterator;
+    using value_type = std::uint64_t;
+    using size_type = std::size_t;
+
+    PoolOrder() = default;
+    PoolOrder(std::initializer_list<std::uint64_t> ids);
+    PoolOrder(const std::vector<std::uint64_t>& ids);  // NOLINT: lists convert
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const_iterator begin() const { return {this, head_}; }
+    const_iterator end() const { return {this, 0}; }
+    bool contains(std::uint64_t id) const;
+    // Puts `id` last; an id already held moves there. Ids no pool can hold
+    // are left out.
+    void push_back(std::uint64_t id);
+    // Puts `id` right before `at`, or last when `at` is not held.
+    void insert_before(std::uint64_t at, std::uint64_t id);
+    void erase(std::uint64_t id);
+    void clear();
+    // Reorders the held ids ascending.
+    void sort();
+
+    friend bool operator==(const PoolOrder& a, const PoolOrder& b);
+    friend bool operator==(const PoolOrder& a, const std::vector<std::uint64_t>& b);
+
+  private:
+    static constexpr std::uint32_t OUT = ~std::uint32_t{0};
+    void link_before(std::uint32_t at, std::uint64_t id);
+
+    // Per id: the neighbours' ids + 1 (0 = none); prev_ is OUT for an id not held.
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> prev_;
+    std::uint32_t head_ = 0;  // id + 1
+    std::uint32_t tail_ = 0;
+    std::size_t size_ = 0;
+};
+
 // A pool of fixed-size classic records, addressed by slot id (slot 0 unused).
 // This is the form the file gives; the simulation's operations on it (alloc,
 // free, visiting order) live with the simulation.
 struct SlotPool {
-    std::vector<PoolRecord> records;   // ascending id
-    std::vector<std::uint64_t> order;  // ids in visiting order
-    Bytes bitmap;                      // bit set = slot free; (slots + 8) / 8 bytes
-    std::vector<std::uint16_t> next;   // per slot, only when linked
-    std::vector<std::uint16_t> prev;   // per slot, only when linked
+    PoolRecords records;              // ascending id
+    PoolOrder order;                  // ids in visiting order
+    Bytes bitmap;                     // bit set = slot free; (slots + 8) / 8 bytes
+    std::vector<std::uint16_t> next;  // per slot, only when linked
+    std::vector<std::uint16_t> prev;  // per slot, only when linked
     std::uint64_t slots = 0;
     std::uint64_t record_size = 0;  // the section's word as read
     std::uint64_t count = 0;
@@ -263,8 +427,13 @@ struct Map {
     SlotPool& pool(MapPool p) { return pools[static_cast<std::size_t>(p)]; }
     const SlotPool& pool(MapPool p) const { return pools[static_cast<std::size_t>(p)]; }
 
-    // Linear search of a pool's record list by id.
+    // Linear search of a record list by id; a pool's own records are found
+    // through their index.
     static const PoolRecord* record_by_id(const std::vector<PoolRecord>& records, std::uint64_t id);
+    template <std::same_as<PoolRecords> Records>
+    static const PoolRecord* record_by_id(const Records& records, std::uint64_t id) {
+        return records.find(id);
+    }
 
     friend bool operator==(const Map&, const Map&) = default;
 };

@@ -1,6 +1,8 @@
 #include "sim/pool.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "sim/counters.hpp"
 
@@ -47,27 +49,39 @@ void set_slot_bit(SlotPool& pool, std::uint64_t slot, bool free) {
         pool.bitmap[byte] = static_cast<std::uint8_t>(pool.bitmap[byte] & ~bit);
 }
 
-template <typename Records>
-auto record_position(Records& records, std::uint64_t id) {
-    return std::lower_bound(records.begin(), records.end(), id,
-                            [](const PoolRecord& r, std::uint64_t v) { return r.id < v; });
-}
-
-// The record with that id in an id-sorted list, or none.
-template <typename Pool>
-auto find_record(Pool& pool, std::uint64_t id) -> decltype(&pool.records.front().bytes) {
-    if (id == 0) return nullptr;
-    auto it = record_position(pool.records, id);
-    if (it == pool.records.end() || it->id != id) return nullptr;
-    return &it->bytes;
-}
-
 std::uint16_t link_at(const std::vector<std::uint16_t>& links, std::uint64_t slot) {
     return slot < links.size() ? links[slot] : 0;
 }
 
 void set_link(std::vector<std::uint16_t>& links, std::uint64_t slot, std::uint64_t value) {
     if (slot < links.size()) links[slot] = static_cast<std::uint16_t>(value);
+}
+
+// The first slot in [from, to) whose free bit is set and that holds no record,
+// read from the bitmap 64 slots at a time.
+std::optional<std::uint64_t> first_free_in(const SlotPool& pool, std::uint64_t from,
+                                           std::uint64_t to) {
+    to = std::min<std::uint64_t>(to, 8 * pool.bitmap.size());
+    std::uint64_t s = from;
+    while (s < to) {
+        // Eight bitmap bytes from byte s / 8, shifted to start at slot s.
+        const std::uint64_t byte = s / 8;
+        std::uint64_t word = 0;
+        const std::size_t n = std::min<std::size_t>(8, pool.bitmap.size() - byte);
+        std::memcpy(&word, pool.bitmap.data() + byte, n);
+        if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+        word >>= s % 8;
+        const std::uint64_t span = std::min<std::uint64_t>(8 * n - s % 8, to - s);
+        if (span < 64) word &= (std::uint64_t{1} << span) - 1;
+        while (word != 0) {
+            const std::uint64_t slot = s + static_cast<std::uint64_t>(std::countr_zero(word));
+            // A set bit over a record is a broken pool; such a slot is passed over.
+            if (pool.records.find(slot) == nullptr) return slot;
+            word &= word - 1;
+        }
+        s += span;
+    }
+    return std::nullopt;
 }
 
 // A free slot other than `last_alloc`: after it first, then from slot 1.
@@ -80,14 +94,8 @@ std::optional<std::uint64_t> find_free_slot(const SlotPool& pool) {
                           ? std::uint64_t{0}
                           : static_cast<std::uint64_t>(std::clamp<std::int64_t>(
                                 pool.last_alloc, 1, static_cast<std::int64_t>(pool.slots - 1)));
-    auto usable = [&](std::uint64_t s) {
-        return slot_is_free(pool, s) && pool_get(pool, s) == nullptr;
-    };
-    for (std::uint64_t s = last + 1; s < pool.slots; ++s)
-        if (usable(s)) return s;
-    for (std::uint64_t s = 1; s < last; ++s)
-        if (usable(s)) return s;
-    return std::nullopt;
+    if (auto s = first_free_in(pool, last + 1, pool.slots)) return s;
+    return first_free_in(pool, 1, last);
 }
 
 // Adds slots to a full pool and returns the first new one. Every new slot,
@@ -167,11 +175,13 @@ std::vector<std::uint64_t> pool_ids(const SlotPool& pool) {
 }
 
 const Bytes* pool_get(const SlotPool& pool, std::uint64_t id) {
-    return find_record(pool, id);
+    const PoolRecord* r = id == 0 ? nullptr : pool.records.find(id);
+    return r == nullptr ? nullptr : &r->bytes;
 }
 
 Bytes* pool_get_mut(SlotPool& pool, std::uint64_t id) {
-    return find_record(pool, id);
+    PoolRecord* r = id == 0 ? nullptr : pool.records.find(id);
+    return r == nullptr ? nullptr : &r->bytes;
 }
 
 void pool_free(SlotPool& pool, std::uint64_t id) {
@@ -186,9 +196,8 @@ void pool_free(SlotPool& pool, std::uint64_t id) {
         if (pool.tail == id) pool.tail = p;
     }
     set_slot_bit(pool, id, true);
-    auto it = record_position(pool.records, id);
-    if (it != pool.records.end() && it->id == id) pool.records.erase(it);
-    pool.order = pool_ids(pool);
+    pool.records.erase(id);
+    pool.order.erase(id);
 }
 
 std::uint64_t pool_read_len(const Map& map, MapPool which) {
@@ -213,7 +222,7 @@ std::expected<std::uint64_t, PoolFull> pool_alloc(SlotPool& pool, ByteView recor
     bytes.resize(read_len, 0);
 
     const bool had_records = !pool.records.empty();
-    pool.records.insert(record_position(pool.records, id), PoolRecord{std::move(bytes), id});
+    pool.records.insert(PoolRecord{std::move(bytes), id});
 
     if (pool.linked) {
         if (pool.next.size() < pool.slots) pool.next.resize(pool.slots, 0);
@@ -231,7 +240,13 @@ std::expected<std::uint64_t, PoolFull> pool_alloc(SlotPool& pool, ByteView recor
     pool.last_alloc = static_cast<std::int32_t>(id);
     set_slot_bit(pool, id, false);
     ++pool.count;
-    pool.order = pool_ids(pool);
+    // Linked pools visit in list order, where the new record is last; the
+    // others visit ascending, the new id before the next higher one.
+    const PoolRecord* higher = pool.linked ? nullptr : pool.records.after(id);
+    if (higher != nullptr)
+        pool.order.insert_before(higher->id, id);
+    else
+        pool.order.push_back(id);
     return id;
 }
 

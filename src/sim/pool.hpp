@@ -63,16 +63,21 @@ inline const char* to_string(PoolFull) {
 using formats::MAX_POOL_SLOTS;
 inline constexpr std::uint64_t MAX_LINKED_POOL_SLOTS = 0x10000;
 
-// The live ids in visiting order: along the linked list from `head` for a
-// linked pool, ascending otherwise; guarded against cycles.
+// The live ids in visiting order, walked afresh: along the linked list from
+// `head` for a linked pool, ascending otherwise; guarded against cycles. A
+// pool's `order` is this walk as read and is then kept up to date by
+// pool_alloc and pool_free; the two stay equal while the links are sound
+// (each listed slot once, prev the mirror of next, `tail` the last). A chain
+// damaged in the file keeps the slot order it was read with, updated alike.
 std::vector<std::uint64_t> pool_ids(const formats::SlotPool& pool);
 
 // The bytes of a live record, or none (id 0 and unknown ids).
 const formats::Bytes* pool_get(const formats::SlotPool& pool, std::uint64_t id);
 formats::Bytes* pool_get_mut(formats::SlotPool& pool, std::uint64_t id);
 
-// Frees a slot: unlinks it, marks it free and drops its record. A slot outside
-// the pool or already free changes nothing.
+// Frees a slot: unlinks it, marks it free, drops its record and takes it out
+// of the visiting order. A slot outside the pool or already free changes
+// nothing. Constant time.
 void pool_free(formats::SlotPool& pool, std::uint64_t id);
 
 // The length the records of a Map pool have in the file: the layout's length
@@ -82,7 +87,10 @@ std::uint64_t pool_read_len(const formats::Map& map, formats::MapPool which);
 // Allocates a slot for `record` (padded with zeros or cut to `read_len`
 // bytes): the first free slot after `last_alloc`, then from slot 1; a full
 // pool grows by its grow step (at least 1 slot, and at least up to slot 1).
-// When `notes` is given, a growth is noted under "pool_grow".
+// The new id joins the visiting order: last in a linked pool, at its place
+// by id in the others. The search reads the bitmap 64 slots a step; the rest
+// takes constant time. When `notes` is given, a growth is noted under
+// "pool_grow".
 std::expected<std::uint64_t, PoolFull> pool_alloc(formats::SlotPool& pool, formats::ByteView record,
                                                   std::uint64_t read_len,
                                                   DeviationNotes* notes = nullptr);

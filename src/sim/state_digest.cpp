@@ -267,7 +267,7 @@ Map normalised_save_copy(const Map& map) {
     anim.tail = 0;
     std::fill(anim.next.begin(), anim.next.end(), 0);
     std::fill(anim.prev.begin(), anim.prev.end(), 0);
-    std::sort(anim.order.begin(), anim.order.end());
+    anim.order.sort();
     // The local player's company and one more per-computer header word.
     // Each word is cleared only when the header reaches past its end.
     const auto header = header_block(copy);

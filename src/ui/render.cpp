@@ -61,6 +61,12 @@ void push_rect(UiLayer& layer, const PaintContext& paint, const UiRect& rect, st
     push_solid(layer, paint, rect, vertex_color(color, paint.srgb));
 }
 
+void push_textured(UiLayer& layer, const UiRect& r, const std::array<float, 4>& uv,
+                   const std::array<float, 4>& color) {
+    if (!(r.w > 0.0f && r.h > 0.0f)) return;
+    push_quad(layer, r.x, r.y, r.x + r.w, r.y + r.h, {uv[0], uv[1], uv[2], uv[3]}, color);
+}
+
 void push_outline(UiLayer& layer, const PaintContext& paint, const UiRect& r, float t,
                   std::uint32_t color) {
     const std::array<float, 4> c = vertex_color(color, paint.srgb);

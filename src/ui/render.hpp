@@ -69,6 +69,10 @@ std::array<float, 4> vertex_color(std::uint32_t packed, bool srgb);
 float line_thickness(float s);
 
 void push_rect(UiLayer& layer, const PaintContext& paint, const UiRect& rect, std::uint32_t color);
+// A quad over `rect` textured with atlas coordinates (u0, v0, u1, v1); left
+// out when its width or height is 0 or less.
+void push_textured(UiLayer& layer, const UiRect& rect, const std::array<float, 4>& uv,
+                   const std::array<float, 4>& color);
 // Up to four edges inside R (whole pixels), thickness t.
 void push_outline(UiLayer& layer, const PaintContext& paint, const UiRect& r, float t,
                   std::uint32_t color);

@@ -64,7 +64,7 @@ MapImageBuilder full_builder(std::uint32_t version) {
     b.record(MapPool::Persons, 2, Bytes{0xAA});
     b.slots(MapPool::Persons, 12);
     b.slots(MapPool::Pool88, 0);
-    b.record_size(MapPool::Structures, 0);
+    b.record_size(MapPool::Structures, 1);
     b.record(MapPool::Structures, 1).record(MapPool::Structures, 2);
 
     b.train(2, 3, 4).train(5, 1, 2, 0).train(7, 0, -1);
@@ -179,10 +179,10 @@ TEST_P(BothLayouts, RoundTripIsByteIdenticalAndDecodesEveryPart) {
     EXPECT_EQ(empty.bitmap.size(), 1u);
     EXPECT_TRUE(empty.records.empty());
 
-    // Zero-length records in 0x2348; in 0x233C the layout does not fix this pool.
+    // One-byte records in both layouts: in 0x233C the layout does not fix this pool.
     const SlotPool& structures = m.pool(MapPool::Structures);
     ASSERT_EQ(structures.records.size(), 2u);
-    EXPECT_TRUE(structures.records[1].bytes.empty());
+    EXPECT_EQ(structures.records[1].bytes, Bytes{0});
 
     ASSERT_EQ(m.train_extras.size(), 3u);
     const auto& car = m.layout.car_entry_size;
@@ -400,6 +400,55 @@ TEST(MapPools, ImplausibleAndNegativeSectionWords) {
     }
 }
 
+// Used slots whose records have no bytes would cost memory that no file bytes
+// back (a bit of bitmap each): such a section is refused, an empty one of
+// length 0 is not.
+TEST(MapPools, UsedSlotsOfLengthZeroAreRefused) {
+    struct Case {
+        std::uint32_t version;
+        MapPool pool;
+        std::uint32_t word;
+        bool used;
+        const char* what;  // nullptr = parses
+    };
+    const Case cases[] = {
+        {MAP_VERSION_2348, MapPool::Pool80, 0, true, "a plausible slot pool"},
+        {MAP_VERSION_233C, MapPool::Pool80, 0, true, "a plausible slot pool"},
+        {MAP_VERSION_2348, MapPool::Pool80, 0, false, nullptr},
+        {MAP_VERSION_2348, MapPool::Pool80, 1, true, nullptr},
+        // The layout fixes this length; the section's word 0 does not matter.
+        {MAP_VERSION_233C, MapPool::Stations, 0, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        MapImageBuilder b(c.version, 1, 1);
+        b.record_size(c.pool, c.word);
+        b.slots(c.pool, 5);
+        if (c.used) b.record(c.pool, 3);
+        const Bytes file = b.build();
+        auto m = Map::parse(file);
+        if (!c.what) {
+            ASSERT_TRUE(m.has_value()) << c.word;
+            EXPECT_EQ(m->pool(c.pool).records.size(), c.used ? 1u : 0u);
+            EXPECT_EQ(m->to_bytes(), file);
+        } else {
+            EXPECT_EQ(what_of(file), c.what) << c.word;
+        }
+    }
+}
+
+// A section claiming the most slots, every one used, with records of no
+// bytes: a million records from 128 KiB of bitmap. It is refused at the first
+// such pool instead of growing millions of records.
+TEST(MapPools, AMillionUsedSlotsOfNoBytesAreRefused) {
+    MapImageBuilder b(MAP_VERSION_2348, 1, 1);
+    const auto slots = static_cast<std::uint32_t>(MAX_POOL_SLOTS);
+    for (MapPool pool : {MapPool::Structures, MapPool::Stations, MapPool::Persons}) {
+        b.record_size(pool, 0).slots(pool, slots);
+        b.poke(MapBlock::pool(pool), POOL_SECTION_HEADER_LEN, Bytes((slots + 8) / 8, 0));
+    }
+    EXPECT_EQ(what_of(b.build()), "a plausible slot pool");
+}
+
 // In 0x233C some pools have a fixed record length; the section's own word is
 // kept and written back but does not decide how much is read.
 TEST(MapPools, FixedLengthOf233CWinsOverTheSectionWord) {
@@ -588,6 +637,58 @@ TEST(MapRecords, RecordByIdSearchesTheList) {
     EXPECT_EQ(Map::record_by_id(records, 9), &records[1]);
     EXPECT_EQ(Map::record_by_id(records, 5), nullptr);
     EXPECT_EQ(Map::record_by_id({}, 0), nullptr);
+}
+
+TEST(PoolRecords, FoundByIdWalkedAscendingNeverMoved) {
+    PoolRecords r{{Bytes{9}, 9}, {Bytes{3}, 3}};
+    PoolRecord* three = r.find(3);
+    ASSERT_NE(three, nullptr);
+    for (std::uint64_t id = 10; id < 2000; ++id)
+        r.insert({Bytes{1}, id});
+    for (std::uint64_t id = 10; id < 2000; id += 2)
+        EXPECT_TRUE(r.erase(id));
+    EXPECT_EQ(r.find(3), three);  // others came and went; this one stayed put
+    EXPECT_EQ(three->bytes, Bytes{3});
+    EXPECT_FALSE(r.erase(10));
+    EXPECT_EQ(r.size(), 2u + 995u);
+    EXPECT_EQ(r.after(3)->id, 9u);
+    EXPECT_EQ(r.after(9)->id, 11u);
+    EXPECT_EQ(r.after(1999), nullptr);
+    EXPECT_EQ(r[2].id, 11u);
+    r.insert({Bytes{4, 4}, 3});  // an id held already gets the new bytes
+    EXPECT_EQ(r.find(3)->bytes, (Bytes{4, 4}));
+    EXPECT_EQ(r.insert({Bytes{}, MAX_POOL_SLOTS}), nullptr);
+    std::uint64_t before = 0;
+    std::size_t seen = 0;
+    for (const PoolRecord& rec : r) {
+        EXPECT_LT(before, rec.id);
+        before = rec.id;
+        ++seen;
+    }
+    EXPECT_EQ(seen, r.size());
+    PoolRecords same;
+    for (const PoolRecord& rec : r)
+        same.push_back(rec);
+    EXPECT_EQ(same, r);
+}
+
+TEST(PoolOrder, KeepsEachIdOnceInItsPlace) {
+    PoolOrder o{5, 2, 7};
+    o.push_back(2);  // held already: moves last
+    EXPECT_EQ(o, (std::vector<std::uint64_t>{5, 7, 2}));
+    o.insert_before(5, 1);
+    o.insert_before(99, 4);  // 99 not held: last
+    EXPECT_EQ(o, (std::vector<std::uint64_t>{1, 5, 7, 2, 4}));
+    o.erase(5);
+    o.erase(4);
+    o.erase(8);
+    EXPECT_EQ(o, (std::vector<std::uint64_t>{1, 7, 2}));
+    EXPECT_FALSE(o.contains(5));
+    o.sort();
+    EXPECT_EQ(o, (std::vector<std::uint64_t>{1, 2, 7}));
+    o.push_back(MAX_POOL_SLOTS);  // no pool holds that id
+    EXPECT_EQ(o.size(), 3u);
+    EXPECT_EQ(PoolOrder(std::vector<std::uint64_t>{3, 3, 1}), (std::vector<std::uint64_t>{3, 1}));
 }
 
 }  // namespace

@@ -121,6 +121,24 @@ TEST(PoolFree, UnlinksAndKeepsOrder) {
     EXPECT_EQ(q.order, (Ids{2, 7}));
 }
 
+// The visiting order is updated by each free and alloc, not walked again; it
+// must stay the walk: ascending, or along the links.
+TEST(PoolOrder, FreeAndAllocKeepTheWalk) {
+    for (bool linked : {false, true}) {
+        SlotPool p = make_pool(16, {9, 3, 12, 5}, linked);
+        p.last_alloc = 0;
+        const std::vector<std::int64_t> steps{-3, 0, -12, 0, -7, 0, -9, 0};
+        for (std::int64_t step : steps) {  // negative: free that id; 0: alloc
+            if (step < 0)
+                pool_free(p, static_cast<std::uint64_t>(-step));
+            else
+                ASSERT_TRUE(pool_alloc(p, Bytes{1}, 4).has_value());
+            expect_consistent(p);
+        }
+        EXPECT_EQ(p.order, linked ? (Ids{5, 1, 2, 3, 4}) : (Ids{1, 2, 3, 4, 5})) << linked;
+    }
+}
+
 TEST(PoolAlloc, SearchesAfterLastAllocThenFromOne) {
     SlotPool p = make_pool(8, {1, 2, 4, 6}, true);
     p.last_alloc = 4;

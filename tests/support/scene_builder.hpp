@@ -167,14 +167,7 @@ class SceneBuilder {
     static void put(formats::Map& map, formats::MapPool pool, std::uint32_t slot,
                     const formats::Bytes& bytes) {
         formats::SlotPool& p = map.pool(pool);
-        auto it = std::lower_bound(
-            p.records.begin(), p.records.end(), slot,
-            [](const formats::PoolRecord& r, std::uint64_t id) { return r.id < id; });
-        if (it != p.records.end() && it->id == slot) {
-            it->bytes = bytes;
-            return;
-        }
-        p.records.insert(it, formats::PoolRecord{bytes, slot});
+        p.records.insert(formats::PoolRecord{bytes, slot});  // replaces a record there
         p.slots = std::max<std::uint64_t>(p.slots, slot + 1);
         p.count = p.records.size();
     }

@@ -6,7 +6,7 @@
 namespace kelbo::sim {
 
 std::vector<std::uint32_t> record_ids_u32(const formats::Map& map) {
-    const std::vector<formats::PoolRecord>& records = map.pool(StationRecord::pool).records;
+    const formats::PoolRecords& records = map.pool(StationRecord::pool).records;
     std::vector<std::uint32_t> out;
     out.reserve(records.size());
     for (const formats::PoolRecord& r : records)

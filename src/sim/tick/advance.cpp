@@ -40,10 +40,8 @@ DayOf day_of(std::int32_t c) {
 // is now, so that a step may remove its own record; 0 at the end.
 std::uint64_t next_in_order(const formats::SlotPool& pool, std::uint64_t id) {
     if (pool.linked) return id < pool.next.size() ? pool.next[id] : 0;
-    auto it =
-        std::upper_bound(pool.records.begin(), pool.records.end(), id,
-                         [](std::uint64_t v, const formats::PoolRecord& r) { return v < r.id; });
-    return it == pool.records.end() ? 0 : it->id;
+    const formats::PoolRecord* after = pool.records.after(id);
+    return after == nullptr ? 0 : after->id;
 }
 
 std::uint64_t first_in_order(const formats::SlotPool& pool) {

@@ -1,0 +1,33 @@
+// A new game started from a map from outside (an older one converted first),
+// run for a few days: the start and every step of those days must hold, and
+// the save it writes must read back as a 0x2348 image.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "formats/exe_tables.hpp"
+#include "formats/map.hpp"
+#include "sim/convert/upgrade.hpp"
+#include "sim/tick/clock.hpp"
+#include "sim/tick/newgame.hpp"
+#include "sim/world.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kelbo;
+    auto map = formats::Map::parse(formats::ByteView(data, size));
+    if (!map) return 0;
+    std::uint32_t seed = 1;
+    if (map->version == formats::MAP_VERSION_233C) *map = sim::convert_233c(*map, seed);
+
+    sim::NewGameSetup setup;
+    setup.trailer = map->trailer;
+    setup.crt_seed = map->game_seed;
+    auto tables = std::make_shared<const formats::ExeTables>();
+    sim::World world = sim::World::new_game(*map, setup, tables, seed);
+    world.advance(3 * sim::MINUTES_PER_DAY);
+
+    auto again = formats::Map::parse(world.to_save().to_bytes());
+    if (!again || again->version != formats::MAP_VERSION_2348) std::abort();
+    return 0;
+}

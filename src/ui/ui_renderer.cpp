@@ -1,0 +1,168 @@
+#include "ui/ui_renderer.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "ui/fonts.hpp"
+#include "ui/ui_gl.hpp"
+#include "ui/widget_pass.hpp"
+
+namespace kelbo::ui {
+namespace {
+
+// Solid fills sample the atlas's white block, so the colour shows unchanged.
+constexpr std::string_view kQuadFragment = R"(
+uniform sampler2D atlas;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag;
+void main() {
+    frag = texture(atlas, v_uv) * v_color;
+}
+)";
+
+// round(v) as an unsigned count, saturated (NaN and negatives give 0).
+std::uint32_t saturate_u32(float v) {
+    const float r = std::round(v);
+    if (!(r > 0.0f)) return 0;
+    if (r >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(r);
+}
+
+}  // namespace
+
+std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat format, Skin skin) {
+    auto fonts = FontSystem::create(embedded_fonts());
+    if (!fonts) return std::unexpected(gpu::Error{"cannot start the text engine", {fonts.error()}});
+    auto text = TextPass::create();
+    if (!text) return std::unexpected(text.error());
+    UiRenderer r(std::move(*fonts), std::move(*text));
+    r.srgb_ = format == gpu::TextureFormat::Rgba8Srgb;
+    r.skin_ = std::move(skin);
+
+    r.atlas_ = gpu::make_texture(GL_TEXTURE_2D, "ui atlas");
+    glBindTexture(GL_TEXTURE_2D, r.atlas_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, r.srgb_ ? GL_SRGB8_ALPHA8 : GL_RGBA8,
+                 static_cast<GLsizei>(r.skin_.atlas_width),
+                 static_cast<GLsizei>(r.skin_.atlas_height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 r.skin_.atlas_pixels.empty() ? nullptr : r.skin_.atlas_pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    auto program = build_ui_program(kQuadFragment, "ui pipeline");
+    if (!program) return std::unexpected(program.error());
+    r.program_ = std::move(*program);
+
+    r.globals_ = gpu::make_buffer("ui globals");
+    glBindBuffer(GL_UNIFORM_BUFFER, r.globals_.get());
+    glBufferData(GL_UNIFORM_BUFFER, 16, nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+
+    r.vertex_array_ = gpu::make_vertex_array("ui vertex layout");
+    r.vertex_capacity_ = kInitialVertexCapacity;
+    grow_vertex_buffer(r.vertices_, r.vertex_capacity_, kInitialVertexCapacity, "ui vertices");
+    bind_ui_vertex_layout(r.vertex_array_.get(), r.vertices_.get());
+    if (auto checked = gpu::check_gl("creating the interface renderer"); !checked)
+        return std::unexpected(checked.error());
+    return r;
+}
+
+void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> pixels) {
+    const AtlasRegion* region = skin_.region(image);
+    if (!region) return;
+    const auto aw = static_cast<float>(skin_.atlas_width);
+    const auto ah = static_cast<float>(skin_.atlas_height);
+    const std::uint32_t w = saturate_u32((region->u1 - region->u0) * aw);
+    const std::uint32_t h = saturate_u32((region->v1 - region->v0) * ah);
+    if (pixels.size() != static_cast<std::size_t>(w) * 4 * h) return;
+    const std::uint32_t x = saturate_u32(region->u0 * aw), y = saturate_u32(region->v0 * ah);
+    if (w == 0 || h == 0 || x + w > skin_.atlas_width || y + h > skin_.atlas_height) return;
+    glBindTexture(GL_TEXTURE_2D, atlas_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void UiRenderer::render(const gpu::Target& target, UiTree& tree,
+                        const std::optional<ClearColor>& clear) {
+    ++frame_;
+    tree.layout(target.width, target.height);
+    const PaintContext paint{skin_, srgb_};
+    const std::vector<UiLayer> layers = build_layers(tree, paint);
+
+    text_stats_ = {};
+    const auto areas = prepare_text(fonts_, text_cache_, layers, frame_, script, tree.scale,
+                                    skin_.theme, &text_stats_);
+    text_.prepare(fonts_, areas, frame_, srgb_);
+
+    std::vector<UiVertex> all;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::size_t total = 0;
+    for (const UiLayer& layer : layers)
+        total += layer.vertices.size();
+    all.reserve(total);
+    for (const UiLayer& layer : layers) {
+        const auto start = static_cast<std::uint32_t>(all.size());
+        all.insert(all.end(), layer.vertices.begin(), layer.vertices.end());
+        ranges.emplace_back(start, static_cast<std::uint32_t>(all.size()));
+    }
+    const std::size_t bytes = all.size() * sizeof(UiVertex);
+    if (grow_vertex_buffer(vertices_, vertex_capacity_, bytes, "ui vertices"))
+        bind_ui_vertex_layout(vertex_array_.get(), vertices_.get());
+    if (!all.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), all.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    const std::array<float, 4> globals = {static_cast<float>(target.width),
+                                          static_cast<float>(target.height), 0.0f, 0.0f};
+    glBindBuffer(GL_UNIFORM_BUFFER, globals_.get());
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(globals), globals.data());
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+    if (srgb_)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    else
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (clear) {
+        glClearColor(static_cast<float>((*clear)[0]), static_cast<float>((*clear)[1]),
+                     static_cast<float>((*clear)[2]), static_cast<float>((*clear)[3]));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, globals_.get());
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        const auto [start, end] = ranges[l];
+        if (start != end) {
+            glUseProgram(program_.get());
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, atlas_.get());
+            glBindVertexArray(vertex_array_.get());
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start),
+                         static_cast<GLsizei>(end - start));
+            glBindVertexArray(0);
+        }
+        text_.draw(l);
+    }
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+}
+
+}  // namespace kelbo::ui

@@ -1,0 +1,76 @@
+#pragma once
+// Draws a widget tree with GL: the skin's atlas texture, the quad program,
+// one growing vertex buffer for all quads of a frame, and the text engine
+// (fonts, shaped-text cache, glyph atlas). Created on the thread whose GL
+// context it draws with, and used only there.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "gpu/error.hpp"
+#include "gpu/objects.hpp"
+#include "gpu/target.hpp"
+#include "ui/font_system.hpp"
+#include "ui/skin.hpp"
+#include "ui/text_gl.hpp"
+#include "ui/text_layout.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::ui {
+
+using ClearColor = std::array<double, 4>;  // red, green, blue, alpha, 0..1
+
+class UiRenderer {
+  public:
+    static constexpr std::size_t kInitialVertexCapacity = 131072;
+
+    // Needs a current GL context. `format` is the format of the targets it
+    // will draw into: on an sRGB target the atlas is sampled as sRGB and
+    // colours are linearised. Errors: a shader that does not build, the font
+    // library that cannot start.
+    static std::expected<UiRenderer, gpu::Error> create(gpu::TextureFormat format, Skin skin);
+
+    // Replaces the pixels of one image in the atlas (RGBA, exactly its size);
+    // an unknown image or a wrong size is ignored.
+    void write_image(std::uint32_t image, std::span<const std::uint8_t> pixels);
+
+    // Lays the tree out for the target and draws one frame into it, cleared
+    // first to `clear` when given, else over what the target holds.
+    void render(const gpu::Target& target, UiTree& tree, const std::optional<ClearColor>& clear);
+
+    // The current language's script, chosen by the application before a frame.
+    FontScript script = FontScript::Latin;
+
+    bool srgb() const { return srgb_; }
+    const Skin& skin() const { return skin_; }
+    std::uint64_t frame_counter() const { return frame_; }
+    std::size_t vertex_capacity() const { return vertex_capacity_; }
+    const TextCache& text_cache() const { return text_cache_; }
+    const TextPass& text_pass() const { return text_; }
+    const TextPrepareStats& last_text_stats() const { return text_stats_; }
+    GLuint atlas_texture() const { return atlas_.get(); }
+
+  private:
+    UiRenderer(FontSystem fonts, TextPass text)
+        : fonts_(std::move(fonts)), text_(std::move(text)) {}
+
+    FontSystem fonts_;
+    TextPass text_;
+    Skin skin_;
+    gpu::Texture atlas_;
+    gpu::Program program_;
+    gpu::Buffer globals_;
+    gpu::VertexArray vertex_array_;
+    gpu::Buffer vertices_;
+    std::size_t vertex_capacity_ = 0;
+    std::uint64_t frame_ = 0;
+    TextCache text_cache_;
+    TextPrepareStats text_stats_;
+    bool srgb_ = false;
+};
+
+}  // namespace kelbo::ui
