@@ -74,6 +74,8 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint8_t> hour{20};
     static constexpr Field<StateBlock, std::uint8_t> minute{21};
     static constexpr Field<StateBlock, std::uint8_t> game_speed{38};
+    // Buildings of the map counted by town growth (not station buildings).
+    static constexpr Field<StateBlock, std::int32_t> building_count{555};
     // The company and person rosters: a count and up to 36 u16 ids.
     static constexpr Field<StateBlock, std::int32_t> company_count{577};
     static constexpr FieldRow<StateBlock, std::uint16_t> company_ids{581};

@@ -35,9 +35,15 @@ struct JunctionGrid {
     friend bool operator==(const JunctionGrid&, const JunctionGrid&) = default;
 };
 
-// The track-junction grid of tiles x0..x1, y0..y1.
-JunctionGrid junction_grid(const Sim& sim, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+// The track-junction grid of tiles x0..x1, y0..y1. The rectangle keeps the
+// size asked even where it reaches past the map.
+JunctionGrid junction_grid(Sim& sim, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                            std::int32_t y1);
+
+// The whole-map field grid (one byte per tile, row-major): taken out of the
+// Sim's cache, or built from the whole-map junction grid when the cache is
+// empty. The caller gives it back to the cache when done.
+std::vector<std::uint8_t> junction_grid_full(Sim& sim);
 
 // Creates a town building of `type` at (x, y) and returns its id (0 when none
 // was made).

@@ -36,6 +36,8 @@ struct IndustryRecord {
     static constexpr I16 origin_y{32};
     static constexpr I16 ref_x{34};
     static constexpr I16 ref_y{36};
+    // Nonzero for a building left out of the map's building count.
+    static constexpr U8 uncounted{46};
     static constexpr formats::Field<IndustryRecord, std::int32_t> link_head{47};
     static constexpr formats::Field<IndustryRecord, std::int8_t> link_count{51};
     static constexpr I16 profit_k{54};
@@ -43,7 +45,8 @@ struct IndustryRecord {
     static constexpr formats::Field<IndustryRecord, std::uint32_t> word_66{66};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> profitability{75};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> lot_head{77};
-    static constexpr U8 no_lots{79};
+    // Set once the building is destroyed; it then takes no lots or links.
+    static constexpr U8 destroyed{79};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> field_chain{80};
     // Station buildings: the architecture that picks their style of sprite
     // (0 for industries).

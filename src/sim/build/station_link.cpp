@@ -23,7 +23,7 @@ void station_link_industries(formats::Map& map, const StationReachTables& tables
 
     for (std::uint64_t b : pool_ids(map.pool(B::pool))) {
         const auto rec = find_record<IndustryRecord>(map, b);
-        if (!rec || rec->get(B::no_lots) != 0) continue;
+        if (!rec || rec->get(B::destroyed) != 0) continue;
         const bool own = rec->get(B::station) == static_cast<std::uint16_t>(station);
         if (rec->get(B::industry_type) == 0 && !own) continue;
         const ReachBuilding rb{rec->get(B::building_type), rec->get(B::pos_x), rec->get(B::pos_y),

@@ -44,4 +44,9 @@ void station_clear_links(formats::Map& map, std::int32_t station) {
     }
 }
 
+void station_unlink_lot(formats::Map& /*map*/, std::uint16_t /*lot*/) {
+    // TODO: lower the waiting counts of the stations holding the lot and
+    // splice it out of their lists; the station cargo code owns that walk.
+}
+
 }  // namespace kelbo::sim
