@@ -1,5 +1,6 @@
 #include "sim/world.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "sim/convert/post_load.hpp"
@@ -25,7 +26,10 @@ void shade_dirty_rect(formats::Map& map, const TileRect& r) {
 World World::build(const formats::Map& map, SharedTables tables, std::uint32_t seed_word,
                    std::uint32_t crt_rng) {
     World w;
-    w.clock = map.game_minutes;
+    // The clock counts minutes from the start of year 0 and only runs
+    // forward; a negative count (only a damaged file has one) would make
+    // the day arithmetic cross the same midnight for ever, so it starts at 0.
+    w.clock = std::max<std::int32_t>(map.game_minutes, 0);
     w.game_seed = map.game_seed;
     w.speed = map.game_speed;
     w.saved_speed = map.game_speed != 0 ? map.game_speed : PAUSED_RESUME_SPEED;

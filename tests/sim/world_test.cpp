@@ -26,6 +26,19 @@ TEST(WorldBuild, SpeedAndSavedSpeedFromTheMap) {
     EXPECT_EQ(seven.saved_speed, 7);
 }
 
+TEST(WorldBuild, ANegativeSavedClockStartsAtMinuteZeroAndRuns) {
+    World w = world_at(-100);
+    EXPECT_EQ(w.clock, 0);
+    w.advance(3000);
+    EXPECT_EQ(w.clock, 3000);
+
+    // A clock made negative by hand (as a damaged snapshot would) stands still
+    // instead of recursing without end.
+    w.clock = -5000;
+    w.advance(3000);
+    EXPECT_EQ(w.clock, -5000);
+}
+
 TEST(WorldBuild, SimAndBothGeneratorWords) {
     formats::Map map = small_map(YEAR_1850 + 61);
     testing::add_record(map, formats::MapPool::Objects);

@@ -22,8 +22,11 @@ namespace {
 
 constexpr std::int32_t CLOCK_MAX = std::numeric_limits<std::int32_t>::max();
 
-// A span that keeps the clock inside its 32-bit range.
+// A span that keeps the clock inside its 32-bit range. A clock below 0 (a
+// damaged snapshot; loading starts such a clock at 0) moves nothing: its day
+// arithmetic would cross the same midnight for ever.
 std::int32_t clamp_span(std::int32_t clock, std::int32_t n) {
+    if (clock < 0) return 0;
     if (n > 0 && clock > CLOCK_MAX - n) return CLOCK_MAX - clock;
     return n;
 }
