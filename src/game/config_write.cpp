@@ -9,6 +9,7 @@
 
 #include "game/config.hpp"
 #include "game/text_file.hpp"
+#include "game/toml_text.hpp"
 #include "game/unicode_text.hpp"
 
 namespace kelbo::game {
@@ -55,42 +56,10 @@ class Writer {
         if (!error) error = unserialisable(key, why);
     }
 
-    // A TOML basic string: quote, backslash and control characters escaped.
+    // A TOML basic string; text that is not UTF-8 cannot be written.
     std::string quote(std::string_view key, std::string_view value) {
         if (!is_valid_utf8(value)) fail(key, "the text is not valid UTF-8");
-        std::string out = "\"";
-        for (char c : value) {
-            const auto u = static_cast<unsigned char>(c);
-            switch (c) {
-                case '"':
-                    out += "\\\"";
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\b':
-                    out += "\\b";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\f':
-                    out += "\\f";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                default:
-                    if (u < 0x20 || u == 0x7F)
-                        out += fmt::format("\\u{:04X}", u);
-                    else
-                        out.push_back(c);
-            }
-        }
-        return out + "\"";
+        return toml_basic_string(value);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "formats/numeric.hpp"
 #include "formats/toml_guard.hpp"
+#include "game/toml_text.hpp"
 #include "game/unicode_text.hpp"
 
 namespace kelbo::game {
@@ -18,37 +19,9 @@ constexpr std::uint64_t MINUTES_PER_DAY = 1440;
 constexpr std::uint64_t MINUTES_PER_MONTH = 28 * MINUTES_PER_DAY;
 constexpr std::uint64_t MINUTES_PER_YEAR = 12 * MINUTES_PER_MONTH;
 
-// A TOML basic string: quotes, backslashes and control characters escaped.
+// A TOML basic string of the text, invalid UTF-8 replaced first.
 std::string toml_string(std::string_view raw) {
-    const std::string text = utf8_repair(raw);
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (u < 0x20 || u == 0x7F)
-                    out += fmt::format("\\u{:04X}", u);
-                else
-                    out.push_back(c);
-        }
-    }
-    out += "\"";
-    return out;
+    return toml_basic_string(utf8_repair(raw));
 }
 
 template <typename T>
