@@ -54,7 +54,7 @@ std::vector<AudioRequest> App::take_audio_requests() {
     if (!intro_video) {
         const std::uint32_t wanted = game() ? 1 : 0;
         if (music_state != wanted) {
-            out.push_back({AudioRequest::PlayMusic{wanted}});
+            out.push_back(AudioRequest::play_music(wanted));
             music_state = wanted;
         }
     }

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/audio.hpp"
 #include "formats/exe_tables.hpp"
 #include "game/app_error.hpp"
 #include "game/app_later.hpp"
@@ -28,27 +29,8 @@
 
 namespace kelbo::game {
 
-// What the audio engine is asked to do, in queue order.
-struct AudioRequest {
-    struct PlayMusic {
-        std::uint32_t group = 0;  // 0 front end, 1 game
-        friend bool operator==(const PlayMusic&, const PlayMusic&) = default;
-    };
-    struct PlayCue {
-        std::uint8_t cue = 0;  // 0 interface click, 1 mouse, then the simulation's cues
-        friend bool operator==(const PlayCue&, const PlayCue&) = default;
-    };
-    struct NextTrack {
-        friend bool operator==(const NextTrack&, const NextTrack&) = default;
-    };
-    struct SetVolumes {
-        std::uint8_t master = 100, music = 100, sfx = 100;
-        bool mute = false;
-        friend bool operator==(const SetVolumes&, const SetVolumes&) = default;
-    };
-    std::variant<PlayMusic, PlayCue, NextTrack, SetVolumes> value;
-    friend bool operator==(const AudioRequest&, const AudioRequest&) = default;
-};
+// What the audio engine is asked to do, in queue order: the engine's own request.
+using AudioRequest = audio::AudioRequest;
 
 // What the window layer is asked to do after an event.
 enum class ShellRequest : std::uint8_t { Quit, ApplyDisplay, SaveConfig, OpenGameFolderScreen };

@@ -78,18 +78,18 @@ TEST(AppAudio, MusicFollowsTheScreenAndWaitsForTheIntroVideo) {
     Fixture f;
     App app = f.app();
     using R = AudioRequest;
-    app.audio_requests.push_back({R::PlayCue{0}});
-    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{{R::PlayMusic{0}}, {R::PlayCue{0}}}));
+    app.audio_requests.push_back(R::play_cue(0));
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(0), R::play_cue(0)}));
     EXPECT_TRUE(app.take_audio_requests().empty());
     ASSERT_TRUE(app.start_game(f.file("a.GAM", test::game_image())));
-    app.audio_requests.push_back({R::NextTrack{}});
-    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{{R::PlayMusic{1}}, {R::NextTrack{}}}));
+    app.audio_requests.push_back(R::next_track());
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(1), R::next_track()}));
     app.return_to_main_menu();
     app.intro_video = "intro";
-    app.audio_requests.push_back({R::PlayCue{1}});
-    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{{R::PlayCue{1}}}));
+    app.audio_requests.push_back(R::play_cue(1));
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_cue(1)}));
     app.intro_video.reset();
-    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{{R::PlayMusic{0}}}));
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(0)}));
 }
 
 TEST(AppStatus, ShownInAGameForFourSeconds) {
