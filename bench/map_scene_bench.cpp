@@ -57,7 +57,7 @@ void BM_MapSceneBuild(benchmark::State& state) {
     const render::SharedArchives archives = bench_archives();
     for (auto _ : state) {
         render::MapScene scene = render::MapScene::build(archives, sim.map, &sim, true, CODES);
-        benchmark::DoNotOptimize(scene.mesh.vertices.data());
+        benchmark::DoNotOptimize(scene.looks.data());
     }
 }
 BENCHMARK(BM_MapSceneBuild)->Unit(benchmark::kMillisecond);
