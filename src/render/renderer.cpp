@@ -149,11 +149,12 @@ void blit(GLuint from, GLuint to, std::uint32_t w, std::uint32_t h, GLbitfield w
 
 std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat format,
                                                            std::uint32_t width,
-                                                           std::uint32_t height,
-                                                           SharedScene scene) {
+                                                           std::uint32_t height, SharedScene scene,
+                                                           bool clip_control) {
     MapRenderer r;
     r.format_ = format;
-    r.zero_to_one_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    r.zero_to_one_ =
+        clip_control && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
     const MapShaderSources sources = map_shader_sources(r.zero_to_one_);
     auto terrain = map_program(sources.terrain_vertex, sources.terrain_fragment, "terrain");
     if (!terrain) return std::unexpected(terrain.error());

@@ -62,11 +62,14 @@ struct MapFrameStats {
 class MapRenderer {
   public:
     // Needs a current GL context. `format` is the format of the targets it
-    // draws into. Error: a program that does not build, or GL failing while
-    // the resources are made.
+    // draws into. Depth runs 0..1 through glClipControl where the context
+    // has it, unless `clip_control` is false; else the shaders map it to
+    // -1..1 (the same pixels). Error: a program that does not build, or GL
+    // failing while the resources are made.
     static std::expected<MapRenderer, gpu::Error> create(gpu::TextureFormat format,
                                                          std::uint32_t width, std::uint32_t height,
-                                                         SharedScene scene);
+                                                         SharedScene scene,
+                                                         bool clip_control = true);
 
     // Follows a new surface size; a zero side or the current size changes
     // nothing.
@@ -101,6 +104,7 @@ class MapRenderer {
     }
     GLuint depth_texture() const { return depth_.get(); }
     const MapFrameStats& last_frame() const { return stats_; }
+    bool depth_zero_to_one() const { return zero_to_one_; }
     const SharedScene& scene() const { return scene_; }
 
   private:

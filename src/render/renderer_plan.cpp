@@ -201,21 +201,38 @@ std::vector<TileRect> ground_chunks(std::uint64_t width, std::uint64_t height) {
 }
 
 bool chunk_in_view(const Mat4& m, TileRect rect, float min_y, float max_y) {
-    // The projection is orthographic: the box's corners in clip space bound
-    // what it covers on the screen.
-    float lo_x = INFINITY, hi_x = -INFINITY, lo_y = INFINITY, hi_y = -INFINITY;
+    // The projection is orthographic, so the box covers the convex hull of
+    // its eight projected corners, whose edges run along the projections of
+    // the three world axes. The hull and the screen square are apart exactly
+    // when they are apart along the screen axes or across one of those.
+    std::array<std::array<float, 2>, 8> corners{};
     for (int k = 0; k < 8; ++k) {
         const float x = static_cast<float>((k & 1) ? rect.x1 : rect.x0);
         const float y = (k & 2) ? max_y : min_y;
         const float z = static_cast<float>((k & 4) ? rect.y1 : rect.y0);
-        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
-        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
-        lo_x = std::fmin(lo_x, cx);
-        hi_x = std::fmax(hi_x, cx);
-        lo_y = std::fmin(lo_y, cy);
-        hi_y = std::fmax(hi_y, cy);
+        corners[k] = {m[0] * x + m[4] * y + m[8] * z + m[12],
+                      m[1] * x + m[5] * y + m[9] * z + m[13]};
     }
-    return lo_x <= 1.0f && hi_x >= -1.0f && lo_y <= 1.0f && hi_y >= -1.0f;
+    const std::array<std::array<float, 2>, 5> axes{{
+        {1.0f, 0.0f},
+        {0.0f, 1.0f},
+        {-m[1], m[0]},
+        {-m[5], m[4]},
+        {-m[9], m[8]},
+    }};
+    for (const auto& n : axes) {
+        if (n[0] == 0.0f && n[1] == 0.0f) continue;
+        float lo = INFINITY, hi = -INFINITY;
+        for (const auto& c : corners) {
+            const float d = c[0] * n[0] + c[1] * n[1];
+            lo = std::fmin(lo, d);
+            hi = std::fmax(hi, d);
+        }
+        // The screen square's extent along n.
+        const float reach = std::fabs(n[0]) + std::fabs(n[1]);
+        if (lo > reach || hi < -reach) return false;
+    }
+    return true;
 }
 
 }  // namespace kelbo::render
