@@ -106,6 +106,10 @@ void BM_MapFrameStillCamera(benchmark::State& state) {
     if (!frame(f, camera, state)) return;  // builds the rotation's sprites
     for (auto _ : state)
         if (!frame(f, camera, state)) return;
+    const render::MapFrameStats& stats = f.renderer->last_frame();
+    state.counters["statics"] = stats.statics_drawn;
+    state.counters["shadows"] = stats.shadows_drawn;
+    state.counters["ground_redrawn"] = stats.ground_redrawn;
 }
 BENCHMARK(BM_MapFrameStillCamera)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

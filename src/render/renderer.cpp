@@ -155,6 +155,7 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
     r.format_ = format;
     r.zero_to_one_ =
         clip_control && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+    r.copy_image_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     const MapShaderSources sources = map_shader_sources(r.zero_to_one_);
     auto terrain = map_program(sources.terrain_vertex, sources.terrain_fragment, "terrain");
     if (!terrain) return std::unexpected(terrain.error());
@@ -379,6 +380,13 @@ RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
                                   scene_->elevation_scale);
     RotationCache cache;
     cache.keys = sort_by_depth(rs.instances, rotation);
+    // Shadows are black: their order among themselves does not change the
+    // picture, so they are sorted for the view's depth window as well.
+    cache.shadow_keys = sort_by_depth(rs.shadows, rotation);
+    for (const auto* list : {&rs.instances, &rs.shadows})
+        for (const SpriteInstance& i : *list)
+            cache.extent_px = std::fmax(
+                cache.extent_px, std::fmax(std::fabs(i.rect[1]), std::fabs(i.rect[1] + i.rect[3])));
     cache.frames = std::move(rs.frames);
     cache.atlas = sprite_atlas(rs.atlas);
     cache.instances = filled_buffer(GL_ARRAY_BUFFER, rs.instances, "sprite instances");
@@ -389,7 +397,7 @@ RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
     return *slot;
 }
 
-void MapRenderer::draw_sprites(std::uint8_t rotation) {
+void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) {
     RotationCache& cache = rotation_cache(rotation);
     const LiveInputs in{scene_->scenery,        cache.frames,  cache.keys,
                         scene_->heights,        scene_->width, scene_->height,
@@ -424,10 +432,23 @@ void MapRenderer::draw_sprites(std::uint8_t rotation) {
     glBindSampler(0, sprite_sampler_.get());
 
     const GLuint layout = sprite_layout_.get();
-    draw_instances(layout, cache.shadows.get(), 0, cache.shadow_count);
+    const auto window =
+        view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
+                        cache.extent_px, ground_min_y_, ground_max_y_);
+    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
+    draw_instances(layout, cache.shadows.get(), shadow_first, shadow_end);
+    stats_.shadows_drawn = shadow_end - shadow_first;
+    const auto [first, end] = keys_in_window(cache.keys, window);
     stats_.sprite_draws = sprite_draws(live_.ranges, cache.instance_count);
-    for (const SpriteDraw& d : stats_.sprite_draws)
-        draw_instances(layout, d.live ? live_buffer_.get() : cache.instances.get(), d.first, d.end);
+    for (const SpriteDraw& d : stats_.sprite_draws) {
+        if (d.live) {
+            draw_instances(layout, live_buffer_.get(), d.first, d.end);
+            continue;
+        }
+        const std::uint32_t a = std::max(d.first, first), b = std::min(d.end, end);
+        draw_instances(layout, cache.instances.get(), a, b);
+        stats_.statics_drawn += b > a ? b - a : 0;
+    }
 
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -435,6 +456,22 @@ void MapRenderer::draw_sprites(std::uint8_t rotation) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+void MapRenderer::copy_ground() {
+    // A plain copy of both textures where the context has one (GL 4.3),
+    // which software GL does as a memory copy; else a blit.
+    if (copy_image_) {
+        const auto w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
+        glCopyImageSubData(ground_colour_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, colour_.get(),
+                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+        glCopyImageSubData(ground_depth_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, depth_.get(),
+                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+        return;
+    }
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    blit(ground_.get(), frame_.get(), width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
@@ -463,11 +500,8 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
     GLuint shown = ground_.get();
     if (stats_.sprites) {
-        glDisable(GL_FRAMEBUFFER_SRGB);
-        blit(ground_.get(), frame_.get(), width_, height_,
-             GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_FRAMEBUFFER_SRGB);
-        draw_sprites(camera.rotation & 3);
+        copy_ground();
+        draw_sprites(uniforms, camera.rotation & 3);
         shown = frame_.get();
     }
     // Copied as stored: the target receives the sRGB-encoded bytes.

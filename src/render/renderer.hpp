@@ -32,7 +32,9 @@ using SharedScene = std::shared_ptr<const MapScene>;
 
 // The sprites of one rotation, uploaded on first use.
 struct RotationCache {
-    std::vector<float> keys;  // per static instance, in draw order (descending)
+    std::vector<float> keys;         // per static instance, in draw order (descending)
+    std::vector<float> shadow_keys;  // the shadows are kept in depth order too
+    float extent_px = 0.0f;          // how far a sprite reaches from its anchor, up or down
     std::vector<std::vector<std::optional<AtlasSprite>>> frames;
     gpu::Texture atlas;
     gpu::Buffer instances;
@@ -57,6 +59,10 @@ struct MapFrameStats {
     std::uint32_t chunks_built = 0;
     std::size_t chunks_resident = 0;
     std::vector<SpriteDraw> sprite_draws;  // after the shadows
+    // Static sprites and shadows given to the GPU: those whose depth can
+    // show in the view (the others would fall off the screen).
+    std::uint32_t statics_drawn = 0;
+    std::uint32_t shadows_drawn = 0;
 };
 
 class MapRenderer {
@@ -111,8 +117,9 @@ class MapRenderer {
     MapRenderer() = default;
     void make_surfaces();
     void draw_ground(const Uniforms& uniforms);
+    void copy_ground();
     RotationCache& rotation_cache(std::uint8_t rotation);
-    void draw_sprites(std::uint8_t rotation);
+    void draw_sprites(const Uniforms& uniforms, std::uint8_t rotation);
     GroundChunk build_chunk(std::size_t index) const;
 
     LiveObjects previous_;
@@ -152,6 +159,7 @@ class MapRenderer {
     std::uint32_t height_ = 0;
     float blend_ = 1.0f;
     bool zero_to_one_ = false;  // depth 0..1 through glClipControl
+    bool copy_image_ = false;   // glCopyImageSubData
     std::uint64_t frame_count_ = 0;
     MapFrameStats stats_;
 };

@@ -186,6 +186,42 @@ std::vector<SpriteDraw> sprite_draws(std::span<const std::uint32_t> live_ranges,
     return draws;
 }
 
+std::optional<KeyWindow> view_key_window(const Mat4& m, std::uint8_t rotation,
+                                         std::uint32_t viewport_height, float sprite_scale,
+                                         float extent_px, float min_y, float max_y) {
+    const Rotation r = rotation_of(rotation);
+    // Clip y = alpha x key + b x height + d, with no part across the key.
+    const float alpha = m[1] * r.s - m[9] * r.c;
+    const float across = m[1] * r.c + m[9] * r.s;
+    if (!(std::fabs(alpha) > 0.0f) || std::fabs(across) > std::fabs(alpha) * 1e-4f)
+        return std::nullopt;
+    const float b = m[5];
+    const float d = m[13];
+    // Two pixels more than a sprite reaches, and the anchor snapping.
+    const float reach = (std::fabs(extent_px) * sprite_scale + 2.0f) * 2.0f /
+                        static_cast<float>(std::max<std::uint32_t>(viewport_height, 1));
+    const float lift_lo = std::fmin(b * min_y, b * max_y);
+    const float lift_hi = std::fmax(b * min_y, b * max_y);
+    const float lo = (-1.0f - reach - lift_hi - d) / alpha;
+    const float hi = (1.0f + reach - lift_lo - d) / alpha;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return std::nullopt;
+    return KeyWindow{std::fmin(lo, hi), std::fmax(lo, hi)};
+}
+
+std::pair<std::uint32_t, std::uint32_t> keys_in_window(std::span<const float> keys,
+                                                       const std::optional<KeyWindow>& window) {
+    const auto n = static_cast<std::uint32_t>(keys.size());
+    if (!window) return {0, n};
+    // NaN keys (never from a real map) stay outside any window but the
+    // whole list's.
+    const auto first = std::partition_point(keys.begin(), keys.end(),
+                                            [&](float k) { return farther(k, window->farthest); });
+    const auto end = std::partition_point(first, keys.end(),
+                                          [&](float k) { return !farther(window->nearest, k); });
+    return {static_cast<std::uint32_t>(first - keys.begin()),
+            static_cast<std::uint32_t>(end - keys.begin())};
+}
+
 std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count) {
     if (count <= capacity) return capacity;
     return std::bit_ceil(count);

@@ -112,6 +112,23 @@ struct SpriteDraw {
 std::vector<SpriteDraw> sprite_draws(std::span<const std::uint32_t> live_ranges,
                                      std::uint32_t static_count);
 
+// The depth keys between which static sprites can show in the view: the
+// view's vertical axis runs along the depth axis on the ground, so the
+// sprites on screen are one run of the depth order. `extent_px` is how far
+// a sprite reaches from its anchor, up or down, in native pixels; the ground
+// lies between min_y and max_y. None when the view is not of that kind.
+struct KeyWindow {
+    float nearest = 0.0f;   // smallest key that can show
+    float farthest = 0.0f;  // largest
+};
+std::optional<KeyWindow> view_key_window(const Mat4& view_proj, std::uint8_t rotation,
+                                         std::uint32_t viewport_height, float sprite_scale,
+                                         float extent_px, float min_y, float max_y);
+
+// The instances of descending `keys` inside the window: first..end.
+std::pair<std::uint32_t, std::uint32_t> keys_in_window(std::span<const float> keys,
+                                                       const std::optional<KeyWindow>& window);
+
 // The live buffer's capacity (in instances) after a frame of `count` live
 // sprites: the smallest power of two not below it, never less than before.
 std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count);

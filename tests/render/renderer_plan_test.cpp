@@ -129,6 +129,48 @@ TEST(MapDrawPlan, DepthSortIsTotalAndStable) {
         EXPECT_NE(std::strong_order(keys[i - 1], keys[i]), std::strong_ordering::less);
 }
 
+TEST(MapDrawPlan, ViewKeyWindowHoldsEverySpriteOnScreen) {
+    for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+        Camera cam;
+        cam.x = 100;
+        cam.y = 90;
+        cam.zoom = ZOOM_UNIT * 0.5f;
+        cam.rotation = rotation;
+        const Mat4 m = cam.view_proj(400, 300);
+        const float extent = 30.0f, min_y = -0.5f, max_y = 1.0f;
+        const auto window = view_key_window(m, rotation, 300, 0.5f, extent, min_y, max_y);
+        ASSERT_TRUE(window.has_value());
+        std::vector<SpriteInstance> instances;
+        for (int z = 0; z <= 200; z += 2)
+            for (int x = 0; x <= 200; x += 2)
+                for (const float y : {min_y, max_y}) {
+                    SpriteInstance i;
+                    i.pos = {static_cast<float>(x), y, static_cast<float>(z)};
+                    instances.push_back(i);
+                }
+        const std::vector<float> keys = sort_by_depth(instances, rotation);
+        const auto [first, end] = keys_in_window(keys, window);
+        std::size_t shown = 0;
+        for (std::size_t k = 0; k < instances.size(); ++k) {
+            const auto& p = instances[k].pos;
+            const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+            const bool inside = k >= first && k < end;
+            // Reaching the screen (the sprite extends 30 x 0.5 pixels).
+            if (std::fabs(cy) <= 1.0f + 15.0f * 2 / 300) {
+                EXPECT_TRUE(inside) << int{rotation} << " " << p[0] << " " << p[2];
+                ++shown;
+            }
+            if (std::fabs(cy) > 1.5f) {
+                EXPECT_FALSE(inside) << int{rotation};
+            }
+        }
+        EXPECT_GT(shown, 100u);
+    }
+    // Without a window every key is in.
+    const std::vector<float> keys{3, 2, 1};
+    EXPECT_EQ(keys_in_window(keys, std::nullopt), (std::pair<std::uint32_t, std::uint32_t>{0, 3}));
+}
+
 TEST(MapDrawPlan, LiveCapacityGrowsInPowersOfTwo) {
     struct Case {
         std::uint64_t capacity, count, want;
