@@ -8,6 +8,7 @@
 #include "sim/build/network.hpp"
 #include "sim/build/path.hpp"
 #include "sim/build/placement.hpp"
+#include "sim/build/route.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -66,6 +67,23 @@ TEST(RoutePlanner, BuildModeRefusesStructureEndsAndDropsTheStart) {
     ASSERT_TRUE(plan.found);
     ASSERT_EQ(plan.entries.size(), 1u);
     EXPECT_EQ(plan.entries[0].x, 4);
+}
+
+TEST(RoutePlanner, AnUnusableStartDirectionSeedsEveryDirection) {
+    BuildWorld w;
+    testing::tile_at(w.map(), 3, 4).bytes[2] |= 0x10;
+    testing::tile_at(w.map(), 3, 6).bytes[2] |= 0x10;
+    OpenContext o(w);
+    RouteRequest rq = build_request(3, 5, 7, 5);
+    rq.start_dir = 0;  // neither north nor south can be stepped into
+    const RoutePlan plan = plan_track_route(o.ctx, rq);
+    ASSERT_TRUE(plan.found);
+    EXPECT_EQ(plan.entries.back().x, 3);
+    EXPECT_EQ(plan.entries.back().dir_out, 2);
+    // A target direction accepts either side of its axis.
+    rq.start_dir = -1;
+    rq.target_dir = 2;
+    EXPECT_TRUE(plan_track_route(o.ctx, rq).found);
 }
 
 TEST(RoutePlanner, FollowModeRunsOnlyAlongTrack) {
@@ -152,6 +170,52 @@ TEST(LayTrack, NoRouteFailsWithTheTrackCodeAndChangesNothing) {
     EXPECT_EQ(r, build_refused(CODE_TRACK));
     EXPECT_EQ(w.map(), before);
     EXPECT_FALSE(w.world.undo_sim);
+}
+
+TEST(LayTrack, ExtentsCoverTheWholeRoute) {
+    BuildWorld w(40, 12);
+    const std::int32_t company = w.add_company(1e9);
+    w.world.apply_build(
+        BuildCommand{build_cmd::LayTrack{company, 2, 5, 30, 5, -1, -1, false, false, 1}});
+    // The window around the start reaches x = 22 only.
+    EXPECT_EQ(w.rec<CompanyRecord>(company).get(C::track_extent[2]), 30);
+    EXPECT_EQ(state_block(w.map()).get(formats::StateBlock::track_extent[2]), 30);
+}
+
+TEST(TrackPieces, WoodenBridgeOverDoubleTrackKeepsTheCountersTrue) {
+    BuildWorld w;
+    const std::int32_t company = w.add_company(0);
+    const std::int32_t piece = w.lay(4, 4, 0x44, static_cast<std::uint8_t>(company), 0x01);
+    w.rec<CompanyRecord>(company).set(C::track_double, 1);
+    state_block(w.map()).set(formats::StateBlock::track_double_total, 1);
+    OpenContext o(w);
+    o.ctx.bridge = 1;
+    track_piece_put(o.ctx, 4, 4, 0x44, 2, 0, company);
+    const auto p = w.rec<TrackRecord>(piece);
+    EXPECT_EQ(p.get(K::track_flags), K::flag_on_river);  // single, on the river
+    EXPECT_EQ(p.get(K::bridge_kind), 1);
+    EXPECT_EQ(w.rec<CompanyRecord>(company).get(C::track_double), 0);
+    EXPECT_EQ(w.rec<CompanyRecord>(company).get(C::track_single), 1);
+    EXPECT_EQ(state_block(w.map()).get(formats::StateBlock::track_double_total), 0u);
+    EXPECT_NE(testing::tile_at(w.map(), 4, 4).bytes[2] & 0x80, 0);  // a bridge now
+    // Doubling a wooden bridge is refused.
+    track_set_double(o.ctx, 4, 4, true);
+    EXPECT_EQ(p.get(K::track_flags) & K::flag_double, 0);
+}
+
+TEST(TrackPieces, ATerritoryIndexBeyondTheCompanyBlocksTouchesNone) {
+    BuildWorld w;
+    const std::int32_t company = w.add_company(0);
+    testing::tile_at(w.map(), 3, 3).bytes[9] = 40;
+    const std::vector<std::uint8_t> before = [&] {
+        const auto bytes = w.rec<CompanyRecord>(company).bytes();
+        return std::vector<std::uint8_t>(bytes.begin() + 1145, bytes.end());
+    }();
+    OpenContext o(w);
+    track_piece_put(o.ctx, 3, 3, 0x04, 0, 0, company);
+    const auto bytes = w.rec<CompanyRecord>(company).bytes();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), bytes.begin() + 1145));
+    EXPECT_EQ(w.rec<CompanyRecord>(company).get(C::track_laid), 1);
 }
 
 // A station type of class 0 whose entrance (direction north: track runs
@@ -244,6 +308,22 @@ TEST(StationNetworks, NumbersJoinedStationsAndPaysTheBonusOnce) {
     EXPECT_EQ(w.rec<CompanyRecord>(company).get(C::ledger_year[4]), 500.0);
     EXPECT_EQ(w.rec<PlaceRecord>(a).get(PlaceRecord::connection_bonus), 0);
     EXPECT_EQ(w.rec<PlaceRecord>(region).get(PlaceRecord::connection_bonus), 300);
+}
+
+TEST(StationNetworks, SizesAreCountedPerNetwork) {
+    BuildWorld w(16, 12);
+    const std::int32_t company = w.add_company(0);
+    std::int32_t first = 0, last = 0;
+    for (std::int32_t k = 0; k < 101; ++k) {
+        last = w.add_station(k % 16, k / 16);
+        if (k == 0) first = last;
+    }
+    w.rec<CompanyRecord>(company).set(C::first_station, first);
+    OpenContext o(w);
+    station_networks_rebuild(o.ctx);
+    EXPECT_EQ(w.rec<StationRecord>(last).get(StationRecord::network), 101);
+    // Network 101 no longer adds to network 1.
+    EXPECT_EQ(w.rec<CompanyRecord>(company).get(C::first_network_size), 1);
 }
 
 TEST(StationNetworks, NearestPlaceTakesTheLowerIdOnATie) {
