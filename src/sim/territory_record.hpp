@@ -23,6 +23,9 @@ struct TerritoryRecord {
     static constexpr formats::Field<TerritoryRecord, std::uint8_t> group{42};
     // Cost percentages per category k, from here to the record's end.
     static constexpr formats::FieldRow<TerritoryRecord, std::int16_t> modifiers{88};
+
+    // The goodwill a new company starts with there; 0: not set.
+    static constexpr formats::Field<TerritoryRecord, std::uint16_t> default_goodwill{78};
 };
 
 }  // namespace kelbo::sim
