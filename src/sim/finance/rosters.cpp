@@ -66,6 +66,7 @@ std::int32_t human_held_shares(const std::vector<std::uint64_t>& ids, std::int32
     // Pool-only look-ups: reads past a short record count nowhere.
     formats::RecordFaults faults;
     std::int32_t sum = start;
+    if (slot >= static_cast<std::size_t>(ROSTER_LIMIT)) return sum;
     for (const std::uint64_t id : ids) {
         const formats::Bytes* b = pool_get(persons, id);
         if (!b) continue;
@@ -84,8 +85,9 @@ std::vector<Shareholder> company_shareholders(const std::vector<std::uint64_t>& 
         const formats::Bytes* b = id ? pool_get(persons, id) : nullptr;
         if (!b) continue;
         const RecordView<PersonRecord> p(*b, faults);
+        const bool in_roster = slot && *slot < static_cast<std::size_t>(ROSTER_LIMIT);
         out.push_back({id, p.get(PersonRecord::active) != 0, p.get(PersonRecord::human) != 0,
-                       slot ? p.get(PersonRecord::holdings[*slot]) : 0});
+                       in_roster ? p.get(PersonRecord::holdings[*slot]) : 0});
     }
     return out;
 }

@@ -33,6 +33,7 @@ struct HumanPerson {
 };
 HumanPerson first_human_person(const Sim& sim);
 
+// A slot past the 36 holdings of a person adds nothing (reads 0 shares).
 std::int32_t human_held_shares(const std::vector<std::uint64_t>& ids, std::int32_t start,
                                const formats::SlotPool& persons, std::size_t slot);
 

@@ -211,13 +211,15 @@ CompanyInit company_init(Sim& sim, World& world, const FoundCompany& request, bo
     rec.set(C::balance[0], static_cast<double>(plan.value));
     rec.set(C::balance[7], -static_cast<double>(plan.value));
 
-    auto state = state_block(sim.map);
-    if (request.name[0] == 0)
-        state.set(StateBlock::unnamed_companies, state.get(StateBlock::unnamed_companies) + 1);
     grant_territories(sim, rec);
 
     const auto id = pool_alloc(sim.map, C::pool, bytes, &sim.deviation_notes);
     if (!id) return {true, FOUND_NO_ROOM, 0};
+    // Counted only once the company exists: a refused founding changes
+    // nothing but the generator.
+    auto state = state_block(sim.map);
+    if (request.name[0] == 0)
+        state.set(StateBlock::unnamed_companies, state.get(StateBlock::unnamed_companies) + 1);
     const auto cid = static_cast<std::int32_t>(*id);
     find_record_mut<C>(sim.map, cid)->set(C::company_id, cid);
     if (m1 < MANAGER_COUNT)
