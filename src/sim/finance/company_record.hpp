@@ -25,13 +25,37 @@ struct CompanyRecord {
     static constexpr formats::FieldRow<CompanyRecord, std::uint8_t> territory_rights{1145, 493};
     static constexpr std::size_t territory_blocks = 32;
 
+    // Construction: the company's network, track counters and accounts.
+    static constexpr formats::Field<CompanyRecord, std::int32_t> active{366};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_station{374};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_station_network{378};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_laid{386};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_single{390};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_double{394};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_electric{398};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_network_size{426};
+    // The company's track pieces in territory t, in its block of territory t.
+    static constexpr formats::FieldRow<CompanyRecord, std::uint16_t> territory_track{1148, 493};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> all_track_rights{16941};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> all_train_rights{16942};
+    // Least x, least y, greatest x, greatest y of the company's track.
+    static constexpr formats::FieldRow<CompanyRecord, std::int32_t> track_extent{16947};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> value_time{16976};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_allowance{16992};
+    // Ledger rows 0 (this year) and 11 (since founding), 13 categories each.
+    static constexpr formats::FieldRow<CompanyRecord, double> ledger_year{17030};
+    static constexpr formats::FieldRow<CompanyRecord, double> ledger_total{18174};
+    // Balance accounts 0..7; account 0 is the cash.
+    static constexpr formats::FieldRow<CompanyRecord, double> balance{18278};
+    // The company's name (at most 30 characters and a NUL) and logo.
+    static constexpr formats::ByteRun<CompanyRecord> name{4, 31};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> logo{43};
+
     // The finance fields: identity, shares, bonds, salaries and managers,
     // dates, the territory goodwill, the price and value caches, the ledger,
     // the balance accounts and the yearly history.
     using I32 = formats::Field<CompanyRecord, std::int32_t>;
     using F32 = formats::Field<CompanyRecord, float>;
-    static constexpr formats::ByteRun<CompanyRecord> name{4, 31};
-    static constexpr formats::Field<CompanyRecord, std::uint8_t> logo{43};
     static constexpr I32 shares{44};
     static constexpr F32 dividend{48};
     static constexpr F32 share_demand{52};
@@ -57,7 +81,6 @@ struct CompanyRecord {
     static constexpr formats::Field<CompanyRecord, std::uint16_t> issue_year{352};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_month{354};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_day{355};
-    static constexpr I32 active{366};
     static constexpr I32 next_investment_time{382};
     static constexpr I32 chairman_standing{1130};
     static constexpr formats::Field<CompanyRecord, std::int16_t> chairman_since{1136};
@@ -67,19 +90,18 @@ struct CompanyRecord {
     static constexpr I32 goodwill{16937};
     // A factor a new company starts at 1.0.
     static constexpr F32 factor_16968{16968};
-    static constexpr I32 value_time{16976};
     static constexpr formats::Field<CompanyRecord, double> value_cache{16980};
     static constexpr I32 founding_time{16988};
     static constexpr F32 ai_factor{17014};
     static constexpr F32 fair_value{17018};
     static constexpr F32 stored_price{17022};
     static constexpr F32 month_price{17026};
-    // Ledger row r (0 this year, 1..10 past years, 11 totals), category c.
+    // Ledger row r (0 this year, 1..10 past years, 11 the totals of
+    // ledger_total), category c.
     static constexpr std::size_t ledger_categories = 13;
     static constexpr formats::Field<CompanyRecord, double> ledger(std::size_t r, std::size_t c) {
-        return {17030 + 104 * r + 8 * c};
+        return {ledger_year.at + 104 * r + 8 * c};
     }
-    static constexpr formats::FieldRow<CompanyRecord, double> balance{18278};
     // Yearly history row r (0..10), field j (0..13).
     static constexpr formats::Field<CompanyRecord, double> history(std::size_t r, std::size_t j) {
         return {18870 + 112 * r + 8 * j};
