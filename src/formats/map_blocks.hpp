@@ -129,7 +129,6 @@ struct StateBlock {
     static constexpr U8 invest_others = option_bytes[2];
     // 0 when manager m is free, else the low byte of the employer's id.
     static constexpr FieldRow<StateBlock, std::uint8_t> manager_taken{14625};
-    static constexpr std::size_t manager_count = 40;
 };
 
 // The trailer block after the state block.

@@ -62,7 +62,6 @@ struct CompanyRecord {
     static constexpr F32 dividends_paid{56};
     static constexpr F32 founding_price{60};
     static constexpr I32 bond_count{64};
-    static constexpr std::size_t bond_slots = 20;
     // Bond k: principal, maturity year and yearly rate, 12 bytes from 68 + 12k.
     static constexpr formats::FieldRow<CompanyRecord, std::int32_t> bond_principal{68, 12};
     static constexpr formats::FieldRow<CompanyRecord, std::int32_t> bond_maturity{72, 12};
@@ -98,7 +97,6 @@ struct CompanyRecord {
     static constexpr F32 month_price{17026};
     // Ledger row r (0 this year, 1..10 past years, 11 the totals of
     // ledger_total), category c.
-    static constexpr std::size_t ledger_categories = 13;
     static constexpr formats::Field<CompanyRecord, double> ledger(std::size_t r, std::size_t c) {
         return {ledger_year.at + 104 * r + 8 * c};
     }
