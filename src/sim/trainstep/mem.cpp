@@ -8,6 +8,7 @@
 #include "sim/build/station_link.hpp"
 #include "sim/build/tiles.hpp"
 #include "sim/cargo/link_record.hpp"
+#include "sim/cargo/station_unlink.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/place_record.hpp"
@@ -454,6 +455,10 @@ std::expected<formats::Bytes, std::string> data_image_bytes(const TrainStepView&
 
 void train_route_free(TrainStepView& view, std::int32_t train) {
     train_route_free(view.map, view_image(view), view.deviation_notes, train);
+}
+
+void station_clear_links(TrainStepView& view, std::int32_t station) {
+    station_clear_links(view.map, station);
 }
 
 void station_link_industries(TrainStepView& view, std::int32_t station) {

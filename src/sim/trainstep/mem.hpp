@@ -196,6 +196,9 @@ std::expected<formats::Bytes, std::string> data_image_bytes(const TrainStepView&
 // The services of other parts, through the view.
 // Frees the planned route ahead of the train (see trains/route_free.hpp).
 void train_route_free(TrainStepView& view, std::int32_t train);
+// Empties the station's link list and every building's links to it
+// (cargo/station_unlink).
+void station_clear_links(TrainStepView& view, std::int32_t station);
 // Links the station to the buildings within its reach (build/station_link).
 void station_link_industries(TrainStepView& view, std::int32_t station);
 // Whether the tile shows a known track shape (build/tiles).
