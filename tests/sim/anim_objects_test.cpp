@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "sim/records.hpp"
@@ -138,6 +139,39 @@ TEST(AnimObjects, BrokenTrainPuffsEveryThirtyMinutesFromTheCarsPoint) {
     }
     EXPECT_EQ(testing::list_kinds(f.sim.map, 1, 2), (std::vector<std::uint8_t>{1, 1, 1}));
     EXPECT_EQ(f.world.crt_rng, f.crt_after(0, 12));  // length 0: no pick along the car
+}
+
+TEST(AnimObjects, WreckDrawsAndTheShortestInterval) {
+    struct Case {
+        double spread;
+        std::uint16_t length;
+        std::int32_t back;  // minutes since the last emission
+        int draws;
+    };
+    for (const Case k : {
+             // Interval 30 x 2 = 60: one puff; a long car picks with two draws,
+             // then four velocity draws and two for the wreck.
+             Case{2.0, 40000, 61, 2 + 4 + 2},
+             Case{2.0, 100, 61, 1 + 4 + 2},
+             // A crash factor of 0 would give interval 0: raised to 1 minute, so
+             // four puffs of four velocity and two wreck draws each.
+             Case{0.0, 0, 5, 4 * 6},
+         }) {
+        Fixture f;
+        formats::Bytes spread(8);  // the f64 spread and crash factor
+        formats::store_le(spread, 0, std::bit_cast<std::uint64_t>(k.spread));
+        f.image.set_bytes(DATA_IMAGE_BASE + 0xF8, spread);
+        f.image.set_u16(formats::car_row_va(CAR_TYPE) + 6, k.length);
+        find_record_mut<TrainRecord>(f.sim.map, f.train)->set(TrainRecord::crashed, 1);
+        f.car_rec().set(CarRecord::last_emission, 10000 - k.back);
+        auto v = f.open(10000);
+        car_anim_update(v, f.car);
+        v.close(f.sim);
+        // The last puff is stamped the minute before now in every case.
+        EXPECT_EQ(f.car_rec().get(CarRecord::last_emission), 9999) << k.length;
+        EXPECT_EQ(f.world.crt_rng, f.crt_after(0, k.draws)) << k.length;
+        EXPECT_TRUE(f.sim.map.pool(MapPool::Pool78).records.empty());
+    }
 }
 
 TEST(AnimObjects, PuffsCarryIntoTheNeighbourTileButNotOffTheMap) {

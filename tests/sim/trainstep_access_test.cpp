@@ -305,5 +305,26 @@ TEST(TrainStepAccess, StopsCopyExtrasRemoveAndStateBlock) {
     v.close(f.sim);
 }
 
+TEST(TrainStepAccess, ServiceOverloadsReachTheSameServices) {
+    Fixture f;
+    const std::int32_t train = f.add(PoolKind::Train);
+    auto t = find_record_mut<TrainRecord>(f.sim.map, train);
+    t->set(TrainRecord::route_flag, 1);
+    t->set(TrainRecord::route_steps, 32);
+    t->set(TrainRecord::route_count, 3);
+    t->set(TrainRecord::path_failed, 1);
+    const std::int32_t station = f.add(PoolKind::Station);
+    auto v = f.open();
+    train_route_free(v, train);  // no head car: off the map, the route is kept
+    EXPECT_FALSE(tile_track_junction(v, 9, 9));
+    station_link_industries(v, station);  // no building in reach
+    v.close(f.sim);
+    t = find_record_mut<TrainRecord>(f.sim.map, train);
+    EXPECT_EQ(t->get(TrainRecord::path_failed), 0);
+    EXPECT_EQ(t->get(TrainRecord::route_count), 3);
+    EXPECT_NE(f.sim.deviation_notes.find("train_route_free"), nullptr);
+    EXPECT_EQ(find_record<StationRecord>(f.sim.map, station)->get(StationRecord::link_count), 0);
+}
+
 }  // namespace
 }  // namespace kelbo::sim
