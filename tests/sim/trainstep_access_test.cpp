@@ -198,7 +198,7 @@ TEST(TrainStepAccess, CompanyCapitalPost) {
     Fixture f;
     const std::int32_t company = f.add(PoolKind::Company);
     auto c = find_record_mut<CompanyRecord>(f.sim.map, company);
-    c->set(CompanyRecord::finance_mark, 9);
+    c->set(CompanyRecord::value_time, 9);
     auto v = f.open();
     company_capital_post(v, company, 3, 250.0);
     company_capital_post(v, company, 0, 40.0);
@@ -206,10 +206,10 @@ TEST(TrainStepAccess, CompanyCapitalPost) {
     company_capital_post(v, company, 8, 1.0);
     v.close(f.sim);
     c = find_record_mut<CompanyRecord>(f.sim.map, company);
-    EXPECT_EQ(c->get(CompanyRecord::finance_mark), 0);
-    EXPECT_EQ(c->get(CompanyRecord::accounts[0]), -250.0 + 40.0);
-    EXPECT_EQ(c->get(CompanyRecord::accounts[3]), 250.0);
-    EXPECT_EQ(c->get(CompanyRecord::accounts[7]), -40.0);
+    EXPECT_EQ(c->get(CompanyRecord::value_time), 0);
+    EXPECT_EQ(c->get(CompanyRecord::balance[0]), -250.0 + 40.0);
+    EXPECT_EQ(c->get(CompanyRecord::balance[3]), 250.0);
+    EXPECT_EQ(c->get(CompanyRecord::balance[7]), -40.0);
     EXPECT_NE(f.sim.deviation_notes.find("write_missing_record"), nullptr);
     EXPECT_NE(f.sim.deviation_notes.find("write_outside_record"), nullptr);
 }

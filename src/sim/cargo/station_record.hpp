@@ -55,6 +55,9 @@ struct StationRecord {
     static constexpr formats::Field<StationRecord, std::uint8_t> cargo17_loaded{1213};
     static constexpr formats::Field<StationRecord, std::uint16_t> dropped_head{1214};
     static constexpr formats::Field<StationRecord, std::uint8_t> cargo17_delivered{1216};
+    // The station network id (1 upwards, 0 none) and the companies sharing it.
+    static constexpr formats::Field<StationRecord, std::uint16_t> network{87};
+    static constexpr I32 sharing_companies{1201};
 };
 
 // The slot of a cargo in one of the station's per-cargo runs; none for a

@@ -17,6 +17,7 @@
 #include "sim/tick/clock.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/track/reach.hpp"
+#include "sim/track/rules.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trains/route_free.hpp"
@@ -358,17 +359,12 @@ void company_capital_post(TrainStepView& view, std::int32_t company, std::uint32
     using C = CompanyRecord;
     auto c = find_record_mut<CompanyRecord>(view.map, company);
     if (!c) return view.note_missing(PoolKind::Company, company);
-    if (account >= C::account_count || !c->has(C::accounts[C::account_count - 1]))
+    if (account >= C::account_count || !c->has(C::balance[C::account_count - 1]))
         return view.note_outside(PoolKind::Company, company);
-    c->set(C::finance_mark, 0);
+    c->set(C::value_time, 0);
     const std::uint32_t from = account == 0 ? 7 : 0;
-    c->set(C::accounts[account], c->get(C::accounts[account]) + amount);
-    c->set(C::accounts[from], c->get(C::accounts[from]) - amount);
-}
-
-bool company_is_human(const TrainStepView& view, std::int32_t company) {
-    const std::int32_t chairman = view.read(CompanyRecord::chairman, company);
-    return view.read(PersonRecord::human, chairman) != 0;
+    c->set(C::balance[account], c->get(C::balance[account]) + amount);
+    c->set(C::balance[from], c->get(C::balance[from]) - amount);
 }
 
 std::vector<std::int32_t> rights_territories(const TrainStepView& view,
@@ -391,7 +387,7 @@ std::optional<std::int32_t> next_active_human_company(const TrainStepView& view,
                                                       std::size_t& cursor) {
     while (cursor < companies.size()) {
         const auto id = static_cast<std::int32_t>(companies[cursor++]);
-        if (view.read(CompanyRecord::active, id) != 0 && company_is_human(view, id)) return id;
+        if (view.read(CompanyRecord::active, id) != 0 && company_is_human(view.map, id)) return id;
     }
     return std::nullopt;
 }

@@ -160,8 +160,6 @@ void place_name_chars(const TrainStepView& view, std::int32_t place, std::uint32
 // k = 0, into the cash out of account 7; clears the finance mark.
 void company_capital_post(TrainStepView& view, std::int32_t company, std::uint32_t account,
                           double amount);
-// Whether the company's chairman is human-controlled.
-bool company_is_human(const TrainStepView& view, std::int32_t company);
 // The territories of the list, in order, that join territory t's rights
 // group: present, not t itself, not standing apart, grouped under t.
 std::vector<std::int32_t> rights_territories(const TrainStepView& view,
