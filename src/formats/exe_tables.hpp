@@ -66,6 +66,10 @@ struct ExeTables {
     std::array<std::uint32_t, 25> params_550074{};
     std::array<std::int32_t, 8> town_bonus_amounts{};
     DataImage data_image;
+    // Frames of each anim sprite, by sprite number. Built empty, so an anim
+    // object ends at its first step; every network peer must hold the same
+    // list, since the counts decide when anim records are freed.
+    std::vector<std::int32_t> anim_frame_counts;
     std::vector<CellRow> cell_rows;
     GrowthTables growth;
     friend bool operator==(const ExeTables&, const ExeTables&) = default;

@@ -104,6 +104,12 @@ struct StateBlock {
     static constexpr FieldRow<StateBlock, std::uint8_t> option_bytes{14474};
     // The robber names: 24-byte entries, a name of at most 21 bytes.
     static constexpr ByteRun<StateBlock> robber_name(std::size_t n) { return {14522 + 24 * n, 21}; }
+    // Of each robber entry: the gang's kind (bits 0..1) and first active year.
+    static constexpr FieldRow<StateBlock, std::uint8_t> robber_kind{14522 + 21, 24};
+    static constexpr FieldRow<StateBlock, std::int16_t> robber_first_year{14522 + 22, 24};
+    static constexpr std::size_t robber_entries = 4;
+    // Game option flags n, each a byte (non-zero: on).
+    static constexpr FieldRow<StateBlock, std::uint8_t> option_flags{237};
     // Least x and y and greatest x and y of construction on the map.
     static constexpr FieldRow<StateBlock, std::int32_t> track_extent{14486};
     // Loses bit 0x08 when an older state block is converted.

@@ -24,6 +24,24 @@ struct PlaceRecord {
     static constexpr formats::Field<PlaceRecord, std::uint8_t> kind{16};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> station_mark{45};
     static constexpr formats::Field<PlaceRecord, std::int32_t> connection_bonus{54};
+    // The box of the place: least x, least y, greatest x, greatest y.
+    static constexpr U16 bbox_x0{8};
+    static constexpr U16 bbox_y0{10};
+    static constexpr U16 bbox_x1{12};
+    static constexpr U16 bbox_y1{14};
+    static constexpr formats::Field<PlaceRecord, float> production_total{18};
+    // Latin-1, NUL-terminated.
+    static constexpr formats::ByteRun<PlaceRecord> name{22, 32};
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> size_class{44};
+    static constexpr formats::Field<PlaceRecord, std::int32_t> growth_index{46};
+    static constexpr formats::Field<PlaceRecord, std::int32_t> land_tiles{50};
+    static constexpr formats::Field<PlaceRecord, float> linked_production{58};
+    static constexpr U16 lots_delivered{62};
+    static constexpr U16 lots_shipped{64};
+    static constexpr formats::Field<PlaceRecord, std::int32_t> protected_until{66};
+    static constexpr U16 intensity{70};
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> houses{72};
+    static constexpr formats::Field<PlaceRecord, std::int8_t> trend{73};
     // Per building type k: the place's preference, 0..200.
     static constexpr formats::FieldRow<PlaceRecord, std::uint16_t> type_affinity{74};
 };

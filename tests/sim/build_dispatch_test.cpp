@@ -119,7 +119,7 @@ TEST(BuildDispatch, TrainMarkAndGotoStop) {
     w.rec<TrainRecord>(t).set(TrainRecord::current_stop, 0);
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::TrainMark{t}}), 0u);
     EXPECT_EQ(w.rec<TrainRecord>(t).get(TrainRecord::wait_base), 123456);
-    EXPECT_EQ(w.rec<TrainRecord>(t).get(TrainRecord::mark), 1);
+    EXPECT_EQ(w.rec<TrainRecord>(t).get(TrainRecord::start_ordered), 1);
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::TrainGotoStop{t, 2}}), 0u);
     EXPECT_EQ(w.rec<TrainRecord>(t).get(TrainRecord::current_stop), 2);
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::TrainGotoStop{t, 9}}), 0u);

@@ -169,16 +169,17 @@ TEST(StationLinks, ReachOwnBuildingListsAndClearing) {
     EXPECT_EQ(first->get(LinkRecord::industry), own);
     EXPECT_EQ(first->get(LinkRecord::distance), 2);
 
-    // Twice doubles; clearing removes one link per building and call.
+    // Twice doubles; one clearing removes every link of every building to
+    // the station, and a second finds nothing left.
     station_link_industries(w.m, w.tables, 1);
     EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_count), 2);
     station_clear_links(w.m, 1);
     EXPECT_EQ(station_field(w.m, w.station, StationRecord::link_count), 0);
-    EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_count), 1);
-    EXPECT_EQ(w.m.pool(MapPool::Pool58).records.size(), 2u);
-    station_clear_links(w.m, 1);
+    EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_count), 0);
     EXPECT_EQ(w.m.pool(MapPool::Pool58).records.size(), 0u);
     EXPECT_EQ(find_record<IndustryRecord>(w.m, close)->get(IndustryRecord::link_head), 0);
+    station_clear_links(w.m, 1);
+    EXPECT_EQ(w.m.pool(MapPool::Pool58).records.size(), 0u);
 
     // A far placement point is out of reach without a look at the footprint.
     const ReachBuilding far{1, 10 + 2 + 12, 10, 10, 10};

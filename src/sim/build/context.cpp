@@ -33,11 +33,6 @@ std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
     return static_cast<std::int32_t>(image.u32_at(va).value_or(0));
 }
 
-const formats::DataImage& empty_image() {
-    static const formats::DataImage image;
-    return image;
-}
-
 }  // namespace
 
 ParamSnapshot ParamSnapshot::from_image(const formats::DataImage& image) {
@@ -74,10 +69,6 @@ OpContext OpContext::open(TrainStepView& view) {
     c.planner_cost = i32_at(view_image(view), PLANNER_COST_VA);
     c.sim_factor = static_cast<float>(view.scratch.world_factor);
     return c;
-}
-
-const formats::DataImage& view_image(const TrainStepView& view) {
-    return view.tables ? view.tables->data_image : empty_image();
 }
 
 const formats::DataImage& OpContext::image() const {

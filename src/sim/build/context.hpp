@@ -105,10 +105,6 @@ struct OpContext {
     void refresh_dirty_rect();
 };
 
-// The data image of the view's tables; an all-zero image when the Sim has
-// no tables.
-const formats::DataImage& view_image(const TrainStepView& view);
-
 // The tile refresh inside a context: the context's snapshot, whole-map grid
 // and electric option feed it.
 TileRefreshContext tile_refresh_context(const OpContext& ctx);

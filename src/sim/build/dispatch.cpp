@@ -60,15 +60,15 @@ void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, b
     if (view.read(CarRecord::marks_tile, head) != 0 && view.read(T::state, train) != STATE_LOADING)
         view.write(T::wait_timer, train, 0);
     view.write(T::current_stop, train, static_cast<std::int8_t>(k));
-    view.write(T::stop_work_a, train, 0);
-    view.write(T::stop_work_b, train, 0);
-    view.write(T::stop_work_c, train, 0);
-    view.write(T::stop_work_flag, train, 0);
-    view.write(T::tile_column, train, -1);
-    view.write(T::replan, train, 0);
+    view.write(T::planned_tiles, train, 0);
+    view.write(T::entered_tiles, train, 0);
+    view.write(T::trip_steps_own, train, 0);
+    view.write(T::trip_owner_count, train, 0);
+    view.write(T::redraw_tile_x, train, -1);
+    view.write(T::path_retry, train, 0);
     view.write(T::path_failed, train, 0);
     for (std::int32_t car = head, guard = 0; car > 0 && guard < 10000; ++guard) {
-        view.write(CarRecord::stop_slot, car, -1);
+        view.write(CarRecord::target_x, car, -1);
         car = view.read(CarRecord::next_car, car);
     }
     if (free_route) train_route_free(view.map, view_image(view), view.deviation_notes, train);
@@ -76,7 +76,7 @@ void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, b
         note_deviation(view.deviation_notes, "train_stop_cargo_570229",
                        "the cargo lists of the train are not rebuilt under this option",
                        "trains: sending a train to a stop");
-    view.write(T::word_47, train, 0);
+    view.write(T::consist_cache, train, 0);
 }
 
 }  // namespace
@@ -179,7 +179,7 @@ std::uint64_t BuildCommand::apply(OpContext& ctx) const {
             } else if constexpr (std::is_same_v<K, build_cmd::TrainMark>) {
                 if (!train_ok(c.train)) return no_such;
                 ctx.view.write(T::wait_base, c.train, ctx.view.clock);
-                ctx.view.write(T::mark, c.train, 1);
+                ctx.view.write(T::start_ordered, c.train, 1);
                 return 0;
             } else if constexpr (std::is_same_v<K, build_cmd::TrainGotoStop>) {
                 if (!train_ok(c.train)) return no_such;

@@ -16,23 +16,8 @@ double company_cash(const formats::Map& map, std::int32_t company) {
     return c ? c->get(C::balance[CASH]) : 0.0;
 }
 
-// TODO: the company finance code owns these postings; they move here until
-// its own company_capital_post and company_ledger_add land.
-void company_capital_post(TrainStepView& view, std::int32_t company, std::int32_t k,
-                          double amount) {
-    auto c = find_record_mut<CompanyRecord>(view.map, company);
-    if (!c) return view.note_missing(PoolKind::Company, company);
-    if (k >= 1) {
-        const auto acc = static_cast<std::size_t>(k);
-        c->set(C::balance[acc], c->get(C::balance[acc]) + amount);
-        c->set(C::balance[CASH], c->get(C::balance[CASH]) - amount);
-    } else {
-        c->set(C::balance[CASH], c->get(C::balance[CASH]) + amount);
-        c->set(C::balance[COUNTER_ACCOUNT], c->get(C::balance[COUNTER_ACCOUNT]) - amount);
-    }
-    c->set(C::value_time, 0);
-}
-
+// TODO: the company finance code owns this posting; it stays here until its
+// own company_ledger_add lands.
 void company_ledger_add(TrainStepView& view, std::int32_t company, std::int32_t category,
                         double amount) {
     auto c = find_record_mut<CompanyRecord>(view.map, company);

@@ -143,7 +143,7 @@ void trains_route_free_all(OpContext& ctx) {
 
 void trains_replan_all(OpContext& ctx) {
     for (std::int32_t t : ids_of(ctx.view.map, TrainRecord::pool))
-        ctx.view.write(TrainRecord::replan, t, 1);
+        ctx.view.write(TrainRecord::path_retry, t, 1);
 }
 
 std::int32_t nearest_place(const OpContext& ctx, std::int32_t x, std::int32_t y) {

@@ -15,6 +15,7 @@
 #include "sim/tile_objects.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
+#include "sim/trains/physics.hpp"
 #include "sim/trainstep/cost.hpp"
 
 namespace kelbo::sim {
@@ -58,21 +59,11 @@ void widen_extent(Span& span, Row row, std::int32_t x, std::int32_t y) {
     if (y > span.get(row[3])) span.set(row[3], y);
 }
 
-std::int32_t side_height(const std::array<std::int32_t, 4>& c, std::int32_t d) {
-    const auto q = static_cast<std::size_t>((d & 7) >> 1);
-    const auto q1 = (q + 1) & 3;
-    if (d & 1) return c[q1];
-    return (c[q] + c[q1]) >> 1;
-}
-
 }  // namespace
 
 double track_grade(const std::array<std::int32_t, 4>& corners, std::int32_t a, std::int32_t b) {
-    double g = static_cast<double>(side_height(corners, b) - side_height(corners, a)) * 0.005;
-    const bool da = (a & 1) != 0, db = (b & 1) != 0;
-    if (da != db) g *= 0.85;
-    if (da && db) g *= 0.7092;
-    return g;
+    return track_grade([&](std::uint32_t i) { return corners[i]; }, {0, 1, 2, 3},
+                       static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
 }
 
 void track_set_double(OpContext& ctx, std::int32_t x, std::int32_t y, bool on) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "formats/map.hpp"
 #include "formats/record.hpp"
@@ -29,13 +30,43 @@ struct StationRecord {
     static constexpr I32 link_count{65};
     static constexpr I32 supply_frozen{69};
     static constexpr I32 improvements{73};
+    // 1 when the linked town buildings weigh 8 or more, and more than 3.
+    static constexpr formats::Field<StationRecord, std::uint8_t> serves_large_town{81};
+    static constexpr formats::Field<StationRecord, std::uint8_t> serves_town{82};
     static constexpr I32 place{83};
+    static constexpr I32 revenue_shipped{89};
+    static constexpr I32 revenue_received{93};
+    // Per-cargo runs: slot c of each for cargo c below `cargo_slots`. Index
+    // them through `cargo_slot`, which has no slot for the special cargo
+    // codes 44 and 45 or for "none" (127).
+    static constexpr std::size_t cargo_slots = 44;
     static constexpr formats::FieldRow<StationRecord, std::int16_t> waiting{97};
+    static constexpr formats::FieldRow<StationRecord, float> supply{185};
+    static constexpr formats::FieldRow<StationRecord, std::uint8_t> slot_flag_a{361};
+    static constexpr formats::FieldRow<StationRecord, std::uint8_t> slot_flag_b{405};
+    static constexpr formats::FieldRow<StationRecord, float> demand{449};
+    static constexpr formats::FieldRow<StationRecord, float> delivered{625};
+    static constexpr formats::FieldRow<StationRecord, std::uint8_t> demand_level{801};
     static constexpr I32 territory{1197};
+    static constexpr formats::Field<StationRecord, std::int16_t> lots_offered{1205};
+    static constexpr formats::Field<StationRecord, std::int16_t> lots_shipped{1207};
+    static constexpr formats::Field<StationRecord, std::int16_t> lots_received{1209};
+    static constexpr formats::Field<StationRecord, std::uint8_t> visited{1211};
+    static constexpr formats::Field<StationRecord, std::uint8_t> cargo17_loaded{1213};
     static constexpr formats::Field<StationRecord, std::uint16_t> dropped_head{1214};
+    static constexpr formats::Field<StationRecord, std::uint8_t> cargo17_delivered{1216};
     // The station network id (1 upwards, 0 none) and the companies sharing it.
     static constexpr formats::Field<StationRecord, std::uint16_t> network{87};
     static constexpr I32 sharing_companies{1201};
 };
+
+// The slot of a cargo in one of the station's per-cargo runs; none for a
+// cargo code at or past the 44 slots.
+template <typename T>
+constexpr std::optional<formats::Field<StationRecord, T>> cargo_slot(
+    formats::FieldRow<StationRecord, T> row, std::uint32_t cargo) {
+    if (cargo >= StationRecord::cargo_slots) return std::nullopt;
+    return row[cargo];
+}
 
 }  // namespace kelbo::sim

@@ -19,11 +19,13 @@ void station_clear_links(formats::Map& map, std::int32_t station) {
     for (std::uint64_t b : pool_ids(map.pool(B::pool))) {
         const auto rec = find_record_mut<IndustryRecord>(map, b);
         if (!rec) continue;
-        // The walk ends at an id of 0 or below or a missing record, and after
-        // as many steps as there are links, so a damaged list cannot loop.
+        // Every link naming the station goes. The walk ends at an id of 0 or
+        // below or a missing record, and after as many steps as there are
+        // links, so a damaged list cannot loop.
         std::int32_t prev = 0;
         std::int32_t cur = rec->get(B::link_head);
-        for (std::size_t steps = 0; cur > 0 && steps <= links.records.size(); ++steps) {
+        const std::size_t limit = links.records.size();
+        for (std::size_t steps = 0; cur > 0 && steps <= limit; ++steps) {
             const auto l = find_record<LinkRecord>(map, cur);
             if (!l) break;
             const std::int32_t next = l->get(LinkRecord::next);
@@ -39,7 +41,7 @@ void station_clear_links(formats::Map& map, std::int32_t station) {
                 p->set(LinkRecord::next, next);
             }
             rec->set(B::link_count, static_cast<std::int8_t>(rec->get(B::link_count) - 1));
-            break;
+            cur = next;
         }
     }
 }

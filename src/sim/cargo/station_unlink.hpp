@@ -8,8 +8,10 @@
 namespace kelbo::sim {
 
 // The station's link list becomes empty, and every building, in building
-// pool order, loses the first link of its list that names the station (at
-// most one per building and call); those link records are freed.
+// pool order, loses every link of its list that names the station; those
+// link records are freed. (Removing only the first would leave a second link
+// to the station in the building's list, naming a station whose list no
+// longer holds it.)
 void station_clear_links(formats::Map& map, std::int32_t station);
 
 // Takes a waiting lot out of the counts of the stations it waits at, before

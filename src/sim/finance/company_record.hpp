@@ -18,6 +18,8 @@ struct CompanyRecord {
 
     static constexpr formats::Field<CompanyRecord, std::int32_t> company_id{0};
     static constexpr formats::Field<CompanyRecord, std::int32_t> chairman{35};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> train_count{39};
+    // Non-zero for a company in business.
     // Cost-modifier percentages by cost category.
     static constexpr formats::FieldRow<CompanyRecord, std::int16_t> modifiers{430};
     // One 493-byte block per territory index t; its first byte holds the
@@ -47,6 +49,7 @@ struct CompanyRecord {
     static constexpr formats::FieldRow<CompanyRecord, double> ledger_total{18174};
     // Balance accounts 0..7; account 0 is the cash.
     static constexpr formats::FieldRow<CompanyRecord, double> balance{18278};
+    static constexpr std::size_t account_count = 8;
     // The company's name (at most 30 characters and a NUL) and logo.
     static constexpr formats::ByteRun<CompanyRecord> name{4, 31};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> logo{43};

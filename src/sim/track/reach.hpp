@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "formats/exe_tables.hpp"
 #include "formats/footprint.hpp"
 
 namespace kelbo::sim {
@@ -18,6 +19,9 @@ struct StationReachTables {
     std::array<std::int32_t, 3> reach{};
     std::span<const formats::FootprintGrid> footprints;
 };
+
+// The reach tables of the static tables; the footprints stay in `tables`.
+StationReachTables station_reach_tables(const formats::ExeTables& tables);
 
 // A building as the reach test sees it, from its industry record.
 struct ReachBuilding {

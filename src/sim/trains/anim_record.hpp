@@ -14,6 +14,7 @@ namespace kelbo::sim {
 
 struct AnimRecord {
     using U8 = formats::Field<AnimRecord, std::uint8_t>;
+    using F32 = formats::Field<AnimRecord, float>;
     static constexpr formats::MapPool pool = formats::MapPool::Pool78;
     static constexpr std::size_t size = 35;
 
@@ -32,6 +33,16 @@ struct AnimRecord {
     static constexpr U8 sub_y{8};
     // Current height above the ground.
     static constexpr formats::Field<AnimRecord, std::int16_t> height{9};
+    // Where and when the object was emitted.
+    static constexpr formats::Field<AnimRecord, std::int8_t> start_x{11};
+    static constexpr formats::Field<AnimRecord, std::int8_t> start_y{12};
+    static constexpr formats::Field<AnimRecord, std::uint16_t> start_height{13};
+    static constexpr formats::Field<AnimRecord, std::int32_t> created{15};
+    // Speeds per unit of animation time.
+    static constexpr F32 vel_x{19};
+    static constexpr F32 vel_y{23};
+    static constexpr F32 vel_height{27};
+    static constexpr F32 frame_rate{31};
 };
 
 }  // namespace kelbo::sim

@@ -8,16 +8,11 @@
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/train_stop.hpp"
+#include "sim/trains/type_rows.hpp"
 
 namespace kelbo::sim {
 
 namespace {
-
-// The engine kind of a car type's engine: byte 47 of the car row names the
-// engine, byte 40 of the engine row its kind.
-constexpr std::size_t CAR_TYPE_ENGINE = 47;
-constexpr std::size_t ENGINE_KIND = 40;
-constexpr std::uint8_t ENGINE_ELECTRIC = 2;
 
 // The track record on a tile, or none (off the map, no piece, no record).
 std::optional<RecordView<TrackRecord>> track_on(const formats::Map& map, std::int32_t x,
@@ -27,12 +22,13 @@ std::optional<RecordView<TrackRecord>> track_on(const formats::Map& map, std::in
     return find_record<TrackRecord>(map, t->get(formats::TileFields::track));
 }
 
-std::uint8_t engine_kind(const formats::DataImage& image, std::uint8_t car_type) {
-    const std::uint8_t engine =
-        image.u8_at(formats::CAR_TABLE_VA + formats::CAR_ROW_LEN * car_type + CAR_TYPE_ENGINE)
-            .value_or(0);
-    return image.u8_at(formats::ENGINE_TABLE_VA + formats::ENGINE_ROW_LEN * engine + ENGINE_KIND)
-        .value_or(0);
+// The engine kind of a car type's engine: the car row names the engine (read
+// unsigned here), the engine row its kind.
+std::uint8_t engine_kind(const formats::DataImage& image, std::uint8_t car_type,
+                         formats::RecordFaults& faults) {
+    const auto engine = static_cast<std::uint8_t>(
+        car_type_row(image, car_type, faults).get(CarTypeRow::engine_type));
+    return engine_type_bytes(image, engine, faults).get(EngineTypeBytes::engine_kind);
 }
 
 }  // namespace
@@ -82,8 +78,8 @@ void train_route_free(formats::Map& map, const formats::DataImage& image, Deviat
 
     std::uint8_t f = t->get(T::train_flags) & static_cast<std::uint8_t>(~T::flag_off_wire);
     const std::uint8_t car_type = head ? head->get(CarRecord::car_type) : 0;
-    if (engine_kind(image, car_type) == ENGINE_ELECTRIC && head && t->get(T::active) != 0 &&
-        on_map) {
+    if (engine_kind(image, car_type, map.record_faults) == EngineTypeBytes::kind_electric && head &&
+        t->get(T::active) != 0 && on_map) {
         const auto track =
             track_on(map, head->get(CarRecord::tile_x), head->get(CarRecord::tile_y));
         if (!track || !(track->get(TrackRecord::track_flags) & TrackRecord::flag_electric))

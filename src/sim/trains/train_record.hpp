@@ -15,50 +15,95 @@ namespace kelbo::sim {
 
 struct TrainRecord {
     using F8 = formats::Field<TrainRecord, std::uint8_t>;
+    using I16 = formats::Field<TrainRecord, std::int16_t>;
+    using U16 = formats::Field<TrainRecord, std::uint16_t>;
+    using I32 = formats::Field<TrainRecord, std::int32_t>;
+    using F32 = formats::Field<TrainRecord, float>;
     static constexpr formats::MapPool pool = formats::MapPool::Trains;
     static constexpr std::size_t size = 333;
 
-    static constexpr formats::Field<TrainRecord, std::int32_t> head_car{0};
-    static constexpr formats::Field<TrainRecord, std::int32_t> tail_car{4};
+    static constexpr I32 head_car{0};
+    static constexpr I32 tail_car{4};
+    static constexpr formats::ByteRun<TrainRecord> name{12, 32};
+    // Non-zero: an arrival never counts as a speed record.
+    static constexpr F8 speed_record_exempt{41};
+    static constexpr I32 consist_cache{47};
     // The fields that size the train's extras are read by the map reader too,
     // which names them beside the file layout.
     static constexpr F8 cars{formats::TRAIN_CAR_COUNT_OFFSET};
-    static constexpr formats::Field<TrainRecord, std::int32_t> route_steps{
-        formats::TRAIN_ROUTE_STEPS_OFFSET};
     // Index of the current stop, read signed; 255 (−1) before the first.
     static constexpr formats::Field<TrainRecord, std::int8_t> current_stop{60};
     static constexpr std::uint8_t no_stop = 255;
-    static constexpr formats::Field<TrainRecord, std::int32_t> company{65};
+    static constexpr I32 occupancy_key{61};
+    static constexpr I32 company{65};
+    static constexpr I32 route_steps{formats::TRAIN_ROUTE_STEPS_OFFSET};
     // Slots of each route column once a route exists.
     static constexpr std::int32_t route_slots = 32;
-    static constexpr formats::Field<TrainRecord, std::int32_t> route_tail{93};
-    static constexpr formats::Field<TrainRecord, std::int32_t> route_count{97};
-    static constexpr formats::Field<TrainRecord, std::int32_t> route_flag{
-        formats::TRAIN_ROUTE_FLAG_OFFSET};
-    static constexpr formats::Field<TrainRecord, std::int32_t> speed{105};
+    static constexpr I32 route_tail{93};
+    static constexpr I32 route_count{97};
+    static constexpr I32 route_flag{formats::TRAIN_ROUTE_FLAG_OFFSET};
+    static constexpr I32 speed{105};
+    static constexpr I32 wait_base{109};
+    static constexpr I32 wait_timer{113};
+    static constexpr I16 planned_tiles{123};
+    static constexpr I16 entered_tiles{125};
+    static constexpr I16 trip_steps_own{127};
+    static constexpr F8 trip_owner_count{129};
+    static constexpr formats::FieldRow<TrainRecord, std::uint16_t> trip_owner{130};
+    static constexpr formats::FieldRow<TrainRecord, std::int16_t> trip_owner_steps{138};
     static constexpr F8 path_failed{146};
-    static constexpr formats::Field<TrainRecord, std::int16_t> window_start{149};
+    static constexpr F8 path_retry{147};
+    static constexpr F8 being_built{148};
+    static constexpr I16 window_start{149};
+    static constexpr I16 window_end{151};
+    static constexpr F8 held{153};
+    static constexpr F8 state{154};
+    static constexpr F8 state_value{155};
     static constexpr F8 active{156};
+    static constexpr F8 start_ordered{157};
+    static constexpr U16 last_station{158};
+    static constexpr I16 motion_count{160};
+    static constexpr I32 weight_tiles{162};
+    static constexpr F8 departed{166};
+    static constexpr F8 may_run{167};
+    static constexpr F8 incident_mark{168};
     // Cleared with bit 4 of `train_flags` when a train crashes, and by
     // `train_delete`; unnamed in the classic record.
     static constexpr formats::Field<TrainRecord, std::uint32_t> word_171{171};
+    static constexpr I32 train_weight{175};
+    static constexpr I32 weight_kind2{179};
+    static constexpr I32 leg_costs{183};
     static constexpr F8 train_flags{187};
+    static constexpr std::uint8_t flag_cargo44 = 0x01;
+    static constexpr std::uint8_t flag_reduced_risk = 0x02;
+    static constexpr std::uint8_t flag_cargo0_bonus = 0x04;
     static constexpr std::uint8_t flag_off_wire = 0x08;
-    static constexpr formats::Field<TrainRecord, std::uint16_t> built_year{223};
+    static constexpr F8 incident_guard{188};
+    static constexpr U16 service_year{189};
+    static constexpr I32 step_speed{191};
+    static constexpr I32 step_start{195};
+    static constexpr I32 leg_start{199};
+    static constexpr I16 redraw_tile_x{203};
+    static constexpr I16 redraw_tile_y{205};
+    // Sand, maintenance and water levels, 0..100.
+    static constexpr F32 condition_a{207};
+    static constexpr F32 condition_b{211};
+    static constexpr F32 condition_c{215};
+    static constexpr F32 throttle{219};
+    static constexpr U16 built_year{223};
+    static constexpr I32 month_tiles{225};
+    static constexpr I32 round_start{229};
+    static constexpr F32 trip_time{233};
+    static constexpr F8 broken{237};
+    static constexpr I32 repair_time{238};
+    static constexpr F8 crashed{242};
     static constexpr F8 territory{243};
-    // Construction: the wait base time, the replan mark and the placement mark.
-    static constexpr formats::Field<TrainRecord, std::int32_t> wait_base{109};
-    static constexpr F8 replan{147};
-    static constexpr F8 mark{157};
-    // Sending a train to a stop: its state, wait timer and the stop work.
-    static constexpr formats::Field<TrainRecord, std::int32_t> word_47{47};
-    static constexpr formats::Field<TrainRecord, std::int32_t> wait_timer{113};
-    static constexpr formats::Field<TrainRecord, std::int16_t> stop_work_a{123};
-    static constexpr formats::Field<TrainRecord, std::int16_t> stop_work_b{125};
-    static constexpr formats::Field<TrainRecord, std::int16_t> stop_work_c{127};
-    static constexpr F8 stop_work_flag{129};
-    static constexpr F8 state{154};
-    static constexpr formats::Field<TrainRecord, std::int16_t> tile_column{203};
+    static constexpr U16 transfer_station{245};
+    static constexpr I32 transfer_time{247};
+    static constexpr F8 pending_state{251};
+    // Money tallies: year y (0..3), category c at 16y + 4c.
+    static constexpr formats::FieldRow<TrainRecord, std::int32_t> tally_a{253};
+    static constexpr formats::FieldRow<TrainRecord, std::int32_t> tally_b{317};
 };
 
 }  // namespace kelbo::sim

@@ -5,12 +5,24 @@
 #include <fmt/format.h>
 
 #include "formats/latin1.hpp"
+#include "sim/build/station_link.hpp"
+#include "sim/build/tiles.hpp"
+#include "sim/cargo/link_record.hpp"
+#include "sim/cargo/station_unlink.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/finance/person_record.hpp"
+#include "sim/place_record.hpp"
 #include "sim/struct_record.hpp"
+#include "sim/territory_record.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tile_objects.hpp"
+#include "sim/track/reach.hpp"
+#include "sim/track/rules.hpp"
 #include "sim/trains/car_record.hpp"
+#include "sim/trains/physics.hpp"
+#include "sim/trains/route_free.hpp"
 #include "sim/trains/train_record.hpp"
+#include "sim/trains/type_rows.hpp"
 
 namespace kelbo::sim {
 
@@ -261,6 +273,198 @@ std::int32_t car_type_value(const TrainStepView& view, std::int32_t car) {
     if (type >= rows.size()) return 0;
     const bool loaded = view.option_34558 != 0 || r->get(CarRecord::lot) != 0;
     return loaded ? rows[type].loaded_value : rows[type].empty_value;
+}
+
+const formats::DataImage& view_image(const TrainStepView& view) {
+    static const formats::DataImage zeros;
+    return view.tables ? view.tables->data_image : zeros;
+}
+
+std::int32_t car_half_length(const TrainStepView& view, std::uint8_t car_type) {
+    const std::uint16_t len =
+        car_type_row(view_image(view), car_type, view.map.record_faults).get(CarTypeRow::length);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(len / 2) << 16);
+}
+
+double car_grade(const TrainStepView& view, std::int32_t car) {
+    const auto c = find_record<CarRecord>(view.map, car);
+    if (!c) return 0.0;
+    // Corner indices as the classic grid computes them, in 32 bits; an index
+    // outside the grid (a tile off the map) has height 0.
+    const auto w = static_cast<std::uint32_t>(view.map.width);
+    const std::uint32_t at = static_cast<std::uint32_t>(c->get(CarRecord::tile_x)) +
+                             static_cast<std::uint32_t>(c->get(CarRecord::tile_y)) * (w + 1);
+    const auto& grid = view.map.elevation;
+    auto height = [&](std::uint32_t i) -> std::int32_t { return i < grid.size() ? grid[i] : 0; };
+    return track_grade(height, {at, at + 1, at + w + 2, at + w + 1}, c->get(CarRecord::dir_in),
+                       c->get(CarRecord::dir_out));
+}
+
+std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car) {
+    const std::int32_t len = track_piece_length(view_image(view), view.read(CarRecord::dir_in, car),
+                                                view.read(CarRecord::dir_out, car),
+                                                view.read(CarRecord::track_variant, car));
+    return len << 16;
+}
+
+bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train) {
+    const auto slot = static_cast<std::uint16_t>(view.read(CarRecord::route_index, car));
+    if (!(view.route_flags_low(train, slot) & 1)) return false;
+    return view.read(CarRecord::tile_x, car) != view.read(CarRecord::target_x, car) ||
+           view.read(CarRecord::tile_y, car) != view.read(CarRecord::target_y, car);
+}
+
+std::int32_t industry_linked_station(const TrainStepView& view, std::int32_t industry,
+                                     std::uint32_t i) {
+    const auto b = find_record<IndustryRecord>(view.map, industry);
+    if (!b) return 0;
+    // A list has no more links than the pool: an index past that could only
+    // be reached round a damaged, looping list.
+    if (i >= kind_pool(view.map, PoolKind::Link).records.size()) return 0;
+    std::int32_t link = b->get(IndustryRecord::link_head);
+    for (std::uint32_t k = 0; k < i && link > 0; ++k) {
+        const auto l = find_record<LinkRecord>(view.map, link);
+        if (!l) return 0;
+        link = l->get(LinkRecord::next);
+    }
+    const auto l = find_record<LinkRecord>(view.map, link);
+    return l ? l->get(LinkRecord::other_end) : 0;
+}
+
+std::array<std::int32_t, 4> building_rect(
+    const TrainStepView& view, const std::array<Field<IndustryRecord, std::int16_t>, 4>& fields,
+    std::int32_t building) {
+    std::array<std::int32_t, 4> out{};
+    if (const auto b = find_record<IndustryRecord>(view.map, building))
+        for (std::size_t k = 0; k < out.size(); ++k)
+            out[k] = b->get(fields[k]);
+    return out;
+}
+
+void place_name_chars(const TrainStepView& view, std::int32_t place, std::uint32_t begin,
+                      std::uint32_t end, std::string& text) {
+    const auto p = find_record<PlaceRecord>(view.map, place);
+    if (!p) return;
+    const formats::ByteView bytes = p->bytes();
+    for (std::uint64_t i = begin; i < end; ++i) {
+        const std::uint64_t at = PlaceRecord::name.at + i;
+        if (at >= bytes.size() || bytes[at] == 0) break;
+        const std::uint8_t b = bytes[at];
+        text += formats::latin1_to_string(formats::ByteView(&b, 1));
+    }
+}
+
+void company_capital_post(TrainStepView& view, std::int32_t company, std::uint32_t account,
+                          double amount) {
+    using C = CompanyRecord;
+    auto c = find_record_mut<CompanyRecord>(view.map, company);
+    if (!c) return view.note_missing(PoolKind::Company, company);
+    if (account >= C::account_count || !c->has(C::balance[C::account_count - 1]))
+        return view.note_outside(PoolKind::Company, company);
+    c->set(C::value_time, 0);
+    const std::uint32_t from = account == 0 ? 7 : 0;
+    c->set(C::balance[account], c->get(C::balance[account]) + amount);
+    c->set(C::balance[from], c->get(C::balance[from]) - amount);
+}
+
+std::vector<std::int32_t> rights_territories(const TrainStepView& view,
+                                             const std::vector<std::int32_t>& territories,
+                                             std::int32_t t) {
+    std::vector<std::int32_t> out;
+    for (const std::int32_t g : territories) {
+        const auto r = find_record<TerritoryRecord>(view.map, g);
+        if (!r) continue;
+        if (r->get(TerritoryRecord::territory_id) == static_cast<std::uint32_t>(t)) continue;
+        if (r->get(TerritoryRecord::own_group) != 0) continue;
+        if (std::int32_t{r->get(TerritoryRecord::group)} != t) continue;
+        out.push_back(g);
+    }
+    return out;
+}
+
+std::optional<std::int32_t> next_active_human_company(const TrainStepView& view,
+                                                      const std::vector<std::uint64_t>& companies,
+                                                      std::size_t& cursor) {
+    while (cursor < companies.size()) {
+        const auto id = static_cast<std::int32_t>(companies[cursor++]);
+        if (view.read(CompanyRecord::active, id) != 0 && company_is_human(view.map, id)) return id;
+    }
+    return std::nullopt;
+}
+
+bool company_has_old_train(const TrainStepView& view, const std::vector<std::uint64_t>& trains,
+                           std::size_t& cursor, std::int32_t company, std::int32_t year) {
+    while (cursor < trains.size()) {
+        const auto id = static_cast<std::int32_t>(trains[cursor++]);
+        if (view.read(TrainRecord::company, id) == company &&
+            year - std::int32_t{view.read(TrainRecord::built_year, id)} > 6)
+            return true;
+    }
+    return false;
+}
+
+void train_stops_copy(const TrainStepView& view, std::int32_t train, std::uint32_t start,
+                      std::uint32_t end, std::vector<formats::Bytes>& out) {
+    const formats::TrainExtras* e = view.extras(train);
+    if (!e) return;
+    for (std::uint64_t k = start; k < end; ++k) {
+        const std::uint64_t at = k * TrainStop::size;
+        if (at + TrainStop::size > e->cars.size()) break;
+        out.emplace_back(e->cars.begin() + static_cast<std::ptrdiff_t>(at),
+                         e->cars.begin() + static_cast<std::ptrdiff_t>(at + TrainStop::size));
+    }
+}
+
+void train_extras_remove(TrainStepView& view, std::int32_t train) {
+    std::erase_if(view.map.train_extras, [&](const formats::TrainExtras& e) {
+        return e.train_id == static_cast<std::uint64_t>(static_cast<std::uint32_t>(train));
+    });
+}
+
+std::int32_t track_extent_max_y(const TrainStepView& view) {
+    const auto state = state_block(view.map);
+    const auto f = formats::StateBlock::track_extent[3];
+    return state.has(f) ? state.get(f) : 0;
+}
+
+bool state_option_flag(const TrainStepView& view, std::uint32_t n) {
+    const auto state = state_block(view.map);
+    const auto f = formats::StateBlock::option_flags[n];
+    return state.has(f) && state.get(f) != 0;
+}
+
+std::expected<formats::Bytes, std::string> data_image_bytes(const TrainStepView& view,
+                                                            std::uint32_t base, std::uint32_t begin,
+                                                            std::uint32_t end) {
+    const formats::ByteView image = view_image(view).bytes();
+    formats::Bytes out;
+    for (std::uint64_t i = begin; i < end; ++i) {
+        const std::uint64_t va = std::uint64_t{base} + i;
+        if (va < formats::DATA_IMAGE_BASE)
+            return std::unexpected(fmt::format("VA below the data image: {:#x}", va));
+        if (va - formats::DATA_IMAGE_BASE >= image.size())
+            return std::unexpected(fmt::format("VA past the data image: {:#x}", va));
+        out.push_back(image[va - formats::DATA_IMAGE_BASE]);
+    }
+    return out;
+}
+
+void train_route_free(TrainStepView& view, std::int32_t train) {
+    train_route_free(view.map, view_image(view), view.deviation_notes, train);
+}
+
+void station_clear_links(TrainStepView& view, std::int32_t station) {
+    station_clear_links(view.map, station);
+}
+
+void station_link_industries(TrainStepView& view, std::int32_t station) {
+    if (!view.tables) return;
+    station_link_industries(view.map, station_reach_tables(*view.tables), station,
+                            &view.deviation_notes);
+}
+
+bool tile_track_junction(const TrainStepView& view, std::int32_t x, std::int32_t y) {
+    return tile_track_junction(TileRefreshContext{view.map, view_image(view)}, x, y);
 }
 
 }  // namespace kelbo::sim

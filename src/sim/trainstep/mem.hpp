@@ -10,7 +10,9 @@
 // a stop or route step past its bytes, a tile off the map) changes nothing
 // and leaves a deviation note.
 
+#include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 
 #include "formats/map.hpp"
 #include "sim/counters.hpp"
+#include "sim/industry_record.hpp"
 #include "sim/notice.hpp"
 #include "sim/pool.hpp"
 #include "sim/records.hpp"
@@ -121,7 +124,82 @@ struct TrainStepView {
     void note_violation(std::string_view key, std::string_view text);
 };
 
+// The data image of the static tables; an image of zeros when the Sim has
+// no tables.
+const formats::DataImage& view_image(const TrainStepView& view);
+
+// Cars and car types.
 // The weight of a car (its type row's empty or loaded weight); 0 when absent.
 std::int32_t car_type_value(const TrainStepView& view, std::int32_t car);
+// Half the car type's length, 16.16 fixed point.
+std::int32_t car_half_length(const TrainStepView& view, std::uint8_t car_type);
+// The grade of the track under the car; 0 when the car is absent.
+double car_grade(const TrainStepView& view, std::int32_t car);
+// The length of the piece under the car, 16.16 fixed point (an absent car
+// reads as all zeros: a plain curve).
+std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car);
+// Whether the car's route slot is a turn point and the car stands off the
+// tile of the last turn point it handled.
+bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train);
+
+// Links, buildings and places.
+// The station of the i-th link of the building's list; 0 past its end.
+std::int32_t industry_linked_station(const TrainStepView& view, std::int32_t industry,
+                                     std::uint32_t i);
+// Four fields of a building, each widened; zeros when it is absent.
+std::array<std::int32_t, 4> building_rect(
+    const TrainStepView& view, const std::array<Field<IndustryRecord, std::int16_t>, 4>& fields,
+    std::int32_t building);
+// Appends the place's name bytes [begin, end) up to the first 0 byte, each
+// Latin-1 byte as UTF-8.
+void place_name_chars(const TrainStepView& view, std::int32_t place, std::uint32_t begin,
+                      std::uint32_t end, std::string& text);
+
+// Companies, territories and trains.
+// Moves an amount into balance account k (1..7) out of the cash, or, for
+// k = 0, into the cash out of account 7; clears the finance mark.
+void company_capital_post(TrainStepView& view, std::int32_t company, std::uint32_t account,
+                          double amount);
+// The territories of the list, in order, that join territory t's rights
+// group: present, not t itself, not standing apart, grouped under t.
+std::vector<std::int32_t> rights_territories(const TrainStepView& view,
+                                             const std::vector<std::int32_t>& territories,
+                                             std::int32_t t);
+// Steps over company ids from `cursor` to the next active human-run one and
+// returns it, the cursor left after it; none at the end.
+std::optional<std::int32_t> next_active_human_company(const TrainStepView& view,
+                                                      const std::vector<std::uint64_t>& companies,
+                                                      std::size_t& cursor);
+// Steps over train ids from `cursor`; true at the first train of company c
+// bought more than 6 years before year y, the cursor left after it.
+bool company_has_old_train(const TrainStepView& view, const std::vector<std::uint64_t>& trains,
+                           std::size_t& cursor, std::int32_t company, std::int32_t year);
+// Appends the train's stops start..end-1, each as its 14 bytes.
+void train_stops_copy(const TrainStepView& view, std::int32_t train, std::uint32_t start,
+                      std::uint32_t end, std::vector<formats::Bytes>& out);
+// Removes every extras entry of the train, keeping the others' order.
+void train_extras_remove(TrainStepView& view, std::int32_t train);
+
+// State block and data image.
+// The largest y of laid track.
+std::int32_t track_extent_max_y(const TrainStepView& view);
+// Whether game option flag n is set; false past the state block.
+bool state_option_flag(const TrainStepView& view, std::uint32_t n);
+// The data-image bytes at classic addresses base + i for i in [begin, end);
+// an error naming the address for one below the image or past its end.
+std::expected<formats::Bytes, std::string> data_image_bytes(const TrainStepView& view,
+                                                            std::uint32_t base, std::uint32_t begin,
+                                                            std::uint32_t end);
+
+// The services of other parts, through the view.
+// Frees the planned route ahead of the train (see trains/route_free.hpp).
+void train_route_free(TrainStepView& view, std::int32_t train);
+// Empties the station's link list and every building's links to it
+// (cargo/station_unlink).
+void station_clear_links(TrainStepView& view, std::int32_t station);
+// Links the station to the buildings within its reach (build/station_link).
+void station_link_industries(TrainStepView& view, std::int32_t station);
+// Whether the tile shows a known track shape (build/tiles).
+bool tile_track_junction(const TrainStepView& view, std::int32_t x, std::int32_t y);
 
 }  // namespace kelbo::sim

@@ -14,7 +14,7 @@ struct TrainStepScratch {
     // the id gets them back. Lives as long as the Sim.
     std::map<std::uint64_t, formats::Bytes> freed_cars;
     // Handed to every construction context built on the view.
-    double world_factor = 0.0;
+    float world_factor = 0.0f;
     // Non-zero marks a changed consist; the train step notes it and clears it.
     std::uint32_t consist_refresh_count = 0;
     // Its low 16 bits become the serial of the next car allocated.

@@ -1,0 +1,97 @@
+#pragma once
+// The rows of the classic car and engine type tables and the constants of
+// the data image that the train code reads, each named once. The tables lie
+// in the data image of the classic executable; a view over a row reads as
+// zeros where the row would run past the image.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/data_image.hpp"
+#include "formats/record.hpp"
+
+namespace kelbo::sim {
+
+// One 57-byte row of the car type table.
+struct CarTypeRow {
+    static constexpr std::size_t size = formats::CAR_ROW_LEN;
+
+    // Car length; half of it spaces the cars.
+    static constexpr formats::Field<CarTypeRow, std::uint16_t> length{6};
+    static constexpr formats::Field<CarTypeRow, std::int16_t> empty_value{24};
+    static constexpr formats::Field<CarTypeRow, std::int16_t> loaded_value{26};
+    static constexpr formats::Field<CarTypeRow, std::uint16_t> first_year{28};
+    static constexpr formats::Field<CarTypeRow, std::uint16_t> last_year{30};
+    // Added to every distance at which the car emits.
+    static constexpr formats::Field<CarTypeRow, std::int8_t> draw_offset{38};
+    static constexpr formats::Field<CarTypeRow, std::uint8_t> emits_running{43};
+    // Point and start height of an emission while running.
+    static constexpr formats::Field<CarTypeRow, std::int8_t> emission_offset{44};
+    static constexpr formats::Field<CarTypeRow, std::uint8_t> emission_height{45};
+    static constexpr formats::Field<CarTypeRow, std::uint8_t> car_class{46};
+    // Read signed where an emission interval is looked up.
+    static constexpr formats::Field<CarTypeRow, std::int8_t> engine_type{47};
+    static constexpr formats::Field<CarTypeRow, std::uint8_t> cargo{48};
+    static constexpr formats::Field<CarTypeRow, std::int32_t> anim_step_a{49};
+    static constexpr formats::Field<CarTypeRow, std::int32_t> anim_step_b{53};
+};
+
+// The bytes of one 58-byte engine type row beyond the decoded fields.
+struct EngineTypeBytes {
+    static constexpr std::size_t size = formats::ENGINE_ROW_LEN;
+
+    static constexpr formats::Field<EngineTypeBytes, std::uint8_t> engine_kind{40};
+    static constexpr std::uint8_t kind_electric = 2;
+    // The engine's own weight, filled in when the data image is built.
+    static constexpr formats::Field<EngineTypeBytes, std::int32_t> engine_weight{46};
+    // Sprite of and minutes between the emissions of a running train.
+    static constexpr formats::Field<EngineTypeBytes, std::uint8_t> emission_sprite{50};
+    static constexpr formats::Field<EngineTypeBytes, std::int32_t> emission_interval{54};
+};
+
+// Constants of the data image, at their offsets from its base.
+struct TrainConstants {
+    using F64 = formats::Field<TrainConstants, double>;
+    using F32 = formats::Field<TrainConstants, float>;
+    static constexpr std::size_t size = formats::DATA_IMAGE_SIZE;
+
+    // The grade of a train no car of which counts; also the floor of the
+    // animation time.
+    static constexpr F32 fallback_grade{0x0C};
+    static constexpr F64 drift_scale{0x10};
+    // Spread of a disturbed emission along the car; also the crash interval
+    // factor.
+    static constexpr F64 spread_scale{0xF8};
+    static constexpr F64 disturbed_interval_a{0x1A8};
+    static constexpr F64 disturbed_interval_b{0x1B8};
+    static constexpr F64 rise_factor{0x1C8};
+    static constexpr F64 disturbed_factor{0x1D8};
+    static constexpr F32 anim_time_per_minute{0x2F8};
+    // Straight pieces: start point by 3 × entry direction + variant, and the
+    // step per unit of distance by direction.
+    static constexpr formats::FieldRow<TrainConstants, std::int32_t> start_x{6664};
+    static constexpr formats::FieldRow<TrainConstants, std::int32_t> start_y{6760};
+    static constexpr formats::FieldRow<TrainConstants, float> step_x{6856};
+    static constexpr formats::FieldRow<TrainConstants, float> step_y{6888};
+    // Curve profiles: the short and long lane curves and the ordinary curve.
+    static constexpr formats::ByteRun<TrainConstants> curve_short{6920, 56};
+    static constexpr formats::ByteRun<TrainConstants> curve_long{6976, 73};
+    static constexpr formats::ByteRun<TrainConstants> curve_plain{7052, 64};
+    // The lane side of a curve: an i32 indexed by the byte offset
+    // (32 × entry + 4 × exit) & 0xFF.
+    static constexpr formats::FieldRow<TrainConstants, std::int32_t> lane_side{160728, 1};
+    // Engine reliability factors by index.
+    static constexpr formats::FieldRow<TrainConstants, float> reliability{0x2752C};
+};
+
+// Views over the rows and the constants; `faults` counts reads past the
+// image.
+formats::RecordView<CarTypeRow> car_type_row(const formats::DataImage& image, std::int64_t car_type,
+                                             formats::RecordFaults& faults);
+formats::RecordView<EngineTypeBytes> engine_type_bytes(const formats::DataImage& image,
+                                                       std::int64_t engine_type,
+                                                       formats::RecordFaults& faults);
+formats::RecordView<TrainConstants> train_constants(const formats::DataImage& image,
+                                                    formats::RecordFaults& faults);
+
+}  // namespace kelbo::sim
