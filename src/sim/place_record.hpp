@@ -21,9 +21,29 @@ struct PlaceRecord {
     static constexpr U16 first_building{2};
     static constexpr U16 x{4};
     static constexpr U16 y{6};
+    // The place's box (town growth reads these, and x and y, as signed).
+    static constexpr U16 bbox_x0{8};
+    static constexpr U16 bbox_y0{10};
+    static constexpr U16 bbox_x1{12};
+    static constexpr U16 bbox_y1{14};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> kind{16};
+    static constexpr formats::Field<PlaceRecord, float> production_total{18};
+    // Size class 0..4.
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> size_class{44};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> station_mark{45};
+    static constexpr formats::Field<PlaceRecord, std::int32_t> growth_index{46};
+    static constexpr formats::Field<PlaceRecord, std::int32_t> land_tiles{50};
     static constexpr formats::Field<PlaceRecord, std::int32_t> connection_bonus{54};
+    static constexpr formats::Field<PlaceRecord, float> linked_production{58};
+    static constexpr U16 lots_delivered{62};
+    static constexpr U16 lots_shipped{64};
+    // A game minute before which the place does not decline (compared unsigned).
+    static constexpr formats::Field<PlaceRecord, std::int32_t> protected_until{66};
+    // Growth percentage: 80..120 for a city, 95..105 for a region.
+    static constexpr U16 intensity{70};
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> houses{72};
+    // Read as a signed byte, -2..6.
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> trend{73};
     // Per building type k: the place's preference, 0..200.
     static constexpr formats::FieldRow<PlaceRecord, std::uint16_t> type_affinity{74};
 };

@@ -23,15 +23,6 @@ namespace {
 // Files of this layout and later keep their station links.
 constexpr std::uint32_t LINKS_KEPT_FROM = 0x2344;
 
-StationReachTables reach_tables(const formats::ExeTables& tables) {
-    StationReachTables r;
-    const auto& words = tables.track_tables.words_54fd9c;
-    for (std::size_t i = 0; i < r.reach.size(); ++i)
-        r.reach[i] = static_cast<std::int32_t>(words[i]);
-    r.footprints = tables.track_tables.footprint_grids;
-    return r;
-}
-
 }  // namespace
 
 void post_load_rebuild(Sim& sim, World& world, std::uint32_t version) {
@@ -67,7 +58,7 @@ void post_load_rebuild(Sim& sim, World& world, std::uint32_t version) {
     convert_sim_post(map, tables.data_image);
 
     if (version < LINKS_KEPT_FROM) {
-        const StationReachTables reach = reach_tables(tables);
+        const StationReachTables reach = station_reach_tables(tables);
         for (std::uint32_t station : record_ids_u32(map)) {
             const auto s = static_cast<std::int32_t>(station);
             station_clear_links(map, s);

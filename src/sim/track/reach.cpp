@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/exe_tables.hpp"
 #include "formats/numeric.hpp"
 
 namespace kelbo::sim {
@@ -21,6 +22,15 @@ std::int32_t distance(std::int64_t x, std::int64_t y, std::int32_t sx, std::int3
 }
 
 }  // namespace
+
+StationReachTables station_reach_tables(const formats::ExeTables& tables) {
+    StationReachTables r;
+    const auto& words = tables.track_tables.words_54fd9c;
+    for (std::size_t i = 0; i < r.reach.size(); ++i)
+        r.reach[i] = static_cast<std::int32_t>(words[i]);
+    r.footprints = tables.track_tables.footprint_grids;
+    return r;
+}
 
 ReachResult station_in_reach(const StationReachTables& tables, std::int32_t sx, std::int32_t sy,
                              std::uint64_t size, const ReachBuilding& b) {

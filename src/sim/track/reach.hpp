@@ -7,6 +7,10 @@
 
 #include "formats/footprint.hpp"
 
+namespace kelbo::formats {
+struct ExeTables;
+}
+
 namespace kelbo::sim {
 
 // The distance of a building no cell of which counts.
@@ -18,6 +22,10 @@ struct StationReachTables {
     std::array<std::int32_t, 3> reach{};
     std::span<const formats::FootprintGrid> footprints;
 };
+
+// The reach tables of the classic executable's tables; the footprint grids
+// stay in `tables`, which must outlive the result.
+StationReachTables station_reach_tables(const formats::ExeTables& tables);
 
 // A building as the reach test sees it, from its industry record.
 struct ReachBuilding {
