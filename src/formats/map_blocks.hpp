@@ -76,6 +76,14 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint8_t> hour{20};
     static constexpr Field<StateBlock, std::uint8_t> minute{21};
     static constexpr Field<StateBlock, std::uint8_t> game_speed{38};
+    static constexpr Field<StateBlock, std::uint16_t> start_year{32};
+    // Town growth: the yearly scale, a byte per industry type set once its
+    // first building is made, the minute of the last yearly step and the
+    // lots delivered on the map.
+    static constexpr Field<StateBlock, float> town_growth_scale{233};
+    static constexpr FieldRow<StateBlock, std::uint8_t> first_of_type{283};
+    static constexpr Field<StateBlock, std::int32_t> town_step_minute{501};
+    static constexpr Field<StateBlock, std::int32_t> lot_deliveries{551};
     // Buildings of the map counted by town growth (not station buildings).
     static constexpr Field<StateBlock, std::int32_t> building_count{555};
     // The company and person rosters: a count and up to 36 u16 ids.

@@ -188,11 +188,11 @@ bool field_tile_set_texture(Map& map, std::optional<TileRect>& shade_dirty, std:
 
 std::uint16_t farm_fields_for_building(Map& map, RedrawContext& ctx,
                                        const formats::DataImage& image, std::uint32_t& rng,
-                                       std::uint8_t type, std::int32_t x, std::int32_t y,
-                                       std::uint16_t head) {
-    const FieldSpec spec = field_spec(type);
+                                       std::uint8_t row, std::uint8_t field_kind, std::int32_t x,
+                                       std::int32_t y, std::uint16_t head) {
+    const FieldSpec spec = field_spec(field_kind);
     std::optional<TileRect> textured;
-    formats::FootprintCells cells(image, type);
+    formats::FootprintCells cells(image, row);
     while (const auto cell = cells.next_with(formats::FOOTPRINT_FARM_FLAG)) {
         const auto c = static_cast<std::int32_t>(cell->col);
         const auto r = static_cast<std::int32_t>(cell->row);
@@ -216,6 +216,14 @@ std::uint16_t farm_fields_for_building(Map& map, RedrawContext& ctx,
                            textured->x1 - textured->x0 + 3, textured->y1 - textured->y0 + 3);
     }
     return head;
+}
+
+std::uint16_t farm_fields_for_building(Map& map, RedrawContext& ctx,
+                                       const formats::DataImage& image, std::uint32_t& rng,
+                                       std::uint8_t row, std::int32_t x, std::int32_t y,
+                                       std::uint16_t head) {
+    return farm_fields_for_building(map, ctx, image, rng, row, building_type_byte(image, row), x, y,
+                                    head);
 }
 
 void ground_redraw_rect(Map& map, RedrawContext& ctx, std::uint32_t& rng, std::int32_t x0,

@@ -75,11 +75,19 @@ bool field_tile_set_texture(formats::Map& map, std::optional<TileRect>& shade_di
                             std::uint32_t& rng, std::int32_t x, std::int32_t y,
                             std::uint8_t terrain);
 
-// Lays out the fields of a new building of `type` whose footprint is counted
-// from (x, y), pushing every field tile onto the chain `head`; the new head.
+// Lays out the fields of a new building whose footprint is counted from
+// (x, y), pushing every field tile onto the chain `head`; the new head. The
+// field cells come from the footprint of building row `row`, what the fields
+// do with their tiles from `field_kind` (an industry type, see field_spec).
 std::uint16_t farm_fields_for_building(formats::Map& map, RedrawContext& ctx,
                                        const formats::DataImage& image, std::uint32_t& rng,
-                                       std::uint8_t type, std::int32_t x, std::int32_t y,
+                                       std::uint8_t row, std::uint8_t field_kind, std::int32_t x,
+                                       std::int32_t y, std::uint16_t head);
+
+// The same with the field kind the building row names itself (its byte 0).
+std::uint16_t farm_fields_for_building(formats::Map& map, RedrawContext& ctx,
+                                       const formats::DataImage& image, std::uint32_t& rng,
+                                       std::uint8_t row, std::int32_t x, std::int32_t y,
                                        std::uint16_t head);
 
 // Recomputes the ground of the w x h tiles from (x0, y0). With `field_mask`

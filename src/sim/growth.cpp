@@ -50,14 +50,4 @@ formats::Bytes junction_grid_full(Sim& sim) {
     return ground_base_flags(sim.map, junctions, 0);
 }
 
-std::uint16_t town_building_create(TownSiteHost& /*host*/, std::uint8_t /*type*/,
-                                   std::int32_t /*x*/, std::int32_t /*y*/) {
-    // TODO: create the Industry record (place chain, dates, heap pattern,
-    // first-of-type notice), store footprint_placement at bytes 10..45, level
-    // and mark the footprint, lay the farm fields and keep their chain head,
-    // link the building to the stations in reach. Until town growth exists no
-    // building is made.
-    return 0;
-}
-
 }  // namespace kelbo::sim

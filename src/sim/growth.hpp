@@ -1,6 +1,5 @@
 #pragma once
-// Town growth's services to the rest of the simulation: the track-junction
-// grids and the creation of town buildings.
+// The track-junction grids that farm fields and building sites read.
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +8,6 @@
 namespace kelbo::sim {
 
 struct Sim;
-struct TownSiteHost;
 
 // A rectangle of tiles with one byte per tile, row-major: the byte of tile
 // (x, y) is cells[(y - y0) * width + (x - x0)]; 1 where the tile's track
@@ -44,10 +42,5 @@ JunctionGrid junction_grid(Sim& sim, std::int32_t x0, std::int32_t y0, std::int3
 // Sim's cache, or built from the whole-map junction grid when the cache is
 // empty. The caller gives it back to the cache when done.
 std::vector<std::uint8_t> junction_grid_full(Sim& sim);
-
-// Creates a town building of `type` at (x, y) and returns its id (0 when none
-// was made).
-std::uint16_t town_building_create(TownSiteHost& host, std::uint8_t type, std::int32_t x,
-                                   std::int32_t y);
 
 }  // namespace kelbo::sim

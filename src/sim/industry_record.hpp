@@ -41,8 +41,15 @@ struct IndustryRecord {
     static constexpr formats::Field<IndustryRecord, std::int32_t> link_head{47};
     static constexpr formats::Field<IndustryRecord, std::int8_t> link_count{51};
     static constexpr I16 profit_k{54};
+    // A pattern written at creation into slots past the world's first size.
+    static constexpr formats::ByteRun<IndustryRecord> heap_bytes{56, 4};
+    static constexpr formats::Field<IndustryRecord, std::uint16_t> built_year{60};
+    // Both -1 in a new building; unnamed in the classic record.
+    static constexpr I16 word_62{62};
+    static constexpr I16 word_64{64};
     // Cleared when a new game starts; unnamed in the classic record.
     static constexpr formats::Field<IndustryRecord, std::uint32_t> word_66{66};
+    static constexpr formats::Field<IndustryRecord, float> unit_factor{71};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> profitability{75};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> lot_head{77};
     // Set once the building is destroyed; it then takes no lots or links.
@@ -51,6 +58,9 @@ struct IndustryRecord {
     // Station buildings: the architecture that picks their style of sprite
     // (0 for industries).
     static constexpr U8 architecture{82};
+    // Per output slot k: the minute up to which it has produced.
+    static constexpr formats::FieldRow<IndustryRecord, std::int32_t> slot_dates{83};
+    static constexpr formats::Field<IndustryRecord, float> profit_ratio{147};
     static constexpr I16 owner{151};
     static constexpr formats::Field<IndustryRecord, std::int8_t> territory{157};
 

@@ -24,7 +24,8 @@ struct PlaceRecord {
     static constexpr formats::Field<PlaceRecord, std::uint8_t> kind{16};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> station_mark{45};
     static constexpr formats::Field<PlaceRecord, std::int32_t> connection_bonus{54};
-    // The box of the place: least x, least y, greatest x, greatest y.
+    // The box of the place: least x, least y, greatest x, greatest y (town
+    // growth reads these, and x and y, as signed).
     static constexpr U16 bbox_x0{8};
     static constexpr U16 bbox_y0{10};
     static constexpr U16 bbox_x1{12};
@@ -38,7 +39,9 @@ struct PlaceRecord {
     static constexpr formats::Field<PlaceRecord, float> linked_production{58};
     static constexpr U16 lots_delivered{62};
     static constexpr U16 lots_shipped{64};
+    // A game minute before which the place does not decline (compared unsigned).
     static constexpr formats::Field<PlaceRecord, std::int32_t> protected_until{66};
+    // Growth percentage: 80..120 for a city, 95..105 for a region.
     static constexpr U16 intensity{70};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> houses{72};
     static constexpr formats::Field<PlaceRecord, std::int8_t> trend{73};

@@ -105,7 +105,7 @@ TEST(FarmFields, CoverFieldsMakeAChainAndTakeTheirKind) {
     Redraw redraw;
     auto& [dirty, flags, ctx] = redraw;
     std::uint32_t rng = 5;
-    const std::uint16_t head = farm_fields_for_building(m, ctx, img, rng, 10, 5, 5, 0);
+    const std::uint16_t head = farm_fields_for_building(m, ctx, img, rng, 10, 10, 5, 5, 0);
     const auto& pool = m.pool(MapPool::Pool88);
     ASSERT_EQ(pool.records.size(), 3u);
     // The last field cell in row order, (2, 2), heads the chain.
@@ -123,6 +123,32 @@ TEST(FarmFields, CoverFieldsMakeAChainAndTakeTheirKind) {
     EXPECT_EQ(cover_kind(m, 3, 3), 0);
 }
 
+TEST(FarmFields, CellsComeFromTheRowTheModeFromTheFieldKind) {
+    // Row 40 names field kind 10 (cover 12) in its byte 0; as a type of its
+    // own, 40 would only save its tiles.
+    FootprintTable table;
+    table.cell(40, 0, 1, 0x0040).first_byte(40, 10);
+    const auto img = table.image();
+    for (const bool explicit_kind : {true, false}) {
+        auto m = tile_map(6, 6);
+        Redraw redraw;
+        auto& [dirty, flags, ctx] = redraw;
+        std::uint32_t rng = 5;
+        const std::uint16_t head = explicit_kind
+                                       ? farm_fields_for_building(m, ctx, img, rng, 40, 10, 3, 3, 0)
+                                       : farm_fields_for_building(m, ctx, img, rng, 40, 3, 3, 0);
+        EXPECT_NE(head, 0);
+        EXPECT_EQ(cover_kind(m, 2, 3), 12);
+    }
+    // The same row with a field kind that only saves leaves the ground alone.
+    auto m = tile_map(6, 6);
+    Redraw redraw;
+    auto& [dirty, flags, ctx] = redraw;
+    std::uint32_t rng = 5;
+    farm_fields_for_building(m, ctx, img, rng, 40, 12, 3, 3, 0);
+    EXPECT_EQ(cover_kind(m, 2, 3), 0);
+}
+
 TEST(FarmFields, SaveOnlyTypesChangeNothingButTheChain) {
     FootprintTable table;
     table.cell(12, 0, 0, 0x0040).cell(12, 1, 1, 0x0040);
@@ -132,7 +158,7 @@ TEST(FarmFields, SaveOnlyTypesChangeNothingButTheChain) {
     auto& [dirty, flags, ctx] = redraw;
     std::uint32_t rng = 9;
     const auto tiles = m.tiles;
-    const std::uint16_t head = farm_fields_for_building(m, ctx, img, rng, 12, 2, 2, 0);
+    const std::uint16_t head = farm_fields_for_building(m, ctx, img, rng, 12, 12, 2, 2, 0);
     EXPECT_NE(head, 0);
     EXPECT_EQ(m.pool(MapPool::Pool88).records.size(), 2u);
     EXPECT_EQ(m.tiles, tiles);
@@ -149,7 +175,7 @@ TEST(FarmFields, TextureFieldsRepickInsideTheirTypeAndRedrawTheGround) {
     Redraw redraw;
     auto& [dirty, flags, ctx] = redraw;
     std::uint32_t rng = 3;
-    farm_fields_for_building(m, ctx, img, rng, 11, 4, 4, 0);
+    farm_fields_for_building(m, ctx, img, rng, 11, 11, 4, 4, 0);
     for (const std::int32_t x : {3, 4}) {
         const auto [lo, hi] = formats::terrain_texture_range(10, x, 4);
         const std::int32_t slot = tile_at(m, x, 4).terrain() >> 6;

@@ -1,5 +1,6 @@
 #include "sim/build/station_link.hpp"
 
+#include "sim/cargo/link_create.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/industry_record.hpp"
@@ -31,26 +32,10 @@ void station_link_industries(formats::Map& map, const StationReachTables& tables
         const ReachResult reach = station_in_reach(tables, sx, sy, size, rb);
         if (!reach.in_reach) continue;
 
-        formats::Bytes link(static_cast<std::size_t>(link_len), 0);
-        const RecordSpan<LinkRecord> l = record_span<LinkRecord>(map, link);
-        l.set(LinkRecord::industry, static_cast<std::uint16_t>(b));
-        l.set(LinkRecord::other_end, static_cast<std::uint16_t>(station));
-        l.set(LinkRecord::distance, static_cast<std::uint16_t>(reach.distance));
-        l.set(LinkRecord::next, rec->get(B::link_head));
-        const auto st = find_record<StationRecord>(map, station);
-        l.set(LinkRecord::next_of_station, st ? st->get(S::link_head) : 0);
-        auto id = pool_alloc(map.pool(LinkRecord::pool), link, link.size(), notes);
-        if (!id) return;  // the link pool cannot grow any further
-        const auto new_id = static_cast<std::int32_t>(*id);
-
-        if (const auto br = find_record_mut<IndustryRecord>(map, b)) {
-            br->set(B::link_head, new_id);
-            br->set(B::link_count, static_cast<std::int8_t>(br->get(B::link_count) + 1));
-        }
-        if (const auto sr = find_record_mut<StationRecord>(map, station)) {
-            sr->set(S::link_head, new_id);
-            sr->set(S::link_count, sr->get(S::link_count) + 1);
-        }
+        // Stop when the link pool cannot grow any further.
+        if (!link_create(map, static_cast<std::uint16_t>(b), station,
+                         static_cast<std::uint16_t>(reach.distance), notes))
+            return;
     }
 }
 

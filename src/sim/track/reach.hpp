@@ -20,7 +20,8 @@ struct StationReachTables {
     std::span<const formats::FootprintGrid> footprints;
 };
 
-// The reach tables of the static tables; the footprints stay in `tables`.
+// The reach tables of the classic executable's tables; the footprint grids
+// stay in `tables`, which must outlive the result.
 StationReachTables station_reach_tables(const formats::ExeTables& tables);
 
 // A building as the reach test sees it, from its industry record.
