@@ -30,8 +30,10 @@ struct StationRecord {
     static constexpr I32 supply_frozen{69};
     static constexpr I32 improvements{73};
     static constexpr I32 place{83};
+    static constexpr formats::Field<StationRecord, std::uint16_t> network{87};
     static constexpr formats::FieldRow<StationRecord, std::int16_t> waiting{97};
     static constexpr I32 territory{1197};
+    static constexpr formats::Field<StationRecord, std::uint8_t> visited{1211};
     static constexpr formats::Field<StationRecord, std::uint16_t> dropped_head{1214};
 };
 
