@@ -6,6 +6,7 @@
 
 #include "formats/numeric.hpp"
 #include "formats/terrain.hpp"
+#include "sim/atan.hpp"
 #include "sim/pool.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/tile_rect.hpp"
@@ -64,7 +65,7 @@ bool marked_blocked(const Map& map, std::int32_t x, std::int32_t y) {
 }
 
 double slope_term(double s) {
-    double u = std::atan(s) + 0.6108202443280978;
+    double u = deterministic_atan(s) + 0.6108202443280978;
     if (u > 1.570796325) u = 3.14159265 - u;
     return u * 0.8186930282002028;
 }

@@ -70,13 +70,13 @@ struct Game {
 
 TEST(ScenarioValues, CompanyFieldsAndFixes) {
     Game g;
-    g.company(1).set(C::cash, 1234567.9);
-    g.company(2).set(C::cash, -1.5);
-    g.company(1).set(C::bond_item, -50000.0);
+    g.company(1).set(C::balance[0], 1234567.9);
+    g.company(2).set(C::balance[0], -1.5);
+    g.company(1).set(C::balance[C::bond_account], -50000.0);
     g.company(1).set(C::founding_year, YEAR);
-    g.company(1).set(C::ledger_this_year[3], 777.0);
-    g.company(1).set(C::assets[1], 10.0);
-    g.company(1).set(C::assets[5], 5.0);
+    g.company(1).set(C::ledger_year[3], 777.0);
+    g.company(1).set(C::balance[1], 10.0);
+    g.company(1).set(C::balance[5], 5.0);
     g.company(1).set(C::speed_sum_this_year, 90);
     g.company(1).set(C::speed_count_this_year, 1);
     g.company(1).set(C::speed_sum_lifetime, 90);
@@ -198,7 +198,7 @@ TEST(ScenarioValues, GoodwillFloodingAndNetworks) {
 
 TEST(ScenarioValues, SimHostEvaluatesAgainstTheGame) {
     Game g;
-    g.company(1).set(C::cash, 3'000'000'000.0);
+    g.company(1).set(C::balance[0], 3'000'000'000.0);
     std::uint32_t crt = 5;
     SimScenarioHost host(g.sim, crt, NOW);
     std::uint32_t rng = 1;

@@ -29,9 +29,6 @@ struct CompanyRecord {
     using I32 = formats::Field<CompanyRecord, std::int32_t>;
     using I16 = formats::Field<CompanyRecord, std::int16_t>;
     static constexpr I32 founding_year{328};
-    static constexpr I32 active{366};
-    // Track cells: all, single, double, electric.
-    static constexpr formats::FieldRow<CompanyRecord, std::uint32_t> track_cells{386};
     static constexpr formats::Field<CompanyRecord, std::uint32_t> loads_this_year{402};
     static constexpr formats::Field<CompanyRecord, std::uint32_t> loads_lifetime{414};
     // Average speed: a sum divided by a count, this year and lifetime.
@@ -41,8 +38,6 @@ struct CompanyRecord {
     static constexpr I32 speed_sum_lifetime{422};
     // Per territory block t, beside the rights byte.
     static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_goodwill{1146, 493};
-    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_track_cells{1148,
-                                                                                          493};
     static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_loads_this_year{1150,
                                                                                               493};
     static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_loads_lifetime{1152,
@@ -68,18 +63,39 @@ struct CompanyRecord {
     static constexpr std::size_t cargo_type_count = 44;
     static constexpr formats::FieldRow<CompanyRecord, std::int32_t> variables{16921};
     static constexpr I32 goodwill_base{16937};
-    static constexpr I32 track_cells_remaining{16992};
-    // Ledgers, 13 categories each: this year and lifetime.
-    static constexpr formats::FieldRow<CompanyRecord, double> ledger_this_year{17030};
-    static constexpr formats::FieldRow<CompanyRecord, double> ledger_lifetime{18174};
     static constexpr std::size_t ledger_categories = 13;
-    // Balance items: six assets from cash (the last the industry
-    // investments), the bond item (minus the principal owed), the book item.
-    static constexpr formats::FieldRow<CompanyRecord, double> assets{18278};
-    static constexpr formats::Field<CompanyRecord, double> cash{18278};
-    static constexpr formats::Field<CompanyRecord, double> industry_investments{18318};
-    static constexpr formats::Field<CompanyRecord, double> bond_item{18326};
-    static constexpr formats::Field<CompanyRecord, double> book_item{18334};
+    // Balance accounts read by the scenario values: six assets from the
+    // cash (the last the industry investments), the bond account (minus
+    // the principal owed) and the book account.
+    static constexpr std::size_t asset_accounts = 6;
+    static constexpr std::size_t industry_account = 5;
+    static constexpr std::size_t bond_account = 6;
+    static constexpr std::size_t book_account = 7;
+    // Construction: the company's network, track counters and accounts.
+    static constexpr formats::Field<CompanyRecord, std::int32_t> active{366};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_station{374};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_station_network{378};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_laid{386};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_single{390};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_double{394};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_electric{398};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_network_size{426};
+    // The company's track pieces in territory t, in its block of territory t.
+    static constexpr formats::FieldRow<CompanyRecord, std::uint16_t> territory_track{1148, 493};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> all_track_rights{16941};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> all_train_rights{16942};
+    // Least x, least y, greatest x, greatest y of the company's track.
+    static constexpr formats::FieldRow<CompanyRecord, std::int32_t> track_extent{16947};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> value_time{16976};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_allowance{16992};
+    // Ledger rows 0 (this year) and 11 (since founding), 13 categories each.
+    static constexpr formats::FieldRow<CompanyRecord, double> ledger_year{17030};
+    static constexpr formats::FieldRow<CompanyRecord, double> ledger_total{18174};
+    // Balance accounts 0..7; account 0 is the cash.
+    static constexpr formats::FieldRow<CompanyRecord, double> balance{18278};
+    // The company's name (at most 30 characters and a NUL) and logo.
+    static constexpr formats::ByteRun<CompanyRecord> name{4, 31};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> logo{43};
 };
 
 }  // namespace kelbo::sim

@@ -30,6 +30,12 @@ constexpr std::uint32_t GOODWILL_CATEGORY = 40;
 constexpr std::uint8_t TERRAIN_WATER = 18;
 constexpr std::uint16_t LAST_GROUND_WORD = 39231;
 constexpr std::uint8_t TRACK_VISITED = 0x80;
+// Track cells: all, single, double, electric.
+constexpr formats::Field<StateBlock, std::uint32_t> STATE_TRACK[] = {
+    StateBlock::track_laid_total, StateBlock::track_single_total, StateBlock::track_double_total,
+    StateBlock::track_electric_total};
+constexpr formats::Field<C, std::int32_t> COMPANY_TRACK[] = {C::track_laid, C::track_single,
+                                                             C::track_double, C::track_electric};
 
 // An f64 field truncated toward zero, saturated.
 std::int64_t whole(double v) {
@@ -166,7 +172,7 @@ std::int64_t game_value(const Sim& sim, std::int32_t token, std::int32_t p) {
         case 16:
         case 17:
         case 18:
-            return st.get(StateBlock::track_cells[static_cast<std::size_t>(token - 15)]);
+            return st.get(STATE_TRACK[token - 15]);
         case 19:
         case 20:
         case 21:
@@ -207,23 +213,23 @@ std::int64_t company_value(const Sim& sim, std::int32_t now, std::int32_t token,
     const auto cargo = index_below(p, C::cargo_type_count);
     switch (token) {
         case 23:
-            return whole(r->get(C::cash));
+            return whole(r->get(C::balance[0]));
         case 24: {
-            const double debt = r->get(C::bond_item);
+            const double debt = r->get(C::balance[C::bond_account]);
             return whole((sim.fix_bits & FIX_SCENARIO_COMPANY_DEBT) != 0 ? -debt : debt);
         }
         case 25:
-            return whole(ledger_sum(*r, C::assets, 6));
+            return whole(ledger_sum(*r, C::balance, C::asset_accounts));
         case 26:
-            return whole(-r->get(C::book_item));
+            return whole(-r->get(C::balance[C::book_account]));
         case 27:
-            return whole(ledger_sum(*r, C::ledger_this_year, 5));
+            return whole(ledger_sum(*r, C::ledger_year, 5));
         case 28:
-            return whole(ledger_sum(*r, C::ledger_lifetime, 5));
+            return whole(ledger_sum(*r, C::ledger_total, 5));
         case 29:
-            return whole(ledger_sum(*r, C::ledger_this_year, C::ledger_categories));
+            return whole(ledger_sum(*r, C::ledger_year, C::ledger_categories));
         case 30:
-            return whole(ledger_sum(*r, C::ledger_lifetime, C::ledger_categories));
+            return whole(ledger_sum(*r, C::ledger_total, C::ledger_categories));
         case 31:
             return r->get(C::loads_this_year);
         case 32:
@@ -232,7 +238,7 @@ std::int64_t company_value(const Sim& sim, std::int32_t now, std::int32_t token,
         case 34:
         case 35:
         case 36:
-            return r->get(C::track_cells[static_cast<std::size_t>(token - 33)]);
+            return r->get(COMPANY_TRACK[token - 33]);
         case 37:
             return company_goodwill(sim, now, b, 0) / 100;
         case 38:
@@ -260,7 +266,7 @@ std::int64_t company_value(const Sim& sim, std::int32_t now, std::int32_t token,
             return (r->get(C::territory_rights[*block]) & masks[token - 46]) != 0 ? 1 : 0;
         }
         case 51:
-            return d != 0 && block ? r->get(C::territory_track_cells[*block]) : 0;
+            return d != 0 && block ? r->get(C::territory_track[*block]) : 0;
         case 52:
             return d != 0 && block ? r->get(C::territory_loads_this_year[*block]) : 0;
         case 53:
@@ -273,15 +279,15 @@ std::int64_t company_value(const Sim& sim, std::int32_t now, std::int32_t token,
                    r->get(C::territory_loads_from(*peer, *block));
         case 97:
             if ((sim.fix_bits & FIX_SCENARIO_INDUSTRY_PROFITS_THIS_YEAR) != 0)
-                return whole(r->get(C::ledger_this_year[3]));
+                return whole(r->get(C::ledger_year[3]));
             return company_value(sim, now, 101, p, b, d);
         case 98:
-            return whole(r->get(C::industry_investments));
+            return whole(r->get(C::balance[C::industry_account]));
         case 101:
             if (r->get(C::founding_year) >= now / MINUTES_PER_YEAR) return 0;
             return whole(scenario_industry_profits_last_year(sim, b));
         case 102:
-            return whole(r->get(C::ledger_lifetime[3]));
+            return whole(r->get(C::ledger_total[3]));
         case 105:
             return d != 0 && block && peer ? r->get(C::territory_loads_from(*peer, *block)) : 0;
         case 106:
@@ -306,7 +312,7 @@ std::int64_t company_value(const Sim& sim, std::int32_t now, std::int32_t token,
         case 113:
             return divided_speed(*r, C::speed_sum_lifetime, C::speed_count_lifetime);
         case 116:
-            return r->get(C::track_cells_remaining);
+            return r->get(C::track_allowance);
         case 117:
             return peer && r->get(C::territory_rights[*peer]) != 0 ? 1 : 0;
         default:
@@ -416,7 +422,7 @@ std::int32_t company_goodwill(const Sim& sim, std::int32_t now, std::uint32_t co
             return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
         };
         const std::int32_t v = wrap(r->get(C::territory_loads_lifetime[k]) / divisor +
-                                    (r->get(C::territory_track_cells[k]) >> 4));
+                                    (r->get(C::territory_track[k]) >> 4));
         const std::int32_t a =
             wrap(static_cast<std::int64_t>(v) + r->get(C::territory_loads_this_year[k]));
         if (a <= 0) continue;
