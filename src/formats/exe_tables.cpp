@@ -55,6 +55,7 @@ CellRow cell_row_decode(ByteView r) {
     return CellRow{
         .word0 = *load_u16(r, 0),
         .flags = {r[2] != 0, r[3] != 0, r[4] != 0, r[5] != 0},
+        .selectable = r[2],
         .flag11 = r[11] != 0,
         .word12 = *load_u16(r, 12),
         .word14 = *load_u16(r, 14),

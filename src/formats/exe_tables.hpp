@@ -37,6 +37,8 @@ struct CarTypeEntry {
 struct CellRow {
     std::uint16_t word0 = 0;      // bytes 0..1
     std::array<bool, 4> flags{};  // bytes 2..5, each non-zero
+    // Byte 2 as stored: the rules editor offers an effect only when it is 1.
+    std::uint8_t selectable = 0;
     bool flag11 = false;          // byte 11 non-zero
     std::uint16_t word12 = 0;     // bytes 12..13
     std::uint16_t word14 = 0;     // bytes 14..15

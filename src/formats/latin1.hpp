@@ -1,7 +1,9 @@
 #pragma once
 // Classic texts are Latin-1: each byte is the character of the same code.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "formats/bytes.hpp"
 
@@ -13,5 +15,18 @@ std::string latin1_to_string(ByteView bytes);
 // A fixed-width classic text field: the bytes up to the first NUL, or the
 // whole field when it has none.
 ByteView until_nul(ByteView field);
+
+}  // namespace kelbo::formats
+
+namespace kelbo::formats {
+
+// Text (UTF-8) as the Latin-1 bytes classic files hold: each character up to
+// U+00FF is its byte, any other character (and each broken UTF-8 sequence)
+// one '?'.
+Bytes string_to_latin1(std::string_view text);
+
+// The same, cut to at most `limit` bytes; a cut never splits a character,
+// since every character is one byte.
+Bytes string_to_latin1(std::string_view text, std::size_t limit);
 
 }  // namespace kelbo::formats

@@ -13,11 +13,13 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "formats/bytes.hpp"
 #include "formats/map_blocks.hpp"
+#include "formats/map_options.hpp"
 #include "formats/record.hpp"
 #include "formats/view.hpp"
 
@@ -370,6 +372,9 @@ struct MapError {
     friend bool operator==(const MapError& a, const MapError& b);
 };
 
+class DataImage;
+struct LngTable;
+
 struct MapHeader {
     std::string name;
     std::string title;
@@ -436,7 +441,66 @@ struct Map {
     }
 
     friend bool operator==(const Map&, const Map&) = default;
+
+    // Scenario options (map_options.cpp). Texts are Latin-1 in the header
+    // and cut to their field; values are clamped to what the classic game
+    // allows; reads beyond a block give the default named, writes beyond it
+    // do nothing.
+    // The name (also kept decoded in `name`) and the briefing: up to 300
+    // bytes, the rest of the 301-byte field zeroed.
+    void set_name(std::string_view text);
+    std::string briefing() const;
+    void set_briefing(std::string_view text);
+    // 1 January of the year (at most START_YEAR_MAX) at midnight, also as the
+    // trailer's start year.
+    void set_start_year(std::int64_t year);
+    std::uint32_t start_offset_days() const;
+    void set_start_offset_days(std::uint32_t days);
+    // Basic 0, Advanced 1, Expert 2; the other bits of the byte are kept.
+    void set_financial_model(std::uint32_t model);
+    void set_industrial_model(std::uint32_t model);
+    // Passenger traffic, and running costs of steam, diesel and electric
+    // engines (i = 0..2): 0 High, 1 Normal, 2 Low.
+    std::uint8_t economy_setting_a() const;
+    std::uint8_t economy_setting_b(std::size_t i) const;
+    std::uint8_t track_expansion() const;
+    std::uint8_t dividend_policy() const;
+    std::uint32_t allowed_persona_count() const;
+    void set_persona_allowed(std::uint32_t persona, std::uint8_t allowed);
+    void set_personas_for_region(const DataImage& image, std::uint8_t region);
+    // The name text id of persona n.
+    static std::optional<std::uint16_t> persona_row(const DataImage& image, std::uint32_t persona);
+    std::uint32_t allowed_manager_count() const;
+    std::uint32_t allowed_engine_count() const;
+    void set_engines_for_region(const DataImage& image, std::uint32_t region);
+    static std::optional<std::uint16_t> engine_name_id(const DataImage& image,
+                                                       std::uint32_t engine);
+    std::uint32_t allowed_industry_count() const;
+    void toggle_industry_allowed(std::uint32_t type);
+    IndustryWeightEntry industry_weight_entry(const DataImage& image, std::uint32_t type) const;
+    static std::optional<std::uint16_t> industry_name_id(const DataImage& image,
+                                                         std::uint32_t type);
+    // The four port entries.
+    void set_opt_entry_enabled(std::uint32_t i, bool on);
+    void set_opt_entry_kind(std::uint32_t i, std::uint8_t kind);
+    void set_opt_entry_mode(std::uint32_t i, std::uint8_t mode);
+    void set_opt_entry_level(std::uint32_t i, std::int32_t level);
+    std::uint32_t robbery_level() const;
+    void set_robbery_level(std::uint32_t level);
+    std::optional<RobberEntry> robber_entry(std::uint32_t i) const;
+    void set_robber_name(std::uint32_t i, std::string_view text);
+    void set_robber_year(std::uint32_t i, std::uint32_t year);
 };
+
+// Persona n's name and second text: the texts of its two text ids, or for
+// persona 0 text 20, a blank and the person id.
+struct PersonaTexts {
+    std::string name;
+    std::string second;
+    friend bool operator==(const PersonaTexts&, const PersonaTexts&) = default;
+};
+PersonaTexts persona_name(const DataImage& image, const LngTable& texts, std::uint32_t persona,
+                          std::uint32_t person);
 
 // The 32-bit file checksum of layout 0x2348 over `bytes`.
 std::uint32_t map_checksum(ByteView bytes);

@@ -48,7 +48,16 @@ struct HeaderBlock {
     static constexpr Field<HeaderBlock, std::uint8_t> byte_34544{34544};
     static constexpr Field<HeaderBlock, std::uint8_t> option_34545{34545};
     static constexpr Field<HeaderBlock, std::uint8_t> session_flag{34555};
+    // Non-zero in a campaign scenario.
     static constexpr Field<HeaderBlock, std::uint8_t> session_source{34556};
+    // The campaign's difficulty and choice, 0..2, at the end of the header
+    // base (`MapLayout::header_base`).
+    static constexpr Field<HeaderBlock, std::uint32_t> campaign_difficulty(std::size_t base) {
+        return {base};
+    }
+    static constexpr Field<HeaderBlock, std::uint32_t> campaign_choice(std::size_t base) {
+        return {base + 42};
+    }
     static constexpr Field<HeaderBlock, std::uint8_t> byte_34557{34557};
     static constexpr Field<HeaderBlock, std::uint8_t> option_34558{34558};
     static constexpr Field<HeaderBlock, std::uint8_t> no_town_growth{34559};
@@ -58,6 +67,26 @@ struct HeaderBlock {
     static constexpr FieldRow<HeaderBlock, std::uint8_t> option_entry{34567, 32};
     static constexpr std::size_t option_entry_cached_first = 17;
     static constexpr std::size_t option_entry_cached_last = 27;
+    // Allowed personas 1..40 (non-zero), at 520 + n.
+    static constexpr FieldRow<HeaderBlock, std::uint8_t> persona_allowed{520};
+    // The scenario's roster as the header summarises it: per roster
+    // position i, persona, optional, computer allowed, human allowed and
+    // override (k = 0..4).
+    static constexpr Field<HeaderBlock, std::uint8_t> roster_slot(std::size_t i, std::size_t k) {
+        return {360 + 5 * i + k};
+    }
+    static constexpr Field<HeaderBlock, std::uint8_t> economy_b(std::size_t i) { return {565 + i}; }
+    static constexpr Field<HeaderBlock, std::uint8_t> economy_a{568};
+    static constexpr ByteRun<HeaderBlock> briefing{602, 301};
+    // Port entry fields, at the entry's start + the named offset.
+    static constexpr std::size_t option_entry_mode = 1;
+    static constexpr std::size_t option_entry_level = 2;  // f32
+    static constexpr std::size_t option_entry_kind = 6;
+    static constexpr std::size_t option_entry_inactive = 7;
+    static constexpr std::size_t option_entry_word = 26;  // i16, cached
+    static constexpr Field<HeaderBlock, std::uint32_t> start_offset_days{35184};
+    static constexpr Field<HeaderBlock, std::uint8_t> track_expansion{35189};
+    static constexpr Field<HeaderBlock, std::uint8_t> dividend_policy{35190};
     // The industry set: 1 when non-zero.
     static constexpr Field<HeaderBlock, std::uint8_t> industry_set{35188};
     // The local seat of a saved network game.
@@ -75,8 +104,9 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint8_t> day{19};
     static constexpr Field<StateBlock, std::uint8_t> hour{20};
     static constexpr Field<StateBlock, std::uint8_t> minute{21};
-    static constexpr Field<StateBlock, std::uint8_t> game_speed{38};
+    // The start date of the game.
     static constexpr Field<StateBlock, std::uint16_t> start_year{32};
+    static constexpr Field<StateBlock, std::uint8_t> game_speed{38};
     // Town growth: the yearly scale, a byte per industry type set once its
     // first building is made, the minute of the last yearly step and the
     // lots delivered on the map.
@@ -87,6 +117,9 @@ struct StateBlock {
     // Buildings of the map counted by town growth (not station buildings).
     static constexpr Field<StateBlock, std::int32_t> building_count{555};
     // The company and person rosters: a count and up to 36 u16 ids.
+    // Allowed managers (40 bytes) and engines (66 bytes), non-zero allowed.
+    static constexpr FieldRow<StateBlock, std::uint8_t> manager_allowed{336};
+    static constexpr FieldRow<StateBlock, std::uint8_t> engine_allowed{383};
     static constexpr Field<StateBlock, std::int32_t> company_count{577};
     static constexpr FieldRow<StateBlock, std::uint16_t> company_ids{581};
     static constexpr Field<StateBlock, std::int32_t> person_count{653};
@@ -96,7 +129,12 @@ struct StateBlock {
     static constexpr std::size_t modifier_count = 320;
     // Bytes the state digest leaves out (a cache of the interface).
     static constexpr ByteRun<StateBlock> uncompared{1434, 14365 - 1434};
+    // Loads hauled of the whole game, this year and lifetime.
+    static constexpr Field<StateBlock, std::uint32_t> loads_this_year{14365};
+    static constexpr Field<StateBlock, std::uint32_t> loads_lifetime{14377};
     static constexpr Field<StateBlock, std::uint8_t> outcome_level{14472};
+    // The scenario's four game variables.
+    static constexpr FieldRow<StateBlock, std::int32_t> variables{14502};
     // Construction: industry purchase switches, the track network rules,
     // the economy state and the track piece totals of all companies.
     static constexpr Field<StateBlock, std::uint8_t> industry_trade{465};
@@ -118,6 +156,7 @@ struct StateBlock {
     static constexpr std::size_t robber_entries = 4;
     // Game option flags n, each a byte (non-zero: on).
     static constexpr FieldRow<StateBlock, std::uint8_t> option_flags{237};
+    static constexpr Field<StateBlock, std::uint32_t> robbery_level{14518};
     // Least x and y and greatest x and y of construction on the map.
     static constexpr FieldRow<StateBlock, std::int32_t> track_extent{14486};
     // Loses bit 0x08 when an older state block is converted.
@@ -151,6 +190,7 @@ struct TrailerBlock {
     static constexpr Field<TrailerBlock, std::uint32_t> seed{46};
     // Option bits of an older map.
     static constexpr Field<TrailerBlock, std::uint8_t> options{50};
+    static constexpr Field<TrailerBlock, std::uint16_t> start_year{34};
 };
 
 // The ten bytes of one tile.

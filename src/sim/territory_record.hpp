@@ -21,6 +21,10 @@ struct TerritoryRecord {
     static constexpr formats::Field<TerritoryRecord, std::uint8_t> own_group{36};
     // Its group, a territory id (a new territory starts with its own).
     static constexpr formats::Field<TerritoryRecord, std::uint8_t> group{42};
+    static constexpr formats::FieldRow<TerritoryRecord, std::int32_t> variables{43};
+    static constexpr formats::Field<TerritoryRecord, std::uint16_t> track_cells{80};
+    static constexpr formats::Field<TerritoryRecord, std::uint16_t> loads_to_this_year{82};
+    static constexpr formats::Field<TerritoryRecord, std::uint32_t> loads_to_lifetime{84};
     // Cost percentages per category k, from here to the record's end.
     static constexpr formats::FieldRow<TerritoryRecord, std::int16_t> modifiers{88};
     // Track pieces laid in the territory.

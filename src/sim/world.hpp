@@ -143,6 +143,13 @@ struct World {
         sim = Box<Sim>(std::move(taken));
         return true;
     }
+
+    // Scenario options of the map being edited, drawing from the game
+    // generator (world_scenario_options.cpp); status 4 without a map or
+    // without the static tables the personas come from.
+    std::expected<std::uint32_t, std::uint8_t> editor_add_player(const formats::LngTable& texts);
+    std::uint8_t editor_step_persona(const formats::LngTable& texts, std::uint32_t person,
+                                     std::int32_t direction);
 };
 
 }  // namespace kelbo::sim

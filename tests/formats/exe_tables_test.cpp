@@ -26,7 +26,7 @@ TEST(ExeTables, LoadsTheSpeedFactorsAndParameterBlocks) {
         b.set_i32(0x53A4B0 + 4 * i, -1000 * static_cast<int>(i));
     // Cell row 349: the kept fields only.
     const std::uint32_t cell = 0x550550 + 16 * 349;
-    b.set_u16(cell, 0x1234).set_u8(cell + 3, 9).set_u8(cell + 6, 0xFF).set_u8(cell + 11, 1);
+    b.set_u16(cell, 0x1234).set_u8(cell + 2, 2).set_u8(cell + 3, 9).set_u8(cell + 6, 0xFF).set_u8(cell + 11, 1);
     b.set_u16(cell + 12, 0xBEEF).set_u16(cell + 14, 0x0102);
 
     auto t = load_exe_tables(b.exe());
@@ -50,7 +50,8 @@ TEST(ExeTables, LoadsTheSpeedFactorsAndParameterBlocks) {
         EXPECT_EQ(t->town_bonus_amounts[i], -1000 * static_cast<int>(i));
     ASSERT_EQ(t->cell_rows.size(), CELL_ROW_COUNT);
     EXPECT_EQ(t->cell_rows[349], (CellRow{.word0 = 0x1234,
-                                          .flags = {false, true, false, false},
+                                          .flags = {true, true, false, false},
+                                          .selectable = 2,
                                           .flag11 = true,
                                           .word12 = 0xBEEF,
                                           .word14 = 0x0102}));

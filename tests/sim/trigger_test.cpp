@@ -44,7 +44,7 @@ TEST(Trigger, DoneFlagsPersistInTheRuleBlocks) {
         EXPECT_EQ(kind, 3);
         EXPECT_EQ(c.state.outcome_level, 2);
         for (auto& e : c.state.events)
-            e.done = true;
+            e.fired = true;
         c.state.outcome_level = 3;
         return std::optional<ScenarioState>(std::move(c.state));
     });
@@ -59,7 +59,7 @@ TEST(Trigger, DoneFlagsPersistInTheRuleBlocks) {
     w.sim->map.rules[1].fixed[76] = 0;
     fire(w, 2, [&](std::uint8_t, ScenarioContext c, std::uint32_t&) {
         for (const auto& e : c.state.events)
-            seen.push_back(e.done);
+            seen.push_back(e.fired);
         return std::optional<ScenarioState>(std::move(c.state));
     });
     EXPECT_EQ(seen, (std::vector<bool>{true, false, false}));
@@ -70,8 +70,12 @@ TEST(Trigger, AppendedEventsBecomeRules) {
     World w = world_with_rules(5);
     fire(w, 1, [&](std::uint8_t, ScenarioContext c, std::uint32_t& seed) {
         seed = 99;
-        c.state.events.push_back(DecodedRule{0, false, {}});
-        c.state.events.push_back(DecodedRule{4, true, {}});
+        RuleDef a;
+        RuleDef b;
+        b.trigger = 4;
+        b.fired = true;
+        c.state.events.push_back(a);
+        c.state.events.push_back(b);
         return std::optional<ScenarioState>(std::move(c.state));
     });
     const auto& rules = w.sim->map.rules;

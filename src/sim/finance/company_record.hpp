@@ -27,6 +27,52 @@ struct CompanyRecord {
     static constexpr formats::FieldRow<CompanyRecord, std::uint8_t> territory_rights{1145, 493};
     static constexpr std::size_t territory_blocks = 32;
 
+    // Read by the scenario values.
+    using I32 = formats::Field<CompanyRecord, std::int32_t>;
+    using I16 = formats::Field<CompanyRecord, std::int16_t>;
+    static constexpr I32 founding_year{328};
+    static constexpr formats::Field<CompanyRecord, std::uint32_t> loads_this_year{402};
+    static constexpr formats::Field<CompanyRecord, std::uint32_t> loads_lifetime{414};
+    // Average speed: a sum divided by a count, this year and lifetime.
+    static constexpr I32 speed_count_this_year{406};
+    static constexpr I32 speed_sum_this_year{410};
+    static constexpr I32 speed_count_lifetime{418};
+    static constexpr I32 speed_sum_lifetime{422};
+    // Per territory block t, beside the rights byte.
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_goodwill{1146, 493};
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_loads_this_year{1150,
+                                                                                              493};
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_loads_lifetime{1152,
+                                                                                             493};
+    // Loads hauled to territory t from territory u (0..31), lifetime.
+    static constexpr I16 territory_loads_from(std::size_t t, std::size_t u) {
+        return {1154 + 493 * t + 2 * u};
+    }
+    // Loads of cargo type c (0..43) hauled to or from territory t.
+    static constexpr I16 cargo_to_lifetime(std::size_t t, std::size_t c) {
+        return {1218 + 493 * t + 2 * c};
+    }
+    static constexpr I16 cargo_to_this_year(std::size_t t, std::size_t c) {
+        return {1306 + 493 * t + 2 * c};
+    }
+    static constexpr I16 cargo_from_lifetime(std::size_t t, std::size_t c) {
+        return {1462 + 493 * t + 2 * c};
+    }
+    static constexpr I16 cargo_from_this_year(std::size_t t, std::size_t c) {
+        return {1550 + 493 * t + 2 * c};
+    }
+    static constexpr std::size_t territory_peer_count = 32;
+    static constexpr std::size_t cargo_type_count = 44;
+    static constexpr formats::FieldRow<CompanyRecord, std::int32_t> variables{16921};
+    static constexpr I32 goodwill_base{16937};
+    static constexpr std::size_t ledger_categories = 13;
+    // Balance accounts read by the scenario values: six assets from the
+    // cash (the last the industry investments), the bond account (minus
+    // the principal owed) and the book account.
+    static constexpr std::size_t asset_accounts = 6;
+    static constexpr std::size_t industry_account = 5;
+    static constexpr std::size_t bond_account = 6;
+    static constexpr std::size_t book_account = 7;
     // Construction: the company's network, track counters and accounts.
     static constexpr formats::Field<CompanyRecord, std::int32_t> active{366};
     static constexpr formats::Field<CompanyRecord, std::int32_t> first_station{374};

@@ -17,16 +17,30 @@ struct PersonRecord {
     static constexpr formats::MapPool pool = formats::MapPool::Persons;
     static constexpr std::size_t size = 1398;
 
+    static constexpr formats::Field<PersonRecord, std::uint32_t> person_id{0};
+    static constexpr formats::Field<PersonRecord, std::uint32_t> exists{4};
+    static constexpr formats::ByteRun<PersonRecord> name{8, 30};
+    static constexpr formats::ByteRun<PersonRecord> biography{39, 250};
     static constexpr I32 human{290};
     // Net id of the controlling peer; -1 when none.
     static constexpr I32 net_id{294};
     static constexpr formats::Field<PersonRecord, double> cash{298};
     // Shares held in the company of roster slot s (0..35); negative = short.
     static constexpr formats::FieldRow<PersonRecord, std::int32_t> holdings{467};
+    static constexpr formats::ByteRun<PersonRecord> holdings_bytes{467, 144};
+    static constexpr I32 chaired_company{611};
     static constexpr I32 next_found{615};
     // Cost-modifier percentages by cost category.
     static constexpr formats::FieldRow<PersonRecord, std::int16_t> modifiers{619};
     static constexpr formats::Field<PersonRecord, std::uint8_t> persona{1327};
+    static constexpr formats::Field<PersonRecord, std::uint8_t> persona_copy{306};
+    // The scenario's player slot: 0 mandatory / 1 optional, who may play it,
+    // and whether the user may change that.
+    static constexpr formats::Field<PersonRecord, std::uint8_t> optional{1328};
+    static constexpr formats::Field<PersonRecord, std::uint8_t> computer_allowed{1329};
+    static constexpr formats::Field<PersonRecord, std::uint8_t> human_allowed{1330};
+    static constexpr formats::Field<PersonRecord, std::uint8_t> override_allowed{1331};
+    static constexpr formats::FieldRow<PersonRecord, std::int32_t> variables{1332};
     static constexpr I32 random{1352};
     // Seat identity of the network player who holds or last held the
     // person; 0 = never held. Left out of the state digest.

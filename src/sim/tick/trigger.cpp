@@ -17,8 +17,8 @@ bool rule_done(const Sim& sim, const formats::Rule& rule) {
 
 ScenarioState fresh_state(const Sim& sim) {
     ScenarioState s;
-    s.events = decode_rule_records(sim.map.rules);
-    if (sim.tables) s.cell_rows = sim.tables->cell_rows;
+    s.events = event_records_decode(sim.map.rules);
+    if (sim.tables) s.effects = effect_descriptors(sim.tables->cell_rows);
     s.outcome_level = state_block(sim.map).get(StateBlock::outcome_level);
     return s;
 }
@@ -52,7 +52,7 @@ void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind, const RuleEng
     }
     auto& rules = sim.map.rules;
     for (std::size_t i = 0; i < rules.size() && i < state.events.size(); ++i)
-        state.events[i].done = rule_done(sim, rules[i]);
+        state.events[i].fired = rule_done(sim, rules[i]);
 
     std::optional<ScenarioState> back =
         engine(kind, ScenarioContext{std::move(state), sim, world, world.clock, world.multi_peer()},
@@ -65,7 +65,7 @@ void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind, const RuleEng
             // not written back.
             if (rules[i].fixed.size() > 80)
                 record_span<EventRecord>(sim.map, rules[i].fixed)
-                    .set(EventRecord::fired, back->events[i].done ? 1 : 0);
+                    .set(EventRecord::fired, back->events[i].fired ? 1 : 0);
         }
         for (std::size_t i = rule_count; i < back->events.size(); ++i) {
             rules.push_back(event_record_encode(back->events[i]));

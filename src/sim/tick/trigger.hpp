@@ -11,6 +11,7 @@
 #include "formats/bytes.hpp"
 #include "formats/exe_tables.hpp"
 #include "sim/scenario/edit.hpp"
+#include "sim/scenario/effect.hpp"
 
 namespace kelbo::sim {
 
@@ -34,8 +35,8 @@ const char* trigger_kind_name(std::uint8_t kind);
 
 // The rule engine's working state, kept in the Sim between firings.
 struct ScenarioState {
-    std::vector<DecodedRule> events;
-    std::vector<formats::CellRow> cell_rows;
+    std::vector<RuleDef> events;
+    std::vector<EffectDescriptor> effects;  // by effect id
     formats::Bytes outcome_text;
     std::uint8_t outcome_flag = 0;
     std::uint8_t outcome_level = 0;

@@ -1,0 +1,49 @@
+#include "sim/scenario/sim_host.hpp"
+
+#include "sim/pool.hpp"
+#include "sim/rng.hpp"
+#include "sim/scenario/values.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+
+namespace {
+
+std::vector<std::int32_t> ids_of(const formats::Map& map, formats::MapPool pool) {
+    std::vector<std::int32_t> out;
+    for (std::uint64_t id : pool_ids(map.pool(pool)))
+        out.push_back(static_cast<std::int32_t>(id));
+    return out;
+}
+
+}  // namespace
+
+std::int64_t SimScenarioHost::value(std::int32_t token, std::int32_t parameter,
+                                    std::uint32_t company, std::int32_t player,
+                                    std::int32_t territory) {
+    return scenario_value(sim_, now_, token, parameter, company, player, territory);
+}
+
+std::int32_t SimScenarioHost::rng_range(std::int32_t lo, std::int32_t hi) {
+    return crt_rng_range(crt_state_, lo, hi);
+}
+
+std::int32_t SimScenarioHost::random_1_to_10000(std::uint32_t& state, bool use_crt) {
+    return sim::random_1_to_10000(crt_state_, state, use_crt);
+}
+
+std::uint64_t SimScenarioHost::fix_bits() const {
+    return sim_.fix_bits;
+}
+
+std::vector<std::int32_t> SimScenarioHost::pool_ids_a() const {
+    return ids_of(sim_.map, formats::MapPool::Companies);
+}
+std::vector<std::int32_t> SimScenarioHost::pool_ids_b() const {
+    return ids_of(sim_.map, formats::MapPool::Persons);
+}
+std::vector<std::int32_t> SimScenarioHost::pool_ids_c() const {
+    return ids_of(sim_.map, formats::MapPool::Territories);
+}
+
+}  // namespace kelbo::sim
