@@ -24,6 +24,10 @@ struct HeaderBlock {
     static constexpr ByteRun<HeaderBlock> title{305, 31};
     static constexpr Field<HeaderBlock, std::uint16_t> width{561};
     static constexpr Field<HeaderBlock, std::uint16_t> height{563};
+    // The scenario briefing and the 170 x 170 preview picture (row-major,
+    // 0 background, 1 outline, 2 water, 3 land).
+    static constexpr ByteRun<HeaderBlock> briefing{602, 301};
+    static constexpr ByteRun<HeaderBlock> preview{903, 170 * 170};
     // The file checksum (layout 0x2348 rewrites it on writing).
     static constexpr Field<HeaderBlock, std::uint32_t> checksum{34551};
     // The roster words of a saved game: count, count, 1, humans, computers,
@@ -74,6 +78,8 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint8_t> hour{20};
     static constexpr Field<StateBlock, std::uint8_t> minute{21};
     static constexpr Field<StateBlock, std::uint8_t> game_speed{38};
+    // One flag per building type: the first building of the type was built.
+    static constexpr ByteRun<StateBlock> first_of_type{283, 53};
     // Buildings of the map counted by town growth (not station buildings).
     static constexpr Field<StateBlock, std::int32_t> building_count{555};
     // The company and person rosters: a count and up to 36 u16 ids.
