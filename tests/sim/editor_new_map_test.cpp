@@ -53,6 +53,28 @@ TEST(MapPreview, AWideMapIsCentredVertically) {
     EXPECT_EQ(row(image, 63, 3), (formats::Bytes{1, 1, 1}));
 }
 
+TEST(MapPreview, OutlinesCoastsAndShownBorders) {
+    // Columns 5.. lie in territory 2, whose border is shown; column 9 is
+    // water. 17 pixels a tile.
+    formats::Map m = editor_map(10, 10);
+    (void)pool_alloc(m, MapPool::Territories, formats::Bytes(788, 0));
+    formats::Bytes shown(788, 0);
+    shown[36] = 1;
+    (void)pool_alloc(m, MapPool::Territories, shown);
+    for (std::int32_t y = 0; y < 10; ++y)
+        for (std::int32_t x = 0; x < 10; ++x)
+            testing::tile_at(m, x, y).set(formats::TileFields::territory, x >= 5 ? 2 : 1);
+    for (std::int32_t y = 0; y < 10; ++y)
+        testing::tile_at(m, 9, y).set_terrain(testing::word_of_type(formats::TERRAIN_WATER));
+    const formats::Bytes image = map_preview_image(m);
+    auto pixel = [&](std::int32_t tx, std::int32_t ty) { return image[(ty * 17) * 170 + tx * 17]; };
+    EXPECT_EQ(pixel(4, 5), 1);  // borders a greater, shown territory
+    EXPECT_EQ(pixel(3, 5), 3);
+    EXPECT_EQ(pixel(5, 5), 3);  // the greater side is not outlined
+    EXPECT_EQ(pixel(9, 5), 1);  // water
+    EXPECT_EQ(image[(5 * 17) * 170 + 9 * 17 + 2], 2);
+}
+
 TEST(MapGenerate, KeepsThePlayersAndEmptiesTheLand) {
     const formats::Map src = source_map();
     const auto made = map_generate(src, 9, 7, 5, std::string(320, 'n'));
