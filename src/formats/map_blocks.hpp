@@ -56,6 +56,8 @@ struct HeaderBlock {
     static constexpr Field<HeaderBlock, std::uint8_t> byte_34557{34557};
     static constexpr Field<HeaderBlock, std::uint8_t> option_34558{34558};
     static constexpr Field<HeaderBlock, std::uint8_t> no_town_growth{34559};
+    // Companies may lay only their allowance of new track cells.
+    static constexpr Field<HeaderBlock, std::uint8_t> limited_track{34546};
     // Four 32-byte option entries; bytes 17..27 of each are cached values.
     static constexpr FieldRow<HeaderBlock, std::uint8_t> option_entry{34567, 32};
     static constexpr std::size_t option_entry_cached_first = 17;
@@ -93,6 +95,17 @@ struct StateBlock {
     // Bytes the state digest leaves out (a cache of the interface).
     static constexpr ByteRun<StateBlock> uncompared{1434, 14365 - 1434};
     static constexpr Field<StateBlock, std::uint8_t> outcome_level{14472};
+    // Construction: industry purchase switches, the track network rules,
+    // the economy state and the track piece totals of all companies.
+    static constexpr Field<StateBlock, std::uint8_t> industry_trade{465};
+    static constexpr Field<StateBlock, std::uint8_t> track_rule_a{473};
+    static constexpr Field<StateBlock, std::uint8_t> track_rule_any{474};
+    static constexpr Field<StateBlock, std::int32_t> economy_state{559};
+    static constexpr Field<StateBlock, std::uint8_t> industry_trade_mode{14480};
+    static constexpr Field<StateBlock, std::uint32_t> track_laid_total{14389};
+    static constexpr Field<StateBlock, std::uint32_t> track_single_total{14393};
+    static constexpr Field<StateBlock, std::uint32_t> track_double_total{14397};
+    static constexpr Field<StateBlock, std::uint32_t> track_electric_total{14401};
     // Option bytes copied from the trailer of an older map.
     static constexpr FieldRow<StateBlock, std::uint8_t> option_bytes{14474};
     // The robber names: 24-byte entries, a name of at most 21 bytes.

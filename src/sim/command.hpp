@@ -14,6 +14,7 @@ namespace kelbo::sim {
 struct Sim;
 struct World;
 struct FinanceOutcome;
+struct OpContext;
 
 using Name31 = std::array<std::uint8_t, 31>;
 
@@ -120,6 +121,12 @@ struct BuildCommand {
     std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
     // The kinds whose acceptance keeps an undo copy.
     bool undoable() const { return tag() <= 3; }
+    // Whether the acting company may afford and do it: 0xFF goes on, else
+    // the refusal code. Reads only.
+    std::uint8_t precheck(OpContext& ctx) const;
+    // Runs the kind's operation; the result word (failed bit 0, code bits
+    // 8..15, value bits 32..63).
+    std::uint64_t apply(OpContext& ctx) const;
 };
 
 // The financial commands, validated and applied by the finance code.

@@ -53,6 +53,8 @@ struct IndustryRecord {
     static constexpr U8 architecture{82};
     static constexpr I16 owner{151};
     static constexpr formats::Field<IndustryRecord, std::int8_t> territory{157};
+    // What the owning company paid for the industry.
+    static constexpr formats::Field<IndustryRecord, std::int32_t> price_paid{153};
 };
 
 }  // namespace kelbo::sim

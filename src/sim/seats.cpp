@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/bytes.hpp"
+#include "sim/build/dispatch.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/id_lists.hpp"
@@ -230,6 +231,12 @@ bool peer_holds_company(const World& world, std::uint32_t net_id, std::int32_t c
     if (!world.sim || company <= 0) return false;
     const auto rec = find_record<CompanyRecord>(world.sim->map, company);
     return rec && peer_holds_person(world, net_id, rec->get(CompanyRecord::chairman));
+}
+
+bool peer_may_command(const World& world, std::uint32_t net_id, const BuildCommand& command) {
+    if (!world.sim) return false;
+    const auto company = build_command_company(*world.sim, command);
+    return company && peer_holds_company(world, net_id, *company);
 }
 
 std::expected<std::vector<SeatGrant>, std::string> issue_seat_tokens(const World& world,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/command.hpp"
 #include "sim/net.hpp"
 #include "sim/seat_token.hpp"
 #include "sim/state_digest.hpp"
@@ -72,6 +73,10 @@ std::optional<std::int32_t> person_of_peer(const World& world, std::uint32_t net
 // controls the person, or the company (through its chairman).
 bool peer_holds_person(const World& world, std::uint32_t net_id, std::int32_t person);
 bool peer_holds_company(const World& world, std::uint32_t net_id, std::int32_t company);
+// Whether the peer may send a construction command: the company it acts for
+// (its company field, or the owner of its train or station) must be the
+// peer's.
+bool peer_may_command(const World& world, std::uint32_t net_id, const BuildCommand& command);
 
 // A seat token handed out by the host: send `token` to the peer `net_id`
 // privately, and nowhere else.

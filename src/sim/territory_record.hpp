@@ -40,6 +40,8 @@ struct TerritoryRecord {
     static constexpr formats::Field<TerritoryRecord, std::uint16_t> goodwill{78};
     // Cost percentages per category k, from here to the record's end.
     static constexpr formats::FieldRow<TerritoryRecord, std::int16_t> modifiers{88};
+    // Track pieces laid in the territory.
+    static constexpr formats::Field<TerritoryRecord, std::int16_t> track_tiles{80};
 };
 
 }  // namespace kelbo::sim

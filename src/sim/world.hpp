@@ -67,6 +67,8 @@ struct Sim {
     std::uint64_t industry_slots = 0;
     std::uint64_t fix_bits = 0;
     std::optional<TileRect> shade_dirty;
+    // Set when construction left the station networks to be renumbered.
+    bool sim_networks_changed = false;
 
     // Runs the cost and permission check of a construction command and, when
     // it passes, applies it; bit 0 of the result = refused, bits 8..15 the

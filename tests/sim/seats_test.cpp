@@ -237,5 +237,23 @@ TEST(SeatChecks, CommandsNamingAPersonOrCompany) {
     EXPECT_FALSE(peer_holds_company(w, 20, 2));
 }
 
+TEST(SeatChecks, ConstructionCommandsNeedThePeersCompany) {
+    auto b = support::seat_map_builder(
+        {{.slot = 3, .human = true, .identity = 1}, {.slot = 4, .human = true, .identity = 2}});
+    support::add_company(b, 1, 3);
+    support::add_company(b, 2, 4);
+    World w = load_world(b);
+    set_peers(w, {peer(10, 1), peer(20, 2)}, 10);
+    const auto lay = [](std::int32_t company) {
+        return BuildCommand{build_cmd::LayTrack{company, 1, 1, 2, 1, -1, -1, false, false, 1}};
+    };
+    EXPECT_TRUE(peer_may_command(w, 10, lay(1)));
+    EXPECT_FALSE(peer_may_command(w, 10, lay(2)));
+    EXPECT_FALSE(peer_may_command(w, 20, lay(0)));
+    // A train command acts for the train's owner; a missing train for none.
+    EXPECT_FALSE(peer_may_command(w, 10, BuildCommand{build_cmd::DeleteTrain{5}}));
+    EXPECT_FALSE(peer_may_command(World{}, 10, lay(1)));
+}
+
 }  // namespace
 }  // namespace kelbo::sim

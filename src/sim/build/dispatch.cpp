@@ -1,16 +1,258 @@
 #include "sim/build/dispatch.hpp"
 
+#include <algorithm>
+#include <type_traits>
+
+#include "formats/data_image.hpp"
+#include "sim/build/context.hpp"
+#include "sim/build/placement.hpp"
+#include "sim/build/route.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/industry_record.hpp"
+#include "sim/records.hpp"
+#include "sim/territory_record.hpp"
+#include "sim/tick/trigger.hpp"
+#include "sim/trains/car_record.hpp"
+#include "sim/trains/route_free.hpp"
+#include "sim/trains/train_record.hpp"
+#include "sim/trainstep/mem.hpp"
+
 namespace kelbo::sim {
 
 namespace {
-constexpr std::uint64_t REFUSED_NO_SUCH_OBJECT = 0xB01;
+
+using T = TrainRecord;
+constexpr std::int32_t MAX_BULLDOZE_RADIUS = 20;
+constexpr std::int32_t MAX_STOPS = 255;
+constexpr std::uint8_t SIZE_MEDIUM_BIT = 2, SIZE_LARGE_BIT = 4;
+constexpr std::uint8_t ALL_STOPS = 255;
+constexpr std::uint8_t STATE_LOADING = 3;
+
+bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
+           static_cast<std::uint32_t>(y) < map.height;
 }
 
-std::uint64_t Sim::run_build_command(World&, const BuildCommand&) {
-    // TODO: the operation context, the cost and permission checks, the
-    // construction dispatcher and the triggers each command raises; until
-    // then every command is refused.
-    return REFUSED_NO_SUCH_OBJECT;
+bool direction_or_none(std::int32_t d) {
+    return d >= -1 && d <= 7;
+}
+
+bool company_present(const formats::Map& map, std::int32_t company) {
+    return find_record<CompanyRecord>(map, company).has_value();
+}
+
+std::int32_t stop_count(const formats::Map& map, std::int32_t train) {
+    const auto t = find_record<TrainRecord>(map, train);
+    return t ? t->get(T::cars) : 0;
+}
+
+bool stop_in_range(const formats::Map& map, std::int32_t train, std::int32_t k) {
+    return k >= 0 && k < stop_count(map, train);
+}
+
+// TODO: the train step's own TrainStepView::train_stop_cargo (its tile
+// redraw and the option-byte variant of the stop work) replaces this.
+void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, bool free_route) {
+    if (k >= stop_count(view.map, train) || k < 0) k = 0;
+    if (view.read(T::current_stop, train) == static_cast<std::int8_t>(k)) return;
+    const std::int32_t head = view.read(T::head_car, train);
+    if (view.read(CarRecord::marks_tile, head) != 0 && view.read(T::state, train) != STATE_LOADING)
+        view.write(T::wait_timer, train, 0);
+    view.write(T::current_stop, train, static_cast<std::int8_t>(k));
+    view.write(T::stop_work_a, train, 0);
+    view.write(T::stop_work_b, train, 0);
+    view.write(T::stop_work_c, train, 0);
+    view.write(T::stop_work_flag, train, 0);
+    view.write(T::tile_column, train, -1);
+    view.write(T::replan, train, 0);
+    view.write(T::path_failed, train, 0);
+    for (std::int32_t car = head, guard = 0; car > 0 && guard < 10000; ++guard) {
+        view.write(CarRecord::stop_slot, car, -1);
+        car = view.read(CarRecord::next_car, car);
+    }
+    if (free_route) train_route_free(view.map, view_image(view), view.deviation_notes, train);
+    if (view.option_34545 != 0)
+        note_deviation(view.deviation_notes, "train_stop_cargo_570229",
+                       "the cargo lists of the train are not rebuilt under this option",
+                       "trains: sending a train to a stop");
+    view.write(T::word_47, train, 0);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> build_field_check(const Sim& sim, const BuildCommand& command) {
+    const formats::Map& map = sim.map;
+    if (map.version != formats::MAP_VERSION_2348) return build_refused(CODE_NO_SUCH_OBJECT);
+    const std::uint64_t no_such = build_refused(CODE_NO_SUCH_OBJECT);
+    return std::visit(
+        [&](const auto& c) -> std::optional<std::uint64_t> {
+            using K = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<K, build_cmd::Bulldoze>) {
+                if (c.radius < 0 || c.radius > MAX_BULLDOZE_RADIUS ||
+                    !company_present(map, c.company))
+                    return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::LayTrack>) {
+                const bool ends =
+                    on_map(map, c.x1, c.y1) && (c.x2 == -1 || on_map(map, c.x2, c.y2));
+                if (!ends || !direction_or_none(c.d1) || !direction_or_none(c.d2) || c.bridge < 1 ||
+                    c.bridge > 3 || !company_present(map, c.company))
+                    return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::Build>) {
+                if (c.shape < 0 ||
+                    static_cast<std::uint32_t>(c.shape) >= formats::BUILDING_TYPE_COUNT ||
+                    !company_present(map, c.company))
+                    return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::Improve>) {
+                if (const auto s = find_record<StationRecord>(map, c.station)) {
+                    const std::uint8_t size = s->get(StationRecord::size_class);
+                    // Only masks that grow the station: medium from small,
+                    // large from small or medium.
+                    if (((c.mask & SIZE_MEDIUM_BIT) && size != 0) ||
+                        ((c.mask & SIZE_LARGE_BIT) && size > 1))
+                        return build_refused(CODE_CANNOT_GROW);
+                }
+            } else if constexpr (std::is_same_v<K, build_cmd::BuyTrain>) {
+                if (c.engine < 0 ||
+                    static_cast<std::size_t>(c.engine) >= formats::ENGINE_ROW_COUNT ||
+                    !company_present(map, c.company))
+                    return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::ReplaceEngine>) {
+                if (c.engine < 0 || static_cast<std::size_t>(c.engine) >= formats::ENGINE_ROW_COUNT)
+                    return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::InsertStop>) {
+                if (stop_count(map, c.train) >= MAX_STOPS) return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::TerritoryRights>) {
+                if (!company_present(map, c.company)) return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::TradeIndustry>) {
+                if (!company_present(map, c.company)) return no_such;
+            }
+            return std::nullopt;
+        },
+        command.value);
+}
+
+std::optional<std::int32_t> build_command_company(const Sim& sim, const BuildCommand& command) {
+    const formats::Map& map = sim.map;
+    auto owner_of_train = [&](std::int32_t train) -> std::optional<std::int32_t> {
+        const auto t = find_record<TrainRecord>(map, train);
+        if (!t) return std::nullopt;
+        return t->get(T::company);
+    };
+    return std::visit(
+        [&](const auto& c) -> std::optional<std::int32_t> {
+            using K = std::decay_t<decltype(c)>;
+            if constexpr (requires { c.company; }) {
+                return c.company;
+            } else if constexpr (std::is_same_v<K, build_cmd::Improve>) {
+                const auto s = find_record<StationRecord>(map, c.station);
+                if (!s) return std::nullopt;
+                return s->get(StationRecord::owner);
+            } else {
+                return owner_of_train(c.train);
+            }
+        },
+        command.value);
+}
+
+std::uint64_t BuildCommand::apply(OpContext& ctx) const {
+    formats::Map& map = ctx.view.map;
+    const std::uint64_t no_such = build_refused(CODE_NO_SUCH_OBJECT);
+    auto train_ok = [&](std::int32_t train) {
+        return find_record<TrainRecord>(map, train).has_value();
+    };
+    return std::visit(
+        [&](const auto& c) -> std::uint64_t {
+            using K = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<K, build_cmd::LayTrack>) {
+                ctx.company = c.company;
+                const LayResult r = track_lay_route(ctx, {c.company, c.x1, c.y1, c.x2, c.y2, c.d1,
+                                                          c.d2, c.bridge, c.single, c.electric});
+                ctx.refresh_dirty_rect();
+                return build_result(r.ok == 0, CODE_TRACK, static_cast<std::uint32_t>(r.cost));
+            } else if constexpr (std::is_same_v<K, build_cmd::Build>) {
+                if (building_placement_check(ctx, c.x, c.y, c.shape, c.company, true, 0, true,
+                                             false) == PLACEMENT_REFUSED)
+                    return build_refused(CODE_PLACEMENT);
+                // TODO: construction operation of a later issue (building_place).
+                return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::TrainMark>) {
+                if (!train_ok(c.train)) return no_such;
+                ctx.view.write(T::wait_base, c.train, ctx.view.clock);
+                ctx.view.write(T::mark, c.train, 1);
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::TrainGotoStop>) {
+                if (!train_ok(c.train)) return no_such;
+                train_stop_cargo(ctx.view, c.train, c.stop, true);
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::SetCompanyInfo>) {
+                const auto nul = std::find(c.name.begin(), c.name.end(), std::uint8_t{0});
+                if (nul == c.name.end()) return build_refused(CODE_BAD_NAME);
+                auto rec = find_record_mut<CompanyRecord>(map, c.company);
+                if (!rec) return no_such;
+                rec->set(CompanyRecord::logo, c.logo);
+                const auto len = static_cast<std::size_t>(nul - c.name.begin()) + 1;
+                formats::MutableByteView name = rec->run_mut(CompanyRecord::name);
+                std::copy_n(c.name.begin(), std::min(len, name.size()), name.begin());
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::Improve>) {
+                if (!find_record<StationRecord>(map, c.station)) return no_such;
+                // TODO: construction operation of a later issue (station_buy_improvements).
+                return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::TerritoryRights>) {
+                if (!find_record<TerritoryRecord>(map, c.territory)) return no_such;
+                // TODO: construction operation of a later issue (territory_rights_buy).
+                return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::TradeIndustry>) {
+                if (!find_record<IndustryRecord>(map, c.building)) return no_such;
+                // TODO: construction operation of a later issue (industry_buy, industry_sell).
+                return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::DeleteStop>) {
+                if (!train_ok(c.train) || !stop_in_range(map, c.train, c.k)) return no_such;
+                // TODO: construction operation of a later issue (train_stop_delete).
+                return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::StopWait> ||
+                                 std::is_same_v<K, build_cmd::StopSell>) {
+                if (!train_ok(c.train)) return no_such;
+                if (!stop_in_range(map, c.train, c.stop)) return 0;
+                // TODO: construction operation of a later issue (stop_set_wait, stop_set_sell).
+                return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::StopCargo> ||
+                                 std::is_same_v<K, build_cmd::ConsistCars>) {
+                if (!train_ok(c.train)) return no_such;
+                if (c.stop != ALL_STOPS && !stop_in_range(map, c.train, c.stop))
+                    return build_result(false, CODE_NO_SUCH_OBJECT, 0);
+                // TODO: construction operation of a later issue (stop_set_consist).
+                return no_such;
+            } else if constexpr (requires { c.train; }) {
+                if (!train_ok(c.train)) return no_such;
+                // TODO: construction operation of a later issue (the train operations).
+                return no_such;
+            } else {
+                // TODO: construction operation of a later issue (bulldoze_building, train_create).
+                return no_such;
+            }
+        },
+        value);
+}
+
+std::uint64_t Sim::run_build_command(World& world, const BuildCommand& command) {
+    if (const auto refused = build_field_check(*this, command)) return *refused;
+    TrainStepView view = TrainStepView::open(*this, world, world.clock);
+    std::uint64_t result = 0;
+    std::vector<std::uint8_t> triggers;
+    {
+        OpContext ctx = OpContext::open(view);
+        ctx.sim_networks_changed = &sim_networks_changed;
+        const std::uint8_t pre = command.precheck(ctx);
+        result = pre != 0xFF ? build_refused(pre) : command.apply(ctx);
+        for (const OpEffect& e : ctx.finish())
+            if (const auto* t = std::get_if<op_effect::Trigger>(&e)) triggers.push_back(t->kind);
+    }
+    view.close(*this);
+    for (std::uint8_t kind : triggers)
+        event_fire_trigger(*this, world, kind);
+    return result;
 }
 
 }  // namespace kelbo::sim

@@ -9,6 +9,7 @@
 #include "sim/records.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/tilemark.hpp"
+#include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
 
 namespace kelbo::sim {
@@ -147,17 +148,8 @@ class Refresh {
         }
     }
 
-    // The river tiles among the straight neighbours of a river tile:
-    // 0x01 north, 0x04 east, 0x10 south, 0x40 west; 0 for a dry tile.
     std::uint8_t river_neighbours(std::int32_t x, std::int32_t y) const {
-        const Tile* t = tile(x, y);
-        if (!t || !(t->bytes[0] & 0x01)) return 0;
-        std::uint8_t m = 0;
-        for (std::int32_t d = 0; d < 8; d += 2) {
-            const Tile* n = tile(x + DX[d], y + DY[d]);
-            if (n && (n->bytes[0] & 0x01)) m |= static_cast<std::uint8_t>(1u << d);
-        }
-        return m;
+        return sim::river_neighbours(map_, false, x, y);
     }
 
     // The river probe of a diagonal bridge: its own tile when the piece lies

@@ -33,6 +33,9 @@ struct StationRecord {
     static constexpr formats::FieldRow<StationRecord, std::int16_t> waiting{97};
     static constexpr I32 territory{1197};
     static constexpr formats::Field<StationRecord, std::uint16_t> dropped_head{1214};
+    // The station network id (1 upwards, 0 none) and the companies sharing it.
+    static constexpr formats::Field<StationRecord, std::uint16_t> network{87};
+    static constexpr I32 sharing_companies{1201};
 };
 
 }  // namespace kelbo::sim

@@ -24,6 +24,32 @@ struct CompanyRecord {
     // company's rights there.
     static constexpr formats::FieldRow<CompanyRecord, std::uint8_t> territory_rights{1145, 493};
     static constexpr std::size_t territory_blocks = 32;
+
+    // Construction: the company's network, track counters and accounts.
+    static constexpr formats::Field<CompanyRecord, std::int32_t> active{366};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_station{374};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_station_network{378};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_laid{386};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_single{390};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_double{394};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_electric{398};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> first_network_size{426};
+    // The company's track pieces in territory t, in its block of territory t.
+    static constexpr formats::FieldRow<CompanyRecord, std::uint16_t> territory_track{1148, 493};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> all_track_rights{16941};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> all_train_rights{16942};
+    // Least x, least y, greatest x, greatest y of the company's track.
+    static constexpr formats::FieldRow<CompanyRecord, std::int32_t> track_extent{16947};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> value_time{16976};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> track_allowance{16992};
+    // Ledger rows 0 (this year) and 11 (since founding), 13 categories each.
+    static constexpr formats::FieldRow<CompanyRecord, double> ledger_year{17030};
+    static constexpr formats::FieldRow<CompanyRecord, double> ledger_total{18174};
+    // Balance accounts 0..7; account 0 is the cash.
+    static constexpr formats::FieldRow<CompanyRecord, double> balance{18278};
+    // The company's name (at most 30 characters and a NUL) and logo.
+    static constexpr formats::ByteRun<CompanyRecord> name{4, 31};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> logo{43};
 };
 
 }  // namespace kelbo::sim

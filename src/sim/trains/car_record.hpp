@@ -39,6 +39,8 @@ struct CarRecord {
     static constexpr formats::Field<CarRecord, std::int32_t> lot{45};
     static constexpr formats::Field<CarRecord, std::int32_t> last_emission{61};
     static constexpr formats::Field<CarRecord, std::int32_t> puff_countdown{65};
+    // Reset to -1 when the train is sent to another stop.
+    static constexpr formats::Field<CarRecord, std::int16_t> stop_slot{13};
 };
 
 }  // namespace kelbo::sim

@@ -46,6 +46,19 @@ struct TrainRecord {
     static constexpr std::uint8_t flag_off_wire = 0x08;
     static constexpr formats::Field<TrainRecord, std::uint16_t> built_year{223};
     static constexpr F8 territory{243};
+    // Construction: the wait base time, the replan mark and the placement mark.
+    static constexpr formats::Field<TrainRecord, std::int32_t> wait_base{109};
+    static constexpr F8 replan{147};
+    static constexpr F8 mark{157};
+    // Sending a train to a stop: its state, wait timer and the stop work.
+    static constexpr formats::Field<TrainRecord, std::int32_t> word_47{47};
+    static constexpr formats::Field<TrainRecord, std::int32_t> wait_timer{113};
+    static constexpr formats::Field<TrainRecord, std::int16_t> stop_work_a{123};
+    static constexpr formats::Field<TrainRecord, std::int16_t> stop_work_b{125};
+    static constexpr formats::Field<TrainRecord, std::int16_t> stop_work_c{127};
+    static constexpr F8 stop_work_flag{129};
+    static constexpr F8 state{154};
+    static constexpr formats::Field<TrainRecord, std::int16_t> tile_column{203};
 };
 
 }  // namespace kelbo::sim

@@ -1,0 +1,20 @@
+#pragma once
+// The money and permission check before a construction command runs.
+
+#include <cstdint>
+
+#include "sim/build/context.hpp"
+
+namespace kelbo::sim {
+
+inline constexpr std::uint8_t PRECHECK_GO_ON = 0xFF;
+
+// Whether the station can grow for the mask's size bits.
+bool improvement_room_check(const OpContext& ctx, std::int32_t station, std::uint32_t mask,
+                            std::int32_t company);
+
+// The purchase price of an industry for the company: the price paid when it
+// is owned, else its type's base price times the company's cost factor.
+std::int32_t industry_price(const TrainStepView& view, std::int32_t building, std::int32_t company);
+
+}  // namespace kelbo::sim

@@ -1,0 +1,153 @@
+#pragma once
+// A World over a small land map for the construction tests: the pools with
+// the construction records' sizes, a data image whose track tables know
+// every shape and whose cost factors are 1, and helpers for companies,
+// persons, stations, places and track pieces.
+
+#include <cstdint>
+#include <memory>
+
+#include "formats/exe_tables.hpp"
+#include "formats/map.hpp"
+#include "sim/build/context.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/finance/person_record.hpp"
+#include "sim/industry_record.hpp"
+#include "sim/place_record.hpp"
+#include "sim/records.hpp"
+#include "sim/territory_record.hpp"
+#include "sim/track/track_record.hpp"
+#include "sim/trains/train_record.hpp"
+#include "sim/world.hpp"
+#include "support/data_image_builder.hpp"
+#include "tile_fixture.hpp"
+
+namespace kelbo::sim::testing {
+
+inline constexpr std::uint32_t TERRAIN_FACTORS_VA = 0x540AA0;
+inline constexpr std::uint32_t COST_FACTORS_VA = 0x5504A8;
+inline constexpr std::uint32_t PIECE_COSTS_VA = 0x53CE60;
+
+// Every terrain and economy factor 1.0; bridge prices 1000 * (index + 1).
+inline test::DataImageBuilder build_data() {
+    test::DataImageBuilder d;
+    for (std::uint32_t k = 0; k < 19; ++k)
+        d.set_f32(TERRAIN_FACTORS_VA + 192 * k, 1.0f);
+    for (std::uint32_t k = 0; k < 5; ++k)
+        d.set_f32(COST_FACTORS_VA + 4 * k, 1.0f);
+    for (std::uint32_t k = 0; k < 12; ++k)
+        d.set_i32(PIECE_COSTS_VA + 4 * k, 1000 * (k + 1));
+    return d;
+}
+
+inline formats::Map build_map(std::uint32_t w, std::uint32_t h) {
+    formats::Map m = tile_map(w, h);
+    m.version = formats::MAP_VERSION_2348;
+    m.layout.version = formats::MAP_VERSION_2348;
+    m.header.resize(formats::HeaderBlock::size);
+    m.state.resize(formats::StateBlock::size);
+    m.trailer.resize(formats::TRAILER_LEN);
+    m.pool(formats::MapPool::TrackPieces).record_size = TrackRecord::size;
+    m.pool(formats::MapPool::Companies).record_size = CompanyRecord::size;
+    m.pool(formats::MapPool::Persons).record_size = PersonRecord::size;
+    m.pool(formats::MapPool::Stations).record_size = StationRecord::size;
+    m.pool(formats::MapPool::Objects).record_size = IndustryRecord::size;
+    m.pool(formats::MapPool::Trains).record_size = TrainRecord::size;
+    m.pool(formats::MapPool::Places).record_size = PlaceRecord::size;
+    m.pool(formats::MapPool::Territories).record_size = TerritoryRecord::size;
+    return m;
+}
+
+struct BuildWorld {
+    World world;
+
+    explicit BuildWorld(std::uint32_t w = 16, std::uint32_t h = 12,
+                        const test::DataImageBuilder& data = build_data()) {
+        auto tables = std::make_shared<formats::ExeTables>();
+        tables->data_image = data.image();
+        world = World::build(build_map(w, h), tables, 1, 2);
+    }
+    Sim& sim() { return *world.sim; }
+    formats::Map& map() { return world.sim->map; }
+
+    template <typename Layout>
+    std::int32_t add() {
+        return static_cast<std::int32_t>(
+            *pool_alloc(map(), Layout::pool, formats::Bytes(Layout::size, 0)));
+    }
+    template <typename Layout>
+    RecordSpan<Layout> rec(std::int32_t id) {
+        return *find_record_mut<Layout>(map(), id);
+    }
+    // A company with the cash and all track rights; its chairman is human
+    // when `human`.
+    std::int32_t add_company(double cash, bool human = false) {
+        const std::int32_t id = add<CompanyRecord>();
+        auto c = rec<CompanyRecord>(id);
+        c.set(CompanyRecord::company_id, id);
+        c.set(CompanyRecord::balance[0], cash);
+        c.set(CompanyRecord::all_track_rights, 1);
+        c.set(CompanyRecord::all_train_rights, 1);
+        for (std::size_t t = 0; t < CompanyRecord::territory_blocks; ++t)
+            c.set(CompanyRecord::territory_rights[t], 0x0F);
+        if (human) {
+            const std::int32_t p = add<PersonRecord>();
+            rec<PersonRecord>(p).set(PersonRecord::human, 1);
+            rec<CompanyRecord>(id).set(CompanyRecord::chairman, p);
+        }
+        return id;
+    }
+    // A piece on the tile with the directions, owner and flags.
+    std::int32_t lay(std::int32_t x, std::int32_t y, std::uint8_t dirs, std::uint8_t owner = 0,
+                     std::uint8_t flags = 0) {
+        const std::int32_t id = add<TrackRecord>();
+        auto p = rec<TrackRecord>(id);
+        p.set(TrackRecord::dirs, dirs);
+        p.set(TrackRecord::owner, owner);
+        p.set(TrackRecord::track_flags, flags);
+        formats::Tile& t = tile_at(map(), x, y);
+        t.bytes[7] = static_cast<std::uint8_t>(id);
+        t.bytes[8] = static_cast<std::uint8_t>(id >> 8);
+        t.bytes[2] |= 0x20;
+        return id;
+    }
+    // A station at the tile whose building belongs to the place.
+    std::int32_t add_station(std::int32_t x, std::int32_t y, std::int32_t owner = 0,
+                             std::uint16_t place = 0) {
+        const std::int32_t b = add<IndustryRecord>();
+        rec<IndustryRecord>(b).set(IndustryRecord::place, place);
+        const std::int32_t s = add<StationRecord>();
+        auto r = rec<StationRecord>(s);
+        r.set(StationRecord::station_x, x);
+        r.set(StationRecord::station_y, y);
+        r.set(StationRecord::owner, owner);
+        r.set(StationRecord::building, b);
+        return s;
+    }
+    std::int32_t add_place(std::int16_t x, std::int16_t y, std::uint8_t kind,
+                           std::int32_t bonus = 0) {
+        const std::int32_t id = add<PlaceRecord>();
+        auto p = rec<PlaceRecord>(id);
+        p.set(PlaceRecord::id, static_cast<std::uint16_t>(id));
+        p.set(PlaceRecord::x, static_cast<std::uint16_t>(x));
+        p.set(PlaceRecord::y, static_cast<std::uint16_t>(y));
+        p.set(PlaceRecord::kind, kind);
+        p.set(PlaceRecord::connection_bonus, bonus);
+        return id;
+    }
+};
+
+// A view and a context over the World's Sim for one test operation.
+struct OpenContext {
+    BuildWorld& w;
+    TrainStepView view;
+    OpContext ctx;
+    explicit OpenContext(BuildWorld& bw)
+        : w(bw),
+          view(TrainStepView::open(bw.sim(), bw.world, bw.world.clock)),
+          ctx(OpContext::open(view)) {}
+    ~OpenContext() { view.close(w.sim()); }
+};
+
+}  // namespace kelbo::sim::testing
