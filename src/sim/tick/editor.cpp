@@ -46,11 +46,11 @@ std::int64_t editor_place_building(Sim& sim, World& /*world*/, std::int32_t x, s
                                    std::int32_t type, std::int32_t rotation) {
     if (!editor_building_request_valid(type, rotation) || map_tile(sim.map, x, y) == nullptr)
         return editor_refused(EditorRefusal::Placement);
-    // TODO: the placement itself needs construction's OpContext,
-    // building_placement_check and building_place (for company 0, with the
-    // rotation, then OpContext::refresh_dirty_rect), which are not built
-    // yet. Until they land every placement is refused and nothing changes;
-    // editor_finish_building then takes the new id.
+    // TODO: the placement itself needs construction's building_place (for
+    // company 0, with the rotation, in an OpContext, after
+    // building_placement_check, then OpContext::refresh_dirty_rect), which
+    // is not built yet. Until it lands every placement is refused and
+    // nothing changes; editor_finish_building then takes the new id.
     return editor_refused(EditorRefusal::Placement);
 }
 
