@@ -24,6 +24,10 @@ struct HeaderBlock {
     static constexpr ByteRun<HeaderBlock> title{305, 31};
     static constexpr Field<HeaderBlock, std::uint16_t> width{561};
     static constexpr Field<HeaderBlock, std::uint16_t> height{563};
+    // The scenario briefing and the 170 x 170 preview picture (row-major,
+    // 0 background, 1 outline, 2 water, 3 land).
+    static constexpr ByteRun<HeaderBlock> briefing{602, 301};
+    static constexpr ByteRun<HeaderBlock> preview{903, 170 * 170};
     // The file checksum (layout 0x2348 rewrites it on writing).
     static constexpr Field<HeaderBlock, std::uint32_t> checksum{34551};
     // The roster words of a saved game: count, count, 1, humans, computers,
@@ -112,6 +116,7 @@ struct StateBlock {
     // lots delivered on the map.
     static constexpr Field<StateBlock, float> town_growth_scale{233};
     static constexpr FieldRow<StateBlock, std::uint8_t> first_of_type{283};
+    static constexpr std::size_t first_of_type_count = 53;
     static constexpr Field<StateBlock, std::int32_t> town_step_minute{501};
     static constexpr Field<StateBlock, std::int32_t> lot_deliveries{551};
     // Buildings of the map counted by town growth (not station buildings).

@@ -21,7 +21,24 @@ struct PlaceRecord {
     static constexpr U16 first_building{2};
     static constexpr U16 x{4};
     static constexpr U16 y{6};
+    // The area the place's growth may use, in tiles, inclusive.
+    static constexpr U16 bbox_x0{8};
+    static constexpr U16 bbox_y0{10};
+    static constexpr U16 bbox_x1{12};
+    static constexpr U16 bbox_y1{14};
+    // 0 city, 1 region, 2 label.
     static constexpr formats::Field<PlaceRecord, std::uint8_t> kind{16};
+    // 0 Victorian, 1 Colonial, 2 Mission, 3 Tudor, 5 Kyoto.
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> architecture{17};
+    // NUL-terminated Latin-1, at most 21 bytes.
+    static constexpr formats::ByteRun<PlaceRecord> name{22, 22};
+    static constexpr std::size_t name_max = 21;
+    // 0 Village, 1 Town, 2 City, 3 Metropolis, 4 Megalopolis.
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> size_class{44};
+    static constexpr formats::Field<PlaceRecord, std::int32_t> growth_index{46};
+    static constexpr U16 random_value{70};
+    // Shown for regions.
+    static constexpr formats::Field<PlaceRecord, std::uint8_t> trend{73};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> station_mark{45};
     static constexpr formats::Field<PlaceRecord, std::int32_t> connection_bonus{54};
     // The box of the place: least x, least y, greatest x, greatest y (town
@@ -47,6 +64,7 @@ struct PlaceRecord {
     static constexpr formats::Field<PlaceRecord, std::int8_t> trend{73};
     // Per building type k: the place's preference, 0..200.
     static constexpr formats::FieldRow<PlaceRecord, std::uint16_t> type_affinity{74};
+    static constexpr std::size_t type_affinity_count = 53;
 };
 
 }  // namespace kelbo::sim

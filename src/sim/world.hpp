@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "formats/exe_tables.hpp"
@@ -28,10 +29,17 @@
 #include "sim/tile_rect.hpp"
 #include "sim/trainstep/scratch.hpp"
 
+namespace kelbo::formats {
+struct PcxImage;
+}
+
 namespace kelbo::sim {
 
 struct NewGameSetup;
 struct PassSteps;
+struct PlaceForm;
+struct TerritoryForm;
+enum class EditorRefusal : std::uint8_t;
 
 // The static tables of the classic executable. They never change once
 // loaded, so every Sim (and every copy of one) shares one instance.
@@ -150,6 +158,46 @@ struct World {
     std::expected<std::uint32_t, std::uint8_t> editor_add_player(const formats::LngTable& texts);
     std::uint8_t editor_step_persona(const formats::LngTable& texts, std::uint32_t person,
                                      std::int32_t direction);
+
+    // Map editing (sim/editor/): each call changes the loaded map at once,
+    // outside the command path (no hash, no undo copy, no cost), draws from
+    // `seed_word`, and refreshes the marks, shading and farm fields it
+    // touched. Without a Sim nothing changes and the call gives its neutral
+    // result. The editor undoes by putting back its own snapshot.
+    void editor_height(std::uint8_t mode, std::int32_t x, std::int32_t y, std::int32_t radius,
+                       std::int32_t strength);
+    void editor_paint_solid(std::int32_t x, std::int32_t y, std::int32_t radius,
+                            std::uint8_t terrain);
+    void editor_paint_mixed(std::int32_t x, std::int32_t y, std::int32_t radius,
+                            std::uint8_t mix_row);
+    // True when the fill was applied (the tile lies on the map).
+    bool editor_fill(std::int32_t x, std::int32_t y, std::uint8_t terrain, std::uint8_t mode,
+                     bool adjacent);
+    void editor_trees(std::int32_t x, std::int32_t y, std::int32_t radius, std::int32_t direction,
+                      std::uint8_t kind);
+    void editor_lay_river(std::int32_t x, std::int32_t y, bool set);
+    void editor_lay_road(std::int32_t x, std::int32_t y, bool set);
+    void editor_toggle_reserved(std::int32_t x, std::int32_t y, std::int32_t radius);
+    void editor_paint_territory(std::int32_t x, std::int32_t y, std::int32_t radius,
+                                std::uint8_t territory);
+    // Packed results (sim/editor/refusal.hpp): the new place id << 16.
+    std::int64_t editor_add_place(std::int32_t x, std::int32_t y, std::uint8_t type,
+                                  std::string_view name);
+    // The new building id << 32; 5121 without a map.
+    std::int64_t editor_place_building(std::int32_t x, std::int32_t y, std::int32_t type,
+                                       std::int32_t rotation);
+    std::int64_t editor_bulldoze(std::int32_t x, std::int32_t y, std::int32_t radius);
+    // The image becomes the relief; the whole map turns to lush grass.
+    void editor_import_image(const formats::PcxImage& image, std::int32_t height_scale);
+    // Puts back an editor snapshot and drops both cached junction grids.
+    void editor_restore_map(formats::Map snapshot);
+    // Recomputes the header's preview picture (before an editor save).
+    void store_map_preview();
+    // Places and territories: 255 done, else the refusal code.
+    std::uint8_t place_edit_apply(const PlaceForm& form);
+    std::uint8_t place_remove(std::uint16_t id);
+    std::expected<std::uint8_t, EditorRefusal> territory_new(std::string_view name);
+    std::uint8_t territory_edit_apply(const TerritoryForm& form);
 };
 
 }  // namespace kelbo::sim

@@ -370,7 +370,7 @@ std::int64_t territory_value(const Sim& sim, std::int32_t token, std::int32_t p,
     if (!r) return 0;
     switch (token) {
         case 64:
-            return r->get(TerritoryRecord::track_cells);
+            return static_cast<std::uint16_t>(r->get(TerritoryRecord::track_tiles));
         case 65:
             return r->get(TerritoryRecord::loads_to_this_year);
         case 66:

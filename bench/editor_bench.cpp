@@ -1,0 +1,78 @@
+// The map editor's heavy operations on a full-size 4096 x 4096 map: a
+// whole-map fill, a smoothing stroke, a solid paint stroke with its field
+// refresh, and the PCX relief import (decode and resampling).
+#include <benchmark/benchmark.h>
+
+#include "formats/map.hpp"
+#include "formats/pcx.hpp"
+#include "formats/terrain.hpp"
+#include "sim/editor/height.hpp"
+#include "sim/editor/paint.hpp"
+#include "sim/editor_pcx.hpp"
+#include "sim/world.hpp"
+#include "support/pcx_writer.hpp"
+
+namespace {
+
+using namespace kelbo;
+
+constexpr std::uint32_t SIDE = 4096;
+
+formats::Map big_map() {
+    formats::Map m;
+    m.width = SIDE;
+    m.height = SIDE;
+    m.tiles.resize(std::size_t{SIDE} * SIDE);
+    const auto word = static_cast<std::uint16_t>(formats::terrain_types().r0(5) * 64);
+    for (auto& t : m.tiles)
+        t.set_terrain(word);
+    m.elevation.resize(std::size_t{SIDE + 1} * (SIDE + 1));
+    for (std::size_t i = 0; i < m.elevation.size(); ++i)
+        m.elevation[i] = static_cast<std::int16_t>(i % 97);
+    for (auto& p : m.pools)
+        p.record_size = 32;
+    return m;
+}
+
+void BM_FillWholeMapAll(benchmark::State& state) {
+    const formats::Map base = big_map();
+    for (auto _ : state) {
+        state.PauseTiming();
+        formats::Map m = base;
+        std::uint32_t rng = 1;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(sim::fill_terrain(m, rng, 10, 10, 7, 1, false));
+    }
+}
+BENCHMARK(BM_FillWholeMapAll)->Unit(benchmark::kMillisecond);
+
+void BM_SmoothStroke(benchmark::State& state) {
+    formats::Map m = big_map();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sim::height_brush(m, 2, 2000, 2000, 20, 45));
+}
+BENCHMARK(BM_SmoothStroke)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintSolidStroke(benchmark::State& state) {
+    sim::World w = sim::World::build(big_map(), nullptr, 1, 1);
+    std::uint8_t type = 1;
+    for (auto _ : state) {
+        w.editor_paint_solid(2000, 2000, 7, type);
+        type = static_cast<std::uint8_t>(type % 7 + 1);
+    }
+}
+BENCHMARK(BM_PaintSolidStroke)->Unit(benchmark::kMillisecond);
+
+void BM_PcxImport(benchmark::State& state) {
+    support::PcxPicture p = support::pcx_flat(4095, 4095, 1, 0);
+    for (std::size_t i = 0; i < p.planes[0].size(); ++i)
+        p.planes[0][i] = static_cast<std::uint8_t>((i / 4096 + i % 4096) / 32);
+    const formats::Bytes file = support::pcx_file(p);
+    for (auto _ : state) {
+        auto image = formats::pcx_decode(file);
+        benchmark::DoNotOptimize(sim::heightmap_from_image(*image, SIDE, SIDE, 100));
+    }
+}
+BENCHMARK(BM_PcxImport)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include "sim/editor/paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "formats/terrain.hpp"
+#include "sim/fields.hpp"
+#include "sim/pool.hpp"
+#include "sim/rng.hpp"
+#include "sim/tile_objects.hpp"
+#include "sim/tilemark.hpp"
+
+namespace kelbo::sim {
+
+using formats::Map;
+
+const std::array<TerrainMix, MIX_ROWS> TERRAIN_MIX_TABLE{{
+    {70, 30, 0, 0, 0, 0, 0},
+    {30, 70, 0, 0, 0, 0, 0},
+    {0, 50, 40, 10, 0, 0, 0},
+    {0, 25, 55, 20, 0, 0, 0},
+    {0, 15, 40, 45, 0, 0, 0},
+    {0, 0, 45, 55, 0, 0, 0},
+    {0, 0, 35, 65, 0, 0, 0},
+    {0, 0, 30, 60, 10, 0, 0},
+    {0, 0, 25, 50, 25, 0, 0},
+    {0, 0, 15, 40, 45, 0, 0},
+    {0, 0, 0, 30, 55, 15, 0},
+    {0, 0, 0, 15, 60, 25, 0},
+    {0, 0, 0, 15, 45, 40, 0},
+    {0, 0, 0, 10, 35, 55, 0},
+    {0, 0, 0, 0, 20, 60, 20},
+    {0, 0, 0, 0, 10, 60, 30},
+    {0, 0, 0, 0, 0, 35, 65},
+    {0, 0, 0, 0, 0, 15, 85},
+}};
+
+namespace {
+
+bool has_texture(const formats::Tile& t) {
+    return t.terrain() <= formats::TERRAIN_MAX_TEXTURE_WORD;
+}
+
+// The type a seed of the mix row takes for a roll 0..99.
+std::uint8_t mix_type(const TerrainMix& mix, std::int32_t roll) {
+    for (std::uint8_t k = 0; k < mix.size(); ++k) {
+        if (mix[k] == 0) continue;
+        roll -= mix[k];
+        if (roll <= 0) return static_cast<std::uint8_t>(k + 1);
+    }
+    return formats::TERRAIN_WATER;
+}
+
+void set_corner(Map& map, std::int32_t cx, std::int32_t cy, std::int16_t h) {
+    const std::size_t i = static_cast<std::size_t>(cy) * (map.width + 1) + cx;
+    if (i < map.elevation.size()) map.elevation[i] = h;
+}
+
+}  // namespace
+
+std::int32_t tile_corner_sum(const Map& map, std::int32_t x, std::int32_t y) {
+    return corner_elevation(map, x, y) + corner_elevation(map, x + 1, y) +
+           corner_elevation(map, x, y + 1) + corner_elevation(map, x + 1, y + 1);
+}
+
+bool repick_terrain_tile(Map& map, std::uint32_t& rng, std::int32_t x, std::int32_t y,
+                         std::uint8_t type) {
+    // The field code's repaint is this very step; the editor refreshes its
+    // own rectangles afterwards, so the shading rectangle it widens is not
+    // kept.
+    std::optional<TileRect> unused;
+    return field_tile_set_texture(map, unused, rng, x, y,
+                                  std::min<std::uint8_t>(type, formats::TERRAIN_WATER));
+}
+
+RepickResult repick_terrain_rect(Map& map, std::uint32_t& rng, std::int64_t x0, std::int64_t y0,
+                                 std::int64_t width, std::int64_t height, std::uint8_t type) {
+    const std::int64_t cx0 = std::max<std::int64_t>(0, x0);
+    const std::int64_t cy0 = std::max<std::int64_t>(0, y0);
+    const std::int64_t cx1 = std::min<std::int64_t>(std::int64_t{map.width} - 1, x0 + width - 1);
+    const std::int64_t cy1 = std::min<std::int64_t>(std::int64_t{map.height} - 1, y0 + height - 1);
+    auto narrow = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    RepickResult out{narrow(cx0), narrow(cy0), narrow(cx1), narrow(cy1), false};
+    for (std::int64_t y = cy0; y <= cy1; ++y)
+        for (std::int64_t x = cx0; x <= cx1; ++x)
+            out.changed |= repick_terrain_tile(map, rng, static_cast<std::int32_t>(x),
+                                               static_cast<std::int32_t>(y), type);
+    return out;
+}
+
+void beach_shores(Map& map, std::uint32_t& rng, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                  std::int64_t y1) {
+    const auto r = clamp_to_map(map, x0, y0, x1, y1);
+    if (!r) return;
+    const std::int32_t w = r->x1 - r->x0 + 1;
+    const std::int32_t h = r->y1 - r->y0 + 1;
+    std::vector<std::uint8_t> counter(static_cast<std::size_t>(w) * h, 0);
+    auto at = [&](std::int32_t x, std::int32_t y) -> std::uint8_t& {
+        return counter[static_cast<std::size_t>(y - r->y0) * w + (x - r->x0)];
+    };
+    for (std::int32_t y = r->y0; y <= r->y1; ++y)
+        for (std::int32_t x = r->x0; x <= r->x1; ++x) {
+            if (tile_terrain_type(map, x, y) != formats::TERRAIN_WATER) continue;
+            for (std::int32_t ny = std::max(y - 1, r->y0); ny <= std::min(y + 1, r->y1); ++ny)
+                for (std::int32_t nx = std::max(x - 1, r->x0); nx <= std::min(x + 1, r->x1); ++nx)
+                    if ((nx != x || ny != y) && at(nx, ny) < 8) ++at(nx, ny);
+        }
+    for (std::int32_t y = r->y0; y <= r->y1; ++y)
+        for (std::int32_t x = r->x0; x <= r->x1; ++x) {
+            if (at(x, y) == 0) continue;
+            formats::Tile& t = *map_tile(map, x, y);
+            const std::uint8_t type = tile_terrain_type(map, x, y);
+            if (!has_texture(t) || type == TERRAIN_BEACH || type == formats::TERRAIN_WATER)
+                continue;
+            repick_terrain_tile(map, rng, x, y, TERRAIN_BEACH);
+            t.bytes[2] &= 0xF0;
+            t.bytes[3] &= 0xE0;
+        }
+}
+
+TileRect scatter_mixed_terrain(Map& map, std::uint32_t& rng, std::int32_t x0, std::int32_t y0,
+                               std::int32_t w, std::int32_t h, std::uint8_t mix_row) {
+    const TileRect out{std::max(0, x0 - 1), std::max(0, y0 - 1),
+                       std::min(static_cast<std::int32_t>(map.width) - 1, x0 + w),
+                       std::min(static_cast<std::int32_t>(map.height) - 1, y0 + h)};
+    if (w <= 0 || h <= 0) return out;
+    const TerrainMix& mix = TERRAIN_MIX_TABLE[std::min<std::size_t>(mix_row, MIX_ROWS - 1)];
+    struct Seed {
+        std::int32_t x, y;
+        std::uint8_t type;
+    };
+    const std::int64_t n = std::max<std::int64_t>(1, std::int64_t{w} * h / 12);
+    std::vector<Seed> seeds;
+    seeds.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::int32_t sx = rng_range(rng, 0, w - 1);
+        const std::int32_t sy = rng_range(rng, 0, h - 1);
+        const auto roll = static_cast<std::int32_t>(GameRng::step(rng) % 100);
+        seeds.push_back({sx, sy, mix_type(mix, roll)});
+    }
+    const auto square =
+        clamp_to_map(map, x0, y0, std::int64_t{x0} + w - 1, std::int64_t{y0} + h - 1);
+    if (!square) return out;
+    for (std::int32_t y = square->y0; y <= square->y1; ++y)
+        for (std::int32_t x = square->x0; x <= square->x1; ++x) {
+            const formats::Tile& t = *map_tile(map, x, y);
+            const std::uint8_t type = tile_terrain_type(map, x, y);
+            if (!has_texture(t) || type < 1 || type > 7) continue;
+            float best = 9999.0f;
+            const Seed* nearest = &seeds.front();
+            for (const Seed& s : seeds) {
+                const float dx = static_cast<float>(x - x0) - static_cast<float>(s.x);
+                const float dy = static_cast<float>(y - y0) - static_cast<float>(s.y);
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d < best) {
+                    best = d;
+                    nearest = &s;
+                }
+            }
+            repick_terrain_tile(map, rng, x, y, nearest->type);
+        }
+    return out;
+}
+
+FillResult fill_terrain(Map& map, std::uint32_t& rng, std::int32_t x, std::int32_t y,
+                        std::uint8_t type, std::uint8_t mode, bool adjacent) {
+    FillResult out;
+    if (map_tile(map, x, y) == nullptr) return out;
+    const auto w = static_cast<std::int32_t>(map.width);
+    const auto h = static_cast<std::int32_t>(map.height);
+    const std::int32_t sum = tile_corner_sum(map, x, y);
+    const std::uint8_t clicked_type = tile_terrain_type(map, x, y);
+    const auto level = static_cast<std::int16_t>(std::clamp(sum >> 2, -255, 510));
+    auto passes = [&](std::int32_t qx, std::int32_t qy) {
+        switch (static_cast<FillMode>(mode)) {
+            case FillMode::Match:
+                return tile_terrain_type(map, qx, qy) == clicked_type;
+            case FillMode::Below:
+                return tile_corner_sum(map, qx, qy) <= sum;
+            case FillMode::Above:
+            default:
+                return tile_corner_sum(map, qx, qy) >= sum;
+        }
+    };
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    std::vector<std::uint8_t> selected(n, 0);
+    if (adjacent) {
+        std::vector<std::uint8_t> visited(n, 0);
+        std::vector<std::uint32_t> stack;
+        const auto start = static_cast<std::uint32_t>(tile_index(map, x, y));
+        selected[start] = visited[start] = 1;
+        stack.push_back(start);
+        static constexpr std::array<std::array<std::int32_t, 2>, 4> STEPS{
+            {{-1, 0}, {0, -1}, {1, 0}, {0, 1}}};
+        while (!stack.empty()) {
+            const std::uint32_t i = stack.back();
+            stack.pop_back();
+            const auto cx = static_cast<std::int32_t>(i % map.width);
+            const auto cy = static_cast<std::int32_t>(i / map.width);
+            for (const auto& [dx, dy] : STEPS) {
+                const std::int32_t nx = cx + dx;
+                const std::int32_t ny = cy + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                const std::size_t j = tile_index(map, nx, ny);
+                if (visited[j]) continue;
+                visited[j] = 1;
+                if (!passes(nx, ny)) continue;
+                selected[j] = 1;
+                stack.push_back(static_cast<std::uint32_t>(j));
+            }
+        }
+    } else {
+        for (std::int32_t qy = 0; qy < h; ++qy)
+            for (std::int32_t qx = 0; qx < w; ++qx)
+                if (passes(qx, qy)) selected[tile_index(map, qx, qy)] = 1;
+    }
+
+    std::int32_t minx = w, miny = h, maxx = -1, maxy = -1;
+    for (std::int32_t qy = 0; qy < h; ++qy)
+        for (std::int32_t qx = 0; qx < w; ++qx) {
+            if (!selected[tile_index(map, qx, qy)]) continue;
+            minx = std::min(minx, qx);
+            maxx = std::max(maxx, qx);
+            miny = std::min(miny, qy);
+            maxy = std::max(maxy, qy);
+            if (tile_terrain_type(map, qx, qy) != type) repick_terrain_tile(map, rng, qx, qy, type);
+            if (type == formats::TERRAIN_WATER) {
+                set_corner(map, qx, qy, level);
+                set_corner(map, qx + 1, qy, level);
+                set_corner(map, qx, qy + 1, level);
+                set_corner(map, qx + 1, qy + 1, level);
+            }
+        }
+
+    out.applied = true;
+    if (adjacent) {
+        beach_shores(map, rng, minx - 1, miny - 1, maxx + 1, maxy + 1);
+        out.marks = {std::max(0, minx - 3), std::max(0, miny - 3), std::min(w - 1, maxx + 3),
+                     std::min(h - 1, maxy + 3)};
+        out.fx = minx - 2;
+        out.fy = miny - 2;
+        out.fw = maxx - minx + 5;
+        out.fh = maxy - miny + 5;
+    } else {
+        beach_shores(map, rng, 0, 0, w - 1, h - 1);
+        out.marks = {0, 0, w - 1, h - 1};
+        out.fw = w;
+        out.fh = h;
+    }
+    return out;
+}
+
+}  // namespace kelbo::sim

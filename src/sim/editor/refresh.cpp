@@ -1,0 +1,37 @@
+#include "sim/editor/refresh.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "sim/fields.hpp"
+#include "sim/growth.hpp"
+#include "sim/tilemark.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+
+void refresh_tiles(formats::Map& map, const TileRect& r) {
+    tile_flat_marks(map, r.x0, r.y0, r.x1, r.y1);
+    tile_marks_rect(map, r.x0, r.y0, r.x1, r.y1);
+    // Grown in 64 bits: a rectangle at the end of the i32 range stays put.
+    auto grow = [](std::int32_t v, std::int32_t d) {
+        const std::int64_t g = std::int64_t{v} + d;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(g, INT32_MIN, INT32_MAX));
+    };
+    shade_rect(map, grow(r.x0, -1), grow(r.y0, -1), grow(r.x1, 1), grow(r.y1, 1));
+}
+
+void fields_refresh_rect(Sim& sim, std::uint32_t& rng, std::int32_t x, std::int32_t y,
+                         std::int32_t w, std::int32_t h) {
+    std::optional<JunctionGrid> area = std::move(sim.junction_window);
+    sim.junction_window.reset();
+    const bool cached = area.has_value();
+    if (!cached) area = junction_grid(sim, x - 6, y - 6, x + w + 6, y + h + 6);
+    formats::Bytes whole = junction_grid_full(sim);
+    RedrawContext ctx{sim.shade_dirty, whole, &*area};
+    ground_redraw_rect(sim.map, ctx, rng, x, y, w, h);
+    sim.ground_flags = std::move(whole);
+    if (cached) sim.junction_window = std::move(area);
+}
+
+}  // namespace kelbo::sim

@@ -1,0 +1,131 @@
+#include "sim/tick/editor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "formats/footprint.hpp"
+#include "sim/editor/brush.hpp"
+#include "sim/editor/refusal.hpp"
+#include "sim/fields.hpp"
+#include "sim/footprint.hpp"
+#include "sim/growth.hpp"
+#include "sim/growth_destroy.hpp"
+#include "sim/industry_record.hpp"
+#include "sim/records.hpp"
+#include "sim/tile_objects.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+namespace {
+
+using B = IndustryRecord;
+
+constexpr std::array<std::int32_t, 6> EDITOR_ROTATIONS{-1, 0, 1, 2, 3, 5};
+
+bool has_farm_cells(const formats::DataImage& image, std::uint8_t type) {
+    formats::FootprintCells cells(image, type);
+    return cells.next_with(formats::FOOTPRINT_FARM_FLAG).has_value();
+}
+
+void town_note(Sim& /*sim*/, std::uint16_t /*id*/) {
+    // TODO: town_note_building (the town-side bookkeeping after a building
+    // was placed) belongs to town growth and is not built yet; nothing is
+    // noted until it lands.
+}
+
+}  // namespace
+
+bool editor_building_request_valid(std::int32_t type, std::int32_t rotation) {
+    return type >= 0 && static_cast<std::uint32_t>(type) < EDITOR_BUILDING_TYPES &&
+           std::find(EDITOR_ROTATIONS.begin(), EDITOR_ROTATIONS.end(), rotation) !=
+               EDITOR_ROTATIONS.end();
+}
+
+std::int64_t editor_place_building(Sim& sim, World& /*world*/, std::int32_t x, std::int32_t y,
+                                   std::int32_t type, std::int32_t rotation) {
+    if (!editor_building_request_valid(type, rotation) || map_tile(sim.map, x, y) == nullptr)
+        return editor_refused(EditorRefusal::Placement);
+    // TODO: the placement itself needs construction's building_place (for
+    // company 0, with the rotation, in an OpContext, after
+    // building_placement_check, then OpContext::refresh_dirty_rect), which
+    // is not built yet. Until it lands every placement is refused and
+    // nothing changes; editor_finish_building then takes the new id.
+    return editor_refused(EditorRefusal::Placement);
+}
+
+void editor_finish_building(Sim& sim, World& world, std::uint16_t id, std::int32_t x,
+                            std::int32_t y, std::uint8_t type) {
+    if (!sim.tables) return;
+    const formats::DataImage& image = sim.tables->data_image;
+    const std::uint8_t row_byte = building_type_byte(image, type);
+    if (row_byte == 0) return;
+    if (const auto r = find_record<B>(sim.map, id)) {
+        x = r->get(B::origin_x);
+        y = r->get(B::origin_y);
+    }
+    if (has_farm_cells(image, type)) {
+        std::optional<JunctionGrid> area = std::move(sim.junction_window);
+        sim.junction_window.reset();
+        const bool cached = area.has_value();
+        if (!cached) area = junction_grid(sim, x - 12, y - 12, x + 5, y + 5);
+        formats::Bytes whole = junction_grid_full(sim);
+        RedrawContext ctx{sim.shade_dirty, whole, &*area};
+        const auto r = find_record<B>(sim.map, id);
+        const std::uint16_t head = r ? r->get(B::field_chain) : 0;
+        const std::uint16_t fields =
+            farm_fields_for_building(sim.map, ctx, image, world.seed_word, type, x, y, head);
+        sim.ground_flags = std::move(whole);
+        if (cached) sim.junction_window = std::move(area);
+        if (const auto w = find_record_mut<B>(sim.map, id)) w->set(B::field_chain, fields);
+    }
+    town_note(sim, id);
+}
+
+std::vector<std::uint16_t> editor_bulldoze_targets(const Sim& sim, std::int32_t x, std::int32_t y,
+                                                   std::int32_t radius) {
+    std::vector<std::uint16_t> out;
+    const std::int64_t r = brush_radius(radius);
+    const auto sq = clamp_to_map(sim.map, x - r, y - r, x + r, y + r);
+    if (!sq) return out;
+    for (std::int32_t cx = sq->x0; cx <= sq->x1; ++cx)
+        for (std::int32_t cy = sq->y0; cy <= sq->y1; ++cy) {
+            if (brush_distance(std::int64_t{x} - cx, std::int64_t{y} - cy) > r) continue;
+            const auto ref = tile_has_object_kind(sim.map, cx, cy, OBJECT_BUILDING);
+            if (!ref || *ref < 1 || *ref > 0xFFFF || !find_record<B>(sim.map, *ref)) continue;
+            const auto id = static_cast<std::uint16_t>(*ref);
+            if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+        }
+    return out;
+}
+
+std::int64_t editor_bulldoze(Sim& sim, World& world, std::int32_t x, std::int32_t y,
+                             std::int32_t r) {
+    const std::vector<std::uint16_t> targets = editor_bulldoze_targets(sim, x, y, r);
+    // TODO: construction's bulldoze_building (for company 0 over the square,
+    // in an OpContext over a train-step view) clears the track, trees and
+    // houses and may refuse; it is not built yet, so the square is taken as
+    // cleared and only the buildings below are destroyed.
+    const std::int64_t result = 0;
+    if (editor_is_refused(result)) return result & 0xFF01;
+    for (std::uint16_t id : targets)
+        if (find_record<B>(sim.map, id))
+            building_destroy(sim, world.seed_word, world.clock, nullptr, id);
+    return result & ~std::int64_t{0xFFFFFFFF};
+}
+
+std::int64_t World::editor_place_building(std::int32_t x, std::int32_t y, std::int32_t type,
+                                          std::int32_t rotation) {
+    std::int64_t out = EDITOR_NO_MAP;
+    with_sim(
+        [&](Sim& s, World& w) { out = sim::editor_place_building(s, w, x, y, type, rotation); });
+    return out;
+}
+
+std::int64_t World::editor_bulldoze(std::int32_t x, std::int32_t y, std::int32_t radius) {
+    std::int64_t out = EDITOR_NO_MAP;
+    with_sim([&](Sim& s, World& w) { out = sim::editor_bulldoze(s, w, x, y, radius); });
+    return out;
+}
+
+}  // namespace kelbo::sim
