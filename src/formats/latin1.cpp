@@ -44,32 +44,6 @@ ByteView until_nul(ByteView field) {
     return field.first(static_cast<std::size_t>(nul - field.begin()));
 }
 
-}  // namespace kelbo::formats
-
-namespace kelbo::formats {
-
-Bytes string_to_latin1(std::string_view text) {
-    Bytes out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<std::uint8_t>(text[i]);
-        const auto next = [&](std::size_t k) {
-            return k < text.size() ? static_cast<std::uint8_t>(text[k]) : std::uint8_t{0};
-        };
-        if (b < 0x80) {
-            out.push_back(b);
-        } else if ((b == 0xC2 || b == 0xC3) && (next(i + 1) & 0xC0) == 0x80) {
-            out.push_back(static_cast<std::uint8_t>(((b & 0x03) << 6) | (next(++i) & 0x3F)));
-        } else {
-            // One '?' for the whole character Latin-1 cannot hold.
-            while ((next(i + 1) & 0xC0) == 0x80)
-                ++i;
-            out.push_back('?');
-        }
-    }
-    return out;
-}
-
 Bytes string_to_latin1(std::string_view text, std::size_t limit) {
     Bytes out = string_to_latin1(text);
     if (out.size() > limit) out.resize(limit);

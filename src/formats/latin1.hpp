@@ -24,11 +24,6 @@ ByteView until_nul(ByteView field);
 
 namespace kelbo::formats {
 
-// Text (UTF-8) as the Latin-1 bytes classic files hold: each character up to
-// U+00FF is its byte, any other character (and each broken UTF-8 sequence)
-// one '?'.
-Bytes string_to_latin1(std::string_view text);
-
 // The same, cut to at most `limit` bytes; a cut never splits a character,
 // since every character is one byte.
 Bytes string_to_latin1(std::string_view text, std::size_t limit);

@@ -81,7 +81,6 @@ struct HeaderBlock {
     }
     static constexpr Field<HeaderBlock, std::uint8_t> economy_b(std::size_t i) { return {565 + i}; }
     static constexpr Field<HeaderBlock, std::uint8_t> economy_a{568};
-    static constexpr ByteRun<HeaderBlock> briefing{602, 301};
     // Port entry fields, at the entry's start + the named offset.
     static constexpr std::size_t option_entry_mode = 1;
     static constexpr std::size_t option_entry_level = 2;  // f32
@@ -172,7 +171,6 @@ struct StateBlock {
 
     // The finance settings and counters of the game.
     using U8 = Field<StateBlock, std::uint8_t>;
-    static constexpr FieldRow<StateBlock, std::uint8_t> manager_allowed{336};
     static constexpr U8 stock_sell_allowed{449};
     static constexpr U8 stock_buy_allowed{450};
     static constexpr U8 short_allowed{471};

@@ -68,17 +68,12 @@ struct IndustryRecord {
     // Footprint rectangle: least x, least y, greatest x, greatest y.
     static constexpr formats::FieldRow<IndustryRecord, std::int16_t> rect{38};
     static constexpr formats::Field<IndustryRecord, std::uint16_t> lots_received{52};
-    static constexpr formats::ByteRun<IndustryRecord> heap_bytes{56, 4};
-    static constexpr formats::Field<IndustryRecord, std::uint16_t> built_year{60};
-    static constexpr formats::Field<IndustryRecord, float> unit_factor{71};
     // Per output slot k (0..3): produced-up-to minute, lots delivered and made.
-    static constexpr formats::FieldRow<IndustryRecord, std::int32_t> slot_dates{83};
     static constexpr formats::FieldRow<IndustryRecord, std::uint8_t> lots_delivered{99};
     static constexpr formats::FieldRow<IndustryRecord, std::uint8_t> lots_made{103};
     // Per input slot j (0..7).
     static constexpr formats::FieldRow<IndustryRecord, float> stock{107};
     static constexpr formats::FieldRow<IndustryRecord, std::int16_t> lots_waiting{139};
-    static constexpr formats::Field<IndustryRecord, float> profit_ratio{147};
     static constexpr formats::Field<IndustryRecord, std::int32_t> price_paid{153};
     static constexpr U8 lot_credit{158};
 };

@@ -21,7 +21,9 @@ struct PlaceRecord {
     static constexpr U16 first_building{2};
     static constexpr U16 x{4};
     static constexpr U16 y{6};
-    // The area the place's growth may use, in tiles, inclusive.
+    // The area the place's growth may use, in tiles, inclusive: least x,
+    // least y, greatest x, greatest y (town growth reads these, and x and y,
+    // as signed).
     static constexpr U16 bbox_x0{8};
     static constexpr U16 bbox_y0{10};
     static constexpr U16 bbox_x1{12};
@@ -36,22 +38,9 @@ struct PlaceRecord {
     // 0 Village, 1 Town, 2 City, 3 Metropolis, 4 Megalopolis.
     static constexpr formats::Field<PlaceRecord, std::uint8_t> size_class{44};
     static constexpr formats::Field<PlaceRecord, std::int32_t> growth_index{46};
-    static constexpr U16 random_value{70};
-    // Shown for regions.
-    static constexpr formats::Field<PlaceRecord, std::uint8_t> trend{73};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> station_mark{45};
     static constexpr formats::Field<PlaceRecord, std::int32_t> connection_bonus{54};
-    // The box of the place: least x, least y, greatest x, greatest y (town
-    // growth reads these, and x and y, as signed).
-    static constexpr U16 bbox_x0{8};
-    static constexpr U16 bbox_y0{10};
-    static constexpr U16 bbox_x1{12};
-    static constexpr U16 bbox_y1{14};
     static constexpr formats::Field<PlaceRecord, float> production_total{18};
-    // Latin-1, NUL-terminated.
-    static constexpr formats::ByteRun<PlaceRecord> name{22, 32};
-    static constexpr formats::Field<PlaceRecord, std::uint8_t> size_class{44};
-    static constexpr formats::Field<PlaceRecord, std::int32_t> growth_index{46};
     static constexpr formats::Field<PlaceRecord, std::int32_t> land_tiles{50};
     static constexpr formats::Field<PlaceRecord, float> linked_production{58};
     static constexpr U16 lots_delivered{62};
@@ -61,6 +50,7 @@ struct PlaceRecord {
     // Growth percentage: 80..120 for a city, 95..105 for a region.
     static constexpr U16 intensity{70};
     static constexpr formats::Field<PlaceRecord, std::uint8_t> houses{72};
+    // -2..6, shown for regions.
     static constexpr formats::Field<PlaceRecord, std::int8_t> trend{73};
     // Per building type k: the place's preference, 0..200.
     static constexpr formats::FieldRow<PlaceRecord, std::uint16_t> type_affinity{74};

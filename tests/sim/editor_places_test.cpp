@@ -38,8 +38,8 @@ TEST(EditorPlaces, NewPlaceTakesTheDefaults) {
     EXPECT_EQ(r.get(P::architecture), 1);
     EXPECT_EQ(r.get(P::size_class), 2);
     EXPECT_EQ(r.get(P::growth_index), 100);
-    EXPECT_GE(r.get(P::random_value), 80);
-    EXPECT_LE(r.get(P::random_value), 120);
+    EXPECT_GE(r.get(P::intensity), 80);
+    EXPECT_LE(r.get(P::intensity), 120);
     for (std::size_t k = 0; k < 53; ++k)
         EXPECT_EQ(r.get(P::type_affinity[k]), 100);
     EXPECT_EQ(place_name_text(place_bytes(w, id)), "Ringford");

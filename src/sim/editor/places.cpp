@@ -72,7 +72,7 @@ formats::Bytes place_record_new(std::size_t record_size, std::uint16_t id, std::
     store_name(r.run_mut(P::name), name, P::name_max);
     r.set(P::size_class, 2);
     r.set(P::growth_index, 100);
-    r.set(P::random_value, static_cast<std::uint16_t>(GameRng::step(rng) % 41 + 80));
+    r.set(P::intensity, static_cast<std::uint16_t>(GameRng::step(rng) % 41 + 80));
     for (std::size_t k = 0; k < P::type_affinity_count; ++k)
         r.set(P::type_affinity[k], DEFAULT_WEIGHT);
     return bytes;

@@ -103,7 +103,6 @@ struct CompanyRecord {
     // The finance fields: identity, shares, bonds, salaries and managers,
     // dates, the territory goodwill, the price and value caches, the ledger,
     // the balance accounts and the yearly history.
-    using I32 = formats::Field<CompanyRecord, std::int32_t>;
     using F32 = formats::Field<CompanyRecord, float>;
     static constexpr I32 shares{44};
     static constexpr F32 dividend{48};
@@ -121,7 +120,6 @@ struct CompanyRecord {
     static constexpr I32 manager{316};
     // The two candidate managers at 320 and 324.
     static constexpr formats::FieldRow<CompanyRecord, std::int32_t> manager_candidates{320};
-    static constexpr I32 founding_year{328};
     static constexpr I32 merger_attempt_time{332};
     static constexpr I32 reorganisation_year{344};
     // A word a new company starts at 15.
@@ -134,7 +132,6 @@ struct CompanyRecord {
     static constexpr formats::Field<CompanyRecord, std::int16_t> chairman_since{1136};
     // Nonzero: the company does not reserve its logo colour.
     static constexpr formats::Field<CompanyRecord, std::uint8_t> colour_flag{1144};
-    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_goodwill{1146, 493};
     static constexpr I32 goodwill{16937};
     // A factor a new company starts at 1.0.
     static constexpr F32 factor_16968{16968};

@@ -19,7 +19,6 @@ struct PersonRecord {
 
     static constexpr formats::Field<PersonRecord, std::uint32_t> person_id{0};
     static constexpr formats::Field<PersonRecord, std::uint32_t> exists{4};
-    static constexpr formats::ByteRun<PersonRecord> name{8, 30};
     static constexpr formats::ByteRun<PersonRecord> biography{39, 250};
     static constexpr I32 human{290};
     // Net id of the controlling peer; -1 when none.
@@ -51,7 +50,6 @@ struct PersonRecord {
     // the margin call and the foundings.
     static constexpr I32 active{4};
     static constexpr formats::ByteRun<PersonRecord> name{8, 31};
-    static constexpr I32 chaired_company{611};
     static constexpr I32 standing{1323};
     // Game minute after which a human's margin call is enforced; 0: none.
     static constexpr I32 margin_deadline{1348};

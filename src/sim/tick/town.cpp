@@ -66,7 +66,7 @@ PlaceGrowthState growth_state(const RecordView<PlaceRecord>& p) {
         .intensity = p.get(P::intensity),
         .kind = p.get(P::kind),
         .size = p.get(P::size_class),
-        .trend = p.get(P::trend),
+        .trend = static_cast<std::uint8_t>(p.get(P::trend)),
     };
 }
 
@@ -123,7 +123,7 @@ void town_year_step(Sim& sim, World& world, bool new_game) {
         if (const auto p = find_record_mut<PlaceRecord>(map, place)) {
             p->set(P::growth_index, s.growth_index);
             p->set(P::intensity, s.intensity);
-            p->set(P::trend, s.trend);
+            p->set(P::trend, static_cast<std::int8_t>(s.trend));
             p->set(P::lots_delivered, decayed(p->get(P::lots_delivered)));
             p->set(P::lots_shipped, decayed(p->get(P::lots_shipped)));
         }
