@@ -29,7 +29,7 @@ struct Game {
         l.window_width = 1920;
         l.window_height = 1080;
         app = game::App::create(std::move(l),
-                                [](const char*) { return std::optional<std::string>(); });
+                                [](std::string_view) { return std::optional<std::string>(); });
         const auto save = dir.path() / "big.GAM";
         test::write_bytes(save, test::game_image(512, 1, 3));
         if (!app.start_game(save)) std::abort();

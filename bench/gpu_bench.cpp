@@ -1,6 +1,7 @@
 // A whole offscreen frame (new texture and read-back buffer, copy, wait, map,
-// de-pad, flip) against the least GL can do for the same pixels: clear a kept
-// framebuffer and read it straight into memory.
+// de-pad, flip), and the application's empty main-menu frame drawn that way,
+// against the least GL can do for the same pixels: clear a kept framebuffer
+// and read it straight into memory.
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "game/app.hpp"
+#include "game/install_fixture.hpp"
+#include "game/render_state.hpp"
 #include "gpu/gl.hpp"
 #include "gpu/objects.hpp"
 #include "gpu/offscreen.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -44,6 +49,30 @@ void BM_RenderOffscreenClearedFrame(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * width * height * 4);
 }
 BENCHMARK(BM_RenderOffscreenClearedFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RenderOffscreenMainMenuFrame(benchmark::State& state) {
+    Context* context = bench_context();
+    if (context == nullptr) return state.SkipWithError("no GL context");
+    kelbo::support::TempDir dir("frame-bench");
+    kelbo::test::write_install(dir.path() / "kb3");
+    kelbo::game::LaunchSettings launch;
+    launch.game_dir = dir.path() / "kb3";
+    launch.window_width = width;
+    launch.window_height = height;
+    kelbo::game::App app = kelbo::game::App::create(
+        std::move(launch), [](std::string_view) { return std::optional<std::string>(); });
+    auto render = kelbo::game::RenderState::create(
+        std::shared_ptr<Context>(context, [](Context*) {}), TextureFormat::Rgba8Srgb, width, height,
+        kelbo::ui::Skin::fallback());
+    if (!render) return state.SkipWithError(error_text(render.error()).c_str());
+    for (auto _ : state) {
+        auto pixels = kelbo::game::render_app_offscreen(*render, app, width, height);
+        if (!pixels) return state.SkipWithError(error_text(pixels.error()).c_str());
+        benchmark::DoNotOptimize(pixels->data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * width * height * 4);
+}
+BENCHMARK(BM_RenderOffscreenMainMenuFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BareClearAndReadBack(benchmark::State& state) {
     Context* context = bench_context();

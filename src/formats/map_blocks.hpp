@@ -111,6 +111,24 @@ struct StateBlock {
     // The first car entry of the first train.
     static constexpr ByteRun<StateBlock> first_car{14886, 14};
     static constexpr Field<StateBlock, std::int32_t> session_flag{14900};
+
+    // The finance settings and counters of the game.
+    using U8 = Field<StateBlock, std::uint8_t>;
+    static constexpr FieldRow<StateBlock, std::uint8_t> manager_allowed{336};
+    static constexpr U8 stock_sell_allowed{449};
+    static constexpr U8 stock_buy_allowed{450};
+    static constexpr U8 short_allowed{471};
+    static constexpr U8 margin_allowed{472};
+    static constexpr Field<StateBlock, float> share_price_factor{485};
+    static constexpr Field<StateBlock, float> base_interest{489};
+    static constexpr Field<StateBlock, std::int32_t> unnamed_companies{721};
+    static constexpr U8 message_flag{725};
+    static constexpr Field<StateBlock, std::uint32_t> message_serial{726};
+    static constexpr U8 margin_trading = option_bytes[0];
+    static constexpr U8 short_selling = option_bytes[1];
+    static constexpr U8 invest_others = option_bytes[2];
+    // 0 when manager m is free, else the low byte of the employer's id.
+    static constexpr FieldRow<StateBlock, std::uint8_t> manager_taken{14625};
 };
 
 // The trailer block after the state block.

@@ -1,7 +1,10 @@
 #include "game/app.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "game/app_later_services.hpp"
-#include "game/user_folders.hpp"
+#include "game/user_dirs.hpp"
 
 namespace kelbo::game {
 
@@ -26,11 +29,12 @@ App App::create(LaunchSettings launch, const EnvLookup& env) {
     app.config = std::move(launch.config);
     app.game_dir = std::move(launch.game_dir);
     app.artwork = std::move(launch.artwork);
+    app.intro_video.image = app.artwork.images.video_canvas;
     app.archives = std::move(launch.archives);
     app.window_width = launch.window_width;
     app.window_height = launch.window_height;
-    app.saves_dir = saves_folder(env);
-    app.reports_dir = reports_folder(env);
+    app.saves_dir = game::saves_dir(env);
+    app.reports_dir = game::reports_dir(env);
     app.rebuild_ui();
     return app;
 }
@@ -51,7 +55,7 @@ FrontEndState* App::front_end() {
 
 std::vector<AudioRequest> App::take_audio_requests() {
     std::vector<AudioRequest> out;
-    if (!intro_video) {
+    if (!intro_video.player) {
         const std::uint32_t wanted = game() ? 1 : 0;
         if (music_state != wanted) {
             out.push_back(AudioRequest::play_music(wanted));
@@ -63,10 +67,18 @@ std::vector<AudioRequest> App::take_audio_requests() {
     return out;
 }
 
-std::shared_ptr<const MapScene> App::take_map_scene() {
-    auto scene = std::move(new_scene);
+std::shared_ptr<const render::MapScene> App::take_map_scene() {
+    std::shared_ptr<const render::MapScene> scene = std::move(new_scene);
     new_scene.reset();
-    if (scene) render_scene = scene;
+    const bool dirty = std::exchange(scene_dirty, false);
+    const GameSession* g = game();
+    const sim::Sim* sim = g && g->world.sim ? &*g->world.sim : nullptr;
+    if (!scene) {
+        if (!dirty || !render_scene || !sim) return nullptr;
+        scene = render_scene;
+    }
+    if (dirty && sim) scene = std::make_shared<const render::MapScene>(scene->rebuild_mesh(*sim));
+    render_scene = scene;
     return scene;
 }
 
@@ -74,9 +86,9 @@ void App::rebuild_ui() {
     ++rebuilds;
     // TODO: the UI rebuild: a new widget tree from the application state in
     // its layer order.
-    UiTree tree;
-    tree.scale = ui_scale;
-    ui = tree;
+    ui::UiTree tree(ui_scale);
+    tree.layout(std::max(window_width, 1u), std::max(window_height, 1u));
+    ui = std::move(tree);
 }
 
 }  // namespace kelbo::game

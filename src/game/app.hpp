@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,20 +21,46 @@
 #include "game/app_later.hpp"
 #include "game/config.hpp"
 #include "game/folders.hpp"
+#include "game/image_update.hpp"
+#include "game/key_names.hpp"
 #include "game/keys.hpp"
 #include "game/lang.hpp"
 #include "game/radar.hpp"
 #include "game/save_meta.hpp"
 #include "game/state/front_end.hpp"
+#include "game/state/video.hpp"
+#include "render/camera.hpp"
+#include "render/ground_map.hpp"
+#include "render/live_objects.hpp"
 #include "sim/world.hpp"
+#include "ui/ui.hpp"
 
 namespace kelbo::game {
 
 // What the audio engine is asked to do, in queue order: the engine's own request.
 using AudioRequest = audio::AudioRequest;
 
-// What the window layer is asked to do after an event.
-enum class ShellRequest : std::uint8_t { Quit, ApplyDisplay, SaveConfig, OpenGameFolderScreen };
+// What the window layer is asked to do after an event, carried out in queue
+// order: end the loop (the rest of the batch still runs), apply the display
+// settings, write the settings to config.toml, open the game-folder screen.
+struct QuitRequest {
+    friend bool operator==(const QuitRequest&, const QuitRequest&) = default;
+};
+struct ApplyDisplayRequest {
+    Display display;
+    friend bool operator==(const ApplyDisplayRequest&, const ApplyDisplayRequest&) = default;
+};
+struct SaveConfigRequest {
+    Config config;
+    friend bool operator==(const SaveConfigRequest&, const SaveConfigRequest&) = default;
+};
+struct OpenGameFolderScreenRequest {
+    Config config;
+    friend bool operator==(const OpenGameFolderScreenRequest&,
+                           const OpenGameFolderScreenRequest&) = default;
+};
+using ShellRequest =
+    std::variant<QuitRequest, ApplyDisplayRequest, SaveConfigRequest, OpenGameFolderScreenRequest>;
 
 // What is open over any screen.
 enum class OverlayWindow : std::uint8_t { None, SaveLoad, Options };
@@ -76,7 +103,7 @@ struct GameSession {
     NewGameSettings settings;
     std::uint8_t info_panel = INFO_PANEL_NONE;
     std::pair<std::uint64_t, std::uint64_t> map_size{0, 0};
-    Camera camera;
+    render::Camera camera;
     std::optional<ScenarioText> briefing;
     std::uint64_t objects_fingerprint = 0;
     std::unique_ptr<EditorState> editor;
@@ -95,9 +122,10 @@ struct GameSession {
 };
 
 struct App {
-    UiTree ui;
+    ui::UiTree ui{100};
     Config config;
-    std::optional<std::string> intro_video;  // TODO: the video player
+    // The full-screen video that plays, with the interface image that shows it.
+    VideoState intro_video;
     bool videos_allowed = false;
     std::optional<std::vector<std::pair<std::uint8_t, std::string>>> credits_lines;
     float credits_scroll = 0;
@@ -111,7 +139,8 @@ struct App {
     std::optional<formats::ExeTables> data_tables;
     std::shared_ptr<const std::vector<std::string>> record_codes =
         std::make_shared<const std::vector<std::string>>();
-    std::optional<LiveObjects> live_objects;
+    std::vector<std::string> monitor_labels;
+    std::optional<render::LiveObjects> live_objects;
     bool live_objects_reset = false;
     std::variant<FrontEndState, std::unique_ptr<GameSession>> screen = FrontEndState{};
     std::optional<std::filesystem::path> saves_dir;
@@ -120,8 +149,10 @@ struct App {
     SharedArchives archives;
     std::uint32_t window_width = 0;
     std::uint32_t window_height = 0;
-    std::shared_ptr<const MapScene> render_scene;
-    std::shared_ptr<const MapScene> new_scene;
+    // Interface pictures waiting to be written into the atlas by the frame drawing.
+    std::vector<ImageUpdate> image_uploads;
+    std::shared_ptr<const render::MapScene> render_scene;
+    std::shared_ptr<const render::MapScene> new_scene;
     std::set<std::uint8_t> held_keys;
     double scale_factor = 1.0;
     std::unique_ptr<Lobby> lobby;
@@ -158,10 +189,26 @@ struct App {
     // The game begun in the lobby, run by `update` once the lobby reports it.
     void start_network_game();
     void return_to_main_menu();
-    // The scene a game start built, handed to the renderer once.
-    std::shared_ptr<const MapScene> take_map_scene();
+    // The scene a game start built, or the running one rebuilt after its
+    // static objects changed; each handed to the renderer once.
+    std::shared_ptr<const render::MapScene> take_map_scene();
 
     void update(float dt_ms);
+    // Moves the playing video's due frame into its image; ends a finished video.
+    void video_step(float dt_ms);
+    // Starts a full-screen video by name when videos may play; true when it plays.
+    bool video_start(std::string_view name);
+
+    // Window input, in physical pixels.
+    void on_resize(std::uint32_t width, std::uint32_t height);
+    void on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std::string>& text);
+    void on_cursor_moved(float x, float y);
+    void on_cursor_left();
+    void on_mouse_button(bool primary, bool pressed);
+    void on_wheel(float notches);
+    void on_scale_factor(double factor);
+    // Forgets held keys and buttons (focus lost, a screen opened over the game).
+    void release_input();
     void advance_days(std::uint32_t days);
 
     // The metadata of the running game as a save of that kind; none outside a game.

@@ -1,10 +1,8 @@
 #pragma once
 // The records of the subsystems around the application shell that are not
-// built yet: the widget tree, the camera and map scene, the in-game window's
-// dialogs and history, the editor and the multiplayer part. Each holds only
-// what the shell reads or writes of it.
+// built yet: the in-game window's dialogs and history, the editor and the
+// multiplayer part. Each holds only what the shell reads or writes of it.
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,39 +14,6 @@
 #include "sim/world.hpp"
 
 namespace kelbo::game {
-
-// TODO: the UI toolkit's widget tree (nodes, layout, input, events).
-struct UiTree {
-    std::uint32_t viewport_width = 1;
-    std::uint32_t viewport_height = 1;
-    std::uint32_t scale = 100;
-    std::optional<std::uint64_t> hovered;  // the interactive node under the pointer
-    std::optional<std::uint64_t> focused;
-};
-
-// The map view: centre in tile units, zoom in screen pixels per map unit,
-// rotation in quarter turns.
-// TODO: the map renderer's projection and fitting operations.
-struct Camera {
-    float x = 0;
-    float y = 0;
-    float zoom = 1;
-    std::uint8_t rotation = 0;
-
-    // Moves the centre by a drag of (dx, dy) screen pixels turned by the view angle.
-    void pan_pixels(float dx, float dy);
-};
-
-// TODO: the map renderer's ground scene (textures, mesh, sprite sets).
-struct MapScene {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-// TODO: the map renderer's snapshot of trains and animated objects.
-struct LiveObjects {
-    std::uint64_t objects = 0;
-};
 
 // One entry of the in-game dialog stack.
 // TODO: the 19 dialog kinds with their contents (in-game window).

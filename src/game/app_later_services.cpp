@@ -1,21 +1,12 @@
 #include "game/app_later_services.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "sim/ruleset.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {
-
-void Camera::pan_pixels(float dx, float dy) {
-    constexpr double pi = 3.14159265358979323846;
-    const double a = (rotation * 90.0 - 45.0) * pi / 180.0;
-    const double u = dx / zoom;
-    const double w = dy / (0.5 * zoom);
-    x += static_cast<float>(w * std::sin(a) + u * std::cos(a));
-    y += static_cast<float>(-w * std::cos(a) + u * std::sin(a));
-}
 
 std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file) {
     // TODO: the front end's preview (summary texts, minimap). A saved game
@@ -46,22 +37,6 @@ void load_credits_lines(App& app) {
     if (!app.credits_lines) app.credits_lines.emplace();
 }
 
-void video_step(App&, float) {
-    // TODO: the full-screen video player.
-}
-
-std::shared_ptr<const MapScene> build_map_scene(
-    const SharedArchives&, formats::ByteView, const formats::Map& map,
-    const std::shared_ptr<const std::vector<std::string>>&) {
-    // TODO: the ground textures, mesh and sprite sets of the map renderer.
-    return std::make_shared<const MapScene>(MapScene{map.width, map.height});
-}
-
-LiveObjects collect_live_objects(const formats::Map& map) {
-    // TODO: the positions of trains and animated objects.
-    return LiveObjects{map.pool(formats::MapPool::Trains).records.size()};
-}
-
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
     // TODO: the construction screens' fingerprint of the static objects.
     return sim.map.pool(formats::MapPool::Structures).records.size();
@@ -86,12 +61,12 @@ void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
 }
 
-Camera camera_for_viewport(const App& app, const formats::MapView&,
-                           std::pair<std::uint64_t, std::uint64_t> map_size) {
-    // TODO: the stored view and the map fit of the map renderer; the map's centre.
-    (void)app;
-    return Camera{static_cast<float>(map_size.first) / 2, static_cast<float>(map_size.second) / 2,
-                  1.0f, 0};
+render::Camera camera_for_viewport(const App& app, const formats::MapView&,
+                                   std::pair<std::uint64_t, std::uint64_t> map_size) {
+    // TODO: the view stored in the file, when it brings one (in-game window);
+    // until then the whole map fitted into the window.
+    return render::Camera::fit_map(map_size.first, map_size.second, std::max(app.window_width, 1u),
+                                   std::max(app.window_height, 1u));
 }
 
 ScenarioText scenario_text(const formats::Map&, formats::ByteView,

@@ -30,13 +30,6 @@ std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file);
 std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path);
 std::optional<formats::Map> find_template_scenario(const App& app);
 void load_credits_lines(App& app);
-void video_step(App& app, float dt_ms);
-
-// Map renderer.
-std::shared_ptr<const MapScene> build_map_scene(
-    const SharedArchives& archives, formats::ByteView file, const formats::Map& map,
-    const std::shared_ptr<const std::vector<std::string>>& codes);
-LiveObjects collect_live_objects(const formats::Map& map);
 
 // Construction, fleet and information screens.
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
@@ -46,8 +39,8 @@ std::string company_name(const sim::Sim& sim, std::int32_t company);
 void refresh_info_panel_daily(App& app);
 
 // In-game window.
-Camera camera_for_viewport(const App& app, const formats::MapView& stored,
-                           std::pair<std::uint64_t, std::uint64_t> map_size);
+render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
+                                   std::pair<std::uint64_t, std::uint64_t> map_size);
 ScenarioText scenario_text(const formats::Map& map, formats::ByteView file,
                            const std::string& display_name);
 std::string format_date(const Lang& lang, std::int32_t clock);

@@ -21,8 +21,9 @@ bool opens_as_new_game(const std::filesystem::path& path) {
 
 // The live objects, their fingerprint and the cash shown, taken from the
 // World of a new session.
-void hand_over_objects(App& app, GameSession& g, const formats::Map& map) {
-    app.live_objects = collect_live_objects(map);
+void hand_over_objects(App& app, GameSession& g) {
+    app.live_objects =
+        g.world.sim ? render::collect_live_objects(*g.world.sim) : render::LiveObjects{};
     app.live_objects_reset = true;
     app.blend = 1.0f;
     g.objects_fingerprint = g.world.sim ? object_pool_fingerprint(*g.world.sim) : 0;
@@ -31,6 +32,14 @@ void hand_over_objects(App& app, GameSession& g, const formats::Map& map) {
         auto cash = sim_company_cash(*g.world.sim, *company);
         if (cash && std::isfinite(*cash)) g.status_figures = cash;
     }
+}
+
+// The ground scene of a new session, from the World's own Map when it has one.
+std::shared_ptr<const render::MapScene> build_scene(const App& app, const formats::Map& map,
+                                                    const GameSession& g) {
+    const sim::Sim* sim = g.world.sim ? &*g.world.sim : nullptr;
+    return std::make_shared<const render::MapScene>(
+        render::MapScene::build(app.archives, map, sim, true, app.record_codes));
 }
 
 void start_dates(GameSession& g) {
@@ -89,8 +98,8 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     }
 
     const formats::Map& scene_map = g.world.sim ? g.world.sim->map : parsed;
-    new_scene = build_map_scene(archives, *bytes, scene_map, record_codes);
-    hand_over_objects(*this, g, scene_map);
+    new_scene = build_scene(*this, scene_map, g);
+    hand_over_objects(*this, g);
     g.map_size = {scene_map.width, scene_map.height};
     g.camera = camera_for_viewport(*this, parsed.view(), g.map_size);
     g.scenario_title = map_display_name(*preview, path);
@@ -128,8 +137,8 @@ void App::start_network_game() {
     else
         map = find_template_scenario(*this);
     if (!map) return;  // no game starts; the lobby is gone
-    new_scene = build_map_scene(archives, {}, *map, record_codes);
-    hand_over_objects(*this, g, *map);
+    new_scene = build_scene(*this, *map, g);
+    hand_over_objects(*this, g);
     g.map_size = {map->width, map->height};
     g.camera = camera_for_viewport(*this, map->view(), g.map_size);
     g.save_thumbnail = build_radar_image(*map);

@@ -59,7 +59,7 @@ bool pan_camera(App& app, GameSession& g, float dt) {
 
 void take_live_objects(App& app, GameSession& g, bool reset) {
     if (!g.world.sim) return;
-    app.live_objects = collect_live_objects(g.world.sim->map);
+    app.live_objects = render::collect_live_objects(*g.world.sim);
     app.live_objects_reset = reset;
     const std::uint64_t fp = object_pool_fingerprint(*g.world.sim);
     if (fp != g.objects_fingerprint) {
@@ -82,7 +82,7 @@ void editor_redraw_step(App& app, GameSession& g, float dt) {
     if (g.world.sim) {
         g.objects_fingerprint = object_pool_fingerprint(*g.world.sim);
         if (minimap) g.save_thumbnail = build_radar_image(g.world.sim->map);
-        app.live_objects = collect_live_objects(g.world.sim->map);
+        app.live_objects = render::collect_live_objects(*g.world.sim);
         app.live_objects_reset = true;
     }
     app.scene_dirty = true;
@@ -178,7 +178,7 @@ void App::update(float dt) {
             rebuild_ui();
         }
     }
-    video_step(*this, dt);
+    video_step(dt);
     if (refresh_overview(*this)) rebuild_ui();
     if (!g) {
         if (front_end()->menu_screen == MENU_LOBBY && lobby) {

@@ -12,6 +12,7 @@
 #include "game/artwork/buywin.hpp"
 #include "game/artwork/frames.hpp"
 #include "game/artwork/mainwin.hpp"
+#include "game/image_update.hpp"
 #include "render/assets.hpp"
 #include "ui/skin.hpp"
 
@@ -65,13 +66,6 @@ struct CanvasSize {
 inline constexpr CanvasSize PURCHASE_CANVAS{586, 306};
 inline constexpr CanvasSize STATION_VIEW_CANVAS{1024, 569};
 inline constexpr CanvasSize VIDEO_CANVAS{640, 480};
-
-// One entry of the pending image updates.
-struct ImageUpdate {
-    std::uint32_t image = 0;
-    formats::Bytes pixels;
-    friend bool operator==(const ImageUpdate&, const ImageUpdate&) = default;
-};
 
 // The update that puts a composed picture into its canvas; none without the
 // canvas or when the picture is not exactly the canvas's size.

@@ -1,11 +1,11 @@
 #include "game/folders.hpp"
 
-#include <algorithm>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "game/install_detect.hpp"
+#include "ui/scale.hpp"
 
 namespace kelbo::game {
 std::expected<void, AppError> check_install(const std::filesystem::path& folder) {
@@ -27,11 +27,6 @@ std::expected<std::filesystem::path, AppError> resolve_game_dir(
     return *folder;
 }
 
-std::uint32_t snap_ui_scale(std::uint32_t percent) {
-    const std::uint64_t snapped = (static_cast<std::uint64_t>(percent) + 12) / 25 * 25;
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(snapped, 100, 300));
-}
-
 std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path& folder,
                                                      const Config& config,
                                                      std::optional<std::uint32_t> ui_scale,
@@ -43,10 +38,11 @@ std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path
     OpenedGame opened;
     LaunchSettings& l = opened.launch;
     l.archives = std::make_shared<const ArchiveSet>(std::move(*archives));
-    // TODO: load_artwork: the interface images and the skin from the archives.
+    l.artwork = load_artwork(*l.archives);
+    opened.skin = l.artwork.skin;
     const auto candidate = ui_scale ? ui_scale : config.ui_scale;
     l.ui_scale_fixed = candidate.has_value();
-    l.ui_scale = candidate ? snap_ui_scale(*candidate) : 100;
+    l.ui_scale = candidate ? ui::snap_ui_scale(*candidate) : 100;
     l.config = config;
     l.game_dir = folder;
     l.window_width = width;

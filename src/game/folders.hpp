@@ -40,10 +40,6 @@ struct OpenedGame {
     ui::Skin skin;
 };
 
-// The nearest multiple of 25 within 100..300.
-// TODO: belongs to the UI toolkit's scale rules.
-std::uint32_t snap_ui_scale(std::uint32_t percent);
-
 // Opens the archives and artwork of a checked folder and settles the UI scale.
 std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path& folder,
                                                      const Config& config,

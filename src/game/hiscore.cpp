@@ -41,7 +41,7 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 }  // namespace
 
 std::optional<fs::path> hiscore_path(const EnvLookup& env) {
-    if (auto set = env("KELBO_HISCORE")) return set;
+    if (auto set = env_path(env, "KELBO_HISCORE")) return set;
     auto dir = user_data_dir(env);
     if (!dir) return std::nullopt;
     return *dir / "hiscore.dat";

@@ -368,7 +368,7 @@ void search_store_folders(InstallSearch& search, const fs::path& root, bool wine
 }
 
 DetectHost system_detect_host() {
-    EnvLookup env = process_env();
+    EnvLookup env = process_env;
     std::optional<fs::path> profile = profile_dir(env);
     return DetectHost{std::move(profile), std::move(env), reg_query, drive_roots()};
 }
@@ -412,7 +412,7 @@ SearchRoots install_search_roots(const std::optional<fs::path>& current, const D
     }
 
     if (host.env) {
-        if (auto prefix = host.env("WINEPREFIX")) {
+        if (auto prefix = env_path(host.env, "WINEPREFIX")) {
             const fs::path drive_c = *prefix / "drive_c";
             const bool known =
                 std::any_of(roots.drive_c_dirs.begin(), roots.drive_c_dirs.end(),
@@ -426,7 +426,7 @@ SearchRoots install_search_roots(const std::optional<fs::path>& current, const D
 
     if (host.env) {
         for (std::string_view var : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"})
-            if (auto value = host.env(var)) roots.steam_roots.push_back(*value / "Steam");
+            if (auto value = env_path(host.env, var)) roots.steam_roots.push_back(*value / "Steam");
     }
 
     if (host.reg) {

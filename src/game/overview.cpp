@@ -166,4 +166,13 @@ std::vector<PlacedLabel> map_overlay_labels(std::vector<MapLabel> candidates, fl
     return placed;
 }
 
+OverviewValueSets overview_value_sets(const std::vector<IndustryInfo>& industries) {
+    OverviewValueSets sets;
+    for (const IndustryInfo& info : industries) {
+        sets.supplied.insert(info.supplied.begin(), info.supplied.end());
+        sets.demanded.insert(info.demanded.begin(), info.demanded.end());
+    }
+    return sets;
+}
+
 }  // namespace kelbo::game

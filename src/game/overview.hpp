@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "formats/map.hpp"
+#include "game/info.hpp"
 #include "render/camera.hpp"
 
 namespace kelbo::game {
@@ -79,6 +81,15 @@ ScreenPoint project_tile(const render::Camera& camera, std::uint32_t view_width,
 std::vector<OverviewTrackTile> overview_track_tiles(const formats::Map& map);
 std::map<std::uint8_t, std::uint64_t> overview_owner_counts(
     const std::vector<OverviewTrackTile>& tiles);
+
+// Every cargo id that some industry supplies, and every one that some
+// industry demands: the cargo choices of the cargo overview layers.
+struct OverviewValueSets {
+    std::set<std::uint8_t> supplied;
+    std::set<std::uint8_t> demanded;
+    friend bool operator==(const OverviewValueSets&, const OverviewValueSets&) = default;
+};
+OverviewValueSets overview_value_sets(const std::vector<IndustryInfo>& industries);
 
 // One marker per station of the station list that has a record. Lot chains
 // are cut after this many ids, so a damaged chain cannot stall a frame.

@@ -8,8 +8,10 @@
 #include "game/app_error.hpp"
 #include "game/cli.hpp"
 #include "game/config.hpp"
+#include "game/event_loop.hpp"
 #include "game/folders.hpp"
-#include "game/user_folders.hpp"
+#include "game/user_dirs.hpp"
+#include "gpu/window_context.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -51,7 +53,7 @@ Config load_settings(const std::optional<std::filesystem::path>& settings, std::
 
 std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std::ostream& out,
                                     std::ostream& err) {
-    const auto settings = settings_file(env);
+    const auto settings = config_path(env);
     if (args.command) return set_path(*args.command, settings, out);
 
     Config config = load_settings(settings, err);
@@ -68,6 +70,10 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
             // screen here. Until it exists the run ends with how to name a folder.
             auto unconfigured = resolve_game_dir(std::nullopt, Config{}).error();
             if (config.game_dir) unconfigured.causes.push_back(folder.error().joined());
+            // A window that nobody sees would never end: no display, no start.
+            if (auto display = gpu::check_display(); !display)
+                return std::unexpected(
+                    AppError::of(gpu::error_text(display.error()), {unconfigured.joined()}));
             return std::unexpected(unconfigured);
         }
         return std::unexpected(folder.error());
@@ -81,9 +87,8 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
         // TODO: the screenshot mode: the requested screen rendered offscreen.
         return std::unexpected(AppError::of("the screenshot mode is not available yet"));
 
-    // TODO: the window event loop: the window opens with the opened game and
-    // the command-line file.
-    return std::unexpected(AppError::of("the game window is not available yet"));
+    return run_event_loop(LaunchRequest{std::move(opened->launch), std::move(opened->skin)},
+                          args.file, args.ui_scale, env);
 }
 
 }  // namespace

@@ -33,19 +33,6 @@ std::string language_part(std::string_view locale) {
 
 }  // namespace
 
-std::optional<std::string> process_env(const char* name) {
-#ifdef _WIN32
-    const std::wstring wide(name, name + std::char_traits<char>::length(name));
-    const wchar_t* value = _wgetenv(wide.c_str());
-    if (!value) return std::nullopt;
-    return path_utf8_exact(fs::path(value));  // none for a value that is not valid UTF-16
-#else
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-#endif
-}
-
 std::optional<fs::path> translation_dir(const EnvLookup& env) {
     if (auto dir = env("KELBO_LANG_DIR")) {
         const std::string& text = *dir;

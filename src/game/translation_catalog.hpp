@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/translation.hpp"
+#include "game/environment.hpp"
 
 namespace kelbo::game {
 
@@ -21,11 +22,6 @@ namespace kelbo::game {
 struct TranslationCatalog {
     std::vector<formats::Translation> entries;
 };
-
-// Reads an environment variable; none when it is not set. Tests give their
-// own; `process_env` reads the running program's environment (as UTF-8).
-using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-std::optional<std::string> process_env(const char* name);
 
 // KELBO_LANG_DIR when set (taken as is), else the folder "lang" beside the
 // executable when it exists, else none.

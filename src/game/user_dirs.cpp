@@ -1,6 +1,5 @@
 #include "game/user_dirs.hpp"
 
-#include <cstdlib>
 #include <string>
 
 #ifdef _WIN32
@@ -18,7 +17,7 @@ namespace {
 
 [[maybe_unused]] std::optional<fs::path> absolute_value(const EnvLookup& env,
                                                         std::string_view name) {
-    auto value = env(name);
+    auto value = env_path(env, name);
     if (!value || !value->is_absolute()) return std::nullopt;
     return value;
 }
@@ -35,20 +34,6 @@ std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
 #endif
 
 }  // namespace
-
-EnvLookup process_env() {
-    return [](std::string_view name) -> std::optional<fs::path> {
-#ifdef _WIN32
-        const std::wstring wide(name.begin(), name.end());  // names are ASCII
-        const wchar_t* value = _wgetenv(wide.c_str());
-#else
-        const std::string key(name);
-        const char* value = std::getenv(key.c_str());
-#endif
-        if (value == nullptr || *value == 0) return std::nullopt;
-        return fs::path(value);
-    };
-}
 
 std::optional<fs::path> profile_dir([[maybe_unused]] const EnvLookup& env) {
 #ifdef _WIN32
@@ -84,21 +69,21 @@ std::optional<fs::path> user_data_dir(const EnvLookup& env) {
 }
 
 std::optional<fs::path> config_path(const EnvLookup& env) {
-    if (auto set = env("KELBO_CONFIG")) return set;
+    if (auto set = env_path(env, "KELBO_CONFIG")) return set;
     auto dir = user_settings_dir(env);
     if (!dir) return std::nullopt;
     return *dir / "config.toml";
 }
 
 std::optional<fs::path> saves_dir(const EnvLookup& env) {
-    if (auto set = env("KELBO_SAVES")) return set;
+    if (auto set = env_path(env, "KELBO_SAVES")) return set;
     auto dir = user_data_dir(env);
     if (!dir) return std::nullopt;
     return *dir / "saves";
 }
 
 std::optional<fs::path> reports_dir(const EnvLookup& env) {
-    if (auto set = env("KELBO_REPORTS")) return set;
+    if (auto set = env_path(env, "KELBO_REPORTS")) return set;
     auto dir = user_data_dir(env);
     if (!dir) return std::nullopt;
     return *dir / "reports";

@@ -10,18 +10,11 @@
 // The environment is passed in so that tests can give their own.
 
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <string_view>
+
+#include "game/environment.hpp"
 
 namespace kelbo::game {
-
-// The value of an environment variable as a path; none when it is unset or
-// empty.
-using EnvLookup = std::function<std::optional<std::filesystem::path>(std::string_view name)>;
-
-// The process's own environment.
-EnvLookup process_env();
 
 // The user's profile folder (the home folder on Linux); none when unknown.
 std::optional<std::filesystem::path> profile_dir(const EnvLookup& env);

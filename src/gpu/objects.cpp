@@ -20,6 +20,9 @@ void delete_shader(GLuint name) {
 void delete_program(GLuint name) {
     if (name != 0) glDeleteProgram(name);
 }
+void delete_sampler(GLuint name) {
+    if (name != 0) glDeleteSamplers(1, &name);
+}
 
 namespace {
 
@@ -55,6 +58,14 @@ Framebuffer make_framebuffer(std::string_view label) {
 
 VertexArray make_vertex_array(std::string_view label) {
     return VertexArray(made(glGenVertexArrays, glBindVertexArray, GL_VERTEX_ARRAY, label));
+}
+
+Sampler make_sampler(std::string_view label) {
+    // A sampler exists from glGenSamplers on; none is bound.
+    GLuint name = 0;
+    glGenSamplers(1, &name);
+    label_object(GL_SAMPLER, name, label);
+    return Sampler(name);
 }
 
 }  // namespace kelbo::gpu

@@ -40,6 +40,7 @@ void delete_framebuffer(GLuint name);
 void delete_vertex_array(GLuint name);
 void delete_shader(GLuint name);
 void delete_program(GLuint name);
+void delete_sampler(GLuint name);
 
 using Buffer = Object<delete_buffer>;
 using Texture = Object<delete_texture>;
@@ -47,6 +48,7 @@ using Framebuffer = Object<delete_framebuffer>;
 using VertexArray = Object<delete_vertex_array>;
 using Shader = Object<delete_shader>;
 using Program = Object<delete_program>;
+using Sampler = Object<delete_sampler>;
 
 // New objects, each bound once so that it exists (and can carry its label, for
 // debuggers and driver messages) before first use; the binding point used is
@@ -57,5 +59,6 @@ Buffer make_buffer(std::string_view label);
 Texture make_texture(GLenum target, std::string_view label);
 Framebuffer make_framebuffer(std::string_view label);
 VertexArray make_vertex_array(std::string_view label);
+Sampler make_sampler(std::string_view label);
 
 }  // namespace kelbo::gpu

@@ -14,6 +14,17 @@ Error window_failure(std::string cause) {
     return Error{"cannot open the game window", {std::move(cause)}};
 }
 
+Error no_display() {
+    return Error{"cannot open the game window: no display", {}};
+}
+
+// Without a display SDL falls back to drivers whose windows nobody sees.
+bool no_display_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver != nullptr ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
 Error device_failure(std::string cause) {
     return Error{"cannot create the GPU device", {std::move(cause)}};
 }
@@ -92,16 +103,23 @@ std::expected<void, Error> WindowContext::set_vsync(bool on) {
     return {};
 }
 
+std::expected<void, Error> check_display() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::unexpected(window_failure(SDL_GetError()));
+    const bool shown = !no_display_driver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!shown) return std::unexpected(no_display());
+    return {};
+}
+
 std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
     const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return std::unexpected(window_failure(SDL_GetError()));
     // Past here the subsystem is released by whoever fails, or by the context.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string_view name = driver != nullptr ? driver : "";
-    if (name == "offscreen" || name == "dummy") {
+    if (no_display_driver()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return std::unexpected(Error{"cannot open the game window: no display", {}});
+        return std::unexpected(no_display());
     }
 
     // Ask for an sRGB-capable framebuffer first and settle for a plain one.

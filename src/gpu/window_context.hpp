@@ -67,4 +67,9 @@ class WindowContext final : public Context {
 std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
     const WindowOptions& options);
 
+// Whether SDL finds a display to open the game window on: the same "no
+// display" error as open_window_context when it would fall back to a driver
+// that shows nothing, or SDL's reason when it cannot start at all.
+std::expected<void, Error> check_display();
+
 }  // namespace kelbo::gpu

@@ -146,7 +146,7 @@ MapScene build_ground_mesh(SharedArchives archives, SharedSheets sheets, const f
                            const sim::Sim* sim, bool with_scenery, SharedCarCodes car_codes) {
     const formats::TerrainGrid grid = terrain_grid_of(map);
     MapScene scene;
-    scene.mesh = mesh_from_looks(map, ELEVATION_SCALE, tile_looks(grid, *sheets, map, sim));
+    scene.looks = tile_looks(grid, *sheets, map, sim);
     if (with_scenery) {
         const std::vector<std::uint8_t> water = water_flags(grid);
         const std::span<const std::string> codes =
@@ -173,6 +173,14 @@ MapScene MapScene::build(SharedArchives archives, const formats::Map& map, const
                                                                  : TerrainSheets{});
     return build_ground_mesh(std::move(archives), std::move(sheets), map, sim, with_scenery,
                              std::move(car_codes));
+}
+
+GroundMesh MapScene::mesh_chunk(TileRect rect) const {
+    return mesh_of_tiles(width, height, heights, elevation_scale, looks, rect);
+}
+
+GroundMesh MapScene::ground_mesh() const {
+    return mesh_chunk(TileRect{0, 0, width, height});
 }
 
 MapScene MapScene::rebuild_mesh(const sim::Sim& sim) const {

@@ -1,6 +1,8 @@
 #pragma once
 // The map scene: everything the map renderer uploads for one state of a
-// map, built on the CPU: the ground mesh with each tile's look, the static
+// map, built on the CPU: each tile's look (the ground mesh is made from the
+// looks and heights, a part at a time, so that its size follows what is
+// drawn rather than the map), the static
 // scenery, copies of the map's grids, and the shared archives, terrain
 // textures and car-type codes that every rebuild of the scene reuses.
 
@@ -33,7 +35,7 @@ inline constexpr std::uint32_t FIRST_DIRECT_TERRAIN_VERSION = 0x233D;
 inline constexpr std::uint16_t LAST_LAND_LAYER = 220;
 
 struct MapScene {
-    GroundMesh mesh;
+    std::vector<TileLook> looks;  // one per tile, row-major
     MapScenery scenery;
     std::string name;
     std::string title;
@@ -54,6 +56,10 @@ struct MapScene {
     // A new scene of the simulation's current map sharing this one's
     // archives, sheets and car codes.
     MapScene rebuild_mesh(const sim::Sim& sim) const;
+
+    // The ground mesh over some tiles, and over the whole map.
+    GroundMesh mesh_chunk(TileRect rect) const;
+    GroundMesh ground_mesh() const;
 };
 
 // The map's terrain grid as the renderer derives it (also the radar's).

@@ -25,26 +25,33 @@ std::optional<std::uint8_t> track_shape_layer(std::uint8_t shape) {
     return it->layer;
 }
 
-GroundMesh mesh_from_looks(const formats::Map& map, float elevation_scale,
-                           std::span<const TileLook> looks) {
-    const std::uint64_t w = map.width;
-    const std::uint64_t h = map.height;
-    if (looks.size() != w * h) throw std::logic_error("one look per tile");
+GroundMesh mesh_of_tiles(std::uint64_t width, std::uint64_t height,
+                         std::span<const std::int16_t> heights, float elevation_scale,
+                         std::span<const TileLook> looks, TileRect rect) {
+    const std::uint64_t w = width;
+    const std::uint64_t h = height;
+    rect.x1 = std::min(rect.x1, w);
+    rect.y1 = std::min(rect.y1, h);
+    rect.x0 = std::min(rect.x0, rect.x1);
+    rect.y0 = std::min(rect.y0, rect.y1);
     const auto height_at = [&](std::uint64_t cx, std::uint64_t cy) -> float {
         const std::uint64_t i = cy * (w + 1) + cx;
-        return i < map.elevation.size() ? static_cast<float>(map.elevation[i]) : 0.0f;
+        return i < heights.size() ? static_cast<float>(heights[i]) : 0.0f;
     };
+    const TileLook blank;
+    const std::uint64_t tiles = (rect.x1 - rect.x0) * (rect.y1 - rect.y0);
 
     GroundMesh mesh;
-    mesh.width = w;
-    mesh.height = h;
-    mesh.vertices.resize(w * h * 4);
-    mesh.indices.resize(w * h * 6);
+    mesh.width = rect.x1 - rect.x0;
+    mesh.height = rect.y1 - rect.y0;
+    mesh.vertices.resize(tiles * 4);
+    mesh.indices.resize(tiles * 6);
     float max_y = 0.0f;
     std::size_t v = 0, n = 0;
-    for (std::uint64_t y = 0; y < h; ++y) {
-        for (std::uint64_t x = 0; x < w; ++x) {
-            const TileLook& look = looks[y * w + x];
+    for (std::uint64_t y = rect.y0; y < rect.y1; ++y) {
+        for (std::uint64_t x = rect.x0; x < rect.x1; ++x) {
+            const std::uint64_t t = y * w + x;
+            const TileLook& look = t < looks.size() ? looks[t] : blank;
             const std::array<std::uint32_t, 4> layers{
                 look.ground_present ? look.ground_layer : NO_LAYER,
                 look.water_present ? look.water_layer : NO_LAYER,
@@ -78,6 +85,14 @@ GroundMesh mesh_from_looks(const formats::Map& map, float elevation_scale,
     }
     mesh.max_y = max_y;
     return mesh;
+}
+
+GroundMesh mesh_from_looks(const formats::Map& map, float elevation_scale,
+                           std::span<const TileLook> looks) {
+    if (looks.size() != std::uint64_t{map.width} * map.height)
+        throw std::logic_error("one look per tile");
+    return mesh_of_tiles(map.width, map.height, map.elevation, elevation_scale, looks,
+                         TileRect{0, 0, map.width, map.height});
 }
 
 }  // namespace kelbo::render

@@ -70,6 +70,24 @@ struct TrackShapeLayer {
 extern const std::array<TrackShapeLayer, 50> TRACK_SHAPE_LAYERS;
 std::optional<std::uint8_t> track_shape_layer(std::uint8_t shape);
 
+// A rectangle of tiles, ends exclusive.
+struct TileRect {
+    std::uint64_t x0 = 0;
+    std::uint64_t y0 = 0;
+    std::uint64_t x1 = 0;
+    std::uint64_t y1 = 0;
+    friend bool operator==(const TileRect&, const TileRect&) = default;
+};
+
+// The part of the ground mesh over `rect` (clipped to the map): the same
+// vertices as the whole mesh has for those tiles, row-major within the
+// rectangle, with indices counted from the rectangle's first vertex.
+// `heights` holds the (width + 1) x (height + 1) corner heights, row-major
+// (missing corners read 0); `looks` one look per map tile.
+GroundMesh mesh_of_tiles(std::uint64_t width, std::uint64_t height,
+                         std::span<const std::int16_t> heights, float elevation_scale,
+                         std::span<const TileLook> looks, TileRect rect);
+
 // One look per tile, row-major; any other count is a programming error
 // (std::logic_error "one look per tile").
 GroundMesh mesh_from_looks(const formats::Map& map, float elevation_scale,

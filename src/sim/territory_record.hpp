@@ -30,6 +30,8 @@ struct TerritoryRecord {
     static constexpr formats::FieldRow<TerritoryRecord, std::int16_t> rights_price{59};
     // Track pieces laid in the territory.
     static constexpr formats::Field<TerritoryRecord, std::int16_t> track_tiles{80};
+    // The goodwill a new company starts with there; 0: not set.
+    static constexpr formats::Field<TerritoryRecord, std::uint16_t> default_goodwill{78};
 };
 
 }  // namespace kelbo::sim

@@ -36,8 +36,8 @@ struct Fixture {
         env_vars["KELBO_SAVES"] = (dir.path() / "saves").string();
     }
     EnvLookup env() const {
-        return [vars = env_vars](const char* name) -> std::optional<std::string> {
-            auto it = vars.find(name);
+        return [vars = env_vars](std::string_view name) -> std::optional<std::string> {
+            auto it = vars.find(std::string(name));
             if (it == vars.end()) return std::nullopt;
             return it->second;
         };
@@ -85,10 +85,10 @@ TEST(AppAudio, MusicFollowsTheScreenAndWaitsForTheIntroVideo) {
     app.audio_requests.push_back(R::next_track());
     EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(1), R::next_track()}));
     app.return_to_main_menu();
-    app.intro_video = "intro";
+    app.intro_video.player.emplace();
     app.audio_requests.push_back(R::play_cue(1));
     EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_cue(1)}));
-    app.intro_video.reset();
+    app.intro_video.player.reset();
     EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(0)}));
 }
 

@@ -12,8 +12,8 @@ using Env = std::map<std::string, std::string>;
 
 std::variant<Args, CliExit> parse(std::vector<std::string> words, const Env& env = {}) {
     words.insert(words.begin(), "kelbo");
-    return parse_args(words, [env](const char* name) -> std::optional<std::string> {
-        auto it = env.find(name);
+    return parse_args(words, [env](std::string_view name) -> std::optional<std::string> {
+        auto it = env.find(std::string(name));
         if (it == env.end()) return std::nullopt;
         return it->second;
     });

@@ -102,17 +102,17 @@ TEST(Hiscore, SavedFileReadsBackWithControlCharactersAsSpaces) {
 }
 
 TEST(Hiscore, ThePathIsTheVariableElseTheDataFolder) {
-    auto env = [](std::string_view name) -> std::optional<fs::path> {
-        if (name == "HOME") return fs::path("/home/u");
+    auto env = [](std::string_view name) -> std::optional<std::string> {
+        if (name == "HOME") return "/home/u";
         return std::nullopt;
     };
 #ifndef _WIN32
     EXPECT_EQ(hiscore_path(env), fs::path("/home/u/.local/share/kelbo/hiscore.dat"));
-    EXPECT_EQ(hiscore_path([](std::string_view) { return std::optional<fs::path>(); }),
+    EXPECT_EQ(hiscore_path([](std::string_view) { return std::optional<std::string>(); }),
               std::nullopt);
 #endif
-    EXPECT_EQ(hiscore_path([](std::string_view name) -> std::optional<fs::path> {
-                  if (name == "KELBO_HISCORE") return fs::path("/x/h.dat");
+    EXPECT_EQ(hiscore_path([](std::string_view name) -> std::optional<std::string> {
+                  if (name == "KELBO_HISCORE") return "/x/h.dat";
                   return std::nullopt;
               }),
               fs::path("/x/h.dat"));
@@ -123,8 +123,8 @@ TEST(Hiscore, ABareFileNameWritesInTheCurrentFolderAndCreatesNone) {
     const fs::path before = fs::current_path();
     fs::current_path(t.path());
     const auto saved = save_hiscores("scores.dat", {row(1)});
-    const auto path = hiscore_path([](std::string_view name) -> std::optional<fs::path> {
-        if (name == "KELBO_HISCORE") return fs::path("scores.dat");
+    const auto path = hiscore_path([](std::string_view name) -> std::optional<std::string> {
+        if (name == "KELBO_HISCORE") return "scores.dat";
         return std::nullopt;
     });
     fs::current_path(before);

@@ -25,10 +25,10 @@ DetectHost host_for(const TempDir& home, std::map<std::string, fs::path> vars = 
                     RegQuery reg = {}) {
     DetectHost host;
     host.profile = home.path();
-    host.env = [vars = std::move(vars)](std::string_view name) -> std::optional<fs::path> {
+    host.env = [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
         auto it = vars.find(std::string(name));
         if (it == vars.end()) return std::nullopt;
-        return it->second;
+        return it->second.string();
     };
     host.reg = std::move(reg);
     return host;

@@ -101,6 +101,14 @@ TEST(OverviewTrack, RecordsByTheirSixteenBitIds) {
               (std::map<std::uint8_t, std::uint64_t>{{2, 1}, {3, 1}, {4, 1}}));
 }
 
+TEST(OverviewValueSets, UnionsOfSuppliedAndDemandedCargo) {
+    const std::vector<IndustryInfo> industries{{{3, 7}, {1}}, {{}, {}}, {{7, 0}, {1, 45, 9}}};
+    const OverviewValueSets sets = overview_value_sets(industries);
+    EXPECT_EQ(sets.supplied, (std::set<std::uint8_t>{0, 3, 7}));
+    EXPECT_EQ(sets.demanded, (std::set<std::uint8_t>{1, 9, 45}));
+    EXPECT_EQ(overview_value_sets({}), OverviewValueSets{});
+}
+
 TEST(StationMarkers, CountWaitingLotsAlongTheirChains) {
     using sim::LotRecord;
     using sim::StationRecord;

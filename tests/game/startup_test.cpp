@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -23,12 +24,18 @@ struct Outcome {
 // The program over an environment that names only the temp folder's files
 // (no HOME, no XDG folders).
 Outcome run(std::vector<std::string> words, const std::map<std::string, std::string>& env) {
+    // No test opens a real window: SDL is told there is no display to show it on.
+#ifdef _WIN32
+    _putenv_s("SDL_VIDEODRIVER", "dummy");
+#else
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+#endif
     words.insert(words.begin(), "kelbo");
     std::ostringstream out, err;
     const int status = run_main(
         words,
-        [env](const char* name) -> std::optional<std::string> {
-            auto it = env.find(name);
+        [env](std::string_view name) -> std::optional<std::string> {
+            auto it = env.find(std::string(name));
             if (it == env.end()) return std::nullopt;
             return it->second;
         },
@@ -75,11 +82,13 @@ TEST(Startup, ErrorsEndInOneReport) {
          1,
          "Error: no-such-folder does not exist\n\nCaused by:\n    "},
         {{"set-path", broken}, {}, 1, "Error: " + broken + ": does not look"},
+        // A first run without a display refuses at once, with how to name a folder.
         {{},
          env,
          1,
-         "Error: no Zembrook II install configured.\nRun `kelbo set-path <folder>` once, or pass "
-         "--game-dir <folder>, or set KB3_DIR.\n"},
+         "Error: cannot open the game window: no display\n\nCaused by:\n    no Zembrook II "
+         "install configured.\nRun `kelbo set-path <folder>` once, or pass --game-dir <folder>, "
+         "or set KB3_DIR.\n"},
         {{"--game-dir", broken}, env, 1, "Error: " + broken + ": does not look"},
         {{"--screenshot", "x.png", "--screen", "game"}, env, 1, "Error: no Zembrook II install"},
         {{"--rotation", "256"}, env, 2, ""},
@@ -109,7 +118,8 @@ TEST(Startup, ADamagedSettingsFileWarnsAndIsKept) {
     Outcome start = run({"--game-dir", (dir.path() / "kb3").string()}, env);
     EXPECT_EQ(start.status, 1);
     EXPECT_TRUE(start.err.starts_with("warning: " + cfg.string())) << start.err;
-    EXPECT_NE(start.err.find("the game window is not available yet"), std::string::npos);
+    EXPECT_NE(start.err.find("Error: cannot open the game window: no display"), std::string::npos)
+        << start.err;
     const auto kept = test::read_bytes(cfg);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), damaged);
 }

@@ -23,8 +23,8 @@ Strings locales(const TranslationCatalog& c) {
 }
 
 EnvLookup env_of(std::map<std::string, std::string> vars) {
-    return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-        const auto it = vars.find(name);
+    return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
+        const auto it = vars.find(std::string(name));
         if (it == vars.end()) return std::nullopt;
         return it->second;
     };

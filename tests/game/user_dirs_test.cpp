@@ -11,10 +11,10 @@ namespace fs = std::filesystem;
 using Vars = std::map<std::string, std::string>;
 
 EnvLookup env_of(Vars vars) {
-    return [vars = std::move(vars)](std::string_view name) -> std::optional<fs::path> {
+    return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
         auto it = vars.find(std::string(name));
-        if (it == vars.end() || it->second.empty()) return std::nullopt;
-        return fs::path(it->second);
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
     };
 }
 

@@ -327,7 +327,7 @@ TEST(VideoStep, FramesBecomeImageUpdatesUntilTheEnd) {
     HandFed fed(12.0f, 3);
     VideoState video = with_image();
     video.player = std::move(fed.player);
-    std::vector<UiImageUpdate> updates;
+    std::vector<ImageUpdate> updates;
     EXPECT_FALSE(video_step(video, updates, 0.0f));
     EXPECT_FALSE(video_step(video, updates, 0.0f));  // 0 ms, nothing new: unchanged
     fed.sender = ChannelSender<VideoFrame>();
@@ -365,7 +365,7 @@ TEST(VideoPlayback, DecodedFramesPlayToTheEnd) {
     rig.standard(3);
     VideoState video = with_image();
     ASSERT_TRUE(video_start(video, rig.game(), {}, "INTRO_01"));
-    std::vector<UiImageUpdate> updates;
+    std::vector<ImageUpdate> updates;
     bool rebuilt = false;
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (video.player && std::chrono::steady_clock::now() < until) {

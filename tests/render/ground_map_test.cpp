@@ -152,13 +152,14 @@ TEST(MapScene, BuildAndRebuild) {
     EXPECT_EQ(scene.version, formats::MAP_VERSION_2348);
     EXPECT_EQ(scene.heights, s.map.elevation);
     EXPECT_EQ(scene.tiles, s.map.tiles);
-    ASSERT_EQ(scene.mesh.vertices.size(), 48u);
-    EXPECT_FLOAT_EQ(scene.mesh.max_y, 7 * ELEVATION_SCALE);
+    const GroundMesh mesh = scene.ground_mesh();
+    ASSERT_EQ(mesh.vertices.size(), 48u);
+    EXPECT_FLOAT_EQ(mesh.max_y, 7 * ELEVATION_SCALE);
     EXPECT_EQ(scene.sheets->ground.size(), support::KIT_GROUND_LAYERS);
-    const TerrainVertex& water = scene.mesh.vertices[(1 * 4 + 2) * 4];
+    const TerrainVertex& water = mesh.vertices[(1 * 4 + 2) * 4];
     EXPECT_EQ(water.layers[0], NO_LAYER);
     EXPECT_EQ(water.layers[1], 0u);
-    EXPECT_EQ(scene.mesh.vertices[(2 * 4 + 1) * 4].layers[2], 1u);
+    EXPECT_EQ(mesh.vertices[(2 * 4 + 1) * 4].layers[2], 1u);
     EXPECT_EQ(scene.scenery.placements.size(), 1u);  // the tree
     EXPECT_EQ(scene.scenery.car_sources.size(), 1u);
 
@@ -168,7 +169,7 @@ TEST(MapScene, BuildAndRebuild) {
     EXPECT_EQ(next.sheets, scene.sheets);
     EXPECT_EQ(next.archives, scene.archives);
     EXPECT_EQ(next.car_codes, scene.car_codes);
-    EXPECT_EQ(next.mesh.vertices[(2 * 4 + 1) * 4].layers[2], NO_LAYER);
+    EXPECT_EQ(next.ground_mesh().vertices[(2 * 4 + 1) * 4].layers[2], NO_LAYER);
     EXPECT_EQ(next.scenery.placements.size(), 1u);
     // Without scenery the scene has none.
     EXPECT_TRUE(MapScene::build(kit_archives(), s.map, &s, false, codes).scenery.sources.empty());

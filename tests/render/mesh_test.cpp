@@ -59,6 +59,38 @@ TEST(GroundMesh, SlopeNormalsIncludingTheBorder) {
     EXPECT_FLOAT_EQ(mesh.max_y, 3 * s);
 }
 
+TEST(GroundMesh, PartsHoldTheWholeMeshVertices) {
+    formats::Map m = flat_map(5, 4);
+    for (std::size_t i = 0; i < m.elevation.size(); ++i)
+        m.elevation[i] = static_cast<std::int16_t>((i * 7) % 11);
+    std::vector<TileLook> looks(20);
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        looks[i].ground_layer = static_cast<std::uint16_t>(i);
+    const GroundMesh whole = mesh_from_looks(m, ELEVATION_SCALE, looks);
+    struct Case {
+        TileRect rect;
+        TileRect clipped;
+    };
+    const std::vector<Case> cases{
+        {{1, 1, 4, 3}, {1, 1, 4, 3}},
+        {{3, 2, 64, 64}, {3, 2, 5, 4}},  // clipped to the map
+        {{6, 0, 9, 2}, {5, 0, 5, 2}},    // wholly outside: empty
+    };
+    for (const Case& c : cases) {
+        const GroundMesh part = mesh_of_tiles(5, 4, m.elevation, ELEVATION_SCALE, looks, c.rect);
+        const std::uint64_t w = c.clipped.x1 - c.clipped.x0, h = c.clipped.y1 - c.clipped.y0;
+        ASSERT_EQ(part.vertices.size(), w * h * 4);
+        EXPECT_EQ(part.indices,
+                  std::vector<std::uint32_t>(whole.indices.begin(),
+                                             whole.indices.begin() + static_cast<long>(w * h * 6)));
+        for (std::uint64_t y = 0; y < h; ++y)
+            for (std::uint64_t x = 0; x < w; ++x)
+                for (std::uint64_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(part.vertices[(y * w + x) * 4 + k],
+                              whole.vertices[((c.clipped.y0 + y) * 5 + c.clipped.x0 + x) * 4 + k]);
+    }
+}
+
 TEST(GroundMesh, OneLookPerTile) {
     const std::vector<TileLook> looks(3);
     EXPECT_THROW(mesh_from_looks(flat_map(2, 2), ELEVATION_SCALE, looks), std::logic_error);

@@ -266,7 +266,7 @@ bool video_start(VideoState& video, const std::filesystem::path& game_dir,
     return true;
 }
 
-bool video_step(VideoState& video, std::vector<UiImageUpdate>& image_updates, float frame_ms) {
+bool video_step(VideoState& video, std::vector<ImageUpdate>& image_updates, float frame_ms) {
     if (!video.player) return false;
     auto frame = video_advance(*video.player, frame_ms);
     if (frame) {

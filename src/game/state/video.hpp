@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio.hpp"
+#include "game/image_update.hpp"
 #include "game/state/video_channel.hpp"
 #include "game/state/video_process.hpp"
 
@@ -85,12 +86,6 @@ struct VideoState {
     std::optional<std::uint32_t> image;  // the 640 x 480 interface image
 };
 
-// A new picture for an interface image, written before the next frame.
-struct UiImageUpdate {
-    std::uint32_t image = 0;
-    std::vector<std::uint8_t> pixels;  // RGBA
-};
-
 // Starts a video by name; true when it plays, and then the caller rebuilds
 // the interface. A video already playing is replaced only after the new
 // one's programs have started.
@@ -99,6 +94,6 @@ bool video_start(VideoState& video, const std::filesystem::path& game_dir,
 // The per-frame step: the due frame becomes the image's new picture; once
 // the video has ended and no frame came, the player is dropped. True when
 // the interface must be rebuilt.
-bool video_step(VideoState& video, std::vector<UiImageUpdate>& image_updates, float frame_ms);
+bool video_step(VideoState& video, std::vector<ImageUpdate>& image_updates, float frame_ms);
 
 }  // namespace kelbo::game

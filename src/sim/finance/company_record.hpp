@@ -52,6 +52,60 @@ struct CompanyRecord {
     // The company's name (at most 30 characters and a NUL) and logo.
     static constexpr formats::ByteRun<CompanyRecord> name{4, 31};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> logo{43};
+
+    // The finance fields: identity, shares, bonds, salaries and managers,
+    // dates, the territory goodwill, the price and value caches, the ledger,
+    // the balance accounts and the yearly history.
+    using I32 = formats::Field<CompanyRecord, std::int32_t>;
+    using F32 = formats::Field<CompanyRecord, float>;
+    static constexpr I32 shares{44};
+    static constexpr F32 dividend{48};
+    static constexpr F32 share_demand{52};
+    static constexpr F32 dividends_paid{56};
+    static constexpr F32 founding_price{60};
+    static constexpr I32 bond_count{64};
+    // Bond k: principal, maturity year and yearly rate, 12 bytes from 68 + 12k.
+    static constexpr formats::FieldRow<CompanyRecord, std::int32_t> bond_principal{68, 12};
+    static constexpr formats::FieldRow<CompanyRecord, std::int32_t> bond_maturity{72, 12};
+    static constexpr formats::FieldRow<CompanyRecord, float> bond_rate{76, 12};
+    static constexpr I32 chairman_salary{308};
+    static constexpr I32 yearly_charge{312};
+    // Index 0..39 of the hired manager; 40 or more: none.
+    static constexpr I32 manager{316};
+    // The two candidate managers at 320 and 324.
+    static constexpr formats::FieldRow<CompanyRecord, std::int32_t> manager_candidates{320};
+    static constexpr I32 founding_year{328};
+    static constexpr I32 merger_attempt_time{332};
+    static constexpr I32 reorganisation_year{344};
+    // A word a new company starts at 15.
+    static constexpr I32 word_348{348};
+    static constexpr formats::Field<CompanyRecord, std::uint16_t> issue_year{352};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_month{354};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_day{355};
+    static constexpr I32 next_investment_time{382};
+    static constexpr I32 chairman_standing{1130};
+    static constexpr formats::Field<CompanyRecord, std::int16_t> chairman_since{1136};
+    // Nonzero: the company does not reserve its logo colour.
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> colour_flag{1144};
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_goodwill{1146, 493};
+    static constexpr I32 goodwill{16937};
+    // A factor a new company starts at 1.0.
+    static constexpr F32 factor_16968{16968};
+    static constexpr formats::Field<CompanyRecord, double> value_cache{16980};
+    static constexpr I32 founding_time{16988};
+    static constexpr F32 ai_factor{17014};
+    static constexpr F32 fair_value{17018};
+    static constexpr F32 stored_price{17022};
+    static constexpr F32 month_price{17026};
+    // Ledger row r (0 this year, 1..10 past years, 11 the totals of
+    // ledger_total), category c.
+    static constexpr formats::Field<CompanyRecord, double> ledger(std::size_t r, std::size_t c) {
+        return {ledger_year.at + 104 * r + 8 * c};
+    }
+    // Yearly history row r (0..10), field j (0..13).
+    static constexpr formats::Field<CompanyRecord, double> history(std::size_t r, std::size_t j) {
+        return {18870 + 112 * r + 8 * j};
+    }
 };
 
 }  // namespace kelbo::sim

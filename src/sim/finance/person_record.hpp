@@ -32,6 +32,17 @@ struct PersonRecord {
     // person; 0 = never held. Left out of the state digest.
     static constexpr formats::Field<PersonRecord, std::uint32_t> identity{1357};
     static constexpr formats::ByteRun<PersonRecord> identity_bytes{1357, 4};
+
+    // The finance fields: taking part, name, the company chaired, standing,
+    // the margin call and the foundings.
+    static constexpr I32 active{4};
+    static constexpr formats::ByteRun<PersonRecord> name{8, 31};
+    static constexpr I32 chaired_company{611};
+    static constexpr I32 standing{1323};
+    // Game minute after which a human's margin call is enforced; 0: none.
+    static constexpr I32 margin_deadline{1348};
+    static constexpr I32 last_found_time{1361};
+    static constexpr I32 found_count{1365};
 };
 
 }  // namespace kelbo::sim

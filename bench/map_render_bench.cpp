@@ -1,0 +1,175 @@
+// A whole map-view frame at 1920 x 1080 (drawn offscreen and read back) of a
+// 512 x 512 map with trees, 2,000 buildings and 500 moving cars with smoke,
+// beside a cleared frame read back the same way: with a still camera, while
+// scrolling, the first frame of a rotation (its sprites uploaded), and fitted
+// to the map (terrain only). Also the radar image of that map and picking.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/overview.hpp"
+#include "game/radar.hpp"
+#include "gpu/gl.hpp"
+#include "gpu/offscreen.hpp"
+#include "map_view_scene.hpp"
+#include "render/renderer.hpp"
+
+namespace {
+
+using namespace kelbo;
+
+constexpr std::uint32_t WIDTH = 1920;
+constexpr std::uint32_t HEIGHT = 1080;
+constexpr std::uint32_t CARS = 500;
+
+struct Fixture {
+    std::shared_ptr<gpu::Context> context;
+    sim::Sim sim;
+    render::SharedScene scene;
+    std::optional<render::MapRenderer> renderer;
+    std::uint32_t step = 0;
+};
+
+Fixture& fixture() {
+    static Fixture f = [] {
+        Fixture f;
+        auto opened = gpu::gpu_init();
+        if (!opened || !(*opened)->make_current()) return f;
+        f.context = *opened;
+        f.sim = bench::map_view_sim();
+        f.scene = std::make_shared<const render::MapScene>(render::MapScene::build(
+            bench::map_view_archives(), f.sim.map, &f.sim, true, bench::map_view_car_codes()));
+        auto r = render::MapRenderer::create(gpu::TextureFormat::Rgba8Srgb, WIDTH, HEIGHT, f.scene);
+        if (r) f.renderer.emplace(std::move(*r));
+        return f;
+    }();
+    return f;
+}
+
+// Cars running in a ring round the view centre, each with smoke above it.
+render::LiveObjects moving_cars(std::uint32_t step) {
+    render::LiveObjects live;
+    for (std::uint32_t i = 0; i < CARS; ++i) {
+        const float t = static_cast<float>(i) * 0.0125f + static_cast<float>(step) * 0.01f;
+        const float x = 256.0f + std::cos(t) * (4.0f + static_cast<float>(i % 7));
+        const float y = 256.0f + std::sin(t) * (3.0f + static_cast<float>(i % 5));
+        live.cars.push_back(
+            {i + 1, x, y, static_cast<std::uint8_t>(i % 2), static_cast<std::uint8_t>(step % 8)});
+        live.anims.push_back({i + 1, x, y, 10.0f, static_cast<std::uint8_t>(i % 2),
+                              static_cast<std::uint8_t>(step % 16)});
+    }
+    return live;
+}
+
+bool frame(Fixture& f, const render::Camera& camera, benchmark::State& state) {
+    f.renderer->push_live_objects(moving_cars(++f.step));
+    f.renderer->set_blend(0.5f);
+    auto pixels = gpu::render_offscreen(
+        *f.context, [&](const gpu::Target& t) { f.renderer->draw(t, camera); }, WIDTH, HEIGHT);
+    if (!pixels) {
+        state.SkipWithError(gpu::error_text(pixels.error()).c_str());
+        return false;
+    }
+    benchmark::DoNotOptimize(pixels->data());
+    return true;
+}
+
+render::Camera half_scale(std::uint8_t rotation) {
+    render::Camera c;
+    c.x = 256;
+    c.y = 256;
+    c.zoom = render::ZOOM_UNIT * 0.5f;
+    c.rotation = rotation;
+    return c;
+}
+
+void BM_ClearAndReadBack(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.context) return state.SkipWithError("no GL context");
+    const auto clear = [](const gpu::Target&) {
+        glClearColor(0.02f, 0.03f, 0.05f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    for (auto _ : state) {
+        auto pixels = gpu::render_offscreen(*f.context, clear, WIDTH, HEIGHT);
+        if (!pixels) return state.SkipWithError(gpu::error_text(pixels.error()).c_str());
+        benchmark::DoNotOptimize(pixels->data());
+    }
+}
+BENCHMARK(BM_ClearAndReadBack)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameStillCamera(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.renderer) return state.SkipWithError("no map renderer");
+    const render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
+    if (!frame(f, camera, state)) return;  // builds the rotation's sprites
+    for (auto _ : state)
+        if (!frame(f, camera, state)) return;
+    const render::MapFrameStats& stats = f.renderer->last_frame();
+    state.counters["statics"] = stats.statics_drawn;
+    state.counters["shadows"] = stats.shadows_drawn;
+    state.counters["ground_redrawn"] = stats.ground_redrawn;
+}
+BENCHMARK(BM_MapFrameStillCamera)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameScrolling(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.renderer) return state.SkipWithError("no map renderer");
+    render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
+    if (!frame(f, camera, state)) return;
+    for (auto _ : state) {
+        camera.pan_pixels(3.0f, 2.0f);
+        if (!frame(f, camera, state)) return;
+    }
+}
+BENCHMARK(BM_MapFrameScrolling)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_MapFirstFrameOfRotation(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.renderer) return state.SkipWithError("no map renderer");
+    const render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.renderer->upload_terrain(f.scene);  // empties every rotation's sprites
+        state.ResumeTiming();
+        if (!frame(f, camera, state)) return;
+    }
+}
+BENCHMARK(BM_MapFirstFrameOfRotation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameFitted(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.renderer) return state.SkipWithError("no map renderer");
+    render::Camera camera =
+        render::Camera::fit_map(bench::MAP_VIEW_SIDE, bench::MAP_VIEW_SIDE, WIDTH, HEIGHT);
+    const bool scrolling = state.range(0) != 0;
+    if (!frame(f, camera, state)) return;
+    for (auto _ : state) {
+        if (scrolling) camera.pan_pixels(3.0f, 2.0f);
+        if (!frame(f, camera, state)) return;
+    }
+}
+BENCHMARK(BM_MapFrameFitted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BuildRadarImage(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.context) return state.SkipWithError("no GL context");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(game::build_radar_image(f.sim.map).pixels.data());
+}
+BENCHMARK(BM_BuildRadarImage)->Unit(benchmark::kMillisecond);
+
+void BM_PickTile(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.context) return state.SkipWithError("no GL context");
+    const render::Camera camera = half_scale(1);
+    float x = 0;
+    for (auto _ : state) {
+        x = x >= WIDTH ? 0 : x + 7;
+        benchmark::DoNotOptimize(game::pick_tile(camera, WIDTH, HEIGHT, x, 500, f.sim.map));
+    }
+}
+BENCHMARK(BM_PickTile);
+
+}  // namespace

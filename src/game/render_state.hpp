@@ -1,0 +1,63 @@
+#pragma once
+// One frame of the application drawn into a target: the map view of a
+// running game, then the interface over it. The same drawing serves the
+// window, which presents the frame, and the windowless path, which reads the
+// pixels back. `RenderState` is what both keep on the GPU between frames.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gpu/context.hpp"
+#include "gpu/error.hpp"
+#include "gpu/target.hpp"
+#include "render/ground_map.hpp"
+#include "ui/skin.hpp"
+#include "ui/ui_renderer.hpp"
+
+namespace kelbo::game {
+
+struct App;
+class GameWindow;
+
+// The clear colour of a frame without a map view under the interface.
+inline constexpr ui::ClearColor FRONT_END_CLEAR{0.008, 0.01, 0.008, 1.0};
+
+struct RenderState {
+    // First, so that the context outlives the GL objects below.
+    std::shared_ptr<gpu::Context> device;
+    ui::UiRenderer ui_renderer;
+    std::optional<ui::UiRenderer> folder_ui_renderer;
+    // TODO: the map renderer: created on the first map scene and drawn under
+    // the interface. Until it exists the scene handed over is only kept here.
+    std::shared_ptr<const render::MapScene> map_scene;
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    gpu::TextureFormat format = gpu::TextureFormat::Rgba8Srgb;
+
+    // Needs `device` current. Errors: the interface renderer's.
+    static std::expected<RenderState, gpu::Error> create(std::shared_ptr<gpu::Context> device,
+                                                         gpu::TextureFormat format,
+                                                         std::uint32_t width, std::uint32_t height,
+                                                         ui::Skin skin);
+    // A new size of the target (a zero side keeps the previous size).
+    void resize(std::uint32_t width, std::uint32_t height);
+};
+
+// Draws one App frame into the target; presenting or reading back is the caller's.
+void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::uint32_t anim_tick);
+
+// Draws the App frame into the window's own framebuffer and shows it.
+void present_app_frame(RenderState& state, GameWindow& window, App& app, std::uint32_t anim_tick);
+
+// The App frame drawn without a window at width × height (animation tick 0)
+// and read back: RGBA rows from the top. Sizes the GPU cannot draw are
+// refused before anything changes.
+std::expected<std::vector<std::uint8_t>, gpu::Error> render_app_offscreen(RenderState& state,
+                                                                          App& app,
+                                                                          std::uint32_t width,
+                                                                          std::uint32_t height);
+
+}  // namespace kelbo::game

@@ -1,0 +1,522 @@
+#include "render/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "gpu/program.hpp"
+#include "render/renderer_shaders.hpp"
+
+namespace kelbo::render {
+
+namespace {
+
+constexpr GLuint UNIFORMS_BINDING = 0;
+// Texture units of the terrain arrays, in the order of TerrainSheets.
+constexpr std::array<const char*, 5> TERRAIN_ARRAY_NAMES{"ground_tex", "ocean_tex", "track_tex",
+                                                         "extra_tex", "beach_tex"};
+constexpr std::array<const char*, 5> TERRAIN_ARRAY_LABELS{"ground", "ocean", "track",
+                                                          "river and road", "beach"};
+constexpr float MAX_ANISOTROPY = 16.0f;
+// Ground chunks resident beyond this many (about 1 MB each) are released
+// once they leave the view.
+constexpr std::size_t CHUNK_BUDGET = 256;
+
+template <typename T>
+const void* byte_offset(T bytes) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
+}
+
+std::expected<gpu::Program, gpu::Error> map_program(std::string_view vertex,
+                                                    std::string_view fragment,
+                                                    std::string_view label) {
+    auto program = gpu::build_program(vertex, fragment, label);
+    if (!program) return program;
+    const GLuint name = program->get();
+    const GLuint block = glGetUniformBlockIndex(name, "Uniforms");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(name, block, UNIFORMS_BINDING);
+    return program;
+}
+
+// A new array texture of the sheet's layers (at least one), every layer and
+// level first set to zeros, then each level of the right length written.
+gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* label) {
+    gpu::Texture texture = gpu::make_texture(GL_TEXTURE_2D_ARRAY, label);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const auto count = static_cast<GLsizei>(std::max<std::size_t>(layers.size(), 1));
+    for (std::size_t m = 0; m < MIP_LEVELS; ++m) {
+        const auto side = static_cast<GLsizei>(std::max<std::uint64_t>(TERRAIN_LAYER_SIZE >> m, 1));
+        const std::vector<std::uint8_t> zeros(std::size_t(side) * side * 4 * count, 0);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(m), GL_RGBA8, side, side, count, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+        for (std::size_t l = 0; l < layers.size(); ++l) {
+            const Bytes& level = layers[l].levels[m];
+            if (level.size() != std::size_t(side) * side * 4) continue;
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(m), 0, 0, static_cast<GLint>(l),
+                            side, side, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        }
+    }
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, MIP_LEVELS - 1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    return texture;
+}
+
+gpu::Texture sprite_atlas(const SpriteAtlas& atlas) {
+    gpu::Texture texture = gpu::make_texture(GL_TEXTURE_2D, "sprite atlas");
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (std::size_t i = 0; i < ATLAS_LEVELS; ++i) {
+        const std::uint64_t w = std::max<std::uint64_t>(atlas.width >> i, 1);
+        const std::uint64_t h = std::max<std::uint64_t>(atlas.height >> i, 1);
+        const Bytes& level = atlas.levels[i];
+        std::vector<std::uint8_t> zeros;
+        if (level.size() != w * h * 4) zeros.assign(w * h * 4, 0);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(w),
+                     static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     zeros.empty() ? level.data() : zeros.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, ATLAS_LEVELS - 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+template <typename T>
+gpu::Buffer filled_buffer(GLenum target, const std::vector<T>& data, std::string_view label) {
+    gpu::Buffer buffer = gpu::make_buffer(label);
+    glBindBuffer(target, buffer.get());
+    glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)),
+                 data.empty() ? nullptr : data.data(), GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    return buffer;
+}
+
+gpu::Texture surface_texture(GLenum internal, GLenum format, GLenum type, std::uint32_t w,
+                             std::uint32_t h, std::string_view label) {
+    gpu::Texture texture = gpu::make_texture(GL_TEXTURE_2D, label);
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(w),
+                 static_cast<GLsizei>(h), 0, format, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+gpu::Framebuffer surface_framebuffer(GLuint colour, GLuint depth, std::string_view label) {
+    gpu::Framebuffer fb = gpu::make_framebuffer(label);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return fb;
+}
+
+// Points the sprite attributes at instance `first` of a buffer of
+// SpriteInstance: a range of instances on any 3.3 context.
+void point_instances(GLuint layout, GLuint buffer, std::uint32_t first) {
+    glBindVertexArray(layout);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = std::size_t{first} * INSTANCE_BYTES;
+    constexpr auto stride = static_cast<GLsizei>(INSTANCE_BYTES);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          byte_offset(base + offsetof(SpriteInstance, pos)));
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride,
+                          byte_offset(base + offsetof(SpriteInstance, shade)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          byte_offset(base + offsetof(SpriteInstance, rect)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          byte_offset(base + offsetof(SpriteInstance, uv)));
+}
+
+void draw_instances(GLuint layout, GLuint buffer, std::uint32_t first, std::uint32_t end) {
+    if (first >= end) return;
+    point_instances(layout, buffer, first);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(end - first));
+}
+
+void blit(GLuint from, GLuint to, std::uint32_t w, std::uint32_t h, GLbitfield what) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, 0,
+                      static_cast<GLint>(w), static_cast<GLint>(h), what, GL_NEAREST);
+}
+
+}  // namespace
+
+std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat format,
+                                                           std::uint32_t width,
+                                                           std::uint32_t height, SharedScene scene,
+                                                           bool clip_control) {
+    MapRenderer r;
+    r.format_ = format;
+    r.zero_to_one_ =
+        clip_control && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+    r.copy_image_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+    const MapShaderSources sources = map_shader_sources(r.zero_to_one_);
+    auto terrain = map_program(sources.terrain_vertex, sources.terrain_fragment, "terrain");
+    if (!terrain) return std::unexpected(terrain.error());
+    r.terrain_program_ = std::move(*terrain);
+    glUseProgram(r.terrain_program_.get());
+    for (std::size_t i = 0; i < TERRAIN_ARRAY_NAMES.size(); ++i)
+        glUniform1i(glGetUniformLocation(r.terrain_program_.get(), TERRAIN_ARRAY_NAMES[i]),
+                    static_cast<GLint>(i));
+    auto sprites = map_program(sources.sprites_vertex, sources.sprites_fragment, "sprites");
+    if (!sprites) return std::unexpected(sprites.error());
+    r.sprites_program_ = std::move(*sprites);
+    glUseProgram(r.sprites_program_.get());
+    glUniform1i(glGetUniformLocation(r.sprites_program_.get(), "atlas"), 0);
+    glUseProgram(0);
+
+    r.terrain_sampler_ = gpu::make_sampler("terrain sampler");
+    const GLuint ts = r.terrain_sampler_.get();
+    glSamplerParameteri(ts, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(ts, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(ts, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(ts, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(ts, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameterf(ts, GL_TEXTURE_MIN_LOD, 0.0f);
+    glSamplerParameterf(ts, GL_TEXTURE_MAX_LOD, 32.0f);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        GLfloat most = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        glSamplerParameterf(ts, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(MAX_ANISOTROPY, most));
+    }
+    r.sprite_sampler_ = gpu::make_sampler("sprite sampler");
+    const GLuint ss = r.sprite_sampler_.get();
+    glSamplerParameteri(ss, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(ss, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(ss, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(ss, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameterf(ss, GL_TEXTURE_MIN_LOD, 0.0f);
+    glSamplerParameterf(ss, GL_TEXTURE_MAX_LOD, 32.0f);
+
+    r.uniforms_ = gpu::make_buffer("uniforms");
+    glBindBuffer(GL_UNIFORM_BUFFER, r.uniforms_.get());
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(Uniforms), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+
+    const TerrainSheets none;
+    const TerrainSheets& sheets = scene && scene->sheets ? *scene->sheets : none;
+    const std::array<const std::vector<TextureLayer>*, 5> lists{
+        &sheets.ground, &sheets.ocean, &sheets.track, &sheets.river_and_road, &sheets.beach};
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        r.terrain_arrays_[i] = terrain_array(*lists[i], TERRAIN_ARRAY_LABELS[i]);
+
+    // Chunks list their tiles row-major, so every chunk draws a prefix of
+    // the index pattern of a whole one.
+    std::vector<std::uint32_t> pattern;
+    pattern.reserve(GROUND_CHUNK_TILES * GROUND_CHUNK_TILES * 6);
+    for (std::uint32_t t = 0; t < GROUND_CHUNK_TILES * GROUND_CHUNK_TILES; ++t)
+        for (std::uint32_t k : {0u, 2u, 1u, 1u, 2u, 3u})
+            pattern.push_back(t * 4 + k);
+    r.terrain_indices_ = filled_buffer(GL_ELEMENT_ARRAY_BUFFER, pattern, "terrain indices");
+
+    r.sprite_layout_ = gpu::make_vertex_array("sprites");
+    glBindVertexArray(r.sprite_layout_.get());
+    for (GLuint loc = 0; loc < 4; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+    r.live_capacity_ = LIVE_INITIAL_CAPACITY;
+    r.live_buffer_ = gpu::make_buffer("live instances");
+    glBindBuffer(GL_ARRAY_BUFFER, r.live_buffer_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.live_capacity_ * INSTANCE_BYTES),
+                 nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    r.width_ = std::max<std::uint32_t>(width, 1);
+    r.height_ = std::max<std::uint32_t>(height, 1);
+    r.make_surfaces();
+    r.upload_terrain(std::move(scene));
+    if (auto checked = gpu::check_gl("creating the map renderer"); !checked)
+        return std::unexpected(checked.error());
+    return r;
+}
+
+void MapRenderer::make_surfaces() {
+    colour_ = surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, "map");
+    depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_, height_,
+                             "depth");
+    frame_ = surface_framebuffer(colour_.get(), depth_.get(), "map");
+    ground_colour_ =
+        surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, "ground view");
+    ground_depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_,
+                                    height_, "ground view depth");
+    ground_ = surface_framebuffer(ground_colour_.get(), ground_depth_.get(), "ground view");
+    ground_drawn_.reset();
+}
+
+void MapRenderer::resize(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return;
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    make_surfaces();
+}
+
+void MapRenderer::upload_terrain(SharedScene scene) {
+    scene_ = std::move(scene);
+    resident_.clear();
+    chunks_ = scene_ ? ground_chunks(scene_->width, scene_->height) : std::vector<TileRect>{};
+    ground_min_y_ = 0.0f;
+    ground_max_y_ = 0.0f;
+    if (scene_) {
+        const auto [lo, hi] = std::minmax_element(scene_->heights.begin(), scene_->heights.end());
+        if (lo != scene_->heights.end()) {
+            ground_min_y_ = std::min(0.0f, static_cast<float>(*lo) * scene_->elevation_scale);
+            ground_max_y_ = std::max(0.0f, static_cast<float>(*hi) * scene_->elevation_scale);
+        }
+    }
+    for (auto& cache : rotation_caches_)
+        cache.reset();
+    ground_drawn_.reset();
+}
+
+void MapRenderer::set_live_objects(LiveObjects snapshot) {
+    previous_ = snapshot;
+    current_ = std::move(snapshot);
+    blend_ = 1.0f;
+}
+
+void MapRenderer::push_live_objects(LiveObjects snapshot) {
+    previous_ = std::move(current_);
+    current_ = std::move(snapshot);
+    blend_ = 0.0f;
+}
+
+void MapRenderer::set_blend(float factor) {
+    // fmax gives 0 for NaN.
+    blend_ = std::fmin(std::fmax(factor, 0.0f), 1.0f);
+}
+
+GroundChunk MapRenderer::build_chunk(std::size_t index) const {
+    const GroundMesh mesh = scene_->mesh_chunk(chunks_[index]);
+    GroundChunk chunk;
+    chunk.vertices = filled_buffer(GL_ARRAY_BUFFER, mesh.vertices, "terrain vertices");
+    chunk.index_count = static_cast<std::uint32_t>(mesh.indices.size());
+    chunk.layout = gpu::make_vertex_array("terrain");
+    glBindVertexArray(chunk.layout.get());
+    glBindBuffer(GL_ARRAY_BUFFER, chunk.vertices.get());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, terrain_indices_.get());
+    constexpr auto stride = static_cast<GLsizei>(sizeof(TerrainVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          byte_offset(offsetof(TerrainVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          byte_offset(offsetof(TerrainVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          byte_offset(offsetof(TerrainVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 4, GL_UNSIGNED_INT, stride,
+                           byte_offset(offsetof(TerrainVertex, layers)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribIPointer(4, 4, GL_UNSIGNED_INT, stride,
+                           byte_offset(offsetof(TerrainVertex, overlays)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return chunk;
+}
+
+void MapRenderer::draw_ground(const Uniforms& uniforms) {
+    glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
+    glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    glDepthMask(GL_TRUE);
+    glClearColor(MAP_CLEAR_COLOUR[0], MAP_CLEAR_COLOUR[1], MAP_CLEAR_COLOUR[2],
+                 MAP_CLEAR_COLOUR[3]);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_.ground_redrawn = true;
+    if (!scene_ || chunks_.empty()) return;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glUseProgram(terrain_program_.get());
+    for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D_ARRAY, terrain_arrays_[i].get());
+        glBindSampler(static_cast<GLuint>(i), terrain_sampler_.get());
+    }
+    const Mat4& m = uniforms.view_proj;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
+        auto it = resident_.find(i);
+        if (it == resident_.end()) {
+            it = resident_.emplace(i, build_chunk(i)).first;
+            ++stats_.chunks_built;
+        }
+        it->second.last_frame = frame_count_;
+        glBindVertexArray(it->second.layout.get());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it->second.index_count), GL_UNSIGNED_INT,
+                       nullptr);
+        ++stats_.chunks_drawn;
+    }
+    glBindVertexArray(0);
+    for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        glBindSampler(static_cast<GLuint>(i), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (resident_.size() > CHUNK_BUDGET)
+        std::erase_if(resident_,
+                      [&](const auto& e) { return e.second.last_frame != frame_count_; });
+}
+
+RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
+    std::optional<RotationCache>& slot = rotation_caches_[rotation & 3];
+    if (slot) return *slot;
+    RotationScene rs;
+    if (scene_->archives)
+        rs = build_rotation_scene(scene_->scenery, *scene_->archives, rotation,
+                                  scene_->elevation_scale);
+    RotationCache cache;
+    cache.keys = sort_by_depth(rs.instances, rotation);
+    // Shadows are black: their order among themselves does not change the
+    // picture, so they are sorted for the view's depth window as well.
+    cache.shadow_keys = sort_by_depth(rs.shadows, rotation);
+    for (const auto* list : {&rs.instances, &rs.shadows})
+        for (const SpriteInstance& i : *list)
+            cache.extent_px = std::fmax(
+                cache.extent_px, std::fmax(std::fabs(i.rect[1]), std::fabs(i.rect[1] + i.rect[3])));
+    cache.frames = std::move(rs.frames);
+    cache.atlas = sprite_atlas(rs.atlas);
+    cache.instances = filled_buffer(GL_ARRAY_BUFFER, rs.instances, "sprite instances");
+    cache.shadows = filled_buffer(GL_ARRAY_BUFFER, rs.shadows, "shadow instances");
+    cache.instance_count = static_cast<std::uint32_t>(rs.instances.size());
+    cache.shadow_count = static_cast<std::uint32_t>(rs.shadows.size());
+    slot = std::move(cache);
+    return *slot;
+}
+
+void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) {
+    RotationCache& cache = rotation_cache(rotation);
+    const LiveInputs in{scene_->scenery,        cache.frames,  cache.keys,
+                        scene_->heights,        scene_->width, scene_->height,
+                        scene_->elevation_scale};
+    live_ = plan_live_sprites(in, previous_, current_, blend_, rotation);
+    const std::uint64_t count = live_.instances.size();
+    if (count > live_capacity_) {
+        live_capacity_ = grown_live_capacity(live_capacity_, count);
+        live_buffer_ = gpu::make_buffer("live instances");
+        glBindBuffer(GL_ARRAY_BUFFER, live_buffer_.get());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(live_capacity_ * INSTANCE_BYTES),
+                     nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    if (count > 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, live_buffer_.get());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * INSTANCE_BYTES),
+                        live_.instances.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.get());
+    glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(sprites_program_.get());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.atlas.get());
+    glBindSampler(0, sprite_sampler_.get());
+
+    const GLuint layout = sprite_layout_.get();
+    const auto window =
+        view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
+                        cache.extent_px, ground_min_y_, ground_max_y_);
+    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
+    draw_instances(layout, cache.shadows.get(), shadow_first, shadow_end);
+    stats_.shadows_drawn = shadow_end - shadow_first;
+    const auto [first, end] = keys_in_window(cache.keys, window);
+    stats_.sprite_draws = sprite_draws(live_.ranges, cache.instance_count);
+    for (const SpriteDraw& d : stats_.sprite_draws) {
+        if (d.live) {
+            draw_instances(layout, live_buffer_.get(), d.first, d.end);
+            continue;
+        }
+        const std::uint32_t a = std::max(d.first, first), b = std::min(d.end, end);
+        draw_instances(layout, cache.instances.get(), a, b);
+        stats_.statics_drawn += b > a ? b - a : 0;
+    }
+
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void MapRenderer::copy_ground() {
+    // A plain copy of both textures where the context has one (GL 4.3),
+    // which software GL does as a memory copy; else a blit.
+    if (copy_image_) {
+        const auto w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
+        glCopyImageSubData(ground_colour_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, colour_.get(),
+                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+        glCopyImageSubData(ground_depth_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, depth_.get(),
+                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+        return;
+    }
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    blit(ground_.get(), frame_.get(), width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+}
+
+void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
+    ++frame_count_;
+    stats_ = MapFrameStats{};
+    stats_.chunks_resident = resident_.size();
+    const Uniforms uniforms = map_uniforms(camera, width_, height_, water_frame, anim);
+    glBindBuffer(GL_UNIFORM_BUFFER, uniforms_.get());
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(Uniforms), &uniforms);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, UNIFORMS_BINDING, uniforms_.get());
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+
+    // The ground is drawn again only when what it shows changed.
+    if (!ground_drawn_ || *ground_drawn_ != uniforms) {
+        draw_ground(uniforms);
+        ground_drawn_ = uniforms;
+    }
+    const float scale = camera.zoom / ZOOM_UNIT;
+    stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
+    GLuint shown = ground_.get();
+    if (stats_.sprites) {
+        copy_ground();
+        draw_sprites(uniforms, camera.rotation & 3);
+        shown = frame_.get();
+    }
+    // Copied as stored: the target receives the sRGB-encoded bytes.
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    blit(shown, target.framebuffer, std::min(width_, target.width),
+         std::min(height_, target.height), GL_COLOR_BUFFER_BIT);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+
+    if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, UNIFORMS_BINDING, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+    stats_.chunks_resident = resident_.size();
+}
+
+}  // namespace kelbo::render

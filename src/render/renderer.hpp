@@ -1,0 +1,167 @@
+#pragma once
+// The map view on GL: the ground mesh textured from the five terrain
+// arrays, then the sprites of the current rotation (shadows, then static
+// and moving sprites in painter's order) over a depth buffer that only the
+// ground writes. Created on the thread whose GL context it draws with, and
+// used only there, like the interface renderer.
+//
+// The ground is uploaded in square chunks, built when they first meet the
+// view, and drawn into a texture that is kept while the camera, the
+// animation counters and the scene stay unchanged: a frame with a still
+// camera then only copies it and draws the sprites.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "gpu/error.hpp"
+#include "gpu/objects.hpp"
+#include "gpu/target.hpp"
+#include "render/camera.hpp"
+#include "render/ground_map.hpp"
+#include "render/live_objects.hpp"
+#include "render/renderer_plan.hpp"
+
+namespace kelbo::render {
+
+using SharedScene = std::shared_ptr<const MapScene>;
+
+// The sprites of one rotation, uploaded on first use.
+struct RotationCache {
+    std::vector<float> keys;         // per static instance, in draw order (descending)
+    std::vector<float> shadow_keys;  // the shadows are kept in depth order too
+    float extent_px = 0.0f;          // how far a sprite reaches from its anchor, up or down
+    std::vector<std::vector<std::optional<AtlasSprite>>> frames;
+    gpu::Texture atlas;
+    gpu::Buffer instances;
+    gpu::Buffer shadows;
+    std::uint32_t instance_count = 0;
+    std::uint32_t shadow_count = 0;
+};
+
+// One uploaded square of the ground mesh.
+struct GroundChunk {
+    gpu::VertexArray layout;
+    gpu::Buffer vertices;
+    std::uint32_t index_count = 0;
+    std::uint64_t last_frame = 0;  // the frame that last drew it
+};
+
+// What the last frame did, for tests and measurements.
+struct MapFrameStats {
+    bool sprites = false;
+    bool ground_redrawn = false;
+    std::uint32_t chunks_drawn = 0;
+    std::uint32_t chunks_built = 0;
+    std::size_t chunks_resident = 0;
+    std::vector<SpriteDraw> sprite_draws;  // after the shadows
+    // Static sprites and shadows given to the GPU: those whose depth can
+    // show in the view (the others would fall off the screen).
+    std::uint32_t statics_drawn = 0;
+    std::uint32_t shadows_drawn = 0;
+};
+
+class MapRenderer {
+  public:
+    // Needs a current GL context. `format` is the format of the targets it
+    // draws into. Depth runs 0..1 through glClipControl where the context
+    // has it, unless `clip_control` is false; else the shaders map it to
+    // -1..1 (the same pixels). Error: a program that does not build, or GL
+    // failing while the resources are made.
+    static std::expected<MapRenderer, gpu::Error> create(gpu::TextureFormat format,
+                                                         std::uint32_t width, std::uint32_t height,
+                                                         SharedScene scene,
+                                                         bool clip_control = true);
+
+    // Follows a new surface size; a zero side or the current size changes
+    // nothing.
+    void resize(std::uint32_t width, std::uint32_t height);
+    // Takes a newly built scene into use: its ground chunks and the sprites
+    // of every rotation are built again on demand.
+    void upload_terrain(SharedScene scene);
+
+    // previous = current = the snapshot, blend 1: nothing glides.
+    void set_live_objects(LiveObjects snapshot);
+    // previous = the old current, current = the snapshot, blend 0.
+    void push_live_objects(LiveObjects snapshot);
+    // Clamped to 0..1.
+    void set_blend(float factor);
+
+    // Draws the map view into the target (over all of it, cleared first).
+    void draw(const gpu::Target& target, const Camera& camera);
+
+    // Set by the caller before each draw: ocean frame 0..15 and the free
+    // running animation counter.
+    std::uint32_t water_frame = 0;
+    std::uint32_t anim = 0;
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    float blend() const { return blend_; }
+    const LiveObjects& previous() const { return previous_; }
+    const LiveObjects& current() const { return current_; }
+    std::uint64_t live_capacity() const { return live_capacity_; }
+    bool rotation_cached(std::uint8_t rotation) const {
+        return rotation_caches_[rotation & 3].has_value();
+    }
+    GLuint depth_texture() const { return depth_.get(); }
+    const MapFrameStats& last_frame() const { return stats_; }
+    bool depth_zero_to_one() const { return zero_to_one_; }
+    const SharedScene& scene() const { return scene_; }
+
+  private:
+    MapRenderer() = default;
+    void make_surfaces();
+    void draw_ground(const Uniforms& uniforms);
+    void copy_ground();
+    RotationCache& rotation_cache(std::uint8_t rotation);
+    void draw_sprites(const Uniforms& uniforms, std::uint8_t rotation);
+    GroundChunk build_chunk(std::size_t index) const;
+
+    LiveObjects previous_;
+    LiveObjects current_;
+    LivePlan live_;
+    std::array<std::optional<RotationCache>, 4> rotation_caches_;
+    SharedScene scene_;
+    gpu::TextureFormat format_ = gpu::TextureFormat::Rgba8Srgb;
+
+    gpu::Program terrain_program_;
+    gpu::Program sprites_program_;
+    gpu::Sampler terrain_sampler_;
+    gpu::Sampler sprite_sampler_;
+    gpu::Buffer uniforms_;
+    std::array<gpu::Texture, 5> terrain_arrays_;
+    gpu::Buffer terrain_indices_;  // the index pattern of a whole chunk
+    gpu::VertexArray sprite_layout_;
+    gpu::Buffer live_buffer_;
+    std::uint64_t live_capacity_ = 0;
+
+    // Ground chunks by index into `chunks_`.
+    std::vector<TileRect> chunks_;
+    std::unordered_map<std::size_t, GroundChunk> resident_;
+    float ground_min_y_ = 0.0f;
+    float ground_max_y_ = 0.0f;
+
+    // The frame's own colour and depth, and the kept drawing of the ground.
+    gpu::Texture colour_;
+    gpu::Texture depth_;
+    gpu::Framebuffer frame_;
+    gpu::Texture ground_colour_;
+    gpu::Texture ground_depth_;
+    gpu::Framebuffer ground_;
+    std::optional<Uniforms> ground_drawn_;  // what the kept ground shows
+
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    float blend_ = 1.0f;
+    bool zero_to_one_ = false;  // depth 0..1 through glClipControl
+    bool copy_image_ = false;   // glCopyImageSubData
+    std::uint64_t frame_count_ = 0;
+    MapFrameStats stats_;
+};
+
+}  // namespace kelbo::render

@@ -1,0 +1,143 @@
+#pragma once
+// What one map frame draws, worked out on the CPU: which sprites are drawn
+// at all, the painter's order of the static sprites (depth keys), the moving
+// sprites merged into it, the instanced draw calls that result, the growth
+// of the live instance buffer, the uniform block, and which ground chunks
+// meet the view. Nothing here touches the GPU.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "render/atlas.hpp"
+#include "render/camera.hpp"
+#include "render/live_objects.hpp"
+#include "render/mesh.hpp"
+#include "render/scene.hpp"
+
+namespace kelbo::render {
+
+// Below this sprite scale (zoom / ZOOM_UNIT) only the terrain is drawn.
+inline constexpr float SPRITE_MIN_SCALE = 0.1f;
+// Towards the light, y up: normalize(-0.3, 0.7, -0.65).
+inline constexpr std::array<float, 4> MAP_LIGHT{-0.29962572f, 0.69912666f, -0.64918900f, 0.0f};
+inline constexpr std::array<float, 4> MAP_CLEAR_COLOUR{0.02f, 0.03f, 0.05f, 1.0f};
+// Animated objects are drawn after static sprites at the same place.
+inline constexpr float SMOKE_KEY_OFFSET = -0.3f;
+inline constexpr float LIVE_CAR_SHADE = 1.0f;
+// Negative: translucent and untinted.
+inline constexpr float SMOKE_SHADE = -1.0f;
+inline constexpr std::uint64_t INSTANCE_BYTES = sizeof(SpriteInstance);
+inline constexpr std::uint64_t LIVE_INITIAL_CAPACITY = 1024;
+// The ground mesh is uploaded and drawn in squares of this many tiles a side.
+inline constexpr std::uint64_t GROUND_CHUNK_TILES = 64;
+
+// The uniform block both map programs read (std140, 112 bytes).
+struct Uniforms {
+    Mat4 view_proj{};
+    std::array<float, 4> light{};
+    std::array<float, 2> viewport{};
+    float sprite_scale = 0.0f;
+    std::uint32_t water_frame = 0;
+    std::uint32_t anim = 0;
+    std::array<std::uint32_t, 3> padding{};
+    friend bool operator==(const Uniforms&, const Uniforms&) = default;
+};
+static_assert(sizeof(Uniforms) == 112);
+static_assert(offsetof(Uniforms, light) == 64);
+static_assert(offsetof(Uniforms, viewport) == 80);
+static_assert(offsetof(Uniforms, water_frame) == 92);
+static_assert(offsetof(Uniforms, anim) == 96);
+
+Uniforms map_uniforms(const Camera& camera, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t water_frame, std::uint32_t anim);
+
+// Whether the frame draws sprites: a scale of at least SPRITE_MIN_SCALE and
+// something to show (a placement, a car or an animated object).
+bool sprites_drawn(float scale, const MapScenery& scenery, const LiveObjects& current);
+
+// Larger keys lie farther from the viewer.
+float depth_key(float x, float z, std::uint8_t rotation);
+
+// Orders the instances by depth key, largest first, comparing the keys by
+// their IEEE total order (so that no key value, NaN included, can break the
+// sort) and keeping equal keys in their order. Returns the sorted keys.
+std::vector<float> sort_by_depth(std::vector<SpriteInstance>& instances, std::uint8_t rotation);
+
+// The height of a live object's ground point in world units, from the
+// (width + 1) x (height + 1) corner heights; the point is clamped into the map.
+float live_elevation(std::span<const std::int16_t> heights, std::uint64_t width,
+                     std::uint64_t height, float elevation_scale, float x, float y);
+
+// The moving sprites of a frame in draw order, and per sprite the number of
+// static sprites drawn before it (never decreasing).
+struct LivePlan {
+    std::vector<SpriteInstance> instances;
+    std::vector<std::uint32_t> ranges;
+};
+
+// The frame of a car's sprite for a direction at a rotation, or none.
+std::optional<std::size_t> car_frame_index(std::uint8_t direction, std::uint8_t rotation,
+                                           std::size_t frames);
+
+struct LiveInputs {
+    const MapScenery& scenery;
+    // The rotation's frames per source.
+    const std::vector<std::vector<std::optional<AtlasSprite>>>& frames;
+    // The static keys in draw order (descending).
+    std::span<const float> keys;
+    std::span<const std::int16_t> heights;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    float elevation_scale = ELEVATION_SCALE;
+};
+
+LivePlan plan_live_sprites(const LiveInputs& in, const LiveObjects& previous,
+                           const LiveObjects& current, float blend, std::uint8_t rotation);
+
+// One instanced draw of the sprite program: instances first..end of the
+// static or the live buffer.
+struct SpriteDraw {
+    bool live = false;
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    friend bool operator==(const SpriteDraw&, const SpriteDraw&) = default;
+};
+
+// The static and live draws after the shadows, in order: static sprites up
+// to each run of live sprites that share an insertion point, the run, and
+// the static rest.
+std::vector<SpriteDraw> sprite_draws(std::span<const std::uint32_t> live_ranges,
+                                     std::uint32_t static_count);
+
+// The depth keys between which static sprites can show in the view: the
+// view's vertical axis runs along the depth axis on the ground, so the
+// sprites on screen are one run of the depth order. `extent_px` is how far
+// a sprite reaches from its anchor, up or down, in native pixels; the ground
+// lies between min_y and max_y. None when the view is not of that kind.
+struct KeyWindow {
+    float nearest = 0.0f;   // smallest key that can show
+    float farthest = 0.0f;  // largest
+};
+std::optional<KeyWindow> view_key_window(const Mat4& view_proj, std::uint8_t rotation,
+                                         std::uint32_t viewport_height, float sprite_scale,
+                                         float extent_px, float min_y, float max_y);
+
+// The instances of descending `keys` inside the window: first..end.
+std::pair<std::uint32_t, std::uint32_t> keys_in_window(std::span<const float> keys,
+                                                       const std::optional<KeyWindow>& window);
+
+// The live buffer's capacity (in instances) after a frame of `count` live
+// sprites: the smallest power of two not below it, never less than before.
+std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count);
+
+// The chunk rectangles of a map, row-major.
+std::vector<TileRect> ground_chunks(std::uint64_t width, std::uint64_t height);
+
+// Whether a box of tiles whose ground lies between min_y and max_y (world
+// units) may show in the view.
+bool chunk_in_view(const Mat4& view_proj, TileRect rect, float min_y, float max_y);
+
+}  // namespace kelbo::render

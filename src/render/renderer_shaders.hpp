@@ -1,0 +1,23 @@
+#pragma once
+// The GLSL 3.30 texts of the map view's two programs, "terrain" and
+// "sprites". Both read the `Uniforms` block at binding 0.
+//
+// Depth runs 0..1 as the camera computes it. Where the context cannot be
+// told so (no clip control), the vertex stages map it to GL's -1..1 as their
+// last step; `ZERO_TO_ONE_DEPTH` is defined when it can.
+
+#include <string>
+#include <string_view>
+
+namespace kelbo::render {
+
+struct MapShaderSources {
+    std::string terrain_vertex;
+    std::string terrain_fragment;
+    std::string sprites_vertex;
+    std::string sprites_fragment;
+};
+
+MapShaderSources map_shader_sources(bool zero_to_one_depth);
+
+}  // namespace kelbo::render

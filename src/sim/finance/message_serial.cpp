@@ -1,0 +1,18 @@
+#include "sim/finance/message_serial.hpp"
+
+#include "sim/records.hpp"
+#include "sim/rng.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+
+std::uint32_t message_serial_next(formats::Map& map, World& world) {
+    CrtRng::step(world.crt_rng);
+    auto state = state_block(map);
+    state.set(formats::StateBlock::message_flag, 1);
+    const std::uint32_t serial = state.get(formats::StateBlock::message_serial) + 1;
+    state.set(formats::StateBlock::message_serial, serial);
+    return serial;
+}
+
+}  // namespace kelbo::sim

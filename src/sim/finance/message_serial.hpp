@@ -1,0 +1,16 @@
+#pragma once
+// The serial number of the simulation's messages.
+
+#include <cstdint>
+
+#include "formats/map.hpp"
+
+namespace kelbo::sim {
+
+struct World;
+
+// Steps the World's second generator once, raises the message flag of the
+// state block and returns the incremented serial (modulo 2^32).
+std::uint32_t message_serial_next(formats::Map& map, World& world);
+
+}  // namespace kelbo::sim

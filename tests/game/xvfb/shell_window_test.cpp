@@ -1,0 +1,70 @@
+// Runs under a virtual X server (see tests/game/CMakeLists.txt): the game's
+// own window on a synthetic installation, through the real event loop passes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+
+#include "game/event_loop.hpp"
+#include "install_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kelbo::game {
+namespace {
+
+TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
+    support::TempDir dir("shell-window");
+    kelbo::test::write_install(dir.path() / "kb3");
+    const auto config_file = dir.path() / "config.toml";
+    std::map<std::string, std::string> vars{{"KELBO_CONFIG", config_file.string()},
+                                            {"KELBO_SAVES", (dir.path() / "saves").string()}};
+    std::optional<std::string> exit_error;
+    {
+        EventLoopHandler handler;
+        handler.env = [&](std::string_view name) -> std::optional<std::string> {
+            auto it = vars.find(std::string(name));
+            if (it == vars.end()) return std::nullopt;
+            return it->second;
+        };
+        handler.audio_host = [] {
+            audio::AudioHost host = audio::default_audio_host();
+            host.start_engine =
+                []() -> std::expected<std::unique_ptr<audio::AudioEngine>, std::string> {
+                return std::unexpected(std::string("no sound in this test"));
+            };
+            return host;
+        };
+        LaunchRequest launch;
+        launch.launch.game_dir = dir.path() / "kb3";
+        launch.launch.config.display.vsync = false;
+        launch.skin = ui::Skin::fallback();
+        handler.launch = std::move(launch);
+        handler.resume();
+        ASSERT_TRUE(handler.graphics.has_value()) << handler.exit_error.value_or("");
+        ASSERT_TRUE(handler.app.has_value());
+        EXPECT_GE(handler.app->window_width, 320u);
+
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_TRUE(run_pass(handler));
+        EXPECT_GE(handler.graphics->render.ui_renderer.frame_counter(), 3u);
+
+        Config wanted = handler.app->config;
+        wanted.ui_scale = 150;
+        handler.app->shell_requests.push_back(SaveConfigRequest{wanted});
+        ASSERT_TRUE(run_pass(handler));
+        auto saved = Config::load(config_file);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->ui_scale, 150u);
+
+        // SDL turns the signal into its quit event: the loop ends like a close.
+        std::raise(SIGTERM);
+        EXPECT_FALSE(run_pass(handler));
+        exit_error = handler.exit_error;
+    }
+    SDL_Quit();
+    EXPECT_EQ(exit_error, std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelbo::game

@@ -1,0 +1,256 @@
+#include "render/renderer_plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kelbo::render {
+namespace {
+
+AtlasSprite frame_sprite(float id) {
+    AtlasSprite s;
+    s.present = 1;
+    s.uv = {id, 0, id + 1, 1};
+    s.rect = {-4, -8, 8, 8};
+    return s;
+}
+
+// Source 0: cars of 8 frames, source 1: cars of 4 frames, source 2: smoke
+// of 2 x 16 frames; frame k of source s has u0 = s * 100 + k.
+struct Fixture {
+    MapScenery scenery;
+    std::vector<std::vector<std::optional<AtlasSprite>>> frames;
+    std::vector<std::int16_t> heights = std::vector<std::int16_t>(9 * 9, 0);
+    Fixture() {
+        scenery.car_sources = {{1, 0}, {1, 1}, {0, 0}};
+        scenery.smoke = {1, 2};
+        for (std::size_t s = 0; s < 3; ++s) {
+            const std::size_t n = s == 0 ? 8 : s == 1 ? 4 : 32;
+            std::vector<std::optional<AtlasSprite>> list;
+            for (std::size_t k = 0; k < n; ++k)
+                list.push_back(frame_sprite(static_cast<float>(s * 100 + k)));
+            frames.push_back(std::move(list));
+        }
+    }
+    LivePlan plan(std::span<const float> keys, const LiveObjects& live, std::uint8_t rotation) {
+        const LiveInputs in{scenery, frames, keys, heights, 8, 8, ELEVATION_SCALE};
+        return plan_live_sprites(in, live, live, 1.0f, rotation);
+    }
+};
+
+TEST(MapDrawPlan, LiveSpritesAmongStaticOnes) {
+    Fixture f;
+    // Static sprites at (1, 1), (3, 3), (5, 5) for rotation 0, farthest first.
+    std::vector<SpriteInstance> statics(3);
+    statics[0].pos = {5, 0, 5};
+    statics[1].pos = {1, 0, 1};
+    statics[2].pos = {3, 0, 3};
+    const std::vector<float> keys = sort_by_depth(statics, 0);
+    ASSERT_EQ(statics[0].pos[0], 1.0f);
+    ASSERT_EQ(statics[2].pos[0], 5.0f);
+
+    LiveObjects live;
+    // A car at a static sprite's place is drawn before it (only strictly
+    // greater keys precede); smoke at the same place after it.
+    live.cars.push_back({1, 3, 3, 0, 0});
+    live.anims.push_back({2, 3, 3, 6, 1, 2});
+    const LivePlan plan = f.plan(keys, live, 0);
+    ASSERT_EQ(plan.instances.size(), 2u);
+    EXPECT_EQ(plan.ranges, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(plan.instances[0].shade, LIVE_CAR_SHADE);
+    EXPECT_EQ(plan.instances[1].shade, SMOKE_SHADE);
+    EXPECT_EQ(plan.instances[1].uv[0], 200.0f + 16 + 2);  // group 1, column 2
+    EXPECT_EQ(plan.instances[1].rect[1], -8.0f - 6.0f);   // lifted by its rise
+    EXPECT_EQ(sprite_draws(plan.ranges, 3),
+              (std::vector<SpriteDraw>{
+                  {false, 0, 1}, {true, 0, 1}, {false, 1, 2}, {true, 1, 2}, {false, 2, 3}}));
+}
+
+TEST(MapDrawPlan, CarFrames) {
+    struct Case {
+        std::uint8_t direction, rotation;
+        std::size_t frames;
+        std::optional<std::size_t> want;
+    };
+    const std::vector<Case> cases{
+        {2, 1, 8, 1},             // (2 + 6 + 1) & 7
+        {2, 1, 4, 1},             // (2 + 6 + 1) & 3
+        {7, 0, 8, 0},             // wraps
+        {0, 3, 8, 3},             // 19 & 7
+        {2, 1, 0, std::nullopt},  // no frames
+        {1, 0, 2, std::nullopt},  // (1 + 1) & 3 = 2 is beyond two frames
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(car_frame_index(c.direction, c.rotation, c.frames), c.want)
+            << int{c.direction} << " " << int{c.rotation} << " " << c.frames;
+
+    // Through the plan: type 0 has 8 frames, type 1 four, type 2 no source,
+    // type 9 is beyond the list; frame 1 of a four-frame source is missing.
+    Fixture f;
+    f.frames[1][1].reset();
+    LiveObjects live;
+    live.cars = {{1, 2, 2, 0, 2}, {2, 2, 2, 1, 2}, {3, 2, 2, 2, 2}, {4, 2, 2, 9, 2}};
+    const LivePlan plan = f.plan({}, live, 1);
+    ASSERT_EQ(plan.instances.size(), 1u);
+    EXPECT_EQ(plan.instances[0].uv[0], 1.0f);
+}
+
+TEST(MapDrawPlan, DrawCalls) {
+    // No live sprites: the static sprites in one call; nothing at all: none.
+    EXPECT_EQ(sprite_draws({}, 7), (std::vector<SpriteDraw>{{false, 0, 7}}));
+    EXPECT_TRUE(sprite_draws({}, 0).empty());
+    // Runs sharing an insertion point are one call; live sprites before
+    // everything and after everything.
+    const std::vector<std::uint32_t> ranges{0, 0, 2, 2, 2, 5, 5};
+    EXPECT_EQ(sprite_draws(ranges, 5),
+              (std::vector<SpriteDraw>{
+                  {true, 0, 2}, {false, 0, 2}, {true, 2, 5}, {false, 2, 5}, {true, 5, 7}}));
+}
+
+TEST(MapDrawPlan, DepthSortIsTotalAndStable) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Rotation 1 (theta = 45 degrees): key = 0.7071 (x - z); z = 0 here.
+    const std::vector<float> xs{1, nan, 3, -inf, 1, inf, -0.0f, 0.0f, 3};
+    std::vector<SpriteInstance> instances(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        instances[i].pos = {xs[i], 0, 0};
+        instances[i].shade = static_cast<float>(i);
+    }
+    const std::vector<float> keys = sort_by_depth(instances, 1);
+    std::vector<float> order;
+    for (const SpriteInstance& s : instances)
+        order.push_back(s.shade);
+    // NaN (positive) above infinity, +0 above -0, equal keys in their order.
+    EXPECT_EQ(order, (std::vector<float>{1, 5, 2, 8, 0, 4, 7, 6, 3}));
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        EXPECT_NE(std::strong_order(keys[i - 1], keys[i]), std::strong_ordering::less);
+}
+
+TEST(MapDrawPlan, ViewKeyWindowHoldsEverySpriteOnScreen) {
+    for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+        Camera cam;
+        cam.x = 100;
+        cam.y = 90;
+        cam.zoom = ZOOM_UNIT * 0.5f;
+        cam.rotation = rotation;
+        const Mat4 m = cam.view_proj(400, 300);
+        const float extent = 30.0f, min_y = -0.5f, max_y = 1.0f;
+        const auto window = view_key_window(m, rotation, 300, 0.5f, extent, min_y, max_y);
+        ASSERT_TRUE(window.has_value());
+        std::vector<SpriteInstance> instances;
+        for (int z = 0; z <= 200; z += 2)
+            for (int x = 0; x <= 200; x += 2)
+                for (const float y : {min_y, max_y}) {
+                    SpriteInstance i;
+                    i.pos = {static_cast<float>(x), y, static_cast<float>(z)};
+                    instances.push_back(i);
+                }
+        const std::vector<float> keys = sort_by_depth(instances, rotation);
+        const auto [first, end] = keys_in_window(keys, window);
+        std::size_t shown = 0;
+        for (std::size_t k = 0; k < instances.size(); ++k) {
+            const auto& p = instances[k].pos;
+            const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+            const bool inside = k >= first && k < end;
+            // Reaching the screen (the sprite extends 30 x 0.5 pixels).
+            if (std::fabs(cy) <= 1.0f + 15.0f * 2 / 300) {
+                EXPECT_TRUE(inside) << int{rotation} << " " << p[0] << " " << p[2];
+                ++shown;
+            }
+            if (std::fabs(cy) > 1.5f) {
+                EXPECT_FALSE(inside) << int{rotation};
+            }
+        }
+        EXPECT_GT(shown, 100u);
+    }
+    // Without a window every key is in.
+    const std::vector<float> keys{3, 2, 1};
+    EXPECT_EQ(keys_in_window(keys, std::nullopt), (std::pair<std::uint32_t, std::uint32_t>{0, 3}));
+}
+
+TEST(MapDrawPlan, LiveCapacityGrowsInPowersOfTwo) {
+    struct Case {
+        std::uint64_t capacity, count, want;
+    };
+    const std::vector<Case> cases{
+        {1024, 0, 1024},    {1024, 1024, 1024}, {1024, 1025, 2048},
+        {2048, 2049, 4096}, {4096, 10, 4096},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grown_live_capacity(c.capacity, c.count), c.want) << c.count;
+    EXPECT_EQ(grown_live_capacity(1024, 1025) * INSTANCE_BYTES, 98304u);
+}
+
+TEST(MapDrawPlan, SpritesOnlyFromTheMinimumScale) {
+    MapScenery with_tree;
+    with_tree.placements.push_back({});
+    LiveObjects car;
+    car.cars.push_back({});
+    LiveObjects smoke;
+    smoke.anims.push_back({});
+    const MapScenery none;
+    EXPECT_TRUE(sprites_drawn(0.1f, with_tree, {}));
+    EXPECT_FALSE(sprites_drawn(0.0999f, with_tree, car));
+    EXPECT_FALSE(sprites_drawn(std::numeric_limits<float>::quiet_NaN(), with_tree, car));
+    EXPECT_FALSE(sprites_drawn(4.0f, none, {}));
+    EXPECT_TRUE(sprites_drawn(4.0f, none, car));
+    EXPECT_TRUE(sprites_drawn(4.0f, none, smoke));
+}
+
+TEST(MapDrawPlan, LiveElevation) {
+    // A 2 x 1 map rising along x: corners 0, 10, 20 in both rows.
+    const std::vector<std::int16_t> h{0, 10, 20, 0, 10, 20};
+    const float s = ELEVATION_SCALE;
+    EXPECT_FLOAT_EQ(live_elevation(h, 2, 1, s, 0.5f, 0.5f), 5 * s);
+    // On the far edge the height is taken at width - 0.001.
+    EXPECT_NEAR(live_elevation(h, 2, 1, s, 2.0f, 0.0f), (10 + 10 * 0.999f) * s, 1e-6f);
+    EXPECT_FLOAT_EQ(live_elevation(h, 2, 1, s, -3.0f, 9.0f), 0.0f);
+}
+
+TEST(MapDrawPlan, UniformBlock) {
+    Camera cam;
+    cam.x = 2;
+    cam.y = 3;
+    cam.zoom = ZOOM_UNIT * 2;
+    const Uniforms u = map_uniforms(cam, 640, 480, 7, 123);
+    EXPECT_EQ(u.view_proj, cam.view_proj(640, 480));
+    EXPECT_EQ(u.light, MAP_LIGHT);
+    EXPECT_EQ(u.viewport, (std::array<float, 2>{640, 480}));
+    EXPECT_FLOAT_EQ(u.sprite_scale, 2.0f);
+    std::array<std::uint8_t, sizeof(Uniforms)> bytes{};
+    std::memcpy(bytes.data(), &u, sizeof u);
+    std::uint32_t water = 0, anim = 0;
+    std::memcpy(&water, bytes.data() + 92, 4);
+    std::memcpy(&anim, bytes.data() + 96, 4);
+    EXPECT_EQ(water, 7u);
+    EXPECT_EQ(anim, 123u);
+    for (std::size_t i = 100; i < 112; ++i)
+        EXPECT_EQ(bytes[i], 0);
+}
+
+TEST(MapDrawPlan, GroundChunksInView) {
+    const std::vector<TileRect> chunks = ground_chunks(130, 64);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[2], (TileRect{128, 0, 130, 64}));
+    EXPECT_TRUE(ground_chunks(0, 5).empty());
+
+    // A close view of (100, 100) meets the chunk holding it and no far one.
+    Camera cam;
+    cam.x = 100;
+    cam.y = 100;
+    cam.zoom = ZOOM_UNIT;
+    const Mat4 m = cam.view_proj(256, 256);
+    EXPECT_TRUE(chunk_in_view(m, {64, 64, 128, 128}, 0, 0));
+    EXPECT_FALSE(chunk_in_view(m, {0, 0, 64, 64}, 0, 0));
+    EXPECT_FALSE(chunk_in_view(m, {192, 192, 256, 256}, 0, 0));
+    // Fitted to the view, the whole map is in it.
+    const Camera fit = Camera::fit_map(256, 256, 256, 256);
+    for (const TileRect& r : ground_chunks(256, 256))
+        EXPECT_TRUE(chunk_in_view(fit.view_proj(256, 256), r, 0, 0));
+}
+
+}  // namespace
+}  // namespace kelbo::render

@@ -1,0 +1,277 @@
+#include "render/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "formats/terrain.hpp"
+#include "gpu/offscreen.hpp"
+#include "gpu/test_context.hpp"
+#include "support/classic_art_kit.hpp"
+#include "support/png_image.hpp"
+#include "support/scene_builder.hpp"
+#include "support/terrain_map.hpp"
+
+namespace kelbo::render {
+namespace {
+
+using gpu::GlTest;
+using MapRendererTest = GlTest;
+using test::RgbaImage;
+
+RgbaImage draw_map(MapRenderer& r, const Camera& camera, std::uint32_t w, std::uint32_t h) {
+    r.resize(w, h);
+    auto pixels = gpu::render_offscreen(
+        *gpu::test_context(), [&](const gpu::Target& t) { r.draw(t, camera); }, w, h);
+    EXPECT_TRUE(pixels.has_value()) << (pixels ? "" : gpu::error_text(pixels.error()));
+    return RgbaImage{w, h, pixels ? std::move(*pixels) : std::vector<std::uint8_t>(w * h * 4u)};
+}
+
+std::array<int, 3> pixel(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+}
+
+void expect_near(std::array<int, 3> got, std::array<int, 3> want, const std::string& what) {
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[c], want[c], 1) << what << " channel " << c;
+}
+
+MapRenderer make_renderer(SharedScene scene, std::uint32_t w = 64, std::uint32_t h = 64,
+                          bool clip_control = true) {
+    auto r =
+        MapRenderer::create(gpu::TextureFormat::Rgba8Srgb, w, h, std::move(scene), clip_control);
+    if (!r) throw std::runtime_error(gpu::error_text(r.error()));
+    return std::move(*r);
+}
+
+// A flat map of `w` x `h` tiles, every tile with the given look.
+SharedScene flat_scene(std::uint64_t w, std::uint64_t h, TileLook look, TerrainSheets sheets) {
+    auto scene = std::make_shared<MapScene>();
+    scene->width = w;
+    scene->height = h;
+    scene->looks.assign(w * h, look);
+    scene->heights.assign((w + 1) * (h + 1), 0);
+    scene->sheets = std::make_shared<const TerrainSheets>(std::move(sheets));
+    return scene;
+}
+
+TextureLayer solid_layer(std::array<std::uint8_t, 4> rgba, bool all_levels = true) {
+    Bytes level0(TERRAIN_LAYER_SIZE * TERRAIN_LAYER_SIZE * 4);
+    for (std::size_t i = 0; i < level0.size(); i += 4)
+        std::copy(rgba.begin(), rgba.end(), level0.begin() + static_cast<std::ptrdiff_t>(i));
+    TextureLayer layer{mip_chain(level0)};
+    if (!all_levels)
+        for (std::size_t m = 1; m < MIP_LEVELS; ++m)
+            layer.levels[m].assign(4, 0);
+    return layer;
+}
+
+Camera centred(float x, float y, float scale) {
+    Camera c;
+    c.x = x;
+    c.y = y;
+    c.zoom = ZOOM_UNIT * scale;
+    return c;
+}
+
+TEST_F(MapRendererTest, ProbePixels) {
+    TileLook ground;
+    ground.ground_present = 1;
+    TileLook bare;  // neither ground nor water
+    TileLook water;
+    water.water_present = 1;
+    TerrainSheets sheets;
+    sheets.ground = {solid_layer({200, 100, 50, 255})};
+    sheets.ocean = {solid_layer({20, 60, 140, 255})};
+    TerrainSheets blank = sheets;
+    blank.ground = {blank_layer()};
+    TerrainSheets near_only = sheets;
+    near_only.ground = {solid_layer({200, 100, 50, 255}, false)};
+    TerrainSheets none;
+    TileLook track = ground;
+    track.track_present = 1;
+    sheets.track = {solid_layer({10, 200, 10, 255})};
+    TileLook road = ground;
+    road.overlays[0] = OVERLAY_ROAD + 50;  // beyond the list: its last layer
+    sheets.river_and_road = {blank_layer(), solid_layer({250, 250, 0, 255})};
+
+    // (0.05, 0.1, 0.2) encoded: 13, 26, 51 (12.75, 25.5, 51 before rounding).
+    const std::array<int, 3> background{13, 26, 51};
+    struct Case {
+        std::string what;
+        TileLook look;
+        TerrainSheets sheets;
+        float scale;
+        std::array<int, 3> want;
+    };
+    const std::vector<Case> cases{
+        {"a flat tile keeps its colour", ground, sheets, 1.0f, {200, 100, 50}},
+        {"water", water, sheets, 1.0f, {20, 60, 140}},
+        {"no ground or water", bare, sheets, 1.0f, background},
+        {"a blank layer is transparent", ground, blank, 1.0f, background},
+        {"a sheet without layers", ground, none, 1.0f, background},
+        {"level 0 only, close", ground, near_only, 1.0f, {200, 100, 50}},
+        {"track above the ground", track, sheets, 1.0f, {10, 200, 10}},
+        {"a road beyond its list", road, sheets, 1.0f, {250, 250, 0}},
+        {"level 0 only, far", ground, near_only, 0.03f, background},
+    };
+    for (const Case& c : cases) {
+        for (const bool clip_control : {true, false}) {
+            MapRenderer r = make_renderer(flat_scene(9, 9, c.look, c.sheets), 64, 64, clip_control);
+            const RgbaImage image = draw_map(r, centred(4.5f, 4.5f, c.scale), 64, 64);
+            expect_near(pixel(image, 32, 32), c.want, c.what);
+            EXPECT_FALSE(r.last_frame().sprites);
+        }
+    }
+}
+
+TEST_F(MapRendererTest, ResizeKeepsOrReplacesTheDepthTexture) {
+    MapRenderer r = make_renderer(flat_scene(2, 2, {}, {}), 64, 48);
+    const GLuint first = r.depth_texture();
+    r.resize(0, 10);
+    r.resize(10, 0);
+    r.resize(64, 48);
+    EXPECT_EQ(r.depth_texture(), first);
+    EXPECT_EQ(r.width(), 64u);
+    r.resize(32, 20);
+    EXPECT_NE(r.depth_texture(), first);
+    EXPECT_EQ(r.width(), 32u);
+    EXPECT_EQ(r.height(), 20u);
+    // The next frame draws at the new size.
+    const RgbaImage image = draw_map(r, centred(1, 1, 0.5f), 32, 20);
+    expect_near(pixel(image, 31, 19), {13, 26, 51}, "corner of the new size");
+}
+
+TEST_F(MapRendererTest, LiveSnapshotsAndBlend) {
+    MapRenderer r = make_renderer(flat_scene(2, 2, {}, {}));
+    EXPECT_EQ(r.blend(), 1.0f);
+    EXPECT_EQ(r.live_capacity(), LIVE_INITIAL_CAPACITY);
+    LiveObjects a;
+    a.cars.push_back({1, 0.5f, 0.5f, 0, 0});
+    LiveObjects b;
+    b.cars.push_back({1, 1.5f, 0.5f, 0, 0});
+    r.set_live_objects(a);
+    EXPECT_EQ(r.previous(), a);
+    EXPECT_EQ(r.current(), a);
+    r.push_live_objects(b);
+    EXPECT_EQ(r.previous(), a);
+    EXPECT_EQ(r.current(), b);
+    EXPECT_EQ(r.blend(), 0.0f);
+    for (const auto& [given, want] : std::vector<std::pair<float, float>>{
+             {-0.5f, 0.0f}, {1.7f, 1.0f}, {0.25f, 0.25f}, {NAN, 0.0f}}) {
+        r.set_blend(given);
+        EXPECT_EQ(r.blend(), want) << given;
+    }
+}
+
+TEST_F(MapRendererTest, LargeMapDrawsOnlyTheChunksInView) {
+    TileLook ground;
+    ground.ground_present = 1;
+    TerrainSheets sheets;
+    sheets.ground = {solid_layer({90, 160, 60, 255})};
+    MapRenderer r = make_renderer(flat_scene(2048, 2048, ground, sheets), 128, 128);
+    // Over the corner of four chunks: those four are built and drawn.
+    draw_map(r, centred(1024, 1024, 1.0f), 128, 128);
+    EXPECT_EQ(r.last_frame().chunks_drawn, 4u);
+    EXPECT_EQ(r.last_frame().chunks_built, 4u);
+    EXPECT_EQ(r.last_frame().chunks_resident, 4u);
+    // Inside one chunk, far away: one more.
+    const RgbaImage image = draw_map(r, centred(1900.5f, 100.5f, 1.0f), 128, 128);
+    EXPECT_EQ(r.last_frame().chunks_drawn, 1u);
+    EXPECT_EQ(r.last_frame().chunks_built, 1u);
+    EXPECT_EQ(r.last_frame().chunks_resident, 5u);
+    expect_near(pixel(image, 64, 64), {90, 160, 60}, "ground far out");
+    // Back to the first place: nothing to build.
+    draw_map(r, centred(1024, 1024, 1.0f), 128, 128);
+    EXPECT_EQ(r.last_frame().chunks_built, 0u);
+}
+
+TEST_F(MapRendererTest, KeptGroundGivesTheSamePixels) {
+    TileLook ground;
+    ground.ground_present = 1;
+    TerrainSheets sheets;
+    sheets.ground = {solid_layer({90, 160, 60, 255})};
+    MapRenderer r = make_renderer(flat_scene(8, 8, ground, sheets), 96, 64);
+    const Camera cam = centred(4, 4, 0.3f);
+    const RgbaImage first = draw_map(r, cam, 96, 64);
+    EXPECT_TRUE(r.last_frame().ground_redrawn);
+    const RgbaImage again = draw_map(r, cam, 96, 64);
+    EXPECT_FALSE(r.last_frame().ground_redrawn);
+    EXPECT_EQ(again.pixels, first.pixels);
+    r.anim = 1;
+    draw_map(r, cam, 96, 64);
+    EXPECT_TRUE(r.last_frame().ground_redrawn);
+}
+
+// The 4 x 4 golden map: ground, water with a shore, a river, a road, both
+// track styles, a slope, trees with shadows, a building, a station, two
+// cars and smoke.
+struct GoldenScene {
+    SharedScene scene;
+    LiveObjects live;
+};
+
+GoldenScene golden_scene() {
+    support::SceneBuilder b(4, 4);
+    b.height(4, 0, 40).height(4, 1, 30).height(3, 0, 20);  // a slope in the east
+    b.ground(3, 3, support::base_word(formats::TERRAIN_WATER));
+    b.ground(2, 3, support::base_word(formats::TERRAIN_WATER));
+    b.track(0, 1, 5, 17).track(1, 1, 6, 17, true);
+    b.trees(0, 0, 2, 3).trees(1, 0, 1, 2);
+    b.building(1, 54, 2, 1);    // cemnt
+    b.building(2, 0, 1, 2, 3);  // station stT10
+    const sim::Sim sim = b.sim();
+    std::array<Bytes, ARCHIVE_COUNT> files;
+    files[3] = support::classic_art_kit().archive();
+    auto archives = std::make_shared<const ArchiveSet>(*ArchiveSet::from_files(std::move(files)));
+    const auto codes = std::make_shared<const std::vector<std::string>>(
+        std::vector<std::string>{"BOXCR", "COALC"});
+    MapScene scene = MapScene::build(archives, sim.map, &sim, true, codes);
+    scene.looks[3 * 4 + 0].overlays[0] = OVERLAY_RIVER + 2;                // river
+    scene.looks[3 * 4 + 1].overlays[0] = OVERLAY_ROAD + 1 + OVERLAY_TURN;  // road
+    scene.looks[2 * 4 + 3].overlays[0] = OVERLAY_SHORE + 0;                // shore
+    GoldenScene g;
+    g.scene = std::make_shared<const MapScene>(std::move(scene));
+    g.live.cars = {{1, 0.5f, 1.5f, 0, 2}, {2, 1.6f, 1.5f, 1, 4}};
+    g.live.anims = {{3, 2.5f, 1.4f, 12, 0, 3}};
+    return g;
+}
+
+TEST_F(MapRendererTest, GoldenMaps) {
+    const GoldenScene g = golden_scene();
+    MapRenderer r = make_renderer(g.scene);
+    r.set_live_objects(g.live);
+    r.anim = 3;
+    r.water_frame = 1;
+    struct View {
+        std::string name;
+        float scale;
+        std::uint32_t w, h;
+    };
+    const std::vector<View> views{
+        {"scale1", 1.0f, 480, 320}, {"scale4", 4.0f, 320, 240}, {"terrain_only", 0.09f, 64, 48}};
+    for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+        for (const View& v : views) {
+            Camera cam = centred(2, 2, v.scale);
+            cam.rotation = rotation;
+            const RgbaImage image = draw_map(r, cam, v.w, v.h);
+            EXPECT_EQ(r.last_frame().sprites, v.scale >= SPRITE_MIN_SCALE) << v.name;
+            const std::string name = "map_" + v.name + "_r" + std::to_string(rotation);
+            const std::string failure = test::compare_golden(name, image);
+            EXPECT_TRUE(failure.empty()) << failure;
+        }
+        EXPECT_TRUE(r.rotation_cached(rotation));
+    }
+    // Zoomed out below the sprite scale, no rotation cache is built.
+    MapRenderer far = make_renderer(g.scene);
+    far.set_live_objects(g.live);
+    draw_map(far, centred(2, 2, 0.09f), 64, 48);
+    EXPECT_FALSE(far.rotation_cached(0));
+    EXPECT_EQ(far.last_frame().sprite_draws.size(), 0u);
+}
+
+}  // namespace
+}  // namespace kelbo::render
