@@ -72,9 +72,11 @@ std::int32_t territory_rights_price(const formats::Map& map, std::int32_t compan
     float f = 1.5f;
     if (const auto c = company >= 1 ? find_record<CompanyRecord>(map, company) : std::nullopt) {
         const auto slot = static_cast<std::size_t>(territory);
-        const std::uint16_t g = c->has(C::territory_goodwill[slot])
-                                    ? std::min(c->get(C::territory_goodwill[slot]), GOODWILL_CAP)
-                                    : std::uint16_t{0};
+        const std::uint16_t g =
+            c->has(C::territory_goodwill[slot])
+                ? std::min(static_cast<std::uint16_t>(c->get(C::territory_goodwill[slot])),
+                           GOODWILL_CAP)
+                : std::uint16_t{0};
         f = static_cast<float>(15000 - g) * 0.0001f;
     }
     const double ff = static_cast<double>(f) * static_cast<double>(f);

@@ -24,8 +24,6 @@ struct CompanyRecord {
     // company's rights there.
     static constexpr formats::FieldRow<CompanyRecord, std::uint8_t> territory_rights{1145, 493};
     static constexpr std::size_t territory_blocks = 32;
-    // The company's goodwill in territory t (rights get cheaper with it).
-    static constexpr formats::FieldRow<CompanyRecord, std::uint16_t> territory_goodwill{1146, 493};
 
     // Construction: the company's network, track counters and accounts.
     static constexpr formats::Field<CompanyRecord, std::int32_t> active{366};
