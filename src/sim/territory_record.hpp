@@ -26,13 +26,15 @@ struct TerritoryRecord {
     static constexpr U8 own_group{36};
     // The editor's "remap on a right mouse click".
     static constexpr U8 remap_right_click{37};
-    // Default access for trains, track, buildings, stations (0 or 1 each).
-    static constexpr formats::FieldRow<TerritoryRecord, std::uint8_t> access{38};
+    // The rights every company gets by default (the editor's default access):
+    // trains, track, buildings, stations (0 or 1 each).
+    static constexpr formats::FieldRow<TerritoryRecord, std::uint8_t> default_rights{38};
     // Its group, a territory id (a new territory starts with its own); the
     // editor's "remap to".
     static constexpr U8 group{42};
-    // Four values, 50 in a new territory.
-    static constexpr formats::FieldRow<TerritoryRecord, std::uint16_t> values{59};
+    // Per right r (trains, track, buildings, stations): its price in
+    // thousands, 50 in a new territory.
+    static constexpr formats::FieldRow<TerritoryRecord, std::int16_t> rights_price{59};
     static constexpr U8 separate_rights{67};
     // Whether trains, track, buildings, stations rights can be bought.
     static constexpr formats::FieldRow<TerritoryRecord, std::uint8_t> buyable{68};

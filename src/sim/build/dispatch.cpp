@@ -6,6 +6,7 @@
 #include "formats/data_image.hpp"
 #include "sim/build/context.hpp"
 #include "sim/build/placement.hpp"
+#include "sim/build/rights.hpp"
 #include "sim/build/route.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
@@ -200,12 +201,20 @@ std::uint64_t BuildCommand::apply(OpContext& ctx) const {
                 // TODO: construction operation of a later issue (station_buy_improvements).
                 return no_such;
             } else if constexpr (std::is_same_v<K, build_cmd::TerritoryRights>) {
-                if (!find_record<TerritoryRecord>(map, c.territory)) return no_such;
-                // TODO: construction operation of a later issue (territory_rights_buy).
-                return no_such;
+                if (c.territory < 1 || !find_record<TerritoryRecord>(map, c.territory))
+                    return no_such;
+                if (const auto refused =
+                        territory_rights_refusal(map, c.company, c.territory, c.mask, c.price))
+                    return build_refused(*refused);
+                territory_rights_buy(ctx, c.company, c.territory, c.mask, c.price);
+                return 0;
             } else if constexpr (std::is_same_v<K, build_cmd::TradeIndustry>) {
                 if (!find_record<IndustryRecord>(map, c.building)) return no_such;
-                // TODO: construction operation of a later issue (industry_buy, industry_sell).
+                if (!c.buy) {
+                    industry_sell(ctx, c.company, c.building);
+                    return 0;
+                }
+                // TODO: construction operation of a later issue (industry_buy).
                 return no_such;
             } else if constexpr (std::is_same_v<K, build_cmd::DeleteStop>) {
                 if (!train_ok(c.train) || !stop_in_range(map, c.train, c.k)) return no_such;

@@ -16,6 +16,7 @@ inline constexpr std::uint8_t CODE_PLACEMENT = 0x09;
 inline constexpr std::uint8_t CODE_CANNOT_GROW = 0x0A;
 inline constexpr std::uint8_t CODE_NO_SUCH_OBJECT = 0x0B;
 inline constexpr std::uint8_t CODE_PURCHASE_FAILED = 0x0C;
+inline constexpr std::uint8_t CODE_NOT_ENOUGH_MONEY = 0x0D;
 inline constexpr std::uint8_t CODE_BAD_NAME = 0x10;
 
 constexpr std::uint64_t build_result(bool failed, std::uint8_t code, std::uint32_t value) {

@@ -5,6 +5,7 @@
 
 #include "formats/footprint.hpp"
 #include "formats/numeric.hpp"
+#include "sim/build/dispatch.hpp"
 #include "sim/build/money.hpp"
 #include "sim/build/placement.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr std::uint8_t CANNOT_GROW = 0x0A;
 constexpr std::uint8_t NO_SUCH_OBJECT = 0x0B;
-constexpr std::uint8_t NOT_ENOUGH_MONEY = 0x0D;
+constexpr std::uint8_t NOT_ENOUGH_MONEY = CODE_NOT_ENOUGH_MONEY;
 constexpr std::uint8_t TYPE_NOT_ALLOWED = 0x0E;
 constexpr std::uint8_t INDUSTRY_NOT_FOR_SALE = 0x0F;
 constexpr std::uint32_t BUILDING_PRICE_VA = 0x5457EF;

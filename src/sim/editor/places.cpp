@@ -109,9 +109,9 @@ formats::Bytes territory_record_new(std::size_t record_size, std::uint8_t id,
     r.set(T::own_group, 1);
     r.set(T::remap_right_click, 1);
     for (std::size_t k = 0; k < 4; ++k) {
-        r.set(T::access[k], 1);
+        r.set(T::default_rights[k], 1);
         r.set(T::buyable[k], 1);
-        r.set(T::values[k], DEFAULT_TERRITORY_VALUE);
+        r.set(T::rights_price[k], static_cast<std::int16_t>(DEFAULT_TERRITORY_VALUE));
     }
     r.set(T::group, id);
     return bytes;
@@ -122,7 +122,7 @@ std::string territory_name_text(formats::ByteView record) {
 }
 
 TerritoryFlags territory_access_flags(formats::ByteView record) {
-    return flags_of(record, T::access);
+    return flags_of(record, T::default_rights);
 }
 
 TerritoryFlags territory_buyable_flags(formats::ByteView record) {

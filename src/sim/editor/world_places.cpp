@@ -123,7 +123,7 @@ std::uint8_t World::territory_edit_apply(const TerritoryForm& form) {
     r->set(T::group, form.remap_id);
     r->set(T::separate_rights, form.separate_rights ? 1 : 0);
     for (std::size_t k = 0; k < 4; ++k) {
-        r->set(T::access[k], form.access[k] ? 1 : 0);
+        r->set(T::default_rights[k], form.access[k] ? 1 : 0);
         r->set(T::buyable[k], form.buyable[k] ? 1 : 0);
     }
     return code(EditorRefusal::Done);
