@@ -119,14 +119,14 @@ TEST(TerritoryRights, GrantForEveryCompanySetsTheDefaultOfASingleRight) {
     EXPECT_EQ(w.rec<Tr>(t).get(Tr::default_rights[1]), 0);
     EXPECT_EQ(w.rec<C>(a).get(C::territory_rights[1]), 3);
     EXPECT_EQ(w.rec<C>(b).get(C::territory_rights[1]), 3);
-    EXPECT_EQ(w.rec<TrainRecord>(train).get(TrainRecord::replan), 1);  // trains right changed
-    w.rec<TrainRecord>(train).set(TrainRecord::replan, 0);
+    EXPECT_EQ(w.rec<TrainRecord>(train).get(TrainRecord::path_retry), 1);  // trains right changed
+    w.rec<TrainRecord>(train).set(TrainRecord::path_retry, 0);
     {
         OpenContext o{w};
         territory_rights_apply(o.ctx, t, 1, true, 0, false);  // trains bit already set
         territory_rights_apply(o.ctx, t, 4, true, 0, false);
     }
-    EXPECT_EQ(w.rec<TrainRecord>(train).get(TrainRecord::replan), 0);
+    EXPECT_EQ(w.rec<TrainRecord>(train).get(TrainRecord::path_retry), 0);
     EXPECT_EQ(w.rec<Tr>(t).get(Tr::default_rights[0]), 1);
     EXPECT_EQ(w.rec<Tr>(t).get(Tr::default_rights[2]), 1);
     {
