@@ -10,6 +10,7 @@
 #include "sim/fields.hpp"
 #include "sim/footprint.hpp"
 #include "sim/growth.hpp"
+#include "sim/growth_create.hpp"
 #include "sim/growth_destroy.hpp"
 #include "sim/industry_record.hpp"
 #include "sim/records.hpp"
@@ -26,12 +27,6 @@ constexpr std::array<std::int32_t, 6> EDITOR_ROTATIONS{-1, 0, 1, 2, 3, 5};
 bool has_farm_cells(const formats::DataImage& image, std::uint8_t type) {
     formats::FootprintCells cells(image, type);
     return cells.next_with(formats::FOOTPRINT_FARM_FLAG).has_value();
-}
-
-void town_note(Sim& /*sim*/, std::uint16_t /*id*/) {
-    // TODO: town_note_building (the town-side bookkeeping after a building
-    // was placed) belongs to town growth and is not built yet; nothing is
-    // noted until it lands.
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ void editor_finish_building(Sim& sim, World& world, std::uint16_t id, std::int32
         if (cached) sim.junction_window = std::move(area);
         if (const auto w = find_record_mut<B>(sim.map, id)) w->set(B::field_chain, fields);
     }
-    town_note(sim, id);
+    town_note_building(sim, id);
 }
 
 std::vector<std::uint16_t> editor_bulldoze_targets(const Sim& sim, std::int32_t x, std::int32_t y,
