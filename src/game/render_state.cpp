@@ -1,5 +1,10 @@
 #include "game/render_state.hpp"
 
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <utility>
+
 #include "game/app.hpp"
 #include "game/game_window.hpp"
 #include "gpu/offscreen.hpp"
@@ -13,7 +18,8 @@ std::expected<RenderState, gpu::Error> RenderState::create(std::shared_ptr<gpu::
                                                            std::uint32_t height, ui::Skin skin) {
     auto renderer = ui::UiRenderer::create(format, std::move(skin));
     if (!renderer) return std::unexpected(std::move(renderer.error()));
-    RenderState state{std::move(device), std::move(*renderer), std::nullopt, nullptr, 1, 1, format};
+    RenderState state{
+        std::move(device), std::move(*renderer), std::nullopt, std::nullopt, 1, 1, format};
     state.resize(width, height);
     return state;
 }
@@ -22,7 +28,7 @@ void RenderState::resize(std::uint32_t w, std::uint32_t h) {
     if (w == 0 || h == 0) return;
     width = w;
     height = h;
-    // TODO: the map renderer follows the size (its depth texture).
+    if (map_renderer) map_renderer->resize(w, h);
 }
 
 void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::uint32_t anim_tick) {
@@ -30,14 +36,36 @@ void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::ui
     for (const ImageUpdate& update : app.image_uploads)
         state.ui_renderer.write_image(update.image, update.pixels);
     app.image_uploads.clear();
-    if (auto scene = app.take_map_scene()) state.map_scene = std::move(scene);
-    // TODO: the map renderer: in a running game it draws the map with the
-    // session's camera, the waiting live objects (replacing both snapshots
-    // after a reset, else pushed), the blend and the animation tick, and the
-    // interface goes over it without a clear.
-    (void)anim_tick;
-    app.live_objects.reset();
-    state.ui_renderer.render(target, app.ui, FRONT_END_CLEAR);
+    if (auto scene = app.take_map_scene()) {
+        if (state.map_renderer) {
+            state.map_renderer->upload_terrain(std::move(scene));
+        } else if (auto made = render::MapRenderer::create(state.format, state.width, state.height,
+                                                           std::move(scene))) {
+            state.map_renderer.emplace(std::move(*made));
+        } else {
+            // Without a map view the game still runs; the interface shows over
+            // the plain clear colour and the reason goes to the log.
+            fmt::print(stderr, "cannot draw the map: {}\n", gpu::error_text(made.error()));
+        }
+    }
+    std::optional<render::LiveObjects> live = std::exchange(app.live_objects, std::nullopt);
+    const GameSession* game = app.game();
+    if (!game || !state.map_renderer) {
+        state.ui_renderer.render(target, app.ui, FRONT_END_CLEAR);
+        return;
+    }
+    render::MapRenderer& map = *state.map_renderer;
+    if (live) {
+        if (app.live_objects_reset)
+            map.set_live_objects(std::move(*live));
+        else
+            map.push_live_objects(std::move(*live));
+    }
+    map.set_blend(app.blend);
+    map.water_frame = anim_tick & 15u;
+    map.anim = anim_tick;
+    map.draw(target, game->camera);
+    state.ui_renderer.render(target, app.ui, std::nullopt);
 }
 
 void present_app_frame(RenderState& state, GameWindow& window, App& app, std::uint32_t anim_tick) {

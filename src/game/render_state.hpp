@@ -14,6 +14,7 @@
 #include "gpu/error.hpp"
 #include "gpu/target.hpp"
 #include "render/ground_map.hpp"
+#include "render/renderer.hpp"
 #include "ui/skin.hpp"
 #include "ui/ui_renderer.hpp"
 
@@ -30,9 +31,8 @@ struct RenderState {
     std::shared_ptr<gpu::Context> device;
     ui::UiRenderer ui_renderer;
     std::optional<ui::UiRenderer> folder_ui_renderer;
-    // TODO: the map renderer: created on the first map scene and drawn under
-    // the interface. Until it exists the scene handed over is only kept here.
-    std::shared_ptr<const render::MapScene> map_scene;
+    // Created on the first map scene; later scenes only replace its terrain.
+    std::optional<render::MapRenderer> map_renderer;
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     gpu::TextureFormat format = gpu::TextureFormat::Rgba8Srgb;

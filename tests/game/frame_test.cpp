@@ -8,6 +8,7 @@
 #include "game/app.hpp"
 #include "gpu/test_context.hpp"
 #include "install_fixture.hpp"
+#include "render/textures.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {
@@ -84,8 +85,46 @@ TEST_F(Frame, WaitingPicturesAndTheNewSceneAreTakenByTheFrame) {
     ASSERT_TRUE(render_app_offscreen(s, a, 32, 32).has_value());
     EXPECT_TRUE(a.image_uploads.empty());
     EXPECT_FALSE(a.new_scene);
-    EXPECT_TRUE(s.map_scene);
+    EXPECT_TRUE(s.map_renderer.has_value());
     EXPECT_FALSE(a.live_objects.has_value());
+}
+
+TEST_F(Frame, ARunningGameDrawsItsMapUnderTheInterface) {
+    App a = app();
+    RenderState s = state(64, 48);
+    // A flat 9 x 9 map of one solid ground colour, the camera on its middle.
+    auto scene = std::make_shared<render::MapScene>();
+    scene->width = 9;
+    scene->height = 9;
+    render::TileLook ground;
+    ground.ground_present = 1;
+    scene->looks.assign(81, ground);
+    scene->heights.assign(100, 0);
+    formats::Bytes level0(render::TERRAIN_LAYER_SIZE * render::TERRAIN_LAYER_SIZE * 4);
+    for (std::size_t i = 0; i < level0.size(); i += 4) {
+        level0[i] = 200;
+        level0[i + 1] = 100;
+        level0[i + 2] = 50;
+        level0[i + 3] = 255;
+    }
+    render::TerrainSheets sheets;
+    sheets.ground = {render::TextureLayer{render::mip_chain(level0)}};
+    scene->sheets = std::make_shared<const render::TerrainSheets>(std::move(sheets));
+    auto game = std::make_unique<GameSession>();
+    game->camera.x = 4.5f;
+    game->camera.y = 4.5f;
+    game->camera.zoom = render::ZOOM_UNIT;
+    a.screen = std::move(game);
+    a.new_scene = std::move(scene);
+    a.ui = ui::UiTree{100};
+
+    auto pixels = render_app_offscreen(s, a, 64, 48);
+    ASSERT_TRUE(pixels.has_value()) << gpu::error_text(pixels.error());
+    ASSERT_TRUE(s.map_renderer.has_value());
+    const Rgba p = pixel(*pixels, 64, 32, 24);
+    EXPECT_NEAR(p[0], 200, 1);
+    EXPECT_NEAR(p[1], 100, 1);
+    EXPECT_NEAR(p[2], 50, 1);
 }
 
 }  // namespace
