@@ -8,6 +8,7 @@
 #include "game/read_file.hpp"
 #include "sim/saved_game.hpp"
 #include "sim/tick/clock.hpp"
+#include "sim/trains/record_check.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -91,6 +92,11 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
         } else {
             g.settings = std::get<GameStart::NewGame>(start->value).settings;
         }
+        // A map is held to the same train, car and lot checks as a save, so a
+        // damaged one is refused naming its record instead of running with
+        // values that index past their tables.
+        if (auto ok = sim::check_train_records(parsed); !ok)
+            return std::unexpected(AppError::of(path.string(), {ok.error().message()}));
         // TODO: the active translation's data shared into the setup.
         auto setup = mp_start_game(g.settings, parsed, name, campaign, new_game_seed);
         g.world = sim::World::new_game(parsed, setup, shared, new_game_seed);

@@ -6,7 +6,9 @@
 #include <map>
 #include <tuple>
 
+#include "sim/pool.hpp"
 #include "sim/ruleset.hpp"
+#include "sim/trains/car_record.hpp"
 
 #include "game/data_tables.hpp"
 #include "install_fixture.hpp"
@@ -404,6 +406,30 @@ TEST(SavesFolder, WholePathComponentsDecide) {
     EXPECT_EQ(meta->scenario, "Synthetic Valley");
     EXPECT_EQ((std::tuple{meta->year, meta->month, meta->day}), (std::tuple{1850, 2, 1}));
     EXPECT_FALSE(meta->cash);
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+TEST(AppStartGame, RefusesAMapWhoseCarRecordIndexesPastTheCarTypes) {
+    Fixture f;
+    auto map = formats::Map::parse(test::game_image());
+    ASSERT_TRUE(map);
+    formats::SlotPool& cars = map->pool(sim::CarRecord::pool);
+    if (cars.record_size == 0) cars.record_size = sim::CarRecord::size;
+    formats::Bytes car(sim::CarRecord::size, 0);
+    car[sim::CarRecord::car_type.at] = sim::CarRecord::car_type_count;
+    ASSERT_TRUE(sim::pool_alloc(*map, sim::CarRecord::pool, car));
+    App app = f.app();
+    const auto started = app.start_game(f.file("bad.MP2", map->to_bytes()));
+    ASSERT_FALSE(started);
+    ASSERT_FALSE(started.error().causes.empty());
+    EXPECT_NE(started.error().causes.front().find("car type 175"), std::string::npos)
+        << started.error().causes.front();
+    EXPECT_EQ(app.game(), nullptr);
 }
 
 }  // namespace
