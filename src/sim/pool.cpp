@@ -174,6 +174,13 @@ std::vector<std::uint64_t> pool_ids(const SlotPool& pool) {
     return out;
 }
 
+std::vector<std::int32_t> pool_ids_i32(const formats::Map& map, formats::MapPool pool) {
+    std::vector<std::int32_t> out;
+    for (std::uint64_t id : pool_ids(map.pool(pool)))
+        out.push_back(static_cast<std::int32_t>(id));
+    return out;
+}
+
 const Bytes* pool_get(const SlotPool& pool, std::uint64_t id) {
     const PoolRecord* r = id == 0 ? nullptr : pool.records.find(id);
     return r == nullptr ? nullptr : &r->bytes;

@@ -70,6 +70,9 @@ inline constexpr std::uint64_t MAX_LINKED_POOL_SLOTS = 0x10000;
 // (each listed slot once, prev the mirror of next, `tail` the last). A chain
 // damaged in the file keeps the slot order it was read with, updated alike.
 std::vector<std::uint64_t> pool_ids(const formats::SlotPool& pool);
+// The same ids of one of the Map's pools as the signed 32-bit ids the
+// records use to refer to each other.
+std::vector<std::int32_t> pool_ids_i32(const formats::Map& map, formats::MapPool pool);
 
 // The bytes of a live record, or none (id 0 and unknown ids).
 const formats::Bytes* pool_get(const formats::SlotPool& pool, std::uint64_t id);

@@ -70,53 +70,53 @@ double slope_term(double s) {
     return u * 0.8186930282002028;
 }
 
+// Calls f(tile, x, y) for every tile of the clamped rectangle, row by row.
+template <typename Rect, typename F>
+void each_tile(Map& map, const Rect& r, F&& f) {
+    for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+        for (std::int32_t x = r.x0; x <= r.x1; ++x) {
+            Tile* tile = map_tile(map, x, y);
+            if (tile == nullptr) continue;
+            f(*tile, x, y);
+        }
+    }
+}
+
 }  // namespace
 
 void tile_flat_marks(Map& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
     const auto r = clamp_to_map(map, x0, y0, x1, y1);
     if (!r) return;
-    for (std::int32_t y = r->y0; y <= r->y1; ++y) {
-        for (std::int32_t x = r->x0; x <= r->x1; ++x) {
-            Tile* tile = map_tile(map, x, y);
-            if (tile == nullptr) continue;
-            const std::int16_t e = corner_elevation(map, x, y);
-            const bool flat = corner_elevation(map, x + 1, y) == e &&
-                              corner_elevation(map, x, y + 1) == e &&
-                              corner_elevation(map, x + 1, y + 1) == e;
-            set_bit(tile->bytes[6], MARK_FLAT, flat);
-        }
-    }
+    each_tile(map, *r, [&](Tile& tile, std::int32_t x, std::int32_t y) {
+        const std::int16_t e = corner_elevation(map, x, y);
+        const bool flat = corner_elevation(map, x + 1, y) == e &&
+                          corner_elevation(map, x, y + 1) == e &&
+                          corner_elevation(map, x + 1, y + 1) == e;
+        set_bit(tile.bytes[6], MARK_FLAT, flat);
+    });
 }
 
 void tile_marks_rect(Map& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
     const auto r = clamp_to_map(map, x0, y0, x1, y1);
     if (!r) return;
-    for (std::int32_t y = r->y0; y <= r->y1; ++y) {
-        for (std::int32_t x = r->x0; x <= r->x1; ++x) {
-            Tile* tile = map_tile(map, x, y);
-            if (tile == nullptr) continue;
-            const bool blocked = tile_blocked(map, *tile, x, y);
-            set_bit(tile->bytes[6], MARK_BLOCKED, blocked);
-            const std::uint8_t cover = tile->bytes[2] & COVER_KIND_MASK;
-            if ((tile->bytes[3] & COVER_DETAIL_MASK) == 0 && cover_wears_out(cover))
-                tile->bytes[2] = static_cast<std::uint8_t>(tile->bytes[2] & ~COVER_KIND_MASK);
-            set_bit(tile->bytes[6], MARK_OPEN, !blocked && (tile->bytes[2] & COVER_KIND_MASK) != 0);
-        }
-    }
+    each_tile(map, *r, [&](Tile& tile, std::int32_t x, std::int32_t y) {
+        const bool blocked = tile_blocked(map, tile, x, y);
+        set_bit(tile.bytes[6], MARK_BLOCKED, blocked);
+        const std::uint8_t cover = tile.bytes[2] & COVER_KIND_MASK;
+        if ((tile.bytes[3] & COVER_DETAIL_MASK) == 0 && cover_wears_out(cover))
+            tile.bytes[2] = static_cast<std::uint8_t>(tile.bytes[2] & ~COVER_KIND_MASK);
+        set_bit(tile.bytes[6], MARK_OPEN, !blocked && (tile.bytes[2] & COVER_KIND_MASK) != 0);
+    });
     // The interior mark looks at the neighbours' blocked marks, so it waits
     // until the whole rectangle has them.
-    for (std::int32_t y = r->y0; y <= r->y1; ++y) {
-        for (std::int32_t x = r->x0; x <= r->x1; ++x) {
-            Tile* tile = map_tile(map, x, y);
-            if (tile == nullptr) continue;
-            bool not_interior = true;
-            if (!is_edge_tile(map, x, y) && (tile->bytes[6] & MARK_OPEN) != 0) {
-                not_interior = marked_blocked(map, x - 1, y) || marked_blocked(map, x, y - 1) ||
-                               marked_blocked(map, x + 1, y) || marked_blocked(map, x, y + 1);
-            }
-            set_bit(tile->bytes[6], MARK_NOT_INTERIOR, not_interior);
+    each_tile(map, *r, [&](Tile& tile, std::int32_t x, std::int32_t y) {
+        bool not_interior = true;
+        if (!is_edge_tile(map, x, y) && (tile.bytes[6] & MARK_OPEN) != 0) {
+            not_interior = marked_blocked(map, x - 1, y) || marked_blocked(map, x, y - 1) ||
+                           marked_blocked(map, x + 1, y) || marked_blocked(map, x, y + 1);
         }
-    }
+        set_bit(tile.bytes[6], MARK_NOT_INTERIOR, not_interior);
+    });
 }
 
 std::uint8_t slope_light_level(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {

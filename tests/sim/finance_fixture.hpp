@@ -92,7 +92,7 @@ struct FinanceGame {
     std::int32_t add_person(double cash, bool human = false) {
         const auto id = static_cast<std::int32_t>(add_record(map(), PersonRecord::pool));
         auto p = person(id);
-        p.set(PersonRecord::active, 1);
+        p.set(PersonRecord::exists, 1);
         p.set(PersonRecord::human, human ? 1 : 0);
         p.set(PersonRecord::cash, cash);
         const std::int32_t n = state().get(formats::StateBlock::person_count);

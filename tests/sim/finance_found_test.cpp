@@ -84,7 +84,7 @@ TEST(CompanyFound, RefusalsInCheckOrder) {
          refusal(7)},
         {"no person", [](Founding& f) { f.request.person = 0; }, refusal(11)},
         {"absent person", [](Founding& f) { f.request.person = 99; }, refusal(11)},
-        {"inactive", [](Founding& f) { f.g.person(f.person).set(P::active, 0); }, refusal(11)},
+        {"inactive", [](Founding& f) { f.g.person(f.person).set(P::exists, 0); }, refusal(11)},
         {"chairman",
          [](Founding& f) {
              f.g.person(f.person).set(P::chaired_company, 3);

@@ -3,8 +3,7 @@
 #include <bit>
 
 #include "formats/footprint.hpp"
-#include "sim/finance/company_record.hpp"
-#include "sim/finance/person_record.hpp"
+#include "sim/finance/modifiers.hpp"
 #include "sim/records.hpp"
 #include "sim/tilemark.hpp"
 
@@ -86,16 +85,7 @@ std::vector<OpEffect> OpContext::finish() {
 }
 
 std::int32_t OpContext::modifier_percent(std::int32_t k, std::int32_t company) const {
-    const auto i = static_cast<std::size_t>(k);
-    std::int32_t sum = state_block(view.map).get(formats::StateBlock::modifiers[i]);
-    if (company < 1) return sum;
-    const auto c = find_record<CompanyRecord>(view.map, company);
-    if (!c) return sum;
-    sum += c->get(CompanyRecord::modifiers[i]);
-    const std::int32_t chairman = c->get(CompanyRecord::chairman);
-    if (const auto p = find_record<PersonRecord>(view.map, chairman))
-        sum += p->get(PersonRecord::modifiers[i]);
-    return sum;
+    return sim::modifier_percent(view.map, static_cast<std::uint32_t>(k), company);
 }
 
 void OpContext::mark_dirty(const TileRect& r) {

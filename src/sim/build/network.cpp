@@ -25,13 +25,6 @@ constexpr std::size_t COUNTER_SLOTS = 100;
 constexpr std::uint8_t TRIGGER_TRACK_OR_STATION = 4;
 constexpr std::int32_t LEDGER_STATION_FEES = 4;
 
-std::vector<std::int32_t> ids_of(const formats::Map& map, formats::MapPool pool) {
-    std::vector<std::int32_t> out;
-    for (std::uint64_t id : pool_ids(map.pool(pool)))
-        out.push_back(static_cast<std::int32_t>(id));
-    return out;
-}
-
 }  // namespace
 
 void station_networks_rebuild(OpContext& ctx) {
@@ -45,7 +38,7 @@ void station_networks_rebuild(OpContext& ctx) {
         if (n >= counter.size()) counter.resize(std::max<std::size_t>(n + 1, COUNTER_SLOTS));
         ++counter[n];
     };
-    const std::vector<std::int32_t> stations = ids_of(map, S::pool);
+    const std::vector<std::int32_t> stations = pool_ids_i32(map, S::pool);
     auto station = [&](std::int32_t id) { return find_record_mut<StationRecord>(map, id); };
     for (std::int32_t s : stations)
         station(s)->set(S::network, 0);
@@ -124,7 +117,7 @@ void station_networks_rebuild(OpContext& ctx) {
             company_ledger_add(ctx.view, owner, LEDGER_STATION_FEES, static_cast<double>(bonus));
     }
 
-    for (std::int32_t k : ids_of(map, CompanyRecord::pool)) {
+    for (std::int32_t k : pool_ids_i32(map, CompanyRecord::pool)) {
         auto c = find_record_mut<CompanyRecord>(map, k);
         const std::int32_t s = c->get(CompanyRecord::first_station);
         std::uint16_t net = 0;
@@ -136,13 +129,13 @@ void station_networks_rebuild(OpContext& ctx) {
 }
 
 void trains_route_free_all(OpContext& ctx) {
-    for (std::int32_t t : ids_of(ctx.view.map, TrainRecord::pool))
+    for (std::int32_t t : pool_ids_i32(ctx.view.map, TrainRecord::pool))
         train_route_free(ctx.view.map, ctx.image(), ctx.view.deviation_notes, t);
     ctx.view.scratch.consist_refresh_count = 0;
 }
 
 void trains_replan_all(OpContext& ctx) {
-    for (std::int32_t t : ids_of(ctx.view.map, TrainRecord::pool))
+    for (std::int32_t t : pool_ids_i32(ctx.view.map, TrainRecord::pool))
         ctx.view.write(TrainRecord::path_retry, t, 1);
 }
 
@@ -174,7 +167,7 @@ std::int32_t nearest_place(const OpContext& ctx, std::int32_t x, std::int32_t y)
 }
 
 std::int32_t first_human_company(const OpContext& ctx) {
-    for (std::int32_t k : ids_of(ctx.view.map, CompanyRecord::pool)) {
+    for (std::int32_t k : pool_ids_i32(ctx.view.map, CompanyRecord::pool)) {
         const auto c = find_record<CompanyRecord>(ctx.view.map, k);
         if (c->get(CompanyRecord::active) != 0 && company_is_human(ctx.view.map, k)) return k;
     }

@@ -29,13 +29,6 @@ constexpr std::int32_t ASSET_RIGHTS = 2, ASSET_INDUSTRIES = 5;
 constexpr std::int32_t LEDGER_INDUSTRY_SALE = 3;
 constexpr std::uint16_t GOODWILL_CAP = 10000;
 
-std::vector<std::int32_t> pool_ids_i32(const formats::Map& map, formats::MapPool pool) {
-    std::vector<std::int32_t> out;
-    for (std::uint64_t id : pool_ids(map.pool(pool)))
-        out.push_back(static_cast<std::int32_t>(id));
-    return out;
-}
-
 std::uint32_t territory_index(const formats::Map& map, std::int32_t territory) {
     if (territory < 1) return 0;
     const auto t = find_record<TerritoryRecord>(map, territory);

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace kelbo::formats {
+struct Map;
+}
+
 namespace kelbo::sim {
 
 struct Sim;
@@ -17,6 +21,9 @@ struct ModifierList {
 
 // State percent + company percent + chairman percent; absent records add 0.
 std::int32_t modifier_percent(const Sim& sim, std::uint32_t category, std::int32_t company);
+// The same over a bare Map, for callers that hold no Sim.
+std::int32_t modifier_percent(const formats::Map& map, std::uint32_t category,
+                              std::int32_t company);
 // The product of 1 + p / 100 (p at least -99) over the same percents, each
 // step rounded to f32, at least 0.01.
 float modifier_factor(const Sim& sim, std::uint32_t category, std::int32_t company);

@@ -46,9 +46,8 @@ struct PersonRecord {
     static constexpr formats::Field<PersonRecord, std::uint32_t> identity{1357};
     static constexpr formats::ByteRun<PersonRecord> identity_bytes{1357, 4};
 
-    // The finance fields: taking part, name, the company chaired, standing,
-    // the margin call and the foundings.
-    static constexpr I32 active{4};
+    // The finance fields (taking part is `exists`): name, the company
+    // chaired, standing, the margin call and the foundings.
     static constexpr formats::ByteRun<PersonRecord> name{8, 31};
     static constexpr I32 standing{1323};
     // Game minute after which a human's margin call is enforced; 0: none.

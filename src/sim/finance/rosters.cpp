@@ -86,7 +86,7 @@ std::vector<Shareholder> company_shareholders(const std::vector<std::uint64_t>& 
         if (!b) continue;
         const RecordView<PersonRecord> p(*b, faults);
         const bool in_roster = slot && *slot < static_cast<std::size_t>(ROSTER_LIMIT);
-        out.push_back({id, p.get(PersonRecord::active) != 0, p.get(PersonRecord::human) != 0,
+        out.push_back({id, p.get(PersonRecord::exists) != 0, p.get(PersonRecord::human) != 0,
                        in_roster ? p.get(PersonRecord::holdings[*slot]) : 0});
     }
     return out;

@@ -94,7 +94,7 @@ SlotPositions slot_positions(const Sim& sim, std::size_t slot) {
     SlotPositions out;
     for (const std::uint64_t id : pool_ids(sim.map.pool(P::pool))) {
         const auto p = find_record<P>(sim.map, id);
-        if (!p || p->get(P::active) == 0) continue;
+        if (!p || p->get(P::exists) == 0) continue;
         const std::int32_t h = p->get(P::holdings[slot]);
         (h > 0 ? out.long_total : out.short_total) += h;
     }

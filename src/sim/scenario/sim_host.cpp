@@ -7,17 +7,6 @@
 
 namespace kelbo::sim {
 
-namespace {
-
-std::vector<std::int32_t> ids_of(const formats::Map& map, formats::MapPool pool) {
-    std::vector<std::int32_t> out;
-    for (std::uint64_t id : pool_ids(map.pool(pool)))
-        out.push_back(static_cast<std::int32_t>(id));
-    return out;
-}
-
-}  // namespace
-
 std::int64_t SimScenarioHost::value(std::int32_t token, std::int32_t parameter,
                                     std::uint32_t company, std::int32_t player,
                                     std::int32_t territory) {
@@ -37,13 +26,13 @@ std::uint64_t SimScenarioHost::fix_bits() const {
 }
 
 std::vector<std::int32_t> SimScenarioHost::pool_ids_a() const {
-    return ids_of(sim_.map, formats::MapPool::Companies);
+    return pool_ids_i32(sim_.map, formats::MapPool::Companies);
 }
 std::vector<std::int32_t> SimScenarioHost::pool_ids_b() const {
-    return ids_of(sim_.map, formats::MapPool::Persons);
+    return pool_ids_i32(sim_.map, formats::MapPool::Persons);
 }
 std::vector<std::int32_t> SimScenarioHost::pool_ids_c() const {
-    return ids_of(sim_.map, formats::MapPool::Territories);
+    return pool_ids_i32(sim_.map, formats::MapPool::Territories);
 }
 
 }  // namespace kelbo::sim

@@ -246,7 +246,7 @@ std::uint64_t company_found(Sim& sim, World& world, const FoundCompany& request)
     // The checks read a copy: nothing they call may change what they judge.
     const formats::Bytes founder = *live;
     const auto person = record_view<P>(sim.map, founder);
-    if (person.get(P::active) == 0) return refuse(FOUND_NO_PERSON);
+    if (person.get(P::exists) == 0) return refuse(FOUND_NO_PERSON);
     if (person.get(P::chaired_company) != 0) return refuse(FOUND_ALREADY_CHAIRMAN);
     const std::int64_t slot = state_company_count(sim.map.state);
     if (slot >= ROSTER_LIMIT) return refuse(FOUND_NO_ROOM);
