@@ -37,8 +37,8 @@ void tile_marks_rect(formats::Map& map, std::int32_t x0, std::int32_t y0, std::i
                      std::int32_t y1);
 
 // The light level 0..31 of a tile from its corner elevations a = (x, y),
-// b = (x + 1, y), c = (x + 1, y + 1), d = (x, y + 1). It uses the system's
-// arc tangent, so it may differ between machines: it only feeds the
+// b = (x + 1, y), c = (x + 1, y + 1), d = (x, y + 1). Its arc tangent is
+// the project's own, so every machine gets the same level; it only feeds the
 // uniform-shade mark, which is drawing state and never a simulation decision.
 std::uint8_t slope_light_level(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
 
