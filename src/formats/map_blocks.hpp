@@ -15,6 +15,12 @@
 
 namespace kelbo::formats {
 
+// The game clock the state block keeps, in game minutes: 28-day months of
+// 24 hours, 12 months a year.
+inline constexpr std::int32_t MINUTES_PER_DAY = 1440;
+inline constexpr std::int32_t MINUTES_PER_MONTH = 40320;
+inline constexpr std::int32_t MINUTES_PER_YEAR = 483840;
+
 // The header block, the first bytes of the image.
 struct HeaderBlock {
     static constexpr std::size_t size = 35412;  // layout 0x2348

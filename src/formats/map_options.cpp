@@ -24,7 +24,6 @@ constexpr std::uint32_t BUILDING_NAME_ID = 124464;
 constexpr std::uint32_t INDUSTRY_NAME_ID = 124650;
 constexpr std::uint32_t REGION_GROUP_ID = 125072;
 constexpr std::uint32_t PERSON_TEXT = 20;
-constexpr std::uint32_t MINUTES_PER_YEAR = 483840;
 constexpr std::uint8_t PORT_KIND_OPEN = 127;
 constexpr std::uint8_t PORT_KIND_CLOSED = 7;
 constexpr std::size_t PORT_ENTRY_LEN = 32;

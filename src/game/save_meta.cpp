@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
+#include "formats/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "formats/toml_guard.hpp"
 #include "game/toml_text.hpp"
@@ -15,8 +16,8 @@ namespace kelbo::game {
 
 namespace {
 
-constexpr std::uint64_t MINUTES_PER_DAY = 1440;
-constexpr std::uint64_t MINUTES_PER_MONTH = 28 * MINUTES_PER_DAY;
+constexpr std::uint64_t MINUTES_PER_DAY = formats::MINUTES_PER_DAY;
+constexpr std::uint64_t MINUTES_PER_MONTH = formats::MINUTES_PER_MONTH;
 constexpr std::uint64_t MINUTES_PER_YEAR = 12 * MINUTES_PER_MONTH;
 
 // A TOML basic string of the text, invalid UTF-8 replaced first.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/growth_tables.hpp"
+#include "formats/map_blocks.hpp"
 #include "growth_fixture.hpp"
 #include "sim/growth_choice.hpp"
 #include "sim/growth_rule.hpp"
@@ -16,7 +17,7 @@
 namespace kelbo::sim {
 namespace {
 
-constexpr std::int32_t YEAR = 483840;
+constexpr std::int32_t YEAR = formats::MINUTES_PER_YEAR;
 
 // Building row k of type k; search radius limit 2, claim radius squared 100.
 formats::GrowthTables plain_tables() {

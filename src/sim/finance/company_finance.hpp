@@ -23,6 +23,8 @@ namespace kelbo::sim {
 struct Sim;
 
 inline constexpr std::size_t LEDGER_CATEGORIES = 13;
+// The ledger category of salaries (chairman and manager).
+inline constexpr std::size_t CAT_SALARIES = 11;
 inline constexpr std::size_t LEDGER_PAST_ROWS = 10;
 inline constexpr std::size_t HISTORY_ROWS = 11;
 inline constexpr std::size_t HISTORY_FIELDS = 14;

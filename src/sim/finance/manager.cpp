@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/numeric.hpp"
+#include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/modifiers.hpp"
 #include "sim/finance/person_record.hpp"
@@ -22,7 +23,6 @@ using formats::StateBlock;
 constexpr std::uint32_t MANAGER_TABLE_VA = 0x54FDAD;
 constexpr std::uint32_t MANAGER_ROW_LEN = 17;
 constexpr std::uint32_t CAT_MANAGER_SALARY = 16;
-constexpr std::size_t CAT_SALARIES = 11;
 
 bool is_manager(std::int32_t m) {
     return m >= 0 && m < MANAGER_COUNT;

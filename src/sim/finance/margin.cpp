@@ -20,7 +20,6 @@ namespace {
 
 using P = PersonRecord;
 
-constexpr std::int32_t LOT = 1000;
 
 enum class MarginTrade : std::uint8_t { Sold = 0, CoverBought = 1, ShortLimitBought = 2 };
 

@@ -18,7 +18,6 @@ namespace {
 using P = PersonRecord;
 using formats::StateBlock;
 
-constexpr std::int32_t LOT = 1000;
 
 bool state_flag(const Sim& sim, formats::Field<StateBlock, std::uint8_t> f) {
     return state_block(sim.map).get(f) != 0;

@@ -11,6 +11,9 @@
 
 namespace kelbo::sim {
 
+// Shares change hands in lots of this many.
+inline constexpr std::int32_t LOT = 1000;
+
 struct Sim;
 struct World;
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "formats/latin1.hpp"
+#include "formats/map_blocks.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/id_lists.hpp"
 #include "sim/pool.hpp"
@@ -24,7 +25,6 @@ constexpr double NEW_PLAYER_CASH = 100000.0;
 constexpr std::size_t SLOT_RECORD_MIN = 1361;
 constexpr std::int32_t FIRST_FOUNDING_MINUTES = 86400;
 constexpr std::int32_t FOUNDING_SPREAD_DAYS = 391;
-constexpr std::int32_t MINUTES_PER_DAY_ = 1440;
 constexpr std::uint32_t PERSONA_SLOTS = 41;  // 0..40, 0 never taken
 constexpr int PERSONA_PROBES = 99;
 constexpr std::size_t ROSTER_SLOTS = static_cast<std::size_t>(PLAYER_LIST_LIMIT);
@@ -201,7 +201,8 @@ std::expected<std::uint32_t, OptionStatus> map_player_add(formats::Map& map,
     r->set(P::cash, NEW_PLAYER_CASH);
     GameRng::step(game_rng);
     const auto d = static_cast<std::int32_t>(GameRng::step(game_rng));
-    r->set(P::next_found, FIRST_FOUNDING_MINUTES + MINUTES_PER_DAY_ * (d % FOUNDING_SPREAD_DAYS));
+    r->set(P::next_found,
+           FIRST_FOUNDING_MINUTES + formats::MINUTES_PER_DAY * (d % FOUNDING_SPREAD_DAYS));
     roster_append(map, static_cast<std::uint32_t>(*id));
     map_apply_persona(map, personas, static_cast<std::uint32_t>(*id), 0);
     return static_cast<std::uint32_t>(*id);

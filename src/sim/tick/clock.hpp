@@ -11,9 +11,9 @@
 
 namespace kelbo::sim {
 
-inline constexpr std::int32_t MINUTES_PER_DAY = 1440;
-inline constexpr std::int32_t MINUTES_PER_MONTH = 40320;
-inline constexpr std::int32_t MINUTES_PER_YEAR = 483840;
+using formats::MINUTES_PER_DAY;
+using formats::MINUTES_PER_MONTH;
+using formats::MINUTES_PER_YEAR;
 
 struct GameDate {
     std::uint16_t year = 0;
