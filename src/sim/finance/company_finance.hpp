@@ -23,8 +23,13 @@ namespace kelbo::sim {
 struct Sim;
 
 inline constexpr std::size_t LEDGER_CATEGORIES = 13;
-// The ledger category of salaries (chairman and manager).
-inline constexpr std::size_t CAT_SALARIES = 11;
+// Ledger categories by their use.
+inline constexpr std::size_t CAT_INDUSTRY_PROFITS = 3;
+inline constexpr std::size_t CAT_BALANCE_CHARGE = 5;
+inline constexpr std::size_t CAT_INTEREST = 9;
+inline constexpr std::size_t CAT_YEARLY_CHARGE = 10;
+inline constexpr std::size_t CAT_SALARIES = 11;  // chairman and manager
+inline constexpr std::size_t CAT_FEES = 12;
 inline constexpr std::size_t LEDGER_PAST_ROWS = 10;
 inline constexpr std::size_t HISTORY_ROWS = 11;
 inline constexpr std::size_t HISTORY_FIELDS = 14;

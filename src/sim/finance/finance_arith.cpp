@@ -13,10 +13,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::size_t CAT_BALANCE_CHARGE = 5;
-constexpr std::size_t CAT_INTEREST = 9;
-constexpr std::size_t CAT_YEARLY_CHARGE = 10;
-constexpr std::size_t CAT_FEES = 12;
 constexpr double TWELFTH = 0.08333333333333333;
 
 double f32(double x) {

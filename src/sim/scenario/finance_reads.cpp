@@ -10,13 +10,6 @@
 
 namespace kelbo::sim {
 
-namespace {
-
-// Ledger category 3: the profits of the company's industries.
-constexpr std::size_t INDUSTRY_PROFITS_CATEGORY = 3;
-
-}  // namespace
-
 float scenario_modifier_factor(const Sim& sim, std::uint32_t category, std::uint32_t company) {
     return modifier_factor(sim, category, static_cast<std::int32_t>(company));
 }
@@ -30,7 +23,7 @@ double scenario_industry_profits_last_year(const Sim& sim, std::uint32_t company
     if (!rec) return 0.0;
     const auto view = CompanyFinance::load(*rec);
     // The first past row of the ledger is last year's.
-    return view ? view->ledger_past[0][INDUSTRY_PROFITS_CATEGORY] : 0.0;
+    return view ? view->ledger_past[0][CAT_INDUSTRY_PROFITS] : 0.0;
 }
 
 }  // namespace kelbo::sim
