@@ -61,10 +61,14 @@ bool building_site_ok(const Map& map, const DataImage& image, std::int32_t pos_x
     const std::int32_t ax = pos_x + bounds->width / 2;
     const std::int32_t ay = pos_y + bounds->height / 2;
     const std::uint8_t first_byte = building_type_byte(image, type);
+    // A design that claims no tile would fit on any tile for ever: the town
+    // fill-up would keep placing it without its site ever filling.
+    bool claims_tile = false;
     for (std::uint32_t r = 0; r < FOOTPRINT_SIDE; ++r) {
         for (std::uint32_t c = 0; c < FOOTPRINT_SIDE; ++c) {
             const std::uint16_t cell = footprint_cell_word(image, type, r, c);
             if ((cell & CELL_CHECKED) == 0) continue;
+            claims_tile = true;
             const std::int32_t x = footprint_tile_x(ax, c);
             const std::int32_t y = footprint_tile_y(ay, r);
             const Tile* tile = map_tile(map, x, y);
@@ -72,7 +76,7 @@ bool building_site_ok(const Map& map, const DataImage& image, std::int32_t pos_x
             if (!cell_fits(map, *tile, x, y, cell, first_byte, want_road, junctions)) return false;
         }
     }
-    return true;
+    return claims_tile;
 }
 
 GrowthClasses tile_growth_classes(const Map& map, std::int32_t x, std::int32_t y) {

@@ -91,6 +91,15 @@ TEST(BuildingSite, EveryCheckedCellMustFit) {
     EXPECT_FALSE(building_site_ok(m, img, 1, 1, formats::BUILDING_TYPE_COUNT, false));
 }
 
+TEST(BuildingSite, ADesignThatClaimsNoTileIsNoSite) {
+    FootprintTable table;
+    table.cell(T, 0, 0, 0x0004).first_byte(T, 1);  // drawn, but not a checked cell
+    const auto img = table.image();
+    auto m = tile_map(3, 3);
+    EXPECT_FALSE(building_site_ok(m, img, 1, 1, T, false));
+    EXPECT_FALSE(building_site_ok(m, FootprintTable{}.image(), 1, 1, T, false));
+}
+
 TEST(BuildingSite, TheJunctionWindowReplacesTheTrackTest) {
     FootprintTable table;
     table.cell(T, 0, 0, 0x0001).first_byte(T, 1);
