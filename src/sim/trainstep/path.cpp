@@ -1,0 +1,387 @@
+#include "sim/trainstep/path.hpp"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/cargo/station_record.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/records.hpp"
+#include "sim/track/track_record.hpp"
+#include "sim/trains/car_record.hpp"
+#include "sim/trains/train_record.hpp"
+#include "sim/trains/type_rows.hpp"
+
+namespace kelbo::sim {
+namespace {
+
+using T = TrainRecord;
+
+// The fix under which the search writes defined values into the high bits
+// of the route flags.
+constexpr std::uint64_t FIX_ROUTE_STEP_FLAGS = 1ull << 13;
+constexpr std::int32_t MAX_COST = 999999999;
+constexpr std::int32_t FRESH_BUDGET = 32;
+// A train in the loading state keeps its wait timer when it changes stop.
+constexpr std::uint8_t STATE_LOADING = 3;
+
+struct PathNode {
+    std::array<std::int32_t, 8> cost{};
+    std::array<std::uint8_t, 8> from{};
+    std::uint8_t mask = 0;
+};
+
+struct PathQueueEntry {
+    std::uint32_t cost;
+    std::int32_t x, y;
+    std::uint8_t dir;
+};
+
+struct PathSearch {
+    std::unordered_map<std::uint64_t, PathNode> nodes;
+    std::vector<std::vector<PathQueueEntry>> buckets;
+    std::size_t queued = 0;
+    std::size_t scan = 0;
+    std::int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+
+    static std::uint64_t key(std::int32_t x, std::int32_t y) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(y);
+    }
+    PathNode* find(std::int32_t x, std::int32_t y) {
+        auto it = nodes.find(key(x, y));
+        return it == nodes.end() ? nullptr : &it->second;
+    }
+    std::optional<PathQueueEntry> take() {
+        if (queued == 0) return std::nullopt;
+        while (scan < buckets.size() && buckets[scan].empty())
+            ++scan;
+        if (scan >= buckets.size()) return std::nullopt;
+        auto& b = buckets[scan];
+        PathQueueEntry e = b.front();
+        b.erase(b.begin());
+        --queued;
+        scan = e.cost / 4;
+        return e;
+    }
+};
+
+// Offers a state; only a strictly lower cost improves a state, and among
+// equal costs the entry queued last is taken first.
+void train_path_relax(PathSearch& s, std::int32_t x, std::int32_t y, std::uint8_t dir,
+                      std::uint8_t from, std::int32_t cost) {
+    if (x < s.min_x || x > s.max_x || y < s.min_y || y > s.max_y || cost > MAX_COST) return;
+    PathNode& n = s.nodes[PathSearch::key(x, y)];
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << dir);
+    if ((n.mask & bit) && cost >= n.cost[dir]) return;
+    n.mask |= bit;
+    n.cost[dir] = cost;
+    n.from[dir] = from;
+    const auto c = static_cast<std::uint32_t>(cost);
+    const std::size_t k = c / 4;
+    if (s.buckets.size() <= k) s.buckets.resize(k + 1);
+    auto& b = s.buckets[k];
+    auto at =
+        std::find_if(b.begin(), b.end(), [c](const PathQueueEntry& e) { return e.cost >= c; });
+    b.insert(at, PathQueueEntry{c, x, y, dir});
+    ++s.queued;
+}
+
+struct Tile2 {
+    std::int32_t x = 0, y = 0;
+    friend bool operator==(const Tile2&, const Tile2&) = default;
+};
+
+bool electrified(const TrainStepView& view, std::int32_t x, std::int32_t y) {
+    auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
+    return track && (track->get(TrackRecord::track_flags) & TrackRecord::flag_electric) != 0;
+}
+
+bool on_map(const TrainStepView& view, Tile2 t) {
+    return t.x >= 0 && t.y >= 0 && static_cast<std::uint32_t>(t.x) < view.map.width &&
+           static_cast<std::uint32_t>(t.y) < view.map.height;
+}
+
+Tile2 stop_goal(const TrainStepView& view, std::int32_t train, std::int32_t cur) {
+    const auto k = static_cast<std::uint32_t>(cur);
+    if (view.stop_get(train, k, TrainStop::flags) & TrainStop::flag_waypoint)
+        return {view.stop_get(train, k, TrainStop::tile_x),
+                view.stop_get(train, k, TrainStop::tile_y)};
+    const std::uint16_t station = view.stop_get(train, k, TrainStop::station);
+    if (station == 0) return {};
+    return {view.read(StationRecord::station_x, station),
+            view.read(StationRecord::station_y, station)};
+}
+
+bool fails_search(TrainStepView& view, std::int32_t train) {
+    view.write(T::path_failed, train, 1);
+    view.write(T::path_retry, train, 0);
+    return false;
+}
+
+struct WayEntry {
+    std::int32_t x, y;
+    std::uint8_t dir_a, dir_b;
+};
+
+}  // namespace
+
+std::uint8_t tile_track_dirs(const TrainStepView& view, std::int32_t x, std::int32_t y) {
+    auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
+    return track ? track->get(TrackRecord::dirs) : 0;
+}
+
+std::int32_t train_path_step_cost(const TrainStepView& view, std::int32_t x, std::int32_t y,
+                                  std::uint8_t exit, std::uint8_t travel, std::int32_t company) {
+    std::int32_t base = (exit & 1) ? 3 : 2;
+    if (company != 0) {
+        auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
+        if (!track || track->get(TrackRecord::owner) != company) base *= 3;
+    }
+    return (exit ^ travel) == 4 ? 3 * base : base;
+}
+
+void train_route_init(TrainStepView& view, std::int32_t train) {
+    formats::TrainExtras* e = view.extras_mut(train);
+    if (!e)
+        return view.note_violation("train_no_extras",
+                                   fmt::format("train {} has no extras for a route", train));
+    constexpr std::array<std::uint8_t, 4> pattern{0x0D, 0xF0, 0xAD, 0xBA};
+    e->route.assign(8 * T::route_slots, 0);
+    for (std::size_t i = 0; i < e->route.size(); ++i)
+        e->route[i] = pattern[i % 4];
+    view.write(T::route_steps, train, T::route_slots);
+    view.write(T::route_tail, train, -1);
+    view.write(T::route_count, train, 0);
+    view.write(T::route_flag, train, 1);
+}
+
+bool train_path_search(TrainStepView& view, std::int32_t train) {
+    if (train < 1 || !find_record<TrainRecord>(view.map, train)) return false;
+    const std::int32_t cars = view.read(T::cars, train);
+    if (cars == 0) return false;
+    if (view.read(T::path_failed, train) != 0 && view.read(T::path_retry, train) == 0) return false;
+
+    // Start and budget.
+    const bool has_route = view.read(T::route_flag, train) != 0;
+    const std::int32_t head = view.read(T::head_car, train);
+    std::int32_t budget = FRESH_BUDGET;
+    Tile2 start;
+    if (has_route && view.read(T::route_count, train) > 0) {
+        budget = FRESH_BUDGET - view.read(T::route_count, train);
+        if (budget < 1) return false;
+        const auto tail = static_cast<std::uint32_t>(view.read(T::route_tail, train));
+        start = {static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, tail)),
+                 static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, tail))};
+    } else if (head > 0) {
+        start = {view.read(CarRecord::tile_x, head), view.read(CarRecord::tile_y, head)};
+    }
+
+    // Goal: stops on the start tile are passed over, at most cars + 1 times.
+    Tile2 goal = stop_goal(view, train, view.read(T::current_stop, train));
+    for (std::int32_t same = 0; goal == start;) {
+        const std::int32_t cur = view.read(T::current_stop, train);
+        train_stop_cargo(view, train, (cur + 1) % cars, false);
+        if (++same == cars + 1) return false;
+        goal = stop_goal(view, train, view.read(T::current_stop, train));
+    }
+
+    // The previous slot: its arrival direction, and whether it ended a stretch.
+    std::optional<std::uint8_t> prev_dir;
+    bool prev_goal = false;
+    const bool have_prev = has_route;
+    if (has_route) {
+        const auto tail = static_cast<std::uint32_t>(view.read(T::route_tail, train));
+        prev_dir = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirA, tail));
+        prev_goal = (view.route_flags_low(train, tail) & 9) == 9;
+    }
+
+    const formats::DataImage& image = view_image(view);
+    const std::int8_t engine =
+        car_type_row(image, view.read(CarRecord::car_type, head), view.map.record_faults)
+            .get(CarTypeRow::engine_type);
+    const bool electric = engine_type_bytes(image, engine, view.map.record_faults)
+                              .get(EngineTypeBytes::engine_kind) == EngineTypeBytes::kind_electric;
+    const std::int32_t company = view.read(T::company, train);
+
+    if (!on_map(view, start) || !on_map(view, goal)) return fails_search(view, train);
+    if (electric && (!electrified(view, start.x, start.y) || !electrified(view, goal.x, goal.y)))
+        return fails_search(view, train);
+    bool rights = false;
+    if (company != 0) {
+        auto c = find_record<CompanyRecord>(view.map, company);
+        rights = !(company > 0 && c && c->get(CompanyRecord::all_train_rights) != 0);
+    }
+    if (rights && (!view.tile_open_to_company(company, start.x, start.y) ||
+                   !view.tile_open_to_company(company, goal.x, goal.y)))
+        return fails_search(view, train);
+
+    PathSearch s;
+    {
+        const auto state = state_block(view.map);
+        std::array<std::int32_t, 4> extent{};
+        for (std::size_t i = 0; i < 4; ++i)
+            if (state.has(formats::StateBlock::track_extent[i]))
+                extent[i] = state.get(formats::StateBlock::track_extent[i]);
+        const auto w = static_cast<std::int32_t>(view.map.width);
+        const auto h = static_cast<std::int32_t>(view.map.height);
+        const std::int32_t margin =
+            (extent[0] > 2 && extent[1] > 2 && extent[2] <= w - 4 && extent[3] <= h - 4) ? 3 : 0;
+        s.min_x = s.min_y = margin;
+        s.max_x = w - margin - 1;
+        s.max_y = h - margin - 1;
+    }
+
+    if (!prev_dir) {
+        const std::uint8_t bits = tile_track_dirs(view, start.x, start.y);
+        for (std::uint8_t d = 0; d < 8; ++d)
+            if (bits & (1u << d))
+                train_path_relax(s, start.x + DIR_DX[d], start.y + DIR_DY[d], d ^ 4, 0,
+                                 train_path_step_cost(view, start.x, start.y, d, d, company) + 1);
+    } else {
+        train_path_relax(s, start.x, start.y, *prev_dir, 0, 1);
+    }
+
+    std::optional<std::uint8_t> found;
+    while (auto e = s.take()) {
+        if (Tile2{e->x, e->y} == goal) {
+            found = e->dir;
+            break;
+        }
+        if (electric && !electrified(view, e->x, e->y)) continue;
+        if (rights && !view.tile_open_to_company(company, e->x, e->y)) continue;
+        const std::uint8_t d = e->dir;
+        const std::uint8_t bits = tile_track_dirs(view, e->x, e->y);
+        const std::uint8_t travel = d ^ 4;
+        for (const std::uint8_t exit : {static_cast<std::uint8_t>((d + 3) % 8), travel,
+                                        static_cast<std::uint8_t>((d + 5) % 8), d}) {
+            if (!(bits & (1u << exit))) continue;
+            train_path_relax(s, e->x + DIR_DX[exit], e->y + DIR_DY[exit], exit ^ 4, d,
+                             static_cast<std::int32_t>(e->cost) +
+                                 train_path_step_cost(view, e->x, e->y, exit, travel, company));
+        }
+    }
+    if (!found) return fails_search(view, train);
+
+    // The way back from the goal, goal first.
+    const bool constrained = have_prev && !prev_goal;
+    std::vector<WayEntry> way;
+    {
+        std::uint8_t d = *found;
+        std::uint8_t prev_exit = d ^ 4;
+        Tile2 at = goal;
+        // Every state is reached at most once per direction, so a walk longer
+        // than eight steps per node is a broken chain.
+        const std::size_t guard = 8 * s.nodes.size() + 8;
+        for (;;) {
+            way.push_back({at.x, at.y, d, prev_exit});
+            const PathNode* left = s.find(at.x, at.y);
+            at = {at.x + DIR_DX[d], at.y + DIR_DY[d]};
+            const bool right_angle =
+                prev_dir && (*prev_dir == (d + 2) % 8 || *prev_dir == (d + 6) % 8);
+            if (at == start && (!constrained || !right_angle)) break;
+            if (!left || !s.find(at.x, at.y) || way.size() > guard) {
+                view.note_violation(
+                    "path_no_node",
+                    fmt::format("the way of train {} breaks off at ({}, {})", train, at.x, at.y));
+                return fails_search(view, train);
+            }
+            prev_exit = d ^ 4;
+            d = left->from[d];
+        }
+        way.push_back({start.x, start.y, d, static_cast<std::uint8_t>(d ^ 4)});
+    }
+
+    if (!has_route) train_route_init(view, train);
+    const auto m = static_cast<std::int32_t>(way.size()) - (constrained ? 1 : 0);
+    const auto n = static_cast<std::int32_t>(view.route_len(train));
+    const std::int32_t limit = std::min(budget, n - view.read(T::route_count, train));
+    const bool fix = (view.fix_bits & FIX_ROUTE_STEP_FLAGS) != 0;
+    auto append = [&](const WayEntry& w, std::uint8_t dir_a, std::uint8_t dir_b) {
+        const std::int32_t slot = (view.read(T::route_tail, train) + 1) % n;
+        view.write(T::route_count, train, view.read(T::route_count, train) + 1);
+        view.write(T::route_tail, train, slot);
+        view.route_set_step(train, static_cast<std::uint32_t>(slot),
+                            static_cast<std::uint16_t>(w.x), static_cast<std::uint16_t>(w.y), dir_a,
+                            dir_b);
+        return static_cast<std::uint32_t>(slot);
+    };
+    std::int32_t written = 0;
+    for (std::int32_t i = 0; limit > 0 && i < m; ++i) {
+        const std::int32_t k = m - 1 - i;
+        const WayEntry& w = way[static_cast<std::size_t>(k)];
+        const std::uint32_t slot = append(w, w.dir_a, w.dir_b);
+        if (fix)
+            view.route_set(train, RouteColumn::Flags, slot,
+                           view.route_get(train, RouteColumn::Flags, slot) & 0x3F06u);
+        else
+            view.route_set_flags_low(train, slot, view.route_flags_low(train, slot) & 0xF6);
+        const std::uint8_t low = view.route_flags_low(train, slot);
+        const std::uint32_t before = (slot + static_cast<std::uint32_t>(n) - 1) % n;
+        const bool reverses =
+            k >= 1 && view.read(T::route_count, train) >= 2 &&
+            static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, before)) ==
+                way[static_cast<std::size_t>(k - 1)].x &&
+            static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, before)) ==
+                way[static_cast<std::size_t>(k - 1)].y;
+        if (i == m - 1) {
+            view.route_set_flags_low(train, slot, low | 9);
+        } else if (i == 0 && prev_goal) {
+            view.route_set_flags_low(train, slot, low | 8);
+        } else if (reverses) {
+            view.route_set_flags_low(train, slot, low | 1);
+            view.route_set(train, RouteColumn::DirB, slot, (w.dir_b & 7) ^ 4);
+            if (written + 1 < limit) {
+                const std::uint32_t again = append(w, (w.dir_a & 7) ^ 4, w.dir_b);
+                view.route_set_flags_low(train, again, view.route_flags_low(train, again) & 0xFE);
+                ++written;
+            }
+        } else {
+            view.route_set_flags_low(train, slot, low & 0xFE);
+        }
+        if (i == 0 && !have_prev) {
+            const auto tail = static_cast<std::uint32_t>(view.read(T::route_tail, train));
+            view.route_set(train, RouteColumn::DirA, tail,
+                           (view.route_get(train, RouteColumn::DirB, tail) & 7) ^ 4);
+            view.route_set_flags_low(train, tail, view.route_flags_low(train, tail) | 1);
+        }
+        ++written;
+        if (written >= limit) break;
+    }
+
+    view.write(T::planned_tiles, train,
+               static_cast<std::int16_t>(view.read(T::entered_tiles, train) + m));
+    view.write(T::path_failed, train, 0);
+    view.write(T::path_retry, train, 0);
+    return true;
+}
+
+void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, bool free_route) {
+    if (k < 0 || k >= view.read(T::cars, train)) k = 0;
+    if (view.read(T::current_stop, train) == static_cast<std::int8_t>(k)) return;
+    const std::int32_t head = view.read(T::head_car, train);
+    if (view.read(CarRecord::marks_tile, head) != 0 && view.read(T::state, train) != STATE_LOADING)
+        view.write(T::wait_timer, train, 0);
+    view.write(T::current_stop, train, static_cast<std::int8_t>(k));
+    view.write(T::planned_tiles, train, 0);
+    view.write(T::entered_tiles, train, 0);
+    view.write(T::trip_steps_own, train, 0);
+    view.write(T::trip_owner_count, train, 0);
+    view.write(T::redraw_tile_x, train, -1);
+    view.write(T::path_retry, train, 0);
+    view.write(T::path_failed, train, 0);
+    for (std::int32_t car = head, guard = 0; car > 0 && guard < 10000; ++guard) {
+        view.write(CarRecord::target_x, car, -1);
+        car = view.read(CarRecord::next_car, car);
+    }
+    if (free_route) train_route_free(view, train);
+    if (view.option_34545 != 0)
+        note_deviation(view.deviation_notes, "train_stop_cargo_570229",
+                       "the cargo lists of the train are not rebuilt under this option",
+                       "trains: sending a train to a stop");
+    view.write(T::consist_cache, train, 0);
+}
+
+}  // namespace kelbo::sim
