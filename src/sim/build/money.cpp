@@ -8,26 +8,11 @@ namespace kelbo::sim {
 namespace {
 using C = CompanyRecord;
 constexpr std::size_t CASH = 0;
-constexpr std::size_t COUNTER_ACCOUNT = 7;
 }  // namespace
 
 double company_cash(const formats::Map& map, std::int32_t company) {
     const auto c = find_record<CompanyRecord>(map, company);
     return c ? c->get(C::balance[CASH]) : 0.0;
-}
-
-// TODO: the company finance code owns this posting; it stays here until its
-// own company_ledger_add lands.
-void company_ledger_add(TrainStepView& view, std::int32_t company, std::int32_t category,
-                        double amount) {
-    auto c = find_record_mut<CompanyRecord>(view.map, company);
-    if (!c) return view.note_missing(PoolKind::Company, company);
-    const auto k = static_cast<std::size_t>(category);
-    c->set(C::ledger_year[k], c->get(C::ledger_year[k]) + amount);
-    c->set(C::ledger_total[k], c->get(C::ledger_total[k]) + amount);
-    c->set(C::balance[CASH], c->get(C::balance[CASH]) + amount);
-    c->set(C::balance[COUNTER_ACCOUNT], c->get(C::balance[COUNTER_ACCOUNT]) - amount);
-    c->set(C::value_time, 0);
 }
 
 }  // namespace kelbo::sim

@@ -5,6 +5,7 @@
 #include "sim/industry_record.hpp"
 #include "sim/pool.hpp"
 #include "sim/records.hpp"
+#include "sim/trainstep/arrive.hpp"
 
 namespace kelbo::sim {
 
@@ -46,9 +47,11 @@ void station_clear_links(formats::Map& map, std::int32_t station) {
     }
 }
 
-void station_unlink_lot(formats::Map& /*map*/, std::uint16_t /*lot*/) {
-    // TODO: lower the waiting counts of the stations holding the lot and
-    // splice it out of their lists; the station cargo code owns that walk.
+void station_unlink_lot(formats::Map& map, std::uint16_t lot) {
+    // The building's own removal frees the slot and keeps no diagnostics of
+    // its own, so the dropped-lot note has nowhere to go here.
+    DeviationNotes unused;
+    station_lot_detach(map, unused, lot);
 }
 
 }  // namespace kelbo::sim

@@ -15,7 +15,8 @@ namespace kelbo::sim {
 void station_clear_links(formats::Map& map, std::int32_t station);
 
 // Takes a waiting lot out of the counts of the stations it waits at, before
-// its slot is freed.
+// its slot is freed (`station_lot_detach`); the train step's full unlink,
+// which also frees the slot, is `station_unlink_lot` on the view.
 void station_unlink_lot(formats::Map& map, std::uint16_t lot);
 
 }  // namespace kelbo::sim
