@@ -119,6 +119,8 @@ struct StateBlock {
     // Town growth: the yearly scale, a byte per industry type set once its
     // first building is made, the minute of the last yearly step and the
     // lots delivered on the map.
+    // Stations built with no place near enough to name them after.
+    static constexpr Field<StateBlock, std::int32_t> unnamed_station_count{226};
     static constexpr Field<StateBlock, float> town_growth_scale{233};
     static constexpr FieldRow<StateBlock, std::uint8_t> first_of_type{283};
     static constexpr std::size_t first_of_type_count = 53;

@@ -103,6 +103,13 @@ std::array<std::int32_t, 4> building_set_date(std::uint32_t& rng,
     return d;
 }
 
+void building_heap_fill(const formats::SlotPool& pool, std::uint64_t first_slots, std::uint64_t id,
+                        std::uint64_t record_len, formats::MutableByteView heap) {
+    if (!heap_pattern_applies(pool, first_slots, id, record_len)) return;
+    for (std::size_t k = 0; k < heap.size(); ++k)
+        heap[k] = HEAP_PATTERN[(id * record_len + k) % 4];
+}
+
 std::uint16_t town_building_create(SimSiteHost& host, std::uint32_t& rng, std::int32_t x,
                                    std::int32_t y, std::uint8_t row) {
     Sim& sim = host.sim;
@@ -145,11 +152,7 @@ std::uint16_t town_building_create(SimSiteHost& host, std::uint32_t& rng, std::i
     const auto id = static_cast<std::uint16_t>(*allocated);
     if (const auto b = find_record_mut<IndustryRecord>(map, id)) {
         b->set(B::industry_id, id);
-        if (heap_pattern_applies(pool, sim.industry_slots, id, len)) {
-            const formats::MutableByteView heap = b->run_mut(B::heap_bytes);
-            for (std::size_t k = 0; k < heap.size(); ++k)
-                heap[k] = HEAP_PATTERN[(std::uint64_t{id} * len + k) % 4];
-        }
+        building_heap_fill(pool, sim.industry_slots, id, len, b->run_mut(B::heap_bytes));
     }
     if (const auto p = find_record_mut<PlaceRecord>(map, host.place)) p->set(P::first_building, id);
     auto state = state_block(map);

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/bytes.hpp"
 #include "formats/industry_row.hpp"
+#include "formats/map.hpp"
 
 namespace kelbo::sim {
 
@@ -27,6 +29,12 @@ std::uint16_t town_building_create(SimSiteHost& host, std::uint32_t& rng, std::i
 std::array<std::int32_t, 4> building_set_date(std::uint32_t& rng,
                                               const formats::IndustryTypeRow& type_row,
                                               std::int32_t year, std::int32_t now, bool fixed);
+
+// A new building slot in pool space grown past the world's first
+// `first_slots` slots carries the allocator's fill pattern in bytes 56..59,
+// rotated by the slot's byte offset, while the grown pool stays small.
+void building_heap_fill(const formats::SlotPool& pool, std::uint64_t first_slots, std::uint64_t id,
+                        std::uint64_t record_len, formats::MutableByteView heap);
 
 // Links the building to every station that takes links and reaches it (a
 // station building only to its own station).

@@ -8,8 +8,10 @@
 #include "sim/build/placement.hpp"
 #include "sim/build/rights.hpp"
 #include "sim/build/route.hpp"
+#include "sim/build/station.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/footprint.hpp"
 #include "sim/industry_record.hpp"
 #include "sim/records.hpp"
 #include "sim/territory_record.hpp"
@@ -172,11 +174,21 @@ std::uint64_t BuildCommand::apply(OpContext& ctx) const {
                 ctx.refresh_dirty_rect();
                 return build_result(r.ok == 0, CODE_TRACK, static_cast<std::uint32_t>(r.cost));
             } else if constexpr (std::is_same_v<K, build_cmd::Build>) {
+                // A command builds for a company that exists; a station type
+                // without a station-tile cell has nowhere to put its station.
+                if (c.company < 1 || !find_record<CompanyRecord>(map, c.company)) return no_such;
+                const bool station_type =
+                    building_type_byte(ctx.image(), static_cast<std::uint32_t>(c.shape)) == 0;
+                if (station_type && !building_type_has_station_tile(ctx, c.shape))
+                    return build_refused(CODE_PLACEMENT);
                 if (building_placement_check(ctx, c.x, c.y, c.shape, c.company, true, 0, true,
                                              false) == PLACEMENT_REFUSED)
                     return build_refused(CODE_PLACEMENT);
-                // TODO: construction operation of a later issue (building_place).
-                return no_such;
+                ctx.company = c.company;
+                const std::int32_t id =
+                    building_place(ctx, {c.x, c.y, c.shape, c.company, 0, c.hint, false});
+                if (id == 0) return build_refused(CODE_CANNOT_GROW);
+                return build_result(false, 0, static_cast<std::uint32_t>(id));
             } else if constexpr (std::is_same_v<K, build_cmd::TrainMark>) {
                 if (!train_ok(c.train)) return no_such;
                 ctx.view.write(T::wait_base, c.train, ctx.view.clock);

@@ -40,10 +40,6 @@ std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
     return static_cast<std::int32_t>(image.u32_at(va).value_or(0));
 }
 
-std::int32_t building_base_price(const formats::DataImage& image, std::int32_t type) {
-    return i32_at(image,
-                  BUILDING_PRICE_VA + formats::BUILDING_ROW_LEN * static_cast<std::uint32_t>(type));
-}
 
 // Strictly greater: a cost equal to the cash, or not a number, passes.
 bool exceeds(double cost, double cash) {
@@ -51,6 +47,11 @@ bool exceeds(double cost, double cash) {
 }
 
 }  // namespace
+
+std::int32_t building_base_price(const formats::DataImage& image, std::int32_t type) {
+    return i32_at(image,
+                  BUILDING_PRICE_VA + formats::BUILDING_ROW_LEN * static_cast<std::uint32_t>(type));
+}
 
 // TODO: the industry code owns the purchase price; it lives here until its
 // own industry_price lands.

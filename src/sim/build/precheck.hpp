@@ -15,6 +15,9 @@ bool improvement_room_check(const OpContext& ctx, std::int32_t station, std::uin
 
 // The purchase price of an industry for the company: the price paid when it
 // is owned, else its type's base price times the company's cost factor.
+// The base price of a building type, from its row of the building table.
+std::int32_t building_base_price(const formats::DataImage& image, std::int32_t type);
+
 std::int32_t industry_price(const TrainStepView& view, std::int32_t building, std::int32_t company);
 
 }  // namespace kelbo::sim

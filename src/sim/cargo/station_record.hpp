@@ -24,12 +24,16 @@ struct StationRecord {
     static constexpr formats::Field<StationRecord, std::uint8_t> size_class{8};
     static constexpr I32 station_x{10};
     static constexpr I32 station_y{14};
+    // The centre tile of the terrain survey that chose the scenery class.
+    static constexpr I32 survey_x{18};
+    static constexpr I32 survey_y{22};
     static constexpr formats::ByteRun<StationRecord> name{26, 32};
     static constexpr I32 owner{57};
     static constexpr I32 link_head{61};
     static constexpr I32 link_count{65};
     static constexpr I32 supply_frozen{69};
     static constexpr I32 improvements{73};
+    static constexpr I32 scenery_class{77};
     // 1 when the linked town buildings weigh 8 or more, and more than 3.
     static constexpr formats::Field<StationRecord, std::uint8_t> serves_large_town{81};
     static constexpr formats::Field<StationRecord, std::uint8_t> serves_town{82};
@@ -52,6 +56,9 @@ struct StationRecord {
     static constexpr formats::Field<StationRecord, std::int16_t> lots_shipped{1207};
     static constexpr formats::Field<StationRecord, std::int16_t> lots_received{1209};
     static constexpr formats::Field<StationRecord, std::uint8_t> visited{1211};
+    static constexpr formats::Field<StationRecord, std::uint8_t> byte_1212{1212};
+    static constexpr I32 word_1217{1217};
+    static constexpr formats::Field<StationRecord, std::int16_t> word_1221{1221};
     static constexpr formats::Field<StationRecord, std::uint8_t> cargo17_loaded{1213};
     static constexpr formats::Field<StationRecord, std::uint16_t> dropped_head{1214};
     static constexpr formats::Field<StationRecord, std::uint8_t> cargo17_delivered{1216};

@@ -75,6 +75,7 @@ struct CompanyRecord {
     static constexpr std::size_t book_account = 7;
     // Construction: the company's network, track counters and accounts.
     static constexpr formats::Field<CompanyRecord, std::int32_t> active{366};
+    static constexpr formats::Field<CompanyRecord, std::int32_t> station_count{370};
     static constexpr formats::Field<CompanyRecord, std::int32_t> first_station{374};
     static constexpr formats::Field<CompanyRecord, std::int32_t> first_station_network{378};
     static constexpr formats::Field<CompanyRecord, std::int32_t> track_laid{386};
