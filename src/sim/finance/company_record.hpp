@@ -142,6 +142,17 @@ struct CompanyRecord {
     static constexpr F32 fair_value{17018};
     static constexpr F32 stored_price{17022};
     static constexpr F32 month_price{17026};
+    // The computer player's turn: its timers, the spare-money flag set by
+    // the network growth, the year of the last manager review and whether
+    // this month's engine choice is of engine kind 2.
+    using U32 = formats::Field<CompanyRecord, std::uint32_t>;
+    static constexpr U32 ai_last_trains_time{340};
+    static constexpr I32 ai_spare_money{358};
+    static constexpr I32 ai_dividend_year{362};
+    static constexpr I32 station_count{370};
+    static constexpr I32 ai_review_year{16943};
+    static constexpr U32 ai_last_industry_time{16972};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> ai_engine_kind2{16996};
     // Ledger row r (0 this year, 1..10 past years, 11 the totals of
     // ledger_total), category c.
     static constexpr formats::Field<CompanyRecord, double> ledger(std::size_t r, std::size_t c) {

@@ -54,6 +54,9 @@ struct PersonRecord {
     static constexpr I32 margin_deadline{1348};
     static constexpr I32 last_found_time{1361};
     static constexpr I32 found_count{1365};
+    // The computer person's turn: the flag
+    // set when the person gives up founding and trades shares instead.
+    static constexpr formats::Field<PersonRecord, std::uint8_t> ai_trader{1356};
 };
 
 }  // namespace kelbo::sim

@@ -1,0 +1,100 @@
+#include "sim/ai/invest.hpp"
+
+#include <vector>
+
+#include "sim/ai/turn.hpp"
+#include "sim/build/precheck.hpp"
+#include "sim/cargo/link_record.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/counters.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/industry_record.hpp"
+#include "sim/pool.hpp"
+#include "sim/records.hpp"
+#include "sim/ruleset.hpp"
+
+namespace kelbo::sim {
+
+namespace {
+
+constexpr std::uint32_t PURCHASABLE_VA = 0x535C39;
+constexpr std::uint32_t PURCHASABLE_ROW_LEN = 39;
+constexpr std::uint32_t PRICE_BASE_VA = 0x5457EF;
+constexpr std::uint32_t BUILDING_ROW_LEN = 340;
+constexpr std::uint32_t INDUSTRY_INVESTMENT = 24;
+constexpr std::uint16_t LEAST_PROFITABILITY = 108;
+constexpr double LEAST_CASH = 200000.0;
+constexpr std::uint8_t RIGHT_TRACK = 0x02;
+constexpr std::uint8_t RIGHT_BUILDINGS = 0x04;
+
+bool purchases_permitted(const TrainStepView& view) {
+    return view.map.state.size() > 14480 && view.map.state[14480] == 2 &&
+           ai_state_u8(view, 465) != 0;
+}
+
+// The threshold of return an industry must beat; the chairman's appetite
+// for industry lowers or raises it.
+float threshold(const TrainStepView& view, std::int32_t chairman) {
+    if (chairman == 0) return 0.16f;
+    const std::int32_t persona = chairman < 0 ? 0 : ai_person_persona(view, chairman);
+    const double v = ai_persona_value(view, persona, INDUSTRY_INVESTMENT);
+    return static_cast<float>((300 - v) * static_cast<double>(0.0008f));
+}
+
+// The owner of the station at the head of the industry's link list.
+std::int32_t first_linked_owner(const TrainStepView& view, std::int32_t industry) {
+    const std::int32_t link = view.read(IndustryRecord::link_head, industry);
+    const std::int32_t station = view.read(LinkRecord::other_end, link);
+    return view.read(StationRecord::owner, station);
+}
+
+}  // namespace
+
+void ai_industry_investment(OpContext& ctx) {
+    TrainStepView& view = ctx.view;
+    record_step(view.step_counters, "ai_industry_investment");
+    const std::int32_t c = ctx.company;
+    if (c < 1 || !find_record<CompanyRecord>(view.map, c)) return;
+    if (view.read(CompanyRecord::station_count, c) < 2 || !purchases_permitted(view)) return;
+    const double cash = view.read(CompanyRecord::balance[0], c);
+    if (cash < LEAST_CASH) return;
+
+    const formats::DataImage& image = view_image(view);
+    double best = threshold(view, view.read(CompanyRecord::chairman, c));
+    std::int32_t pick = 0;
+    for (const std::uint64_t raw : pool_ids(view.map.pool(IndustryRecord::pool))) {
+        const auto id = static_cast<std::int32_t>(raw);
+        if (id < 1) continue;
+        const std::uint32_t type = view.read(IndustryRecord::industry_type, id);
+        if (image.u8_at(PURCHASABLE_VA + PURCHASABLE_ROW_LEN * type).value_or(0) == 0) continue;
+        if (view.read(IndustryRecord::profitability, id) < LEAST_PROFITABILITY) continue;
+        const std::uint32_t building = view.read(IndustryRecord::building_type, id);
+        const auto base = static_cast<std::int32_t>(
+            image.u32_at(PRICE_BASE_VA + BUILDING_ROW_LEN * building).value_or(0));
+        // A price base of 0 or less gives no return on a price.
+        if (base <= 0 || !(cash > base)) continue;
+        if (view.read(IndustryRecord::owner, id) != 0) continue;
+        double value = view.read(IndustryRecord::profit_k, id) * 1000.0 / base;
+        if (view.read(IndustryRecord::link_count, id) != 0) {
+            const double factor = first_linked_owner(view, id) == c ? 1.1 : 0.7;
+            value = static_cast<double>(static_cast<float>(value)) * factor;
+        }
+        if (value > best) {
+            pick = id;
+            best = static_cast<float>(value);
+        }
+    }
+    if (pick == 0) return;
+    const std::int32_t territory = view.read(IndustryRecord::territory, pick);
+    const std::uint8_t needed =
+        (view.fix_bits & FIX_TERRITORY_RIGHTS_PER_KIND) != 0 ? RIGHT_BUILDINGS : RIGHT_TRACK;
+    const std::uint8_t rights =
+        territory >= 0
+            ? view.read(CompanyRecord::territory_rights[static_cast<std::size_t>(territory)], c)
+            : 0;
+    if ((rights & needed) == 0) return;
+    if (cash >= industry_price(view, pick, c))
+        ctx.effects.push_back(op_effect::BuyIndustry{c, pick});
+}
+
+}  // namespace kelbo::sim

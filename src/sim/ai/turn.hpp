@@ -1,0 +1,56 @@
+#pragma once
+// The computer players' monthly turns: every computer person tests whether
+// to found a company and joins the stock trading, and every computer company
+// runs its fixed sequence of steps, each gated by the calendar or by the
+// timers kept in its record. Everything a turn leaves for the month end
+// (industry purchases, scenario triggers) comes back as effects.
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/build/context.hpp"
+#include "sim/notice.hpp"
+#include "sim/trainstep/mem.hpp"
+
+namespace kelbo::sim {
+
+// Minutes in a game month and year.
+inline constexpr std::uint32_t AI_MONTH_MINUTES = 40320;
+inline constexpr std::uint32_t AI_YEAR_MINUTES = 483840;
+
+struct AiMonthResult {
+    std::vector<std::int32_t> traders;  // persons who trade shares this month
+    std::vector<OpEffect> effects;
+};
+
+// The persons' turns; nothing runs when the header switches computer
+// players off.
+AiMonthResult ai_monthly_turn(TrainStepView& view);
+// The companies' turns, after the persons' stock trading.
+std::vector<OpEffect> ai_company_turns(TrainStepView& view);
+
+void ai_person_turn(OpContext& ctx, std::int32_t person);
+void ai_company_turn(OpContext& ctx, std::int32_t company);
+
+// Appends one notice to the view's list.
+void push_effect(TrainStepView& view, const Notice& notice);
+
+// The month of the year (1..12) of a game minute.
+std::int32_t ai_month_of(std::int32_t minute);
+
+// Byte i of the state block; 0 past its end.
+std::uint8_t ai_state_u8(const TrainStepView& view, std::size_t i);
+
+// Field at `offset` of a persona's row of the personality table; a persona
+// outside the table reads row 0.
+std::int32_t ai_persona_value(const TrainStepView& view, std::int32_t persona,
+                              std::uint32_t offset);
+// The persona of a person; 0 when the person is absent.
+std::int32_t ai_person_persona(const TrainStepView& view, std::int32_t person);
+
+// The steps of network growth and train management.
+bool ai_extend_network(OpContext& ctx);
+bool ai_plan_first_line(OpContext& ctx, std::int32_t mode);
+void ai_manage_trains(OpContext& ctx);
+
+}  // namespace kelbo::sim
