@@ -117,6 +117,13 @@ struct GameSession {
     std::uint16_t current_year = 0;
     bool autosave_blocked = false;
 
+    // The construction tools' tiles as the pointer sets them: the hover tile
+    // and the start of a track drag (its presence is the drag state).
+    std::optional<std::pair<std::int32_t, std::int32_t>> build_hover;
+    std::optional<std::pair<std::int32_t, std::int32_t>> drag_start;
+    std::uint64_t info_scroll = 0;
+    std::uint64_t list_box_first = 0;
+
     // Shows a text on the status line for 4 seconds.
     void set_status(std::string text);
 };
@@ -219,6 +226,51 @@ struct App {
     void run_autosave();
 
     void rebuild_ui();
+
+    // Input routing: the pointer's drag and click candidates, the typed name
+    // of the Save/Load browser, and the handlers that widget events and keys
+    // reach.
+    bool drag_active = false;
+    std::optional<std::pair<float, float>> press_position;  // of the held primary press
+    std::optional<std::pair<float, float>> pending_right_click;
+    bool click_dispatch = false;  // the events being dispatched come from a mouse button
+    // The track tool's press began on the map with the tool chosen; only
+    // then does the release lay track.
+    bool track_press_on_map = false;
+    bool saves_browser_saving = false;  // the browser is in save mode
+    std::string save_name;              // typed in the browser's save mode
+    // TODO: the Options window's own state (front-end screens); the tab
+    // (0 Display ... 3 Keys ... 6 Fixes, 7 Accessibility), the key capture
+    // (action, add flag), the Keys list's row and the row scroll.
+    std::uint8_t options_tab = 0;
+    std::optional<std::pair<KeyAction, bool>> key_capture;
+    std::uint64_t options_keys_row = 0;
+    std::uint64_t options_scroll = 0;
+    // The map overview: its layer (0..7), the chosen cargos and company, and
+    // the cargo whose legend entry is under the pointer.
+    std::uint8_t overview_mode = 0;
+    std::set<std::uint32_t> overview_cargos;
+    std::optional<std::uint32_t> overview_company;
+    std::optional<std::uint32_t> overview_hover_cargo;
+    // The quick save: written as "quicksave", its outcome on the status line.
+    void quick_save();
+
+    // Hands each widget event to the screen that owns its id.
+    void dispatch_ui_events(std::vector<ui::UiEvent> events);
+    // Feeds the widget tree and dispatches what it reports.
+    void ui_input(const ui::UiInput& input);
+    // The one road of a command to the simulation: the network session in a
+    // network game, else the World itself.
+    void send_world_command(const sim::WorldCommand& command);
+    void ingame_hotkeys(KeyCode key, bool ctrl);
+    // The Escape step of the front end; nothing in a game.
+    void front_end_back();
+    // The camera that fits the map above the main window's bottom panel.
+    render::Camera reframe_camera() const;
+    // TODO: the in-game window's dialog stack operations (closing a Game Over
+    // dialog ends the game there).
+    void push_dialog(Dialog dialog);
+    void pop_dialog();
 };
 
 // The name of a game opened from a file: its stem, or "game" without one.

@@ -3,6 +3,7 @@
 // built yet: the in-game window's dialogs and history, the editor and the
 // multiplayer part. Each holds only what the shell reads or writes of it.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,18 @@
 
 namespace kelbo::game {
 
+// A message box button: what a press does (0 close, 1 answer a choice, 2 buy
+// a building, 3 main menu, 4 quit, 5 tips) with its argument byte, value and
+// tips page.
+struct MessageButton {
+    std::string label;
+    std::uint8_t action = 0;
+    std::uint8_t argument = 0;
+    std::uint32_t value = 0;
+    std::uint64_t page = 0;
+    friend bool operator==(const MessageButton&, const MessageButton&) = default;
+};
+
 // One entry of the in-game dialog stack.
 // TODO: the 19 dialog kinds with their contents (in-game window).
 struct Dialog {
@@ -22,10 +35,21 @@ struct Dialog {
     // For a message box: one of its buttons answers a choice message.
     bool answers_choice = false;
     std::uint64_t serial = 0;  // unique within a game, given when pushed
+    std::string title{};                 // message box
+    std::string text{};                  // message box
+    std::vector<MessageButton> buttons{};  // message box
+    std::uint64_t page = 0;              // Annual Report
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };
 inline constexpr std::uint8_t DIALOG_MESSAGE_BOX = 0;
+inline constexpr std::uint8_t DIALOG_ENGINE_PURCHASE = 4;
+inline constexpr std::uint8_t DIALOG_TRAIN_WINDOW = 5;
+inline constexpr std::uint8_t DIALOG_FILE_MENU = 8;
+inline constexpr std::uint8_t DIALOG_START_COMPANY = 10;
+inline constexpr std::uint8_t DIALOG_ANNUAL_REPORT = 11;
 inline constexpr std::uint8_t DIALOG_NEWSPAPER = 12;
+inline constexpr std::uint8_t DIALOG_GAME_OVER = 13;
+inline constexpr std::uint8_t DIALOG_REPORTS = 17;
 
 struct EventHistoryEntry {
     std::string date;
@@ -44,6 +68,19 @@ struct ScenarioText {
 
 // TODO: the map editor's state; only its redraw bookkeeping is here.
 struct EditorState {
+    std::optional<std::uint8_t> modal;  // the open modal window
+    std::uint8_t tool = 0;              // 0 select, 1 height ... 8 overview
+    std::uint8_t tool_mode = 0;
+    std::uint8_t brush_size = 0;  // 0..4
+    std::uint8_t building_rotation = 0;
+    std::uint8_t fill_mode = 0;
+    std::uint8_t terrain = 0;
+    std::uint8_t terrain_mix_row = 0;
+    std::uint8_t tree_density = 0;
+    std::uint8_t add_row = 0;
+    std::uint8_t list_page = 0;  // 0..1
+    std::array<std::uint64_t, 2> list_selection{};
+    std::optional<std::string> status_text;
     float redraw_timer_ms = 0;
     bool scene_redraw = false;
     bool minimap_redraw = false;
@@ -76,6 +113,22 @@ struct MpGame {
     // time-out removes that dialog and no other.
     std::optional<std::uint64_t> out_of_sync_dialog;
     std::vector<MpEvent> pending_events;  // what the next pump returns
+    struct ChatLine {
+        std::string sender;
+        std::string text;
+        float seconds_left = 14;
+    };
+    std::vector<ChatLine> chat_lines;  // at most 6, oldest first
+    bool chat_open = false;
+    std::string chat_line;
+    std::vector<std::string> chat_sent;  // TODO: sent as Chat messages by the session
+    // Commands waiting for the transport to carry them to the host.
+    std::vector<sim::WorldCommand> outgoing;
+
+    // Relays a player's command, or applies it at once with fewer than two
+    // players.
+    // TODO: the lockstep batches that carry relayed commands to every peer.
+    void submit(const sim::WorldCommand& command);
 };
 
 // TODO: the network lobby of the front end and its session.

@@ -1,4 +1,5 @@
 #include "game/app_later_services.hpp"
+#include "game/unicode_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -146,6 +147,42 @@ std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
 
 void mp_lobby_pump(Lobby&, std::uint64_t) {
     // TODO: the lobby's per-frame pump.
+}
+
+void MpGame::submit(const sim::WorldCommand& command) {
+    // TODO: relayed commands travel to the host in lockstep batches.
+    if (seats.size() < 2)
+        world.apply(command);
+    else
+        outgoing.push_back(command);
+}
+
+void mp_send_chat(MpGame& mp, const std::string& text) {
+    // TODO: the Chat message through the lobby or game session.
+    std::u32string chars = utf8_decode(text);
+    if (chars.size() > 900) chars.resize(900);
+    mp.chat_sent.push_back(utf8_encode(chars));
+}
+
+void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text) {
+    mp.chat_lines.push_back({name, text, 14});
+    if (mp.chat_lines.size() > 6) mp.chat_lines.erase(mp.chat_lines.begin());
+}
+
+void App::push_dialog(Dialog dialog) {
+    // TODO: the in-game window's dialog stack.
+    if (GameSession* g = game()) {
+        dialog.serial = g->next_dialog_serial++;
+        g->dialogs.push_back(std::move(dialog));
+    }
+    rebuild_ui();
+}
+
+void App::pop_dialog() {
+    // TODO: closing a Game Over dialog ends the game (in-game window).
+    GameSession* g = game();
+    if (g && !g->dialogs.empty()) g->dialogs.pop_back();
+    rebuild_ui();
 }
 
 }  // namespace kelbo::game

@@ -62,5 +62,9 @@ sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::
                                 const std::optional<CampaignStart>& campaign, std::uint32_t seed);
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);
 void mp_lobby_pump(Lobby& lobby, std::uint64_t clock_ms);
+// Sends a chat text, cut to 900 characters.
+void mp_send_chat(MpGame& mp, const std::string& text);
+// Appends a line to the in-game chat overlay (14 seconds, at most 6 lines).
+void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text);
 
 }  // namespace kelbo::game

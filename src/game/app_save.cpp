@@ -29,6 +29,27 @@ bool lies_inside(const std::filesystem::path& folder, const std::filesystem::pat
     return std::equal(gp.begin(), gp.end(), fp.begin());
 }
 
+// The running game's save image with its fixes, and its thumbnail.
+std::optional<std::pair<formats::Bytes, std::optional<SaveThumbnail>>> save_image(const App& app) {
+    const GameSession* g = app.game();
+    if (!g) return std::nullopt;
+    std::optional<SaveThumbnail> thumbnail;
+    if (g->save_thumbnail)
+        thumbnail = thumbnail_rgb(
+            static_cast<std::uint32_t>(g->save_thumbnail->width),
+            static_cast<std::uint32_t>(g->save_thumbnail->height),
+            // The minimap's packed pixels hold R in the lowest byte: in memory
+            // (little-endian) that is R, G, B, A.
+            std::span(reinterpret_cast<const std::uint8_t*>(g->save_thumbnail->pixels.data()),
+                      g->save_thumbnail->pixels.size() * 4));
+    auto map = store_view_in_save(app);
+    if (!map) return std::nullopt;
+    formats::Bytes bytes = map->to_bytes();
+    // Like a manual save, so that the game reloads with its fixes.
+    sim::append_ruleset_footer(bytes, g->world.fix_bits());
+    return std::pair{std::move(bytes), std::move(thumbnail)};
+}
+
 }  // namespace
 
 std::optional<SaveMeta> App::current_save_meta(SaveKind kind) const {
@@ -86,20 +107,9 @@ void App::run_autosave() {
     if (g->autosave_blocked || g->world.pending_choice) return;
     auto meta = current_save_meta(SaveKind::Auto);
     if (!meta) return;
-    std::optional<SaveThumbnail> thumbnail;
-    if (g->save_thumbnail)
-        thumbnail = thumbnail_rgb(
-            static_cast<std::uint32_t>(g->save_thumbnail->width),
-            static_cast<std::uint32_t>(g->save_thumbnail->height),
-            // The minimap's packed pixels hold R in the lowest byte: in memory
-            // (little-endian) that is R, G, B, A.
-            std::span(reinterpret_cast<const std::uint8_t*>(g->save_thumbnail->pixels.data()),
-                      g->save_thumbnail->pixels.size() * 4));
-    auto map = store_view_in_save(*this);
-    if (!map) return;
-    formats::Bytes bytes = map->to_bytes();
-    // Like a manual save, so that the game reloads with its fixes.
-    sim::append_ruleset_footer(bytes, g->world.fix_bits());
+    auto image = save_image(*this);
+    if (!image) return;
+    auto& [bytes, thumbnail] = *image;
     auto folder = saves_folder_for_writing();
     if (!folder) {
         g->set_status(tr_fmt(lang, "Cannot save: %1", {folder.error()}));
@@ -109,6 +119,24 @@ void App::run_autosave() {
                             bytes, *meta, thumbnail);
     if (written)
         g->set_status(tr(lang, "Autosaved"));
+    else
+        g->set_status(tr_fmt(lang, "Cannot save: %1", {written.error().message()}));
+}
+
+void App::quick_save() {
+    GameSession* g = game();
+    if (!g) return;
+    auto meta = current_save_meta(SaveKind::Quick);
+    auto image = save_image(*this);
+    if (!meta || !image) return;
+    auto folder = saves_folder_for_writing();
+    if (!folder) {
+        g->set_status(tr_fmt(lang, "Cannot save: %1", {folder.error()}));
+        return;
+    }
+    auto written = save_game(*folder, "quicksave", image->first, *meta, image->second);
+    if (written)
+        g->set_status(tr(lang, "Quick saved"));
     else
         g->set_status(tr_fmt(lang, "Cannot save: %1", {written.error().message()}));
 }

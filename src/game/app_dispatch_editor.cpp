@@ -1,0 +1,81 @@
+// The map editor's tool bar and menu, and the map overview's selector.
+#include <algorithm>
+
+#include "game/app_dispatch.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
+    return id >= lo && id <= hi;
+}
+
+constexpr std::uint8_t EDITOR_TOOL_PAINT = 2;
+constexpr std::uint8_t EDITOR_TOOL_TREES = 4;
+
+}  // namespace
+
+bool editor_command(App& app, GameSession& g, std::uint32_t id) {
+    EditorState& e = *g.editor;
+    const auto n = [&](std::uint32_t base) { return static_cast<std::uint8_t>(id - base); };
+    if (in(id, 7000, 7008)) {
+        e.tool = n(7000);
+        e.tool_mode = 0;
+        e.status_text.reset();
+    } else if (in(id, 7010, 7025)) {
+        e.tool_mode = n(7010);
+    } else if (in(id, 7040, 7044)) {
+        e.brush_size = n(7040);
+    } else if (in(id, 7080, 7085)) {
+        e.building_rotation = n(7080);
+    } else if (in(id, 7090, 7092)) {
+        e.fill_mode = n(7090);
+    } else if (in(id, 7100, 7199)) {
+        if (e.tool == EDITOR_TOOL_PAINT && e.tool_mode == 1)
+            e.terrain_mix_row = n(7100);
+        else if (e.tool == EDITOR_TOOL_PAINT)
+            e.terrain = n(7100);
+        else if (e.tool == EDITOR_TOOL_TREES)
+            e.tree_density = n(7100);
+        else
+            e.add_row = n(7100);
+    } else if (id == 7220) {
+        e.list_page = e.list_page > 0 ? e.list_page - 1 : 0;
+    } else if (id == 7221) {
+        e.list_page = std::min<std::uint8_t>(e.list_page + 1, 1);
+    } else if (in(id, 7200, 7213) && id != 7208 && id != 7209 && id != 7210 && id != 7211) {
+        // TODO: the editor menu's actions (undo, map options, rules, save, save
+        // as, open and new map with the unsaved-changes question, quit, new and
+        // edit territory) belong to the map editor screens.
+    } else {
+        return false;
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+bool overview_command(App& app, std::uint32_t id) {
+    if (in(id, 12000, 12007)) {
+        app.overview_mode = static_cast<std::uint8_t>(id - 12000);
+    } else if (id == 12010) {
+        // TODO: every cargo that an overview industry produces or accepts
+        // (the overview records of the in-game window).
+    } else if (id == 12011) {
+        app.overview_cargos.clear();
+    } else if (id == 12012) {
+        app.overview_on = false;
+    } else if (in(id, 12100, 12199)) {
+        const std::uint32_t c = id - 12100;
+        if (!app.overview_cargos.erase(c)) app.overview_cargos.insert(c);
+    } else if (in(id, 12200, 12299)) {
+        // TODO: `world_name_list` (in-game window); until it exists no list
+        // has an entry, so no company is chosen.
+        app.overview_company.reset();
+    } else {
+        return false;
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+}  // namespace kelbo::game

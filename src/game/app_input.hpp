@@ -1,0 +1,18 @@
+#pragma once
+// The small rules of the pointer and wheel input.
+
+#include <cstdint>
+
+namespace kelbo::game {
+
+// A press and a release at most this far apart are a click, farther a drag.
+inline constexpr double CLICK_THRESHOLD_PX = 5.0;
+
+// Wheel notches as rows: rounded half away from zero, saturated to 32 bits.
+std::int32_t wheel_rows(float notches, float rows_per_notch);
+
+// The map zoom of a wheel turn: (1 + 0.0015 x zoom speed) to the power of
+// the notches, negated when the zoom is inverted.
+float zoom_factor(float notches, std::uint32_t zoom_speed, bool invert);
+
+}  // namespace kelbo::game
