@@ -20,7 +20,8 @@ std::uint32_t be32(const formats::Bytes& b, std::size_t at) {
            (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
-// The screen drawn offscreen shows its panel over the backdrop, and the
+// The screen drawn offscreen (narrow: no badge, yet a skin) shows its panel
+// over the backdrop, and the
 // screenshot lands as an 8-bit RGBA PNG of the frame's size in a new folder.
 TEST_F(FolderScreenDraw, RendersAndWritesThePicture) {
     constexpr std::uint32_t w = 320, h = 240;

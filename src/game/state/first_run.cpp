@@ -158,6 +158,9 @@ void rebuild_game_folder_screen(GameFolderScreen& screen) {
         const auto px = static_cast<std::uint32_t>(std::clamp(
             scaled, 16.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
         if (px != screen.illustration_size) render_illustration(screen, px);
+    } else if (!screen.illustration_image) {
+        // A screen that opens narrow still needs its skin to be drawn at all.
+        render_illustration(screen, 16);
     }
 
     const float T = narrow ? 24.0f : 34.0f;
