@@ -10,6 +10,7 @@
 #include "game/config.hpp"
 #include "game/event_loop.hpp"
 #include "game/folders.hpp"
+#include "game/screenshot.hpp"
 #include "game/user_dirs.hpp"
 #include "gpu/window_context.hpp"
 
@@ -60,8 +61,7 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
     if (args.language) config.language = args.language;
 
     if (args.screenshot && args.screen == ScreenArg::Setup)
-        // TODO: the screenshot mode: the game-folder screen rendered offscreen.
-        return std::unexpected(AppError::of("the screenshot mode is not available yet"));
+        return screenshot_setup(args, std::move(config), settings, env, err);
 
     auto folder = resolve_game_dir(args.game_dir, config);
     if (!folder) {

@@ -1,0 +1,123 @@
+#pragma once
+// The game-folder screen: the installations detection found, a folder
+// chooser, Play and Quit (Back when it is opened over a running game). It is
+// a small application of its own with its own tree, translations and skin;
+// the event loop feeds it window input and carries out the actions it queues.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "game/config.hpp"
+#include "game/environment.hpp"
+#include "game/install_detect.hpp"
+#include "game/key_names.hpp"
+#include "game/lang.hpp"
+#include "ui/skin.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+struct GameFolderParams {
+    Config config;
+    std::optional<std::filesystem::path> config_path;
+    std::optional<SearchRoots> search_roots;  // none: computed for this machine
+    bool opened_from_game = false;
+};
+
+enum class GameFolderStatusKind : std::uint8_t { Idle, Choosing, LooksGood, Missing, Failed };
+
+struct GameFolderStatus {
+    GameFolderStatusKind kind = GameFolderStatusKind::Idle;
+    std::vector<std::string> missing;  // Missing: the names, in table order
+    std::string text;                  // Failed: the finished message
+    friend bool operator==(const GameFolderStatus&, const GameFolderStatus&) = default;
+};
+
+namespace folder_action {
+struct PickFolder {
+    std::string title;
+    std::optional<std::filesystem::path> start;
+};
+struct Play {
+    std::filesystem::path folder;
+    Config config;
+};
+struct Leave {};
+}  // namespace folder_action
+
+using GameFolderAction =
+    std::variant<folder_action::PickFolder, folder_action::Play, folder_action::Leave>;
+
+// The widget ids of the screen.
+inline constexpr std::uint32_t FOLDER_LIST_ID = 1;
+inline constexpr std::uint32_t FOLDER_CHOOSE_ID = 2;
+inline constexpr std::uint32_t FOLDER_PLAY_ID = 3;
+inline constexpr std::uint32_t FOLDER_LEAVE_ID = 4;
+
+struct GameFolderScreen {
+    ui::UiTree tree{100};
+    Config config;
+    std::optional<std::size_t> selection;
+    std::optional<ui::NodeIndex> list_node, status_node, play_node, choose_node;
+    GameFolderStatus status;
+    Lang lang;
+    std::vector<InstallCandidate> candidates;
+    std::vector<GameFolderAction> actions;  // drained by the event loop
+    std::optional<std::filesystem::path> config_path;
+    std::optional<ui::Skin> pending_skin;  // taken by the drawing step
+    std::optional<std::uint32_t> illustration_image;
+    std::uint32_t window_width = 1, window_height = 1;  // physical pixels
+    std::uint32_t ui_scale = 100;
+    std::uint32_t illustration_size = 0;  // 0 before the first render
+    bool opened_from_game = false;
+    bool shift = false;                         // Shift held, for Shift-Tab
+    bool built = false;                         // the tree was built once (first focus)
+    std::optional<std::filesystem::path> home;  // where the picker starts without a row
+};
+
+// Builds the screen for a window of width x height pixels.
+GameFolderScreen game_folder_screen(GameFolderParams params, std::uint32_t width,
+                                    std::uint32_t height, double scale_factor,
+                                    const EnvLookup& env = process_env);
+
+// Selects a row (ignored when it is not one) and shows whether it is usable.
+void select_install_row(GameFolderScreen& screen, std::size_t row);
+void rebuild_game_folder_screen(GameFolderScreen& screen);
+void refresh_game_folder_status(GameFolderScreen& screen);
+
+// The row text of a candidate: its folder, its source, "incomplete" when it
+// lacks files.
+std::string install_candidate_label(const Lang& lang, const InstallCandidate& candidate);
+
+// A window size change (each side at least 1); rebuilds when it differs.
+void resize_game_folder_screen(GameFolderScreen& screen, std::uint32_t width, std::uint32_t height);
+// A key press or release of an identified key.
+void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat);
+// Pointer or keyboard input for the tree; its events go to the screen.
+void game_folder_input(GameFolderScreen& screen, const ui::UiInput& input);
+void game_folder_events(GameFolderScreen& screen, const std::vector<ui::UiEvent>& events);
+
+// The folder picker's answer: a folder, or none when it was cancelled.
+void game_folder_picked(GameFolderScreen& screen, std::optional<std::filesystem::path> folder);
+// After Play opened the folder: stores the choice in config.toml when its
+// path is known. False, with the status "Cannot save the choice: ...", when
+// the file cannot be written; the game must then stay closed.
+bool save_game_folder_choice(GameFolderScreen& screen, const Config& chosen);
+// No folder picker could be asked: the status says how to name the folder.
+void game_folder_picker_unavailable(GameFolderScreen& screen);
+
+// The untranslated status line when no folder dialog can be shown.
+inline constexpr std::string_view NO_FOLDER_DIALOG =
+    "No folder dialog is available here. Run `kelbo set-path <folder>` once, or start with "
+    "--game-dir <folder>.";
+
+// The screen's badge at px by px pixels (clamped to 16..4096), straight
+// alpha; none when it cannot be rendered.
+std::optional<ui::UiImage> render_game_folder_illustration(std::uint32_t px);
+
+}  // namespace kelbo::game
