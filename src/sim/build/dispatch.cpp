@@ -17,9 +17,9 @@
 #include "sim/territory_record.hpp"
 #include "sim/tick/trigger.hpp"
 #include "sim/trains/car_record.hpp"
-#include "sim/trains/route_free.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "sim/trainstep/path.hpp"
 
 namespace kelbo::sim {
 
@@ -30,7 +30,6 @@ constexpr std::int32_t MAX_BULLDOZE_RADIUS = 20;
 constexpr std::int32_t MAX_STOPS = 255;
 constexpr std::uint8_t SIZE_MEDIUM_BIT = 2, SIZE_LARGE_BIT = 4;
 constexpr std::uint8_t ALL_STOPS = 255;
-constexpr std::uint8_t STATE_LOADING = 3;
 
 bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
     return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
@@ -52,34 +51,6 @@ std::int32_t stop_count(const formats::Map& map, std::int32_t train) {
 
 bool stop_in_range(const formats::Map& map, std::int32_t train, std::int32_t k) {
     return k >= 0 && k < stop_count(map, train);
-}
-
-// TODO: the train step's own TrainStepView::train_stop_cargo (its tile
-// redraw and the option-byte variant of the stop work) replaces this.
-void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, bool free_route) {
-    if (k >= stop_count(view.map, train) || k < 0) k = 0;
-    if (view.read(T::current_stop, train) == static_cast<std::int8_t>(k)) return;
-    const std::int32_t head = view.read(T::head_car, train);
-    if (view.read(CarRecord::marks_tile, head) != 0 && view.read(T::state, train) != STATE_LOADING)
-        view.write(T::wait_timer, train, 0);
-    view.write(T::current_stop, train, static_cast<std::int8_t>(k));
-    view.write(T::planned_tiles, train, 0);
-    view.write(T::entered_tiles, train, 0);
-    view.write(T::trip_steps_own, train, 0);
-    view.write(T::trip_owner_count, train, 0);
-    view.write(T::redraw_tile_x, train, -1);
-    view.write(T::path_retry, train, 0);
-    view.write(T::path_failed, train, 0);
-    for (std::int32_t car = head, guard = 0; car > 0 && guard < 10000; ++guard) {
-        view.write(CarRecord::target_x, car, -1);
-        car = view.read(CarRecord::next_car, car);
-    }
-    if (free_route) train_route_free(view.map, view_image(view), view.deviation_notes, train);
-    if (view.option_34545 != 0)
-        note_deviation(view.deviation_notes, "train_stop_cargo_570229",
-                       "the cargo lists of the train are not rebuilt under this option",
-                       "trains: sending a train to a stop");
-    view.write(T::consist_cache, train, 0);
 }
 
 }  // namespace

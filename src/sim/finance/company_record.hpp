@@ -149,7 +149,6 @@ struct CompanyRecord {
     static constexpr U32 ai_last_trains_time{340};
     static constexpr I32 ai_spare_money{358};
     static constexpr I32 ai_dividend_year{362};
-    static constexpr I32 station_count{370};
     static constexpr I32 ai_review_year{16943};
     static constexpr U32 ai_last_industry_time{16972};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> ai_engine_kind2{16996};

@@ -38,8 +38,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train);
 // Makes stop k (0 when out of range) the train's current stop: clears its
 // planned tiles and path marks, and frees its route when asked.
 // TODO: the tile redraw and the option-byte variant of the cargo lists are
-// not built; construction keeps its own copy of this step until it is
-// folded into this one.
+// not built.
 void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, bool free_route);
 
 }  // namespace kelbo::sim
