@@ -191,6 +191,19 @@ struct StateBlock {
     static constexpr U8 margin_trading = option_bytes[0];
     static constexpr U8 short_selling = option_bytes[1];
     static constexpr U8 invest_others = option_bytes[2];
+    // The scenario's finance permissions (0 refuses the action).
+    static constexpr U8 allow_bankruptcy{452};
+    static constexpr U8 allow_stock_issue{453};
+    static constexpr U8 allow_buyback{454};
+    static constexpr U8 allow_bond_issue{455};
+    static constexpr U8 allow_bond_repay{456};
+    static constexpr U8 allow_dividend_change{457};
+    static constexpr U8 allow_train_retire{460};
+    static constexpr U8 allow_chairman_challenge{467};
+    static constexpr U8 allow_resign{468};
+    static constexpr U8 allow_merger{469};
+    // Nonzero: the money and time limits of the financial actions are lifted.
+    static constexpr U8 limits_lifted{14482};
     // 0 when manager m is free, else the low byte of the employer's id.
     static constexpr FieldRow<StateBlock, std::uint8_t> manager_taken{14625};
 };

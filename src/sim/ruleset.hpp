@@ -24,6 +24,7 @@ inline constexpr std::uint64_t KNOWN_FIX_MASK = 0x7fff;
 inline constexpr std::size_t FIX_COUNT = 15;
 
 // Bits the simulation tests by name.
+inline constexpr std::uint64_t FIX_MERGER_PERMISSION = 1ull << 1;
 inline constexpr std::uint64_t FIX_TERRITORY_RIGHTS_PER_KIND = 1ull << 10;
 inline constexpr std::uint64_t FIX_TRAINS_MIDNIGHT_MINUTE = 1ull << 11;
 

@@ -1,6 +1,7 @@
 #include "sim/seats.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "formats/bytes.hpp"
 #include "sim/build/dispatch.hpp"
@@ -237,6 +238,49 @@ bool peer_may_command(const World& world, std::uint32_t net_id, const BuildComma
     if (!world.sim) return false;
     const auto company = build_command_company(*world.sim, command);
     return company && peer_holds_company(world, net_id, *company);
+}
+
+namespace {
+
+// Who a financial command acts for: a person or a company.
+struct Actor {
+    bool is_person = false;
+    std::int32_t id = 0;
+};
+
+// The acting side of each kind; a new kind adds its line here.
+struct ActorOf {
+    Actor operator()(const finance_cmd::StockTrade& c) const { return {true, c.person}; }
+    Actor operator()(const finance_cmd::ResignChairman& c) const { return {true, c.person}; }
+    Actor operator()(const finance_cmd::SetManager& c) const { return {false, c.company}; }
+    Actor operator()(const finance_cmd::StockIssue& c) const { return {false, c.company}; }
+    Actor operator()(const finance_cmd::SetDividend& c) const { return {false, c.company}; }
+    Actor operator()(const finance_cmd::Bankruptcy& c) const { return {false, c.company}; }
+    Actor operator()(const finance_cmd::BondIssue& c) const { return {false, c.company}; }
+    Actor operator()(const finance_cmd::BondRepay& c) const { return {false, c.company}; }
+    Actor operator()(const finance_cmd::MergerPropose& c) const { return {false, c.buyer}; }
+    Actor operator()(const finance_cmd::MergerVote& c) const { return {true, c.person}; }
+    Actor operator()(const finance_cmd::ElectionStart& c) const { return {true, c.challenger}; }
+    Actor operator()(const finance_cmd::ElectionVote& c) const { return {true, c.person}; }
+    Actor operator()(const finance_cmd::ChairmanTakeover& c) const { return {true, c.person}; }
+};
+
+}  // namespace
+
+bool peer_may_command(const World& world, std::uint32_t net_id, const FinanceCommand& command) {
+    const Actor actor = std::visit(ActorOf{}, command.value);
+    return actor.is_person ? peer_holds_person(world, net_id, actor.id)
+                           : peer_holds_company(world, net_id, actor.id);
+}
+
+bool peer_may_command(const World& world, std::uint32_t net_id, const WorldCommand& command) {
+    if (const auto* c = std::get_if<cmd::Finance>(&command.value))
+        return peer_may_command(world, net_id, c->command);
+    if (const auto* c = std::get_if<cmd::Build>(&command.value))
+        return peer_may_command(world, net_id, c->command);
+    if (const auto* c = std::get_if<cmd::StartCompany>(&command.value))
+        return peer_holds_person(world, net_id, c->company.person);
+    return false;
 }
 
 std::expected<std::vector<SeatGrant>, std::string> issue_seat_tokens(const World& world,

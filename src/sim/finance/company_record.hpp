@@ -128,6 +128,8 @@ struct CompanyRecord {
     static constexpr formats::Field<CompanyRecord, std::uint16_t> issue_year{352};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_month{354};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_day{355};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_hour{356};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_minute{357};
     static constexpr I32 next_investment_time{382};
     static constexpr I32 chairman_standing{1130};
     static constexpr formats::Field<CompanyRecord, std::int16_t> chairman_since{1136};

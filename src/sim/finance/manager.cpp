@@ -22,7 +22,6 @@ using formats::StateBlock;
 
 constexpr std::uint32_t MANAGER_TABLE_VA = 0x54FDAD;
 constexpr std::uint32_t MANAGER_ROW_LEN = 17;
-constexpr std::uint32_t CAT_MANAGER_SALARY = 16;
 
 bool is_manager(std::int32_t m) {
     return m >= 0 && m < MANAGER_COUNT;
@@ -111,15 +110,20 @@ void manager_apply_effects(Sim& sim, std::int32_t company, std::int32_t manager,
     }
 }
 
+std::int32_t manager_hiring_cost(const Sim& sim, std::int32_t company, std::int32_t manager) {
+    const double factor = modifier_factor(sim, CAT_MANAGER_SALARY, company);
+    const auto salary =
+        formats::saturating_cast<std::int32_t>(manager_row(sim, manager).salary * factor);
+    return salary / 2000 * 1000;
+}
+
 void company_set_manager(Sim& sim, std::uint32_t& rng, std::int32_t minute, std::int32_t company,
                          std::int32_t manager, bool charge) {
     auto state = state_block(sim.map);
     if (!is_manager(manager) || state.get(StateBlock::manager_taken[manager]) != 0) return;
     if (!find_record<C>(sim.map, company)) return;
 
-    const double factor = modifier_factor(sim, CAT_MANAGER_SALARY, company);
-    const auto salary =
-        formats::saturating_cast<std::int32_t>(manager_row(sim, manager).salary * factor);
+    const std::int32_t cost = manager_hiring_cost(sim, company, manager);
 
     const std::int32_t old = find_record<C>(sim.map, company)->get(C::manager);
     if (is_manager(old)) {
@@ -134,7 +138,7 @@ void company_set_manager(Sim& sim, std::uint32_t& rng, std::int32_t minute, std:
         formats::Bytes& rec =
             *pool_get_mut(sim.map.pool(C::pool), static_cast<std::uint64_t>(company));
         if (auto view = CompanyFinance::load(rec)) {
-            view->post(CAT_SALARIES, -static_cast<double>(salary / 2000 * 1000));
+            view->post(CAT_SALARIES, -static_cast<double>(cost));
             view->store(rec);
         }
     }

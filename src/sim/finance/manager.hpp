@@ -48,6 +48,11 @@ ManagerPick manager_pick_of(const Sim& sim);
 // A manager index 0..39, or NO_MANAGER when every index is taken or excluded.
 std::int32_t pick_manager(const ManagerPick& pick, std::uint32_t& rng);
 
+// The cost category of a manager's salary.
+inline constexpr std::uint32_t CAT_MANAGER_SALARY = 16;
+// Half a year of the manager's salary (with the company's modifier for the
+// category), in whole thousands: what hiring him costs.
+std::int32_t manager_hiring_cost(const Sim& sim, std::int32_t company, std::int32_t manager);
 void company_set_manager(Sim& sim, std::uint32_t& rng, std::int32_t minute, std::int32_t company,
                          std::int32_t manager, bool charge);
 void manager_apply_effects(Sim& sim, std::int32_t company, std::int32_t manager, bool remove);

@@ -49,6 +49,9 @@ struct PersonRecord {
     // The finance fields (taking part is `exists`): name, the company
     // chaired, standing, the margin call and the foundings.
     static constexpr formats::ByteRun<PersonRecord> name{8, 31};
+    // The game minute of the person's last failed election as challenger;
+    // 0: none.
+    static constexpr I32 job_attempt_time{1319};
     static constexpr I32 standing{1323};
     // Game minute after which a human's margin call is enforced; 0: none.
     static constexpr I32 margin_deadline{1348};

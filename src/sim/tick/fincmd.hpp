@@ -3,6 +3,8 @@
 // the open ballots the World keeps for them.
 
 #include <cstdint>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "sim/command.hpp"
@@ -28,12 +30,88 @@ struct Election {
     friend bool operator==(const Election&, const Election&) = default;
 };
 
-// What an applied financial command did.
-// TODO: the outcome fields (texts, amounts, notices) of the finance code.
-struct FinanceOutcome {
-    bool applied = false;
+inline constexpr std::int32_t FINANCE_ALLOWED = -1;
+
+// The refusal codes of the financial commands; the message of each is
+// `finance_reject_text`.
+enum class FinanceCode : std::int32_t {
+    ObjectGone = 0,
+    NotAllowed = 1,
+    IssuePrice = 2,
+    IssuedThisYear = 3,
+    NoPublicShares = 4,
+    LastShares = 5,
+    CompanyCash = 6,
+    TooManyBonds = 7,
+    CreditRating = 8,
+    RepayCash = 9,
+    DividendRefused = 10,
+    BankruptcyWait = 11,
+    BankruptcyDenied = 12,
+    ManagerTaken = 13,
+    SalaryCash = 14,
+    CannotBuy = 15,
+    CannotSell = 16,
+    NoMergePartner = 17,
+    MergerRecent = 18,
+    OfferCash = 19,
+    JobChangeRecent = 20,
+    NoSuchBallot = 21,
 };
 
-inline constexpr std::int32_t FINANCE_ALLOWED = -1;
+// A refusal: its code and the two numbers its message shows (0 unless the
+// code has them).
+struct FinanceReject {
+    FinanceCode code = FinanceCode::ObjectGone;
+    std::int32_t p1 = 0;
+    std::int32_t p2 = 0;
+    friend bool operator==(const FinanceReject&, const FinanceReject&) = default;
+};
+
+// The built-in English message of a refusal, placeholders left as %1/%2.
+const char* finance_reject_text(FinanceCode code);
+
+// Checks a command against the Sim at a game minute; none when allowed.
+// Reads only.
+std::optional<FinanceReject> finance_check(const Sim& sim, std::int32_t minute,
+                                           const FinanceCommand& command);
+
+// What an applied financial command did.
+namespace finance_outcome {
+struct Rejected {
+    FinanceReject reject;
+    friend bool operator==(const Rejected&, const Rejected&) = default;
+};
+struct Done {
+    friend bool operator==(const Done&, const Done&) = default;
+};
+struct Traded {
+    double cash_change = 0.0;  // negative for a purchase
+    std::int32_t shares = 0;   // positive bought, negative sold
+    std::int32_t price = 0;
+    friend bool operator==(const Traded&, const Traded&) = default;
+};
+struct StockIssued {
+    std::int32_t n = 0;  // positive issued, negative bought back
+    std::int32_t price = 0;
+    friend bool operator==(const StockIssued&, const StockIssued&) = default;
+};
+struct BondIssued {
+    float rate = 0.0f;
+    friend bool operator==(const BondIssued&, const BondIssued&) = default;
+};
+struct VotePending {
+    std::uint32_t ballot = 0;
+    friend bool operator==(const VotePending&, const VotePending&) = default;
+};
+}  // namespace finance_outcome
+
+struct FinanceOutcome {
+    std::variant<finance_outcome::Rejected, finance_outcome::Done, finance_outcome::Traded,
+                 finance_outcome::StockIssued, finance_outcome::BondIssued,
+                 finance_outcome::VotePending>
+        value = finance_outcome::Rejected{};
+    friend bool operator==(const FinanceOutcome&, const FinanceOutcome&) = default;
+};
 
 }  // namespace kelbo::sim
