@@ -103,8 +103,8 @@ bool options_command(App& app, std::uint32_t id) {
         app.key_map = KeyMap::from_keys(app.config.keys);
         app.rebuild_ui();
     } else if (id == 8904 || id == 8905) {
-        app.options_scroll =
-            id == 8904 ? (app.options_scroll > 0 ? app.options_scroll - 1 : 0) : app.options_scroll + 1;
+        app.options_scroll = id == 8904 ? (app.options_scroll > 0 ? app.options_scroll - 1 : 0)
+                                        : app.options_scroll + 1;
         app.rebuild_ui();
     } else if (in(id, 8920, 8934)) {
         set_ruleset(app, current_fix_bits(app) ^ (std::uint64_t{1} << (id - 8920)));
@@ -123,14 +123,20 @@ bool options_command(App& app, std::uint32_t id) {
 void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
     NewGameSettings& s = fe.settings;
     switch (id) {
-        case 3: app.shell_requests.emplace_back(std::in_place_type<QuitRequest>); return;
+        case 3:
+            app.shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            return;
         case 10:
         case 11:
             // TODO: starting the selected row needs the front end's list node
             // and rows (front-end screens) and `App::begin_play`.
             return;
-        case 12: app.front_end_back(); return;
-        case 24: app.return_to_main_menu(); return;
+        case 12:
+            app.front_end_back();
+            return;
+        case 24:
+            app.return_to_main_menu();
+            return;
         case 420:
             fe.map_cursor = fe.selected_map;
             fe.setup_panel = 1;
@@ -139,12 +145,20 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             fe.settings_backup = s;
             fe.setup_panel = 2;
             break;
-        case 440: s.computer_players = std::min<std::uint64_t>(s.computer_players + 1, 8); break;
-        case 441: s.computer_players = s.computer_players > 0 ? s.computer_players - 1 : 0; break;
+        case 440:
+            s.computer_players = std::min<std::uint64_t>(s.computer_players + 1, 8);
+            break;
+        case 441:
+            s.computer_players = s.computer_players > 0 ? s.computer_players - 1 : 0;
+            break;
         case 450:
         case 451:
-        case 474: fe.setup_panel = 0; break;
-        case 460: s.sandbox = !s.sandbox; break;
+        case 474:
+            fe.setup_panel = 0;
+            break;
+        case 460:
+            s.sandbox = !s.sandbox;
+            break;
         case 475:
             s = fe.settings_backup;
             fe.setup_panel = 0;
@@ -159,11 +173,17 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             break;
         case 484:
         case 485:
-        case 486: fe.campaign_level = id - 484; break;
+        case 486:
+            fe.campaign_level = id - 484;
+            break;
         case 491:
         case 492:
-        case 493: fe.starting_bonus = id - 491; break;
-        case 496: fe.pending_message.reset(); break;
+        case 493:
+            fe.starting_bonus = id - 491;
+            break;
+        case 496:
+            fe.pending_message.reset();
+            break;
         default:
             if (in(id, 200, 231)) {
                 const auto langs = language_list(app.lang);
@@ -202,16 +222,23 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
     const MessageButton b = g.dialogs.back().buttons[i];
     app.pop_dialog();
     switch (b.action) {
-        case 1: app.send_world_command({sim::cmd::AnswerChoice{b.value, b.argument}}); break;
+        case 1:
+            app.send_world_command({sim::cmd::AnswerChoice{b.value, b.argument}});
+            break;
         case 2:
             // TODO: `buy_industry` (construction screens).
             break;
-        case 3: app.return_to_main_menu(); break;
-        case 4: app.shell_requests.emplace_back(std::in_place_type<QuitRequest>); break;
+        case 3:
+            app.return_to_main_menu();
+            break;
+        case 4:
+            app.shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            break;
         case 5:
             // TODO: `tips_dialog` with the button's page (in-game window).
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -263,11 +290,10 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
                 3, app.lang));
             break;
         case 744:
-            app.push_dialog(confirmation(
-                lng_text(app.lang, 1684, "Quit"),
-                lng_text(app.lang, 358, "Are you sure you want to quit?") +
-                    "\n\n(Unsaved games will be lost.)",
-                4, app.lang));
+            app.push_dialog(confirmation(lng_text(app.lang, 1684, "Quit"),
+                                         lng_text(app.lang, 358, "Are you sure you want to quit?") +
+                                             "\n\n(Unsaved games will be lost.)",
+                                         4, app.lang));
             break;
         case 745:
             app.overlay = OverlayWindow::Options;
@@ -278,21 +304,37 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
         case 746:
             // TODO: `tips_dialog` (0) (in-game window).
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }
 
 void shell_button(App& app, std::uint32_t id) {
     switch (id) {
-        case 3: app.shell_requests.emplace_back(std::in_place_type<QuitRequest>); break;
-        case 12: app.front_end_back(); break;
-        case 20: app.send_world_command({sim::cmd::TogglePause{}}); break;
-        case 21: app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{1}}}); break;
-        case 22: app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{-1}}}); break;
-        case 23: app.quick_save(); break;
-        case 24: app.return_to_main_menu(); break;
-        default: break;
+        case 3:
+            app.shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            break;
+        case 12:
+            app.front_end_back();
+            break;
+        case 20:
+            app.send_world_command({sim::cmd::TogglePause{}});
+            break;
+        case 21:
+            app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{1}}});
+            break;
+        case 22:
+            app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{-1}}});
+            break;
+        case 23:
+            app.quick_save();
+            break;
+        case 24:
+            app.return_to_main_menu();
+            break;
+        default:
+            break;
     }
 }
 
@@ -331,20 +373,30 @@ void activated(App& app, std::uint32_t id) {
 
 std::optional<MenuScreen> front_end_screen_for(std::uint32_t id) {
     switch (id) {
-        case 400: return 1;
-        case 401: return 9;
-        case 402: return 2;
-        case 403: return 7;
-        case 404: return 8;
-        case 410: return 4;
-        case 411: return 6;
-        case 412: return 3;
-        default: return std::nullopt;
+        case 400:
+            return 1;
+        case 401:
+            return 9;
+        case 402:
+            return 2;
+        case 403:
+            return 7;
+        case 404:
+            return 8;
+        case 410:
+            return 4;
+        case 411:
+            return 6;
+        case 412:
+            return 3;
+        default:
+            return std::nullopt;
     }
 }
 
-std::optional<std::pair<std::int32_t, float>> nearest_station(
-    const std::vector<std::int32_t>& ids, const formats::Map& map, float px, float py) {
+std::optional<std::pair<std::int32_t, float>> nearest_station(const std::vector<std::int32_t>& ids,
+                                                              const formats::Map& map, float px,
+                                                              float py) {
     std::optional<std::pair<std::int32_t, float>> best;
     // A later station wins only when strictly nearer in the total order of
     // floats, so ties keep the earlier one.
@@ -400,9 +452,15 @@ void App::send_world_command(const sim::WorldCommand& command) {
 void App::dispatch_ui_events(std::vector<ui::UiEvent> events) {
     for (const ui::UiEvent& e : events) {
         switch (e.kind) {
-            case ui::UiEventKind::Activated: activated(*this, e.id); break;
-            case ui::UiEventKind::Changed: value_changed(*this, e); break;
-            case ui::UiEventKind::PicturePoint: picture_point(*this, e); break;
+            case ui::UiEventKind::Activated:
+                activated(*this, e.id);
+                break;
+            case ui::UiEventKind::Changed:
+                value_changed(*this, e);
+                break;
+            case ui::UiEventKind::PicturePoint:
+                picture_point(*this, e);
+                break;
         }
     }
 }

@@ -21,8 +21,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> station_tile(const formats:
 
 // The station nearest to the point with its squared distance; among equal
 // distances the earlier one in the list wins; none when no id resolves.
-std::optional<std::pair<std::int32_t, float>> nearest_station(
-    const std::vector<std::int32_t>& ids, const formats::Map& map, float px, float py);
+std::optional<std::pair<std::int32_t, float>> nearest_station(const std::vector<std::int32_t>& ids,
+                                                              const formats::Map& map, float px,
+                                                              float py);
 
 // Rounded half away from zero and saturated to 32 bits; NaN gives 0.
 std::int32_t saturating_round(double v);

@@ -120,8 +120,8 @@ void other_release(App& app) {
     app.pending_right_click.reset();
     const GameSession* g = app.game();
     if (!press || !g || g->info_panel != INFO_PANEL_NONE || !g->dialogs.empty() ||
-        app.overlay != OverlayWindow::None || g->tool != TOOL_NONE || g->editor ||
-        !g->world.sim || !within_click(app, *press))
+        app.overlay != OverlayWindow::None || g->tool != TOOL_NONE || g->editor || !g->world.sim ||
+        !within_click(app, *press))
         return;
     if (const auto tile = tile_under(app, press->first, press->second)) {
         // TODO: `terrain_info_dialog` (in-game window).
@@ -189,7 +189,8 @@ void App::on_mouse_button(bool primary, bool pressed) {
         if (primary) {
             primary_press(*this);
             pending_right_click.reset();
-            if (over_widget(*this)) audio_requests.push_back(AudioRequest::play_cue(CUE_MOUSE_CLICK));
+            if (over_widget(*this))
+                audio_requests.push_back(AudioRequest::play_cue(CUE_MOUSE_CLICK));
         } else {
             drag_active = g && !over_widget(*this);
             mouse_button_held = false;
@@ -246,8 +247,8 @@ void App::on_wheel(float notches) {
         return;
     }
     if (g->info_panel != INFO_PANEL_NONE) {
-        const std::int64_t next =
-            std::max<std::int64_t>(static_cast<std::int64_t>(g->info_scroll) - wheel_rows(notches, 3.0f), 0);
+        const std::int64_t next = std::max<std::int64_t>(
+            static_cast<std::int64_t>(g->info_scroll) - wheel_rows(notches, 3.0f), 0);
         if (static_cast<std::uint64_t>(next) != g->info_scroll) {
             g->info_scroll = static_cast<std::uint64_t>(next);
             rebuild_ui();

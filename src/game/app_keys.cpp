@@ -27,14 +27,22 @@ bool is_enter(KeyCode key) {
 // The navigation keys the widget tree takes; Tab is Shift-Tab while Shift is held.
 std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key) {
     switch (key) {
-        case KeyCode::Tab: return app.shift_held ? ui::NamedKey::BackTab : ui::NamedKey::Tab;
-        case KeyCode::End: return ui::NamedKey::End;
-        case KeyCode::Home: return ui::NamedKey::Home;
-        case KeyCode::PageDown: return ui::NamedKey::PageDown;
-        case KeyCode::PageUp: return ui::NamedKey::PageUp;
-        case KeyCode::ArrowDown: return ui::NamedKey::Down;
-        case KeyCode::ArrowUp: return ui::NamedKey::Up;
-        default: return std::nullopt;
+        case KeyCode::Tab:
+            return app.shift_held ? ui::NamedKey::BackTab : ui::NamedKey::Tab;
+        case KeyCode::End:
+            return ui::NamedKey::End;
+        case KeyCode::Home:
+            return ui::NamedKey::Home;
+        case KeyCode::PageDown:
+            return ui::NamedKey::PageDown;
+        case KeyCode::PageUp:
+            return ui::NamedKey::PageUp;
+        case KeyCode::ArrowDown:
+            return ui::NamedKey::Down;
+        case KeyCode::ArrowUp:
+            return ui::NamedKey::Up;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -69,8 +77,7 @@ bool chat_key(App& app, GameSession& g, KeyCode key, const std::optional<std::st
     if (!mp.chat_open) {
         // A dialog on top keeps its own letters and Enter, so the chat opens
         // only over the bare map.
-        if (!g.dialogs.empty() ||
-            (key != KeyCode::KeyT && !is_enter(key) && key != KeyCode::Tab))
+        if (!g.dialogs.empty() || (key != KeyCode::KeyT && !is_enter(key) && key != KeyCode::Tab))
             return false;
         mp.chat_open = true;
         mp.chat_line.clear();
@@ -178,9 +185,9 @@ void front_end_key(App& app, KeyCode key, bool repeat, const std::optional<std::
 }
 
 std::optional<std::uint8_t> info_tab_bound(const App& app, KeyCode key) {
-    constexpr std::array<KeyAction, 6> tabs = {KeyAction::Finance,  KeyAction::Stock,
-                                               KeyAction::Trains,   KeyAction::Stations,
-                                               KeyAction::Cities,   KeyAction::Industries};
+    constexpr std::array<KeyAction, 6> tabs = {KeyAction::Finance, KeyAction::Stock,
+                                               KeyAction::Trains,  KeyAction::Stations,
+                                               KeyAction::Cities,  KeyAction::Industries};
     for (std::size_t i = 0; i < tabs.size(); ++i)
         if (app.key_map.matches(tabs[i], key, false)) return static_cast<std::uint8_t>(i);
     return std::nullopt;
@@ -204,10 +211,18 @@ bool info_panel_key(App& app, GameSession& g, KeyCode key) {
         case KeyCode::Backspace:
             // TODO: back from a detail panel to its list (`open_info_panel`).
             return true;
-        case KeyCode::End: scroll(0x3FFFFFFF); return true;
-        case KeyCode::Home: scroll(-0x40000000); return true;
-        case KeyCode::PageDown: scroll(10); return true;
-        case KeyCode::PageUp: scroll(-10); return true;
+        case KeyCode::End:
+            scroll(0x3FFFFFFF);
+            return true;
+        case KeyCode::Home:
+            scroll(-0x40000000);
+            return true;
+        case KeyCode::PageDown:
+            scroll(10);
+            return true;
+        case KeyCode::PageUp:
+            scroll(-10);
+            return true;
         case KeyCode::ArrowLeft:
         case KeyCode::ArrowRight:
             // TODO: `info_cycle_player` on the player panel (kind 15), else
@@ -218,11 +233,13 @@ bool info_panel_key(App& app, GameSession& g, KeyCode key) {
             g.info_panel = INFO_PANEL_NONE;
             app.rebuild_ui();
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
-void common_action(App& app, GameSession& g, KeyCode key, bool ctrl, const render::Camera& reframe) {
+void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
+                   const render::Camera& reframe) {
     const auto bound = [&](KeyAction a) { return app.key_map.matches(a, key, ctrl); };
     if (bound(KeyAction::Undo)) {
         // TODO: `refresh_after_build` and `set_build_message` (construction screens);
@@ -293,7 +310,9 @@ void App::front_end_back() {
         rebuild_ui();
     };
     switch (fe->menu_screen) {
-        case MENU_MAIN: shell_requests.emplace_back(std::in_place_type<QuitRequest>); break;
+        case MENU_MAIN:
+            shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            break;
         case MENU_SETUP:
             if (fe->setup_panel != 0) {
                 fe->setup_panel = 0;
@@ -304,12 +323,16 @@ void App::front_end_back() {
             break;
         case 4:
         case 5:
-        case 6: open(1); break;
+        case 6:
+            open(1);
+            break;
         case MENU_LOBBY:
             lobby.reset();
             open(9);
             break;
-        default: open(MENU_MAIN); break;
+        default:
+            open(MENU_MAIN);
+            break;
     }
 }
 

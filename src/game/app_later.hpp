@@ -34,11 +34,11 @@ struct Dialog {
     std::uint8_t kind = 0;  // 0 message box, 12 newspaper, ...
     // For a message box: one of its buttons answers a choice message.
     bool answers_choice = false;
-    std::uint64_t serial = 0;  // unique within a game, given when pushed
-    std::string title{};                 // message box
-    std::string text{};                  // message box
+    std::uint64_t serial = 0;              // unique within a game, given when pushed
+    std::string title{};                   // message box
+    std::string text{};                    // message box
     std::vector<MessageButton> buttons{};  // message box
-    std::uint64_t page = 0;              // Annual Report
+    std::uint64_t page = 0;                // Annual Report
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };
 inline constexpr std::uint8_t DIALOG_MESSAGE_BOX = 0;

@@ -56,12 +56,14 @@ void drop_lots(formats::Map& map, std::uint16_t head) {
         const auto lot = find_record_mut<LotRecord>(map, cur);
         if (!lot) return;
         const std::uint16_t next = lot->get(LotRecord::next_of_origin);
-        lot->set(LotRecord::origin, 0);
         if (lot->get(LotRecord::carrier_car) == 0) {
             // A waiting lot leaves its stations' counts before its slot goes,
-            // so no station keeps a freed lot.
+            // so no station keeps a freed lot; the counts are found through
+            // the lot's origin, so it is still set here.
             station_unlink_lot(map, cur);
             pool_free(lots, cur);
+        } else {
+            lot->set(LotRecord::origin, 0);
         }
         cur = next;
     }

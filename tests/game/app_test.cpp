@@ -10,8 +10,8 @@
 #include "sim/ruleset.hpp"
 #include "sim/trains/car_record.hpp"
 
-#include "game/data_tables.hpp"
 #include "app_fixture.hpp"
+#include "game/data_tables.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
 

@@ -199,8 +199,12 @@ TEST_F(EventLoop, EventsReachTheAppAndEachIsFollowedByItsRequests) {
     EXPECT_EQ(app.pointer, (std::pair{12.5f, 7.0f}));
     f.handler.window_event(we::CursorLeft{});
     EXPECT_FALSE(app.pointer.has_value());
+    // With no game running a press can become neither a drag nor a click
+    // on the map.
+    app.drag_active = true;
     f.handler.window_event(we::MouseButton{true, true});
-    EXPECT_TRUE(app.mouse_button_held);
+    EXPECT_FALSE(app.mouse_button_held);
+    EXPECT_FALSE(app.drag_active);
     // A minimised window keeps the drawing size and gives the App 1 × 1.
     f.handler.window_event(we::Resized{800, 600});
     f.handler.window_event(we::Resized{0, 0});

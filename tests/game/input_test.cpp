@@ -21,13 +21,20 @@ std::size_t cues(const App& app, std::uint8_t cue) {
 }
 
 TEST(TypedText, ControlCharactersAreDroppedAndLimitsAreCheckedBeforeAdding) {
-    EXPECT_EQ(filter_typed_text("a\x01" "b\x7f" "c\xc2\x85" "d\xc3\xa9"), "abcd\xc3\xa9");
+    EXPECT_EQ(filter_typed_text("a\x01"
+                                "b\x7f"
+                                "c\xc2\x85"
+                                "d\xc3\xa9"),
+              "abcd\xc3\xa9");
     std::string name(59, 'x');
     EXPECT_TRUE(append_within_chars(name, "yz", 60));  // added whole at 59
     EXPECT_EQ(name.size(), 61u);
     EXPECT_FALSE(append_within_chars(name, "q", 60));
     std::string chat(899, 'x');
-    EXPECT_TRUE(append_within_bytes(chat, "\xe2\x82\xac" "a", 900));  // one 3-byte char fits
+    EXPECT_TRUE(append_within_bytes(chat,
+                                    "\xe2\x82\xac"
+                                    "a",
+                                    900));  // one 3-byte char fits
     EXPECT_EQ(chat.size(), 902u);
     std::string s = "a\xc3\xa9";
     remove_last_char(s);
@@ -42,10 +49,11 @@ TEST(TypedText, Shortcuts) {
         std::optional<char32_t> c;
         bool ctrl;
         std::optional<char32_t> want;
-    } cases[] = {{U'a', false, U'a'}, {U'7', false, U'7'}, {U'\u00e9', false, U'\u00e9'},
-                 {U'a', true, std::nullopt}, {U'-', false, std::nullopt},
-                 {std::nullopt, false, std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(shortcut_char(c.c, c.ctrl), c.want);
+    } cases[] = {{U'a', false, U'a'},           {U'7', false, U'7'},
+                 {U'\u00e9', false, U'\u00e9'}, {U'a', true, std::nullopt},
+                 {U'-', false, std::nullopt},   {std::nullopt, false, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shortcut_char(c.c, c.ctrl), c.want);
 }
 
 TEST(Rounding, HalvesAwayFromZeroSaturatedNanZero) {
@@ -76,7 +84,8 @@ TEST(Dispatch, EveryClickQueuesOneCueWhoeverTakesIt) {
 TEST(Dispatch, FrontEndCommands) {
     Fixture f;
     App app = f.app();
-    for (int i = 0; i < 9; ++i) app.dispatch_ui_events({click(440)});
+    for (int i = 0; i < 9; ++i)
+        app.dispatch_ui_events({click(440)});
     EXPECT_EQ(app.front_end()->settings.computer_players, 8u);
     app.dispatch_ui_events({click(421), click(441), click(460), click(475)});
     EXPECT_EQ(app.front_end()->settings.computer_players, 8u);

@@ -11,7 +11,9 @@
 #include "formats/map.hpp"
 #include "formats/map_blocks.hpp"
 #include "sim/build/tiles.hpp"
+#include "sim/cargo/link_create.hpp"
 #include "sim/cargo/lot_record.hpp"
+#include "sim/cargo/station_record.hpp"
 #include "sim/growth.hpp"
 #include "sim/growth_destroy.hpp"
 #include "sim/industry_record.hpp"
@@ -202,9 +204,15 @@ TEST(BuildingDestroy, CarriedLotSurvivesWithoutOriginOthersAreFreed) {
     const std::uint16_t waiting = lot(0, 0);
     const std::uint16_t carried = lot(9, waiting);
     find_record_mut<IndustryRecord>(m, t.b)->set(IndustryRecord::lot_head, carried);
+    // A linked station counts the waiting lot (cargo 0).
+    const auto station =
+        static_cast<std::int32_t>(*pool_alloc(m, MapPool::Stations, Bytes(1223, 0)));
+    ASSERT_TRUE(link_create(m, t.b, station, 1));
+    find_record_mut<StationRecord>(m, station)->set(StationRecord::waiting[0], 1);
     std::uint32_t rng = 1;
     ASSERT_TRUE(building_destroy(t.sim, rng, 0, nullptr, t.b));
     EXPECT_FALSE(find_record<LotRecord>(m, waiting).has_value());
+    EXPECT_EQ(find_record<StationRecord>(m, station)->get(StationRecord::waiting[0]), 0);
     const auto kept = find_record<LotRecord>(m, carried);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->get(LotRecord::origin), 0);

@@ -40,8 +40,6 @@ TEST(BuildingSite, RuleTable) {
          [](Map& m) { tile_at(m, 1, 1).bytes[0] |= TILE_RESERVED_BIT; }, false},
         {"river tile", 0x0040, 1, false,
          [](Map& m) { tile_at(m, 1, 1).bytes[0] |= TILE_RIVER_BIT; }, false},
-        {"unchecked cell on a reserved tile", 0x0010, 1, false,
-         [](Map& m) { tile_at(m, 1, 1).bytes[0] |= TILE_RESERVED_BIT; }, true},
         {"building there", 0x0001, 1, false,
          [](Map& m) { tile_add_object(m, 1, 1, OBJECT_BUILDING, testing::add_building(m)); },
          false},
@@ -91,12 +89,19 @@ TEST(BuildingSite, EveryCheckedCellMustFit) {
     EXPECT_FALSE(building_site_ok(m, img, 1, 1, formats::BUILDING_TYPE_COUNT, false));
 }
 
-TEST(BuildingSite, ADesignThatClaimsNoTileIsNoSite) {
+TEST(BuildingSite, UncheckedCellsAreSkippedButADesignMustClaimATile) {
     FootprintTable table;
-    table.cell(T, 0, 0, 0x0004).first_byte(T, 1);  // drawn, but not a checked cell
-    const auto img = table.image();
+    table.cell(T, 0, 0, 0x0010).first_byte(T, 1);  // drawn, but not a checked cell
+    auto img = table.image();
     auto m = tile_map(3, 3);
     EXPECT_FALSE(building_site_ok(m, img, 1, 1, T, false));
+    // With a checked cell beside it, the unchecked one may lie on a
+    // reserved tile.
+    // (Anchor (2, 1): the unchecked cell is on tile (2, 1).)
+    table.cell(T, 0, 1, 0x0001);
+    img = table.image();
+    tile_at(m, 2, 1).bytes[0] |= TILE_RESERVED_BIT;
+    EXPECT_TRUE(building_site_ok(m, img, 1, 1, T, false));
     EXPECT_FALSE(building_site_ok(m, FootprintTable{}.image(), 1, 1, T, false));
 }
 

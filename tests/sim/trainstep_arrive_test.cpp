@@ -84,7 +84,12 @@ TEST(Lots, WaitingCapLiftedWithoutExpiry) {
         const std::int32_t ind = f.industry();
         const std::int32_t st = f.station();
         ASSERT_TRUE(link_create(f.sim.map, static_cast<std::uint16_t>(ind), st, 1));
-        if (no_expiry) f.sim.map.trailer[formats::TrailerBlock::options.at] = 0x40;
+        if (no_expiry) {
+            auto& trailer = f.sim.map.trailer;
+            const std::size_t at = formats::TrailerBlock::options.at;
+            if (trailer.size() <= at) trailer.resize(at + 1);
+            trailer[at] = 0x40;
+        }
         auto v = f.open(100);
         for (int i = 0; i < 51; ++i)
             industry_make_lot(v, ind, COAL);
@@ -179,7 +184,9 @@ TEST(Lots, UnlinkMidListRelinksAndClearsTheCar) {
     station_unlink_lot(v, taken);
     EXPECT_EQ(find_record<CarRecord>(f.sim.map, car)->get(CarRecord::lot), 0);
     EXPECT_EQ(f.waiting(st), 1);
-    EXPECT_EQ(f.head(ind), newest == taken ? 0 : newest);
+    // Both lots were made in the same minute, so either may be taken; the
+    // other one heads the list.
+    EXPECT_EQ(f.head(ind), taken == newest ? oldest : newest);
     station_unlink_lot(v, 0);  // nothing to do
     v.close(f.sim);
 }
@@ -223,7 +230,9 @@ TEST(Ledger, PostsAndTallies) {
         EXPECT_EQ(train_tally_add(v, tr, k.tally, k.amount), co);
         auto t = find_record<TrainRecord>(f.sim.map, tr);
         EXPECT_EQ(t->get(T::tally_a[k.slot]), a0 + k.amount) << k.tally;
-        EXPECT_EQ(t->get(T::tally_b[k.slot]), b0 + k.amount);
+        // The 333-byte record holds the second tally for slots 0..3 only;
+        // a write past the record is dropped.
+        EXPECT_EQ(t->get(T::tally_b[k.slot]), k.slot < 4 ? b0 + k.amount : b0);
         EXPECT_EQ(t->get(T::leg_costs), leg0 + (k.leg ? k.amount : 0));
         const double posted = k.ledger >= 0 ? k.amount : 0;
         EXPECT_EQ(c->get(C::balance[0]), cash0 + posted) << k.tally;

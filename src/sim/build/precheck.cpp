@@ -40,7 +40,6 @@ std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
     return static_cast<std::int32_t>(image.u32_at(va).value_or(0));
 }
 
-
 // Strictly greater: a cost equal to the cash, or not a number, passes.
 bool exceeds(double cost, double cash) {
     return cost > cash;
