@@ -13,20 +13,6 @@ constexpr std::uint64_t FIRST_RUN_LEN = 0x4000;
 constexpr std::uint32_t SECOND_RUN_VA = 0x539000;
 constexpr std::uint64_t SECOND_RUN_LEN = 0x2C000;
 
-// Engine row bytes.
-constexpr std::size_t ENGINE_FIRST_YEAR = 1;
-constexpr std::size_t ENGINE_LAST_YEAR = 3;
-constexpr std::size_t ENGINE_HAS_SECOND = 43;
-constexpr std::size_t ENGINE_FIRST_CAR = 44;
-constexpr std::size_t ENGINE_SECOND_CAR = 45;
-constexpr std::size_t ENGINE_TOTAL = 46;
-// Car row bytes.
-constexpr std::size_t CAR_LOADED_VALUE = 26;
-constexpr std::size_t CAR_FIRST_YEAR = 28;
-constexpr std::size_t CAR_LAST_YEAR = 30;
-constexpr std::size_t CAR_KIND = 46;
-constexpr std::size_t CAR_ENGINE = 47;
-
 // The classic executable offers engine 3 from this year, whatever its row says.
 constexpr std::size_t CORRECTED_ENGINE = 3;
 constexpr std::uint16_t CORRECTED_FIRST_YEAR = 1955;

@@ -24,6 +24,20 @@ inline constexpr std::uint32_t CAR_TABLE_VA = 0x53DDB8;
 inline constexpr std::size_t CAR_ROW_LEN = 57;
 inline constexpr std::size_t CAR_ROW_COUNT = 175;
 
+// Engine row bytes.
+inline constexpr std::size_t ENGINE_FIRST_YEAR = 1;
+inline constexpr std::size_t ENGINE_LAST_YEAR = 3;
+inline constexpr std::size_t ENGINE_HAS_SECOND = 43;
+inline constexpr std::size_t ENGINE_FIRST_CAR = 44;
+inline constexpr std::size_t ENGINE_SECOND_CAR = 45;
+inline constexpr std::size_t ENGINE_TOTAL = 46;
+// Car row bytes.
+inline constexpr std::size_t CAR_LOADED_VALUE = 26;
+inline constexpr std::size_t CAR_FIRST_YEAR = 28;
+inline constexpr std::size_t CAR_LAST_YEAR = 30;
+inline constexpr std::size_t CAR_KIND = 46;
+inline constexpr std::size_t CAR_ENGINE = 47;
+
 constexpr std::uint32_t engine_row_va(std::uint32_t engine) {
     return ENGINE_TABLE_VA + static_cast<std::uint32_t>(ENGINE_ROW_LEN) * engine;
 }

@@ -15,6 +15,8 @@ namespace kelbo::formats {
 inline constexpr std::uint32_t GROWTH_ROWS_VA = 0x535C38;
 inline constexpr std::size_t GROWTH_ROW_LEN = 39;
 inline constexpr std::size_t GROWTH_ROW_COUNT = 53;
+// Byte 1 of an industry type's row: whether industries of the type trade.
+inline constexpr std::size_t GROWTH_ROW_TRADE_FLAG = 1;
 
 struct GrowthRow {
     std::int32_t weight_pct = 0;  // classic bytes 2..5

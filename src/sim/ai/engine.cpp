@@ -17,9 +17,6 @@ constexpr std::uint32_t ENGINE_FLAG = 0;
 constexpr std::uint32_t ENGINE_CHOICE_VALUE = 20;
 constexpr std::uint32_t ENGINE_SECOND_VALUE = 24;
 constexpr std::uint32_t ENGINE_KIND = 40;
-constexpr std::uint32_t ENGINE_CAR_TYPE = 44;
-constexpr std::uint32_t CAR_FIRST_YEAR = 28;
-constexpr std::uint32_t CAR_LAST_YEAR = 30;
 constexpr std::size_t ENGINE_ALLOWED = 383;
 
 // A field of an engine row; 0 outside the table.
@@ -41,11 +38,11 @@ struct ServiceYears {
 // The years of service of the engine's car type; a car type outside the
 // table reads as zeros.
 ServiceYears service_years(const formats::DataImage& image, std::int32_t engine) {
-    const std::uint32_t car = engine_u8(image, engine, ENGINE_CAR_TYPE);
+    const std::uint32_t car = engine_u8(image, engine, formats::ENGINE_FIRST_CAR);
     if (car >= formats::CAR_ROW_COUNT) return {};
     const std::uint32_t va = formats::car_row_va(car);
-    return {image.u16_at(va + CAR_FIRST_YEAR).value_or(0),
-            image.u16_at(va + CAR_LAST_YEAR).value_or(0)};
+    return {image.u16_at(va + formats::CAR_FIRST_YEAR).value_or(0),
+            image.u16_at(va + formats::CAR_LAST_YEAR).value_or(0)};
 }
 
 // The engine's cost-modifier category: its modifier percent says whether

@@ -18,9 +18,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::size_t ACCOUNT_CASH = 0;
-constexpr std::size_t ACCOUNT_BONDS = 6;
-constexpr std::size_t ACCOUNT_BALANCE = 7;
 constexpr std::uint32_t EXTERNAL_INVESTMENTS = 12;
 constexpr std::uint8_t NOTICE_BANKRUPTCY = 7;
 // The ruleset fix that applies the reduced dividend policy once a year.
@@ -75,10 +72,10 @@ float repay_costliest(CompanyFinance& v) {
     const Bond b = *it;
     v.bonds.erase(it);
     const double p = b.principal;
-    v.balance[ACCOUNT_CASH] -= p * 1.02;
-    v.balance[ACCOUNT_BONDS] += p;
+    v.balance[CompanyRecord::cash_account] -= p * 1.02;
+    v.balance[CompanyRecord::bonds_account] += p;
     post_fee(v, -0.02 * p);
-    v.balance[ACCOUNT_BALANCE] += 0.02 * p;
+    v.balance[CompanyRecord::counter_account] += 0.02 * p;
     return static_cast<float>(static_cast<double>(b.rate) * p);
 }
 
@@ -107,10 +104,10 @@ std::size_t best_refinancing(const CompanyFinance& view, const FinanceEnv& env, 
                 break;
             }
             const double r = v.credit_rating(env, 500000).rating;
-            v.balance[ACCOUNT_CASH] += 490000;
-            v.balance[ACCOUNT_BONDS] -= 500000;
+            v.balance[CompanyRecord::cash_account] += 490000;
+            v.balance[CompanyRecord::bonds_account] -= 500000;
             post_fee(v, -10000);
-            v.balance[ACCOUNT_BALANCE] += 10000;
+            v.balance[CompanyRecord::counter_account] += 10000;
             const auto rate = static_cast<float>((10 - r) * 0.01 + base);
             v.bonds.push_back({500000, year + 30, rate});
             t = static_cast<float>(t + static_cast<double>(rate) * 500000);
@@ -167,7 +164,7 @@ void company_ai_finance(OpContext& ctx, std::int32_t company) {
     const FinanceEnv env = finance_env(ctx, company);
     const std::int32_t year = env.year;
     const std::int32_t chairman = rec.get(CompanyRecord::chairman);
-    double& cash = v.balance[ACCOUNT_CASH];
+    double& cash = v.balance[CompanyRecord::cash_account];
 
     const std::size_t best_w = best_refinancing(v, env, year, ctx.modifier_percent(32, company));
     std::int32_t repaid = 0;
@@ -206,7 +203,7 @@ void company_ai_finance(OpContext& ctx, std::int32_t company) {
             const double fee = static_cast<double>(0.03f) * 1000 * q;
             post_fee(v, -fee);
             cash -= fee + 1000 * q;
-            v.balance[ACCOUNT_BALANCE] += fee + 1000 * q;
+            v.balance[CompanyRecord::counter_account] += fee + 1000 * q;
             v.shares -= 1000;
             bought += 1000;
         }

@@ -17,10 +17,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint32_t PURCHASABLE_VA = 0x535C39;
-constexpr std::uint32_t PURCHASABLE_ROW_LEN = 39;
-constexpr std::uint32_t PRICE_BASE_VA = 0x5457EF;
-constexpr std::uint32_t BUILDING_ROW_LEN = 340;
 constexpr std::uint32_t INDUSTRY_INVESTMENT = 24;
 constexpr std::uint16_t LEAST_PROFITABILITY = 108;
 constexpr double LEAST_CASH = 200000.0;
@@ -56,7 +52,7 @@ void ai_industry_investment(OpContext& ctx) {
     const std::int32_t c = ctx.company;
     if (c < 1 || !find_record<CompanyRecord>(view.map, c)) return;
     if (view.read(CompanyRecord::station_count, c) < 2 || !purchases_permitted(view)) return;
-    const double cash = view.read(CompanyRecord::balance[0], c);
+    const double cash = view.read(CompanyRecord::balance[CompanyRecord::cash_account], c);
     if (cash < LEAST_CASH) return;
 
     const formats::DataImage& image = view_image(view);
@@ -66,11 +62,10 @@ void ai_industry_investment(OpContext& ctx) {
         const auto id = static_cast<std::int32_t>(raw);
         if (id < 1) continue;
         const std::uint32_t type = view.read(IndustryRecord::industry_type, id);
-        if (image.u8_at(PURCHASABLE_VA + PURCHASABLE_ROW_LEN * type).value_or(0) == 0) continue;
+        if (industry_trade_flag(image, type) == 0) continue;
         if (view.read(IndustryRecord::profitability, id) < LEAST_PROFITABILITY) continue;
-        const std::uint32_t building = view.read(IndustryRecord::building_type, id);
-        const auto base = static_cast<std::int32_t>(
-            image.u32_at(PRICE_BASE_VA + BUILDING_ROW_LEN * building).value_or(0));
+        const std::int32_t base =
+            building_base_price(image, view.read(IndustryRecord::building_type, id));
         // A price base of 0 or less gives no return on a price.
         if (base <= 0 || !(cash > base)) continue;
         if (view.read(IndustryRecord::owner, id) != 0) continue;

@@ -7,12 +7,11 @@ namespace kelbo::sim {
 
 namespace {
 using C = CompanyRecord;
-constexpr std::size_t CASH = 0;
 }  // namespace
 
 double company_cash(const formats::Map& map, std::int32_t company) {
     const auto c = find_record<CompanyRecord>(map, company);
-    return c ? c->get(C::balance[CASH]) : 0.0;
+    return c ? c->get(C::balance[C::cash_account]) : 0.0;
 }
 
 }  // namespace kelbo::sim

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "formats/footprint.hpp"
+#include "formats/growth_tables.hpp"
 #include "formats/numeric.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/money.hpp"
@@ -32,8 +33,6 @@ constexpr std::uint32_t ENGINE_PRICE_VA = 0x53CECC;
 constexpr std::uint32_t ENGINE_CATEGORY_VA = 0x53CEE8;
 constexpr std::uint32_t IMPROVEMENT_PRICE_VA = 0x5500CF;
 constexpr std::uint32_t IMPROVEMENT_PRICE_LEN = 27;
-constexpr std::uint32_t INDUSTRY_TRADE_FLAG_VA = 0x535C39;
-constexpr std::uint32_t INDUSTRY_TYPE_ROW_LEN = 39;
 constexpr std::uint32_t SIZE_BIT_1 = 2, SIZE_BIT_2 = 4;
 
 std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
@@ -50,6 +49,13 @@ bool exceeds(double cost, double cash) {
 std::int32_t building_base_price(const formats::DataImage& image, std::int32_t type) {
     return i32_at(image,
                   BUILDING_PRICE_VA + formats::BUILDING_ROW_LEN * static_cast<std::uint32_t>(type));
+}
+
+std::uint8_t industry_trade_flag(const formats::DataImage& image, std::uint32_t type) {
+    return image
+        .u8_at(formats::GROWTH_ROWS_VA + static_cast<std::uint32_t>(formats::GROWTH_ROW_LEN * type +
+                                                                    formats::GROWTH_ROW_TRADE_FLAG))
+        .value_or(0);
 }
 
 // TODO: the industry code owns the purchase price; it lives here until its
@@ -138,13 +144,11 @@ std::uint8_t BuildCommand::precheck(OpContext& ctx) const {
                 const auto st = state_block(map);
                 const std::uint8_t need =
                     (ctx.view.fix_bits & FIX_TERRITORY_RIGHTS_PER_KIND) ? 4 : 2;
-                const bool allowed =
-                    st.get(formats::StateBlock::industry_trade_mode) == 2 &&
-                    st.get(formats::StateBlock::industry_trade) != 0 &&
-                    image.u8_at(INDUSTRY_TRADE_FLAG_VA + INDUSTRY_TYPE_ROW_LEN * g).value_or(0) ==
-                        1 &&
-                    b && b->get(IndustryRecord::owner) == 0 &&
-                    (company_rights(map, c.company, n) & need) != 0;
+                const bool allowed = st.get(formats::StateBlock::industry_trade_mode) == 2 &&
+                                     st.get(formats::StateBlock::industry_trade) != 0 &&
+                                     industry_trade_flag(image, g) == 1 && b &&
+                                     b->get(IndustryRecord::owner) == 0 &&
+                                     (company_rights(map, c.company, n) & need) != 0;
                 if (!allowed) return INDUSTRY_NOT_FOR_SALE;
                 return exceeds(industry_price(ctx.view, c.building, c.company),
                                company_cash(map, c.company))

@@ -13,10 +13,14 @@ inline constexpr std::uint8_t PRECHECK_GO_ON = 0xFF;
 bool improvement_room_check(const OpContext& ctx, std::int32_t station, std::uint32_t mask,
                             std::int32_t company);
 
-// The purchase price of an industry for the company: the price paid when it
-// is owned, else its type's base price times the company's cost factor.
 // The base price of a building type, from its row of the building table.
 std::int32_t building_base_price(const formats::DataImage& image, std::int32_t type);
+
+// The trade flag of an industry type's row (1: its industries are for sale).
+std::uint8_t industry_trade_flag(const formats::DataImage& image, std::uint32_t type);
+
+// The purchase price of an industry for the company: the price paid when it
+// is owned, else its type's base price times the company's cost factor.
 
 std::int32_t industry_price(const TrainStepView& view, std::int32_t building, std::int32_t company);
 

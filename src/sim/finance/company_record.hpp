@@ -94,9 +94,13 @@ struct CompanyRecord {
     // Ledger rows 0 (this year) and 11 (since founding), 13 categories each.
     static constexpr formats::FieldRow<CompanyRecord, double> ledger_year{17030};
     static constexpr formats::FieldRow<CompanyRecord, double> ledger_total{18174};
-    // Balance accounts 0..7; account 0 is the cash.
+    // Balance accounts 0..7; account 0 is the cash, 6 the bonds, and 7 the
+    // account every income-statement posting is mirrored in.
     static constexpr formats::FieldRow<CompanyRecord, double> balance{18278};
     static constexpr std::size_t account_count = 8;
+    static constexpr std::size_t cash_account = 0;
+    static constexpr std::size_t bonds_account = 6;
+    static constexpr std::size_t counter_account = 7;
     // The company's name (at most 30 characters and a NUL) and logo.
     static constexpr formats::ByteRun<CompanyRecord> name{4, 31};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> logo{43};

@@ -19,8 +19,6 @@ using B = IndustryRecord;
 using C = CompanyRecord;
 using L = LotRecord;
 using S = StationRecord;
-constexpr std::size_t CASH = 0;
-constexpr std::size_t COUNTER_ACCOUNT = 7;
 constexpr std::uint8_t CARGO_17 = 17;
 constexpr std::string_view UNLINK_KEY = "station_unlink_lot";
 constexpr std::string_view UNLINK_NOTE =
@@ -85,8 +83,8 @@ void company_ledger_add(TrainStepView& view, std::int32_t company, std::uint32_t
     c->set(C::value_time, 0);
     c->set(C::ledger_year[k], c->get(C::ledger_year[k]) + amount);
     c->set(C::ledger_total[k], c->get(C::ledger_total[k]) + amount);
-    c->set(C::balance[CASH], c->get(C::balance[CASH]) + amount);
-    c->set(C::balance[COUNTER_ACCOUNT], c->get(C::balance[COUNTER_ACCOUNT]) - amount);
+    c->set(C::balance[C::cash_account], c->get(C::balance[C::cash_account]) + amount);
+    c->set(C::balance[C::counter_account], c->get(C::balance[C::counter_account]) - amount);
 }
 
 std::int32_t train_tally_add(TrainStepView& view, std::int32_t train, std::uint32_t category,
