@@ -164,7 +164,7 @@ TEST(ScenarioValues, GameCalendarRostersAndVariables) {
 
 TEST(ScenarioValues, GoodwillFloodingAndNetworks) {
     Game g;
-    g.company(1).set(C::goodwill_base, 5000);
+    g.company(1).set(C::goodwill, 5000);
     g.company(1).set(C::founding_year, 1840);
     EXPECT_EQ(g.value(37), 50);
     EXPECT_EQ(company_goodwill(g.sim, NOW, 1, 0), 5000);

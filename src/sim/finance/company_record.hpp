@@ -64,7 +64,6 @@ struct CompanyRecord {
     static constexpr std::size_t territory_peer_count = 32;
     static constexpr std::size_t cargo_type_count = 44;
     static constexpr formats::FieldRow<CompanyRecord, std::int32_t> variables{16921};
-    static constexpr I32 goodwill_base{16937};
     static constexpr std::size_t ledger_categories = 13;
     // Balance accounts read by the scenario values: six assets from the
     // cash (the last the industry investments), the bond account (minus

@@ -405,7 +405,7 @@ std::int32_t company_goodwill(const Sim& sim, std::int32_t now, std::uint32_t co
                               std::int32_t territory) {
     const auto r = find_record<C>(sim.map, company);
     if (!r) return 0;
-    std::int32_t g = r->get(C::goodwill_base);
+    std::int32_t g = r->get(C::goodwill);
     const std::int32_t year = now / MINUTES_PER_YEAR;
     const std::int32_t founded = r->get(C::founding_year);
     const double age = (sim.fix_bits & FIX_GOODWILL_AGE) != 0
