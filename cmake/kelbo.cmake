@@ -38,6 +38,12 @@ function(kelbo_tests name)
     set(target test_${name}_${stem})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(KELBO_SANITIZE)
+      # Test bodies are straight-line assertions: optimising them under the
+      # sanitizers doubles their compile time and buys nothing at run time.
+      # The code under test keeps -O1 from the libraries.
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endforeach()
