@@ -191,6 +191,9 @@ struct StateBlock {
     static constexpr U8 margin_trading = option_bytes[0];
     static constexpr U8 short_selling = option_bytes[1];
     static constexpr U8 invest_others = option_bytes[2];
+    // Set with invest_others from investor level 1: persons may challenge
+    // a company's chairman.
+    static constexpr U8 chairman_challenges = option_bytes[3];
     // The scenario's finance permissions (0 refuses the action).
     static constexpr U8 allow_bankruptcy{452};
     static constexpr U8 allow_stock_issue{453};

@@ -10,10 +10,12 @@ namespace kelbo::sim {
 
 namespace {
 
-// The World's clock, generator words and speeds, which a snapshot carries
-// under the same names.
+// The World's open ballots, clock, generator words and speeds, which a
+// snapshot carries under the same names.
 template <typename From, typename To>
 void copy_words(const From& from, To& to) {
+    to.merger_proposals = from.merger_proposals;
+    to.elections = from.elections;
     to.clock = from.clock;
     to.game_seed = from.game_seed;
     to.seed_word = from.seed_word;

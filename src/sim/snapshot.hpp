@@ -26,6 +26,10 @@ struct WorldSnapshot {
     formats::Bytes save;
     std::vector<SessionPeer> peers;
     std::vector<RosterEntry> roster;
+    // The open ballots, which a save does not keep: a joiner must see the
+    // votes the others still await.
+    std::vector<MergerProposal> merger_proposals;
+    std::vector<Election> elections;
     std::uint64_t command_hash = 0;
     std::int32_t clock = 0;
     std::uint32_t game_seed = 0;

@@ -36,6 +36,14 @@ struct PcxImage;
 namespace kelbo::sim {
 
 struct NewGameSetup;
+struct BondRow;
+struct BondOffer;
+struct StockQuote;
+struct TradeQuote;
+struct ManagerOffer;
+struct DividendInfo;
+struct PendingVote;
+struct ChallengeOptions;
 struct PassSteps;
 struct PlaceForm;
 struct TerritoryForm;
@@ -127,6 +135,22 @@ struct World {
     std::uint64_t apply_build(const BuildCommand& command, const BuildRunner& runner);
     bool undo();
     FinanceOutcome finance_apply(const FinanceCommand& command);
+    // The finance dialogs' entry (world_finance.cpp): the check alone (none
+    // when allowed), and the check followed, when allowed, by the command.
+    // Without a Sim both refuse with code 0.
+    std::optional<FinanceReject> check_finance(const FinanceCommand& command) const;
+    FinanceOutcome validate_finance(const FinanceCommand& command);
+    // The dialogs' read-only figures at the World's clock; none or empty
+    // without a Sim.
+    std::vector<BondRow> bond_list(std::int32_t company) const;
+    std::optional<BondOffer> bond_offer_quote(std::int32_t company) const;
+    std::optional<StockQuote> stock_issue_quote(std::int32_t company) const;
+    std::optional<StockQuote> stock_buyback_quote(std::int32_t company) const;
+    std::optional<TradeQuote> stock_trade_quote(std::int32_t person, std::int32_t company) const;
+    std::optional<ManagerOffer> manager_offer(std::uint32_t index, std::int32_t company) const;
+    std::optional<DividendInfo> dividend_info(std::int32_t company) const;
+    std::vector<PendingVote> pending_votes() const;
+    ChallengeOptions share_holding_info(std::int32_t person, std::int32_t company) const;
 
     // Time.
     // `steps` replaces the per-object steps of the passes (none: the train

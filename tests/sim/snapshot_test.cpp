@@ -88,6 +88,21 @@ TEST(WorldSnapshot, RoundTripBringsTheJoinerToTheHostsState) {
     EXPECT_EQ(person_of_peer(j, 8), 2);
 }
 
+TEST(WorldSnapshot, OpenBallotsTravelButAreNotSaved) {
+    World host = host_game();
+    host.merger_proposals.push_back({{{1, 2}, {0, 1}, {0, 1}}, 1, 1, 2, 300});
+    host.elections.push_back({{{2}, {0}, {0}}, 1, 2, 1});
+    const WorldSnapshot snap = to_snapshot(host);
+    auto joined = from_snapshot(snap, tables());
+    ASSERT_TRUE(joined) << joined.error();
+    EXPECT_EQ(joined->merger_proposals, host.merger_proposals);
+    EXPECT_EQ(joined->elections, host.elections);
+    // A saved game keeps no ballot.
+    const World loaded = World::from_loaded(host.to_save(), tables(), 1);
+    EXPECT_TRUE(loaded.merger_proposals.empty());
+    EXPECT_TRUE(loaded.elections.empty());
+}
+
 TEST(WorldSnapshot, SessionKeepsTheKeepSavesFlagAndSortsPeers) {
     WorldSnapshot snap;
     snap.peers = {{"b", 9, 1}, {"a", 2, 1}};

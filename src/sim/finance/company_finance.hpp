@@ -154,6 +154,8 @@ struct CompanyFinance {
     double dividend_limit(const FinanceEnv& env) const;
     CreditRatingResult credit_rating(const FinanceEnv& env, std::int32_t extra) const;
     MonthStepResult month_step(const FinanceEnv& env, const MonthStepInput& input);
+    // The yearly rate a new bond of this principal would get.
+    float bond_rate(const FinanceEnv& env, std::int32_t principal) const;
     BondIssue issue_bond(const FinanceEnv& env, std::int32_t principal, std::int32_t term,
                          bool charge_fee, bool forced);
     void halve_bonds(const FinanceEnv& env);

@@ -339,17 +339,21 @@ MonthStepResult CompanyFinance::month_step(const FinanceEnv& env, const MonthSte
     return result;
 }
 
+float CompanyFinance::bond_rate(const FinanceEnv& env, std::int32_t principal) const {
+    return static_cast<float>((10.0 - credit_rating(env, principal).rating) * 0.01 +
+                              interest_points(env) * 0.01);
+}
+
 BondIssue CompanyFinance::issue_bond(const FinanceEnv& env, std::int32_t principal,
                                      std::int32_t term, bool charge_fee, bool forced) {
     if (bonds.size() >= MAX_BONDS) return BondIssue::TooManyBonds;
     if (!forced && credit_rating(env, 0).rating < 5.0) return BondIssue::RatingTooLow;
-    const double rate =
-        (10.0 - credit_rating(env, principal).rating) * 0.01 + interest_points(env) * 0.01;
+    const float rate = bond_rate(env, principal);
     if (charge_fee) post(CAT_FEES, -0.02 * principal);
     value_time = 0;
     balance[6] -= principal;
     balance[0] += principal;
-    bonds.push_back({principal, env.year + term, static_cast<float>(rate)});
+    bonds.push_back({principal, env.year + term, rate});
     return BondIssue::Issued;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/numeric.hpp"
+#include "sim/finance/chairman_office.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/modifiers.hpp"
@@ -173,11 +174,7 @@ void company_set_chairman(Sim& sim, std::int32_t minute, std::int32_t company) {
     if (chairman == 0) return;
     const std::int32_t year = static_cast<std::uint16_t>(minute / MINUTES_PER_YEAR);
     if (auto p = find_record_mut<PersonRecord>(sim.map, chairman)) {
-        if (p->get(PersonRecord::chaired_company) != 0) {
-            const std::int32_t years = std::clamp(year - c->get(C::chairman_since), 0, 10);
-            p->set(PersonRecord::standing,
-                   std::max(p->get(PersonRecord::standing) + 7 * years - 70, -99));
-        }
+        if (p->get(PersonRecord::chaired_company) != 0) chairman_grade_leaving(*p, *c, year);
         p->set(PersonRecord::chaired_company, 0);
         if (p->get(PersonRecord::human) != 0)
             note_deviation(sim.deviation_notes, "set_local_company",
@@ -185,11 +182,7 @@ void company_set_chairman(Sim& sim, std::int32_t minute, std::int32_t company) {
                            "run when a human chairman is removed",
                            "the local player's company in the header is left as it was");
     }
-    c->set(C::chairman, 0);
-    c->set(C::ai_factor, static_cast<float>(static_cast<double>(c->get(C::ai_factor)) * 0.8 + 0.2));
-    c->set(C::chairman_standing, 0);
-    c->set(C::chairman_salary, 10000);
-    c->set(C::chairman_since, static_cast<std::int16_t>(year));
+    chairman_seat(*c, 0, false, 0, year);
     record_step(sim.step_counters, "company_set_chairman");
 }
 

@@ -5,7 +5,9 @@
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/modifiers.hpp"
+#include "sim/finance/rosters.hpp"
 #include "sim/pool.hpp"
+#include "sim/tick/finance_reads.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
@@ -14,8 +16,11 @@ float scenario_modifier_factor(const Sim& sim, std::uint32_t category, std::uint
     return modifier_factor(sim, category, static_cast<std::int32_t>(company));
 }
 
-double scenario_share_price(const Sim&, std::int32_t, std::uint32_t) {
-    return 0.0;
+double scenario_share_price(const Sim& sim, std::int32_t now, std::uint32_t company) {
+    const auto id = static_cast<std::int32_t>(company);
+    if (company > 0x7FFFFFFFu || !company_is_active(sim.map.pool(CompanyRecord::pool), id))
+        return 0.0;
+    return company_price_quote(sim, now, id, 0);
 }
 
 double scenario_industry_profits_last_year(const Sim& sim, std::uint32_t company) {

@@ -11,10 +11,8 @@ struct Sim;
 // the company's and its chairman's modifier factors, at least 0.01.
 float scenario_modifier_factor(const Sim& sim, std::uint32_t category, std::uint32_t company);
 
-// A company's share price at a minute.
-// TODO: the finance code's `company_share_price_refresh` (now, company,
-// flag 0); until it lands every share prices at 0, so a net worth is the
-// personal cash alone.
+// A company's share price at a minute: the market's quote for no trade,
+// which stores nothing; 0 for a company that is absent or not active.
 double scenario_share_price(const Sim& sim, std::int32_t now, std::uint32_t company);
 
 // Last year's industry profits (ledger category 3) of a company.

@@ -12,6 +12,8 @@ struct World;
 
 inline constexpr std::uint8_t NOTICE_NEW_CHAIRMAN = 11;
 
+// The local player has no company any more.
+void local_company_clear(Sim& sim);
 // Person 0 leaves the company without a chairman. Nothing happens for an
 // absent company or when the person already is its chairman.
 void company_replace_chairman(Sim& sim, std::int32_t minute, std::int32_t company,

@@ -11,8 +11,11 @@
 #include "sim/finance/share_price.hpp"
 #include "sim/finance/trade.hpp"
 #include "sim/records.hpp"
+#include "sim/tick/ballot.hpp"
 #include "sim/tick/chairman.hpp"
+#include "sim/tick/election.hpp"
 #include "sim/tick/finance_reads.hpp"
+#include "sim/tick/merger.hpp"
 #include "sim/tick/stock_issue.hpp"
 #include "sim/world.hpp"
 
@@ -139,21 +142,18 @@ struct Applier {
         view->store(co->bytes());
         return done();
     }
-    FinanceOutcome operator()(const fc::MergerPropose&) const {
-        // TODO: the merger proposal and its ballot; refused until built.
-        return rejected(FinanceCode::ObjectGone);
+    FinanceOutcome operator()(const fc::MergerPropose& c) const {
+        if (!live(c.buyer) || !live(c.target)) return done();
+        return merger_propose(sim, world, c.buyer, c.target, c.offer);
     }
-    FinanceOutcome operator()(const fc::MergerVote&) const {
-        // TODO: the merger ballot's votes; no ballot is pending until built.
-        return rejected(FinanceCode::NoSuchBallot);
+    FinanceOutcome operator()(const fc::MergerVote& c) const {
+        return ballot_cast(sim, world, BallotKind::Merger, c.proposal, c.person, c.yes);
     }
-    FinanceOutcome operator()(const fc::ElectionStart&) const {
-        // TODO: the special election, its draws and resolution.
-        return rejected(FinanceCode::ObjectGone);
+    FinanceOutcome operator()(const fc::ElectionStart& c) const {
+        return election_start(sim, world, c.company, c.challenger);
     }
-    FinanceOutcome operator()(const fc::ElectionVote&) const {
-        // TODO: the election's votes; no election is pending until built.
-        return rejected(FinanceCode::NoSuchBallot);
+    FinanceOutcome operator()(const fc::ElectionVote& c) const {
+        return ballot_cast(sim, world, BallotKind::Election, c.election, c.person, c.yes);
     }
     FinanceOutcome operator()(const fc::ChairmanTakeover& c) const {
         if (!has_person(c.person) || !has_company(c.company))

@@ -11,23 +11,54 @@
 
 namespace kelbo::sim {
 
+// The flags of an open ballot, one entry per person it was made with: the
+// persons' ids (votes are matched by id, so persons joining or leaving the
+// pool meanwhile move no vote), whether no vote is awaited from each, and
+// the vote recorded for each.
+struct BallotVoters {
+    std::vector<std::int32_t> persons;
+    std::vector<std::uint8_t> waiting;  // 1: no vote awaited
+    std::vector<std::uint8_t> yes;
+    friend bool operator==(const BallotVoters&, const BallotVoters&) = default;
+};
+
+// A buyer's offer per share for every share of a target, put to the
+// target's shareholders.
 struct MergerProposal {
-    std::vector<std::uint8_t> votes;  // by the person's position in pool order
-    std::vector<std::uint8_t> voted;
-    std::int32_t id = 0;
-    std::int16_t buyer = 0;
-    std::int16_t target = 0;
-    std::uint16_t extra = 0;
+    BallotVoters voters;
+    std::uint32_t id = 0;
+    std::uint16_t buyer = 0;
+    std::uint16_t target = 0;
+    std::uint16_t offer = 0;
     friend bool operator==(const MergerProposal&, const MergerProposal&) = default;
 };
 
+// A special chairman election called by a challenger.
 struct Election {
-    std::vector<std::uint8_t> votes;
-    std::vector<std::uint8_t> voted;
-    std::int32_t id = 0;
-    std::int16_t company = 0;
-    std::int16_t challenger = 0;
+    BallotVoters voters;
+    std::uint32_t id = 0;
+    std::uint16_t company = 0;
+    std::uint16_t challenger = 0;
     friend bool operator==(const Election&, const Election&) = default;
+};
+
+// One shareholder's side of a tally.
+struct VoteShares {
+    std::int32_t person = 0;
+    std::int32_t shares = 0;
+    friend bool operator==(const VoteShares&, const VoteShares&) = default;
+};
+
+// The tally of a resolved merger or election; the block of shares no one
+// holds votes as "public".
+struct BallotResult {
+    std::vector<VoteShares> yes_votes;
+    std::int32_t public_yes = 0;
+    std::int32_t total_yes = 0;
+    std::vector<VoteShares> no_votes;
+    std::int32_t public_no = 0;
+    std::int32_t total_no = 0;
+    friend bool operator==(const BallotResult&, const BallotResult&) = default;
 };
 
 inline constexpr std::int32_t FINANCE_ALLOWED = -1;
@@ -104,12 +135,17 @@ struct VotePending {
     std::uint32_t ballot = 0;
     friend bool operator==(const VotePending&, const VotePending&) = default;
 };
+struct Voted {
+    BallotResult tally;
+    bool passed = false;
+    friend bool operator==(const Voted&, const Voted&) = default;
+};
 }  // namespace finance_outcome
 
 struct FinanceOutcome {
     std::variant<finance_outcome::Rejected, finance_outcome::Done, finance_outcome::Traded,
                  finance_outcome::StockIssued, finance_outcome::BondIssued,
-                 finance_outcome::VotePending>
+                 finance_outcome::VotePending, finance_outcome::Voted>
         value = finance_outcome::Rejected{};
     friend bool operator==(const FinanceOutcome&, const FinanceOutcome&) = default;
 };

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "fincmd_fixture.hpp"
+#include "formats/bytes.hpp"
+#include "sim/finance/company_finance.hpp"
+#include "sim/finance/rosters.hpp"
+#include "sim/rng.hpp"
+#include "sim/tick/ballot.hpp"
+#include "sim/tick/finance_quotes.hpp"
+#include "sim/tick/merger.hpp"
+#include "sim/tick/retire.hpp"
+
+namespace kelbo::sim {
+namespace {
+
+using namespace testing::fincmd;
+
+// Slot 1 of the roster is the second company (`other`), the target.
+constexpr std::size_t TARGET_SLOT = 1;
+// An offer so high that every computer holder and the whole unheld block
+// vote yes, and one so low (with a buyer founded this year, whose return
+// is 0) that they all vote no.
+constexpr std::int32_t RICH_OFFER = 65535;
+constexpr std::int32_t POOR_OFFER = 0;
+
+struct BallotGame : Game {
+    BallotGame() { rec(company).set(C::founding_year, 1850); }
+    std::int32_t holder(std::int32_t shares, bool human) {
+        const std::int32_t id = add_person(0.0, human);
+        person_of(id).set(P::holdings[TARGET_SLOT], shares);
+        return id;
+    }
+};
+
+std::uint32_t stepped(std::uint32_t word, int steps) {
+    for (int k = 0; k < steps; ++k)
+        GameRng::step(word);
+    return word;
+}
+
+const fo::Voted& voted(const FinanceOutcome& o) {
+    return std::get<fo::Voted>(o.value);
+}
+
+TEST(Merger, ComputerHoldersResolveWithinTheProposal) {
+    struct Offer {
+        std::int32_t offer;
+        bool passed;
+    };
+    for (const Offer k : {Offer{RICH_OFFER, true}, Offer{POOR_OFFER, false}}) {
+        BallotGame g;
+        g.person_of(g.person).set(P::holdings[TARGET_SLOT], 1000);  // the buyer's chairman
+        const std::int32_t a = g.holder(3000, false);
+        const std::int32_t b = g.holder(2000, false);  // the target's own chairman
+        g.person_of(b).set(P::chaired_company, g.other);
+        g.rec(g.other).set(C::chairman, b);
+        g.world.seed_word = 77;
+        const double cash_a = g.person_of(a).get(P::cash);
+
+        const FinanceOutcome o = g.apply({fc::MergerPropose{g.company, g.other, k.offer}});
+        ASSERT_TRUE(std::holds_alternative<fo::Voted>(o.value)) << k.offer;
+        const BallotResult& t = voted(o).tally;
+        EXPECT_EQ(voted(o).passed, k.passed);
+        // One draw for the offer, two for each computer holder.
+        EXPECT_EQ(g.world.seed_word, stepped(77, 5));
+        EXPECT_TRUE(g.world.merger_proposals.empty());
+        if (k.passed) {
+            EXPECT_EQ(t.yes_votes,
+                      (std::vector<VoteShares>{{g.person, 1000}, {a, 3000}, {b, 2000}}));
+            EXPECT_EQ(t.public_yes, 44000);
+            EXPECT_EQ(t.total_yes, 50000);
+            EXPECT_EQ(t.total_no, 0);
+            EXPECT_EQ(g.person_of(a).get(P::cash), cash_a + 3000.0 * RICH_OFFER);
+            EXPECT_EQ(g.rec(g.other).get(C::active), 0);
+            EXPECT_EQ(g.state().get(StateBlock::company_count), 1);
+            EXPECT_EQ(g.person_of(a).get(P::holdings[TARGET_SLOT]), 0);
+            EXPECT_EQ(g.person_of(b).get(P::chaired_company), 0);
+            EXPECT_EQ(g.rec(g.company).get(C::balance[0]), 2e6 - 50000.0 * RICH_OFFER);
+            ASSERT_EQ(g.sim().notices.size(), 2u);
+            EXPECT_EQ(g.sim().notices[1].bytes[0], NOTICE_TAKEOVER);
+        } else {
+            EXPECT_EQ(t.yes_votes, (std::vector<VoteShares>{{g.person, 1000}}));
+            EXPECT_EQ(t.no_votes, (std::vector<VoteShares>{{a, 3000}, {b, 2000}}));
+            EXPECT_EQ(t.public_no, 44000);
+            EXPECT_EQ(t.total_no, 49000);
+            EXPECT_EQ(g.rec(g.company).get(C::merger_attempt_time), NOW);
+            EXPECT_EQ(g.rec(g.other).get(C::active), 1);
+            ASSERT_EQ(g.sim().notices.size(), 1u);
+        }
+        const auto& n = g.sim().notices[0].bytes;
+        EXPECT_EQ(n[0], NOTICE_MERGER_VOTE);
+        EXPECT_EQ(n[1], k.passed ? 1 : 0);
+        EXPECT_EQ(formats::load_le<std::int32_t>(n, 84), t.total_yes);
+    }
+}
+
+TEST(Merger, HumanVotesMatchTheirPersonsAfterThePoolChanged) {
+    BallotGame g;
+    const std::int32_t gone = g.holder(0, true);
+    const std::int32_t h1 = g.holder(30000, true);
+    const std::int32_t h2 = g.holder(1000, true);
+    const FinanceOutcome o = g.apply({fc::MergerPropose{g.company, g.other, POOR_OFFER}});
+    EXPECT_EQ(o, (FinanceOutcome{fo::VotePending{1}}));
+    const auto rows = pending_votes(g.sim(), g.world);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].person, h1);
+    EXPECT_EQ(rows[0].shares, 30000);
+    EXPECT_EQ(rows[1].person, h2);
+    EXPECT_TRUE(rows[1].is_merger);
+
+    // A person leaving the pool moves no one's vote.
+    pool_free(g.map().pool(P::pool), static_cast<std::uint64_t>(gone));
+    EXPECT_EQ(g.apply({fc::MergerVote{1, h1, true}}), (FinanceOutcome{fo::VotePending{1}}));
+    EXPECT_EQ(g.apply({fc::MergerVote{1, gone, true}}),
+              (FinanceOutcome{fo::Rejected{code(Code::ObjectGone)}}));
+    const FinanceOutcome done = g.apply({fc::MergerVote{1, h2, false}});
+    ASSERT_TRUE(std::holds_alternative<fo::Voted>(done.value));
+    EXPECT_TRUE(voted(done).passed);
+    EXPECT_EQ(voted(done).tally.yes_votes, (std::vector<VoteShares>{{h1, 30000}}));
+    EXPECT_EQ(voted(done).tally.no_votes, (std::vector<VoteShares>{{h2, 1000}}));
+    EXPECT_EQ(g.apply({fc::MergerVote{1, h2, false}}),
+              (FinanceOutcome{fo::Rejected{code(Code::NoSuchBallot)}}));
+}
+
+TEST(Merger, MoreThanHalfOfTheSharesMustVoteYes) {
+    for (const std::int32_t yes : {500000, 500001}) {
+        BallotGame g;
+        g.rec(g.other).set(C::shares, 1000000);
+        const std::int32_t h = g.holder(yes, true);
+        ASSERT_EQ(g.apply({fc::MergerPropose{g.company, g.other, POOR_OFFER}}),
+                  (FinanceOutcome{fo::VotePending{1}}));
+        const FinanceOutcome o = g.apply({fc::MergerVote{1, h, true}});
+        EXPECT_EQ(voted(o).passed, yes == 500001) << yes;
+        EXPECT_EQ(voted(o).tally.public_yes, 0);
+    }
+}
+
+TEST(Merger, BondsPastTheTwentiethFoldAndShortsPay) {
+    BallotGame g;
+    auto buyer = g.rec(g.company);
+    buyer.set(C::bond_count, 19);
+    for (std::size_t k = 0; k < 19; ++k)
+        buyer.set(C::bond_principal[k], 1000);
+    buyer.set(C::balance[6], -19000.0);
+    auto target = g.rec(g.other);
+    target.set(C::bond_count, 3);
+    target.set(C::bond_principal[0], 2000);
+    target.set(C::bond_principal[1], 3000);
+    target.set(C::bond_principal[2], 4000);
+    target.set(C::balance[6], -9000.0);
+    target.set(C::track_laid, 5);
+    buyer.set(C::track_laid, 7);
+    const std::int32_t shorter = g.holder(-2000, false);
+    g.person_of(shorter).set(P::cash, 1e9);
+
+    const FinanceOutcome o = g.apply({fc::MergerPropose{g.company, g.other, RICH_OFFER}});
+    ASSERT_TRUE(voted(o).passed);
+    const auto c = g.rec(g.company);
+    EXPECT_EQ(c.get(C::bond_count), 20);
+    EXPECT_EQ(c.get(C::bond_principal[19]), 9000);
+    EXPECT_EQ(c.get(C::balance[6]), -28000.0);
+    EXPECT_EQ(c.get(C::track_laid), 12);
+    EXPECT_EQ(g.person_of(shorter).get(P::cash), 1e9 - 2000.0 * RICH_OFFER);
+    EXPECT_EQ(g.person_of(shorter).get(P::holdings[TARGET_SLOT]), 0);
+}
+
+TEST(Merger, RetireRemovesTheRosterSlotFromEveryHolding) {
+    BallotGame g;
+    for (int k = 0; k < 3; ++k)
+        g.add_company(10000, 20.0f);  // slots 2, 3, 4
+    const std::int32_t retired = *company_at_slot(g.sim(), 2);
+    const std::int32_t p = g.holder(0, false);
+    for (std::size_t s = 0; s < 5; ++s)
+        g.person_of(p).set(P::holdings[s], static_cast<std::int32_t>(100 * (s + 1)));
+    g.rec(retired).set(C::manager, 7);
+    g.state().set(StateBlock::manager_taken[7], static_cast<std::uint8_t>(retired));
+    g.rec(retired).set(C::chairman, p);
+    g.person_of(p).set(P::chaired_company, retired);
+
+    company_retire(g.sim(), retired, true);
+    std::vector<std::int32_t> held;
+    for (std::size_t s = 0; s < 5; ++s)
+        held.push_back(g.person_of(p).get(P::holdings[s]));
+    EXPECT_EQ(held, (std::vector<std::int32_t>{100, 200, 400, 500, 0}));
+    EXPECT_EQ(g.state().get(StateBlock::company_count), 4);
+    EXPECT_FALSE(company_roster_slot(g.sim(), retired).found);
+    EXPECT_EQ(g.state().get(StateBlock::manager_taken[7]), 0);
+    EXPECT_EQ(g.rec(retired).get(C::manager), -1);
+    EXPECT_EQ(g.person_of(p).get(P::chaired_company), 0);
+    EXPECT_EQ(g.rec(retired).get(C::active), 0);
+
+    // A manager index outside the table is no manager: nothing is freed.
+    const std::int32_t next = *company_at_slot(g.sim(), 2);
+    g.rec(next).set(C::manager, 200);
+    g.state().set(StateBlock::manager_taken[0], static_cast<std::uint8_t>(next));
+    company_retire(g.sim(), next, false);
+    EXPECT_EQ(g.rec(next).get(C::manager), 200);
+    EXPECT_EQ(g.state().get(StateBlock::manager_taken[0]), static_cast<std::uint8_t>(next));
+}
+
+TEST(Election, ChallengerWithMostSharesWinsAtOnce) {
+    BallotGame g;
+    const std::int32_t challenger = g.holder(30000, true);
+    g.world.seed_word = 5;
+    const FinanceOutcome o = g.apply({fc::ElectionStart{g.other, challenger}});
+    ASSERT_TRUE(std::holds_alternative<fo::Voted>(o.value));
+    EXPECT_TRUE(voted(o).passed);
+    EXPECT_EQ(g.world.seed_word, stepped(5, 1));
+    EXPECT_EQ(g.rec(g.other).get(C::chairman), challenger);
+    EXPECT_EQ(g.person_of(challenger).get(P::chaired_company), g.other);
+    ASSERT_EQ(g.sim().notices.size(), 2u);
+    EXPECT_EQ(g.sim().notices[0].bytes[0], NOTICE_ELECTION_VOTE);
+    EXPECT_TRUE(g.world.elections.empty());
+}
+
+TEST(Election, AFailedChallengerWaitsAYear) {
+    BallotGame g;
+    const std::int32_t challenger = g.holder(10000, true);
+    g.person_of(challenger).set(P::standing, 40);
+    const std::int32_t chairman = g.holder(5000, false);
+    g.rec(g.other).set(C::chairman, chairman);
+    g.rec(g.other).set(C::chairman_standing, 60);
+    g.person_of(chairman).set(P::chaired_company, g.other);
+    g.holder(1000, false);
+    g.world.seed_word = 9;
+    const FinanceOutcome o = g.apply({fc::ElectionStart{g.other, challenger}});
+    ASSERT_TRUE(std::holds_alternative<fo::Voted>(o.value));
+    EXPECT_FALSE(voted(o).passed);
+    // The support is below 0 whatever the draw: the block votes no.
+    EXPECT_EQ(voted(o).tally.public_yes, 0);
+    EXPECT_EQ(voted(o).tally.public_no, 34000);
+    // One draw for the support, none for the computer chairman (he votes
+    // no), two for the other computer holder.
+    EXPECT_EQ(g.world.seed_word, stepped(9, 3));
+    EXPECT_EQ(g.rec(g.other).get(C::chairman), chairman);
+    EXPECT_EQ(g.person_of(challenger).get(P::job_attempt_time), NOW);
+    EXPECT_EQ(g.check({fc::ElectionStart{g.other, challenger}}, NOW + MINUTES_PER_YEAR - 1),
+              code(Code::JobChangeRecent));
+    EXPECT_EQ(g.check({fc::ElectionStart{g.other, challenger}}, NOW + MINUTES_PER_YEAR),
+              std::nullopt);
+}
+
+TEST(Election, AHumanChairmanMustVote) {
+    BallotGame g;
+    const std::int32_t challenger = g.holder(10000, true);
+    const std::int32_t chairman = g.holder(20000, true);
+    g.rec(g.other).set(C::chairman, chairman);
+    g.person_of(chairman).set(P::chaired_company, g.other);
+    EXPECT_EQ(g.apply({fc::ElectionStart{g.other, challenger}}),
+              (FinanceOutcome{fo::VotePending{1}}));
+    EXPECT_EQ(g.apply({fc::ElectionStart{g.other, 999}}),
+              (FinanceOutcome{fo::Rejected{code(Code::ObjectGone)}}));
+    const FinanceOutcome o = g.apply({fc::ElectionVote{1, chairman, false}});
+    ASSERT_TRUE(std::holds_alternative<fo::Voted>(o.value));
+    EXPECT_EQ(voted(o).tally.no_votes, (std::vector<VoteShares>{{chairman, 20000}}));
+}
+
+}  // namespace
+}  // namespace kelbo::sim
