@@ -87,6 +87,9 @@ struct HeaderBlock {
     }
     static constexpr Field<HeaderBlock, std::uint8_t> economy_b(std::size_t i) { return {565 + i}; }
     static constexpr Field<HeaderBlock, std::uint8_t> economy_a{568};
+    // The map's own industry type 28, a whole industry-type row in the
+    // classic table's format (its input lists are the last 16 bytes).
+    static constexpr ByteRun<HeaderBlock> own_industry_row{34563, 144};
     // Port entry fields, at the entry's start + the named offset.
     static constexpr std::size_t option_entry_mode = 1;
     static constexpr std::size_t option_entry_level = 2;  // f32
@@ -169,6 +172,9 @@ struct StateBlock {
     // Game option flags n, each a byte (non-zero: on).
     static constexpr FieldRow<StateBlock, std::uint8_t> option_flags{237};
     static constexpr Field<StateBlock, std::uint32_t> robbery_level{14518};
+    // The robbery level now: raised toward the scenario's level each year,
+    // cut to a third by every arrest.
+    static constexpr Field<StateBlock, std::int16_t> robbery_level_now{14618};
     // Least x and y and greatest x and y of construction on the map.
     static constexpr FieldRow<StateBlock, std::int32_t> track_extent{14486};
     // Loses bit 0x08 when an older state block is converted.

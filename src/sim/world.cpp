@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/convert/adapters.hpp"
 #include "sim/convert/post_load.hpp"
 #include "sim/convert/upgrade.hpp"
 #include "sim/records.hpp"
@@ -87,6 +88,14 @@ World World::new_game(const formats::Map& map, const NewGameSetup& setup, Shared
         newgame_setup(s, world, setup);
     });
     return w;
+}
+
+bool World::check_building_placement(std::int32_t type, std::int32_t x, std::int32_t y) {
+    bool ok = false;
+    with_sim([&](Sim& s, World& world) {
+        ok = kelbo::sim::check_building_placement(s, world, type, x, y);
+    });
+    return ok;
 }
 
 }  // namespace kelbo::sim

@@ -161,6 +161,10 @@ struct World {
     // The answer to a choice message met while a step runs.
     bool ask_choice(const ScenarioMessage& message);
 
+    // Whether a building of the type may stand at the tile, as the build
+    // tools ask (false without a Sim).
+    bool check_building_placement(std::int32_t type, std::int32_t x, std::int32_t y);
+
     // Network seats.
     void net_player_left(std::uint32_t net_id);
     void net_player_joined(const SessionPeer& peer, std::int32_t person);

@@ -12,5 +12,8 @@ struct World;
 // Steps the World's second generator once, raises the message flag of the
 // state block and returns the incremented serial (modulo 2^32).
 std::uint32_t message_serial_next(formats::Map& map, World& world);
+// The same on the second generator's state word itself (a train-step view
+// holds it by reference).
+std::uint32_t message_serial_next(formats::Map& map, std::uint32_t& crt_state);
 
 }  // namespace kelbo::sim

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "sim/cargo/lot_record.hpp"
+#include "sim/industry.hpp"
 #include "sim/records.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
@@ -48,6 +49,8 @@ std::expected<void, RecordError> check_train_records(const formats::Map& map) {
             if (const std::uint8_t cargo = l->get(LotRecord::cargo); !lot_cargo_ok(cargo))
                 return std::unexpected(
                     RecordError{fmt::format("lot {}: cargo {} is not a cargo", id, cargo)});
+    if (auto own = check_own_industry_type(map); !own)
+        return std::unexpected(RecordError{std::move(own.error())});
     return {};
 }
 

@@ -82,6 +82,27 @@ struct TrainConstants {
     static constexpr formats::FieldRow<TrainConstants, std::int32_t> lane_side{160728, 1};
     // Engine reliability factors by index.
     static constexpr formats::FieldRow<TrainConstants, float> reliability{0x2752C};
+
+    // Loading: the dwell factors of improvement bits 3 and 4, the least
+    // dwell multiplier and the multiplier used below it, and the 33-byte
+    // cargo rows whose first byte marks a cargo that is never loaded.
+    static constexpr F64 dwell_factor_bit3{296};
+    static constexpr F64 dwell_factor_bit4{552};
+    static constexpr F64 dwell_multiplier_floor{376};
+    static constexpr F32 dwell_multiplier_low{10204};
+    static constexpr std::size_t cargo_generic_flag_at = 46256;
+    static constexpr std::size_t cargo_generic_flag_stride = 33;
+    // Monthly costs: fuel and running factors by economy level 0..2.
+    static constexpr formats::FieldRow<TrainConstants, float> fuel_factor{121576};
+    static constexpr formats::FieldRow<TrainConstants, float> running_factor{121588};
+    static constexpr std::size_t economy_levels = 3;
+    // Incidents: the goodwill a breakdown or robbery and a crash cost, and
+    // the exponent of the company's train count and the term added to the
+    // power that divide it.
+    static constexpr F64 goodwill_loss_minor{0x690};
+    static constexpr F64 goodwill_loss_crash{0x510};
+    static constexpr F64 goodwill_train_exponent{0xB70};
+    static constexpr F64 goodwill_power_offset{0x138};
 };
 
 // Views over the rows and the constants; `faults` counts reads past the

@@ -1,0 +1,85 @@
+#include "sim/convert/adapters.hpp"
+
+#include "sim/build/context.hpp"
+#include "sim/build/placement.hpp"
+#include "sim/build/rights.hpp"
+#include "sim/records.hpp"
+#include "sim/trains/train_record.hpp"
+#include "sim/trainstep/mem.hpp"
+#include "sim/world.hpp"
+
+namespace kelbo::sim {
+
+namespace {
+
+// Opens the view and a context on it, runs `f(ctx)` and closes both; the
+// context's effects are dropped, the view's notices and freed cars go back
+// to the Sim.
+template <typename F>
+auto run_in_context(Sim& sim, World& world, F&& f) {
+    TrainStepView view = TrainStepView::open(sim, world, world.clock);
+    struct Closer {
+        TrainStepView& view;
+        Sim& sim;
+        ~Closer() { view.close(sim); }
+    } closer{view, sim};
+    OpContext ctx = OpContext::open(view);
+    return f(ctx);
+}
+
+}  // namespace
+
+bool check_building_placement(Sim& sim, World& world, std::int32_t type, std::int32_t x,
+                              std::int32_t y) {
+    return run_in_context(sim, world, [&](OpContext& ctx) {
+        return building_placement_check(ctx, x, y, type, 0, true, 0, true, false) !=
+               PLACEMENT_REFUSED;
+    });
+}
+
+void scenario_remove_track_and_trains(Sim& sim, World& world, std::int32_t company,
+                                      std::int32_t value) {
+    run_in_context(sim, world, [&](OpContext&) {
+        // TODO: remove_company_track (company, value, 1) and then
+        // remove_company_trains (company, value), once construction has them.
+        (void)company;
+        (void)value;
+    });
+}
+
+void scenario_remove_assets(Sim& sim, World& world, std::int32_t company, std::int32_t value,
+                            std::int32_t kind, std::int32_t flag) {
+    run_in_context(sim, world, [&](OpContext&) {
+        // TODO: remove_company_assets (company, value, kind, flag), once
+        // construction has it.
+        (void)company;
+        (void)value;
+        (void)kind;
+        (void)flag;
+    });
+}
+
+void scenario_remove_buildings(Sim& sim, World& world, std::int32_t company, std::int32_t value) {
+    run_in_context(sim, world, [&](OpContext&) {
+        // TODO: remove_company_buildings (company, value), once construction
+        // has it.
+        (void)company;
+        (void)value;
+    });
+}
+
+void scenario_train_delete(Sim& sim, World& world, std::int32_t train) {
+    if (train < 1 || !find_record<TrainRecord>(sim.map, train)) return;
+    run_in_context(sim, world, [&](OpContext&) {
+        // TODO: train_delete (train), once construction has it.
+    });
+}
+
+void scenario_grant_rights(Sim& sim, World& world, std::int32_t territory, std::uint8_t rights,
+                           bool grant, std::int32_t company) {
+    run_in_context(sim, world, [&](OpContext& ctx) {
+        territory_rights_apply(ctx, territory, rights, grant, company, false);
+    });
+}
+
+}  // namespace kelbo::sim

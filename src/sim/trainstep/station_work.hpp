@@ -1,0 +1,27 @@
+#pragma once
+// The loading passes of a train standing at a station stop: each empty
+// cargo car takes the oldest waiting lot of its cargo, every car that loads
+// adds two days to the dwell, and the train's weights are summed again.
+// No random draw is made.
+
+#include <cstdint>
+
+#include "sim/trainstep/mem.hpp"
+
+namespace kelbo::sim {
+
+// Minutes of dwell each loaded car adds before the station's and the
+// company's factors.
+inline constexpr std::int32_t DWELL_PER_LOADED_CAR = 2880;
+
+// One loading pass of the train at its current stop. A waypoint stop, or a
+// train whose head car does not stand on the stop's own station, is left
+// untouched. The train must exist.
+void station_work(TrainStepView& view, std::int32_t train);
+
+// Gives the car a waiting lot of its cargo at the station; 1 when it took
+// one, else 0. Loaded cars, the two special cars and cargos that are never
+// loaded are skipped.
+std::uint8_t car_load_generic(TrainStepView& view, std::int32_t car, std::int32_t station);
+
+}  // namespace kelbo::sim
