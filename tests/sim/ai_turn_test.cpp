@@ -240,10 +240,12 @@ TEST(AiTurn, TwoRunsOfAYearGiveEqualDigests) {
             w.rec<PersonRecord>(p).set(PersonRecord::cash, 90000.0 * k);
             w.rec<CompanyRecord>(co).set(CompanyRecord::chairman, p);
         }
+        // An odd year, so that the manager reviews run too.
         for (std::int32_t m = 1; m <= 12; ++m) {
-            w.at(month_end(YEAR, m), [](TrainStepView& v) { return ai_monthly_turn(v); });
-            w.at(month_end(YEAR, m), [](TrainStepView& v) { return ai_company_turns(v); });
+            w.at(month_end(YEAR + 1, m), [](TrainStepView& v) { return ai_monthly_turn(v); });
+            w.at(month_end(YEAR + 1, m), [](TrainStepView& v) { return ai_company_turns(v); });
         }
+        EXPECT_EQ(w.count("ai_review_manager"), 3u);
         return std::pair{compute_state_digest(w.world, &w.map()), w.world.seed_word};
     };
     const auto a = run();
