@@ -112,8 +112,8 @@ using formats::StateBlock;
 enum : std::uint32_t {
     C_PERCENT = 0x5350B8,
     C_ENGINE_FLOOR = 0x5350C8,
-    C_A = 0x5350E8,
-    C_B = 0x5350F8,
+    C_CAT8 = 0x5350E8,
+    C_CAT9 = 0x5350F8,
     C_CAT14 = 0x535178,
     C_CAT10 = 0x5351C8,
     C_KEEP_GAIN = 0x5351D8,
@@ -129,7 +129,6 @@ enum : std::uint32_t {
 };
 
 constexpr std::uint32_t ENGINE_MANAGER_VALUE = 12;
-constexpr std::int32_t MANAGER_ROWS = 40;
 constexpr std::uint32_t MANAGER_TABLE_VA = 0x54FDAD;
 constexpr std::uint32_t MANAGER_ROW_LEN = 17;
 constexpr std::int64_t NO_NET = -9999999;
@@ -142,7 +141,7 @@ double tuning(const formats::DataImage& image, std::uint32_t va) {
 // outside the table reads as zeros.
 ManagerRow manager_of(const formats::DataImage& image, std::int32_t m) {
     ManagerRow row;
-    if (m < 0 || m >= MANAGER_ROWS) return row;
+    if (m < 0 || m >= MANAGER_COUNT) return row;
     const std::uint32_t va = MANAGER_TABLE_VA + MANAGER_ROW_LEN * static_cast<std::uint32_t>(m);
     row.salary = static_cast<std::int32_t>(image.u32_at(va).value_or(0));
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -168,7 +167,7 @@ void replace_offers(TrainStepView& view, std::int32_t hired) {
     ManagerPick base;
     base.year = view.year;
     base.month = ai_month_of(view.clock);
-    for (std::int32_t m = 0; m < MANAGER_ROWS; ++m) {
+    for (std::int32_t m = 0; m < MANAGER_COUNT; ++m) {
         base.allowed[m] = state.get(StateBlock::manager_allowed[m]);
         base.salaries[m] = manager_of(image, m).salary;
     }
@@ -181,7 +180,7 @@ void replace_offers(TrainStepView& view, std::int32_t hired) {
                 view.read(CompanyRecord::manager_candidates[j], w) != hired)
                 continue;
             ManagerPick pick = base;
-            for (std::int32_t m = 0; m < MANAGER_ROWS; ++m)
+            for (std::int32_t m = 0; m < MANAGER_COUNT; ++m)
                 pick.taken[m] = state.get(StateBlock::manager_taken[m]);
             // A record too short for the finance fields reads as zeros.
             if (const auto fin = CompanyFinance::load(view.record_bytes(PoolKind::Company, w))) {
@@ -261,10 +260,10 @@ std::int32_t manager_benefit(OpContext& ctx, std::int32_t manager) {
         double v = 0.0;
         switch (k) {
             case 8:
-                v = assets() * z * c(C_A);
+                v = assets() * z * c(C_CAT8);
                 break;
             case 9:
-                v = assets() * z * c(C_B);
+                v = assets() * z * c(C_CAT9);
                 break;
             case 10:
                 v = assets() * z * c(C_CAT10);
@@ -310,7 +309,7 @@ std::int32_t manager_benefit(OpContext& ctx, std::int32_t manager) {
                 }
                 const std::int32_t second = ai_pick_engine(ctx, 1);
                 v = p *
-                    ((mm * c(C_A) + nn * c(C_B)) *
+                    ((mm * c(C_CAT8) + nn * c(C_CAT9)) *
                      engine_i32(image, second, ENGINE_MANAGER_VALUE)) *
                     z;
                 break;
@@ -320,10 +319,10 @@ std::int32_t manager_benefit(OpContext& ctx, std::int32_t manager) {
                     view.read(CompanyRecord::balance[CompanyRecord::bonds_account], a) * c(C_CAT31);
                 break;
             case 35:
-                v = l1 * c(C_A) * z;
+                v = l1 * c(C_CAT8) * z;
                 break;
             case 36:
-                v = count(0) * l1 * c(C_A) / trains * z;
+                v = count(0) * l1 * c(C_CAT8) / trains * z;
                 break;
             case 39:
                 v = l1 * c(C_CAT39) * z;
@@ -375,7 +374,7 @@ void ai_review_manager(OpContext& ctx) {
     // Manager 0 stands when none qualifies.
     std::int32_t best = 0;
     std::int64_t best_net = NO_NET;
-    for (std::int32_t m = 0; m < MANAGER_ROWS; ++m) {
+    for (std::int32_t m = 0; m < MANAGER_COUNT; ++m) {
         if (state.get(StateBlock::manager_allowed[m]) == 0) continue;
         const std::uint8_t taken = state.get(StateBlock::manager_taken[m]);
         if (taken != 0 && taken != low) continue;
@@ -388,7 +387,7 @@ void ai_review_manager(OpContext& ctx) {
     }
 
     const auto current = static_cast<std::uint32_t>(view.read(CompanyRecord::manager, company));
-    const bool has_current = current < static_cast<std::uint32_t>(MANAGER_ROWS);
+    const bool has_current = current < static_cast<std::uint32_t>(MANAGER_COUNT);
     bool keep = false;
     if (has_current) {
         const auto cur = static_cast<std::int32_t>(current);
