@@ -2,7 +2,6 @@
 
 #include "ai_fixture.hpp"
 #include "sim/ai/engine.hpp"
-#include "sim/rng.hpp"
 
 namespace kelbo::sim::testing {
 namespace {
@@ -43,13 +42,7 @@ Pick pick(const std::vector<Engine>& engines, std::int32_t month) {
         OpContext ctx = OpContext::open(v);
         return ai_pick_engine(ctx, 1);
     });
-    std::uint32_t s = before;
-    std::uint32_t draws = 0;
-    while (s != w.world.seed_word && draws < 1000) {
-        GameRng::step(s);
-        ++draws;
-    }
-    return {engine, draws};
+    return {engine, draws_between(before, w.world.seed_word)};
 }
 
 TEST(AiPickEngine, PassesAvailabilityAndDraws) {

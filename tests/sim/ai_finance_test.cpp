@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <memory>
+
 #include "ai_fixture.hpp"
 #include "sim/ai/finance.hpp"
 #include "sim/finance/company_finance.hpp"
@@ -21,6 +24,8 @@ struct FinanceCase {
     float dividend = 0.0f;
     double past_result = 0.0;
     std::uint64_t fixes = 0;
+    double book = 0.0;
+    double bond_item = 0.0;
 };
 
 struct Outcome {
@@ -31,6 +36,11 @@ struct Outcome {
 
 Outcome run(const FinanceCase& s) {
     AiWorld w;
+    // Every economy state weighs the credit rating in full.
+    auto tables = std::make_shared<formats::ExeTables>(*w.sim().tables);
+    for (std::size_t k = 20; k < 25; ++k)
+        tables->params_550074[k] = std::bit_cast<std::uint32_t>(1.0f);
+    w.sim().tables = tables;
     const std::int32_t co = w.add_company(s.cash);
     auto c = w.rec<CompanyRecord>(co);
     for (const std::size_t p : s.permits)
@@ -42,6 +52,8 @@ Outcome run(const FinanceCase& s) {
         c.set(CompanyRecord::bond_maturity[k], s.bonds[k].maturity_year);
         c.set(CompanyRecord::bond_rate[k], s.bonds[k].rate);
     }
+    c.set(CompanyRecord::balance[CompanyRecord::counter_account], s.book);
+    c.set(CompanyRecord::balance[CompanyRecord::bonds_account], s.bond_item);
     c.set(CompanyRecord::ai_spare_money, s.spare ? 1 : 0);
     c.set(CompanyRecord::founding_year, s.founded);
     c.set(CompanyRecord::shares, s.shares);
@@ -117,6 +129,27 @@ TEST(AiFinance, Thresholds) {
     }
 }
 
+TEST(AiFinance, RefinancingScoresEachCountAfresh) {
+    // Swapping the 15 % bond saves 75000 less the new interest and the
+    // allowance; swapping the free bond as well saves nothing more and costs
+    // another allowance and more new interest, so one swap scores best. Were
+    // the savings carried from one count to the next, both would go.
+    const std::vector<Bond> bonds = {{500000, 1950, 0.0f}, {500000, 1950, 0.15f}};
+    struct Case {
+        std::vector<std::size_t> permits;
+        std::vector<Bond> left;
+    };
+    for (const Case& c : {Case{{ISSUE, REPAY}, {{500000, 1950, 0.0f}}}, Case{{ISSUE}, bonds},
+                          Case{{REPAY}, bonds}}) {
+        const Outcome o = run({.cash = 5000000.0,
+                               .permits = c.permits,
+                               .bonds = bonds,
+                               .book = -5000000.0,
+                               .bond_item = -1000000.0});
+        EXPECT_EQ(o.view.bonds, c.left) << c.permits.size();
+    }
+}
+
 TEST(AiFinance, BankruptcyOnlyInAQuietMonth) {
     const FinanceCase broke{.cash = -400000.0,
                             .permits = {BANKRUPTCY},
@@ -132,6 +165,17 @@ TEST(AiFinance, BankruptcyOnlyInAQuietMonth) {
     const Outcome busy = run(borrowing);
     EXPECT_EQ(busy.view.reorganisation_year, 0);
     EXPECT_EQ(busy.notices, 0u);
+
+    // Repaying a large bond out of spare money leaves the company deep in
+    // the red, but a month with a repayment declares no bankruptcy.
+    const Outcome repaid = run({.cash = 700000.0,
+                                .permits = {BANKRUPTCY, REPAY},
+                                .bonds = {{1000000, 1950, 0.07f}},
+                                .spare = true,
+                                .past_result = -30000.0});
+    EXPECT_TRUE(repaid.view.bonds.empty());
+    EXPECT_LT(repaid.view.balance[0], -300000.0);
+    EXPECT_EQ(repaid.view.reorganisation_year, 0);
 
     FinanceCase mild = broke;
     mild.past_result = -19999.0;

@@ -8,6 +8,7 @@
 #include "build_fixture.hpp"
 #include "sim/ai/turn.hpp"
 #include "sim/counters.hpp"
+#include "sim/rng.hpp"
 #include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim::testing {
@@ -17,6 +18,14 @@ inline constexpr std::uint32_t PERSONA_VA = 0x551E8B;
 // Minute of day 28 of a month of a year, as the month end sees it.
 inline std::int32_t month_end(std::int32_t year, std::int32_t month) {
     return year * 483840 + (month - 1) * 40320 + 27 * 1440 + 23 * 60 + 59;
+}
+
+// How many generator steps lead from one word to the other (at most 1000).
+inline std::uint32_t draws_between(std::uint32_t before, std::uint32_t after) {
+    std::uint32_t draws = 0;
+    for (std::uint32_t s = before; s != after && draws < 1000; ++draws)
+        GameRng::step(s);
+    return draws;
 }
 
 struct AiWorld : BuildWorld {

@@ -181,6 +181,51 @@ TEST(AiPersonTurn, FoundingNeedsMoreThanEightyThousand) {
     }
 }
 
+TEST(AiPersonTurn, ListingAndTheStrictFoundingTime) {
+    struct Case {
+        const char* name;
+        bool founding_allowed;
+        bool trader;
+        bool chairs;
+        // Earliest founding time less the minutes since the game began.
+        std::int32_t wait;
+        bool listed;
+        std::uint32_t postponed_years;
+    };
+    const std::vector<Case> cases = {
+        {"founding off: a trader is still listed", false, true, false, -1, true, 0},
+        {"founding off: a chairman is still listed", false, false, true, -1, true, 0},
+        {"founding off: anyone else is not", false, false, false, -1, false, 0},
+        {"a chairman trades and tests nothing", true, false, true, -1, true, 0},
+        {"the founding time reached exactly waits", true, false, false, 0, false, 0},
+        {"a minute later the failed test postpones five years", true, false, false, -1, true, 5},
+    };
+    for (const Case& c : cases) {
+        AiWorld w;
+        w.state(470, c.founding_allowed ? 1 : 0);
+        const std::int32_t now = month_end(YEAR, 3);
+        // The start date is all zeros, so the game began 41760 minutes
+        // before minute 0.
+        const std::int32_t since = now + 41760;
+        const std::int32_t p = w.add<PersonRecord>();
+        auto rec = w.rec<PersonRecord>(p);
+        rec.set(PersonRecord::exists, 1);
+        rec.set(PersonRecord::cash, 100000.0);
+        rec.set(PersonRecord::ai_trader, c.trader ? 1 : 0);
+        rec.set(PersonRecord::chaired_company, c.chairs ? 1 : 0);
+        rec.set(PersonRecord::next_found, since + c.wait);
+        const AiMonthResult r = w.at(now, [](TrainStepView& v) { return ai_monthly_turn(v); });
+        EXPECT_EQ(r.traders.size(), c.listed ? 1u : 0u) << c.name;
+        EXPECT_EQ(w.rec<PersonRecord>(p).get(PersonRecord::next_found),
+                  static_cast<std::int32_t>(since + c.wait + c.postponed_years * 483840))
+            << c.name;
+        EXPECT_EQ(w.rec<PersonRecord>(p).get(PersonRecord::ai_trader),
+                  c.trader || c.postponed_years > 0 ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(w.count("ai_person_turn"), 1u) << c.name;
+    }
+}
+
 TEST(AiTurn, TwoRunsOfAYearGiveEqualDigests) {
     const auto run = [] {
         test::DataImageBuilder data = build_data();
@@ -195,10 +240,12 @@ TEST(AiTurn, TwoRunsOfAYearGiveEqualDigests) {
             w.rec<PersonRecord>(p).set(PersonRecord::cash, 90000.0 * k);
             w.rec<CompanyRecord>(co).set(CompanyRecord::chairman, p);
         }
+        // An odd year, so that the manager reviews run too.
         for (std::int32_t m = 1; m <= 12; ++m) {
-            w.at(month_end(YEAR, m), [](TrainStepView& v) { return ai_monthly_turn(v); });
-            w.at(month_end(YEAR, m), [](TrainStepView& v) { return ai_company_turns(v); });
+            w.at(month_end(YEAR + 1, m), [](TrainStepView& v) { return ai_monthly_turn(v); });
+            w.at(month_end(YEAR + 1, m), [](TrainStepView& v) { return ai_company_turns(v); });
         }
+        EXPECT_EQ(w.count("ai_review_manager"), 3u);
         return std::pair{compute_state_digest(w.world, &w.map()), w.world.seed_word};
     };
     const auto a = run();

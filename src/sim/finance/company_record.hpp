@@ -157,6 +157,13 @@ struct CompanyRecord {
     static constexpr I32 ai_review_year{16943};
     static constexpr U32 ai_last_industry_time{16972};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> ai_engine_kind2{16996};
+    // Balance item k of the row of y years ago (rows of eight items from the
+    // cash): the manager review values asset bonuses by item 3 one and three
+    // years ago.
+    static constexpr formats::Field<CompanyRecord, double> ai_balance_row(std::size_t y,
+                                                                          std::size_t k) {
+        return {balance.at + 64 * y + 8 * k};
+    }
     // Ledger row r (0 this year, 1..10 past years, 11 the totals of
     // ledger_total), category c.
     static constexpr formats::Field<CompanyRecord, double> ledger(std::size_t r, std::size_t c) {
