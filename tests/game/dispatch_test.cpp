@@ -166,13 +166,15 @@ TEST(Routing, SpeedAndRulesetGoThroughTheSessionInANetworkGame) {
         }
         const std::uint8_t speed = g.world.speed;
         app.dispatch_ui_events({click(8941), click(21)});
+        app.overlay = OverlayWindow::None;
+        app.on_key(KeyCode::Equal, true, false, "=");  // the speed key goes the same road
         if (network) {
-            EXPECT_EQ(g.mp->outgoing.size(), 2u);
+            EXPECT_EQ(g.mp->outgoing.size(), 3u);
             EXPECT_EQ(g.world.fix_bits(), 0u);
             EXPECT_EQ(g.world.speed, speed);
         } else {
             EXPECT_EQ(g.world.fix_bits(), 0x7fffu);
-            EXPECT_EQ(g.world.speed, speed + 1);
+            EXPECT_EQ(g.world.speed, speed + 2);
         }
         EXPECT_EQ(app.config.ruleset, 0x7fffu);
     }
