@@ -252,6 +252,13 @@ struct App {
     std::set<std::uint32_t> overview_cargos;
     std::optional<std::uint32_t> overview_company;
     std::optional<std::uint32_t> overview_hover_cargo;
+    // Written by the main window while it is drawn: the overview legend's
+    // (node, cargo) pairs and the node of its list box.
+    std::vector<std::pair<ui::NodeIndex, std::uint32_t>> overview_legend_nodes;
+    std::optional<ui::NodeIndex> list_box_node;
+    // TODO: the calls that reached screen operations not built yet, each with
+    // its arguments, in call order; the screens' own effects replace them.
+    std::vector<std::string> unbuilt_calls;
     // The quick save: written as "quicksave", its outcome on the status line.
     void quick_save();
 

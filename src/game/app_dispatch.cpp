@@ -5,6 +5,7 @@
 
 #include "game/app.hpp"
 #include "game/app_dispatch.hpp"
+#include "game/app_dispatch_later.hpp"
 #include "game/lang.hpp"
 
 namespace kelbo::game {
@@ -15,8 +16,6 @@ constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
 }
 
 constexpr std::uint8_t CUE_CLICK = 0;
-constexpr std::uint8_t OPTIONS_TAB_KEYS = 3;
-constexpr std::uint8_t OPTIONS_TAB_FIXES = 6;
 
 void play_cue(App& app, std::uint8_t cue) {
     app.audio_requests.push_back(AudioRequest::play_cue(cue));
@@ -70,9 +69,7 @@ bool options_command(App& app, std::uint32_t id) {
             app.shell_requests.push_back(SaveConfigRequest{app.config});
             app.rebuild_ui();
         } else {
-            // TODO: the other tabs' reset (`reset_options_tab`, `App::apply_option_change`)
-            // belongs to the Options window.
-            app.rebuild_ui();
+            reset_options_tab_of(app, app.options_tab);
         }
     } else if (id == 8002) {
         app.shell_requests.push_back(OpenGameFolderScreenRequest{app.config});
@@ -81,10 +78,14 @@ bool options_command(App& app, std::uint32_t id) {
         app.key_capture.reset();
         app.options_scroll = 0;
         app.rebuild_ui();
-    } else if (in(id, 8100, 8225) || in(id, 8300, 8715)) {
-        if ((id > 8125 && id < 8150) || (id > 8175 && id < 8200)) return false;
-        // TODO: the option rows (`App::set_option_row`) belong to the Options window.
-        app.rebuild_ui();
+    } else if (in(id, 8100, 8125)) {
+        set_option_row(app, id - 8100, OptionChange::Activate);
+    } else if (in(id, 8150, 8175)) {
+        set_option_row(app, id - 8150, OptionChange::StepDown);
+    } else if (in(id, 8200, 8225)) {
+        set_option_row(app, id - 8200, OptionChange::StepUp);
+    } else if (in(id, 8300, 8715)) {
+        set_option_row(app, (id - 8300) / 16, OptionChange::Choose, (id - 8300) % 16);
     } else if (in(id, 8820, 8851)) {
         const auto langs = language_list(app.lang);
         const std::size_t i = id - 8820;
@@ -168,9 +169,37 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             fe.campaign = id - 480;
             fe.campaign_row = 0;
             fe.starting_bonus = 0;
-            // TODO: `App::open_front_end_screen` (front-end screens).
-            fe.menu_screen = 4;
+            open_front_end_screen(app, 4);
+            return;
+        case 413:
+            open_saves_browser(app, true);
+            return;
+        case 414:
+        case 415:
+            editor_start(app, id == 415);
+            return;
+        case 497:
+            open_options(app);
+            return;
+        case 442:
+            start_setup_game(app);
+            return;
+        case 452:
+            select_setup_map(app, fe.map_cursor);
+            if (FrontEndState* still = app.front_end()) still->setup_panel = 0;
             break;
+        case 490:
+        case 495:
+            start_campaign_scenario(app);
+            return;
+        case 470:
+        case 471:
+            step_human_revenue(app, id == 471);
+            return;
+        case 472:
+        case 473:
+            step_computer_revenue(app, id == 473);
+            return;
         case 484:
         case 485:
         case 486:
@@ -196,21 +225,13 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
                 return;
             }
             if (const auto screen = front_end_screen_for(id)) {
-                // TODO: `App::open_front_end_screen` reloads the screen's list.
-                fe.menu_screen = *screen;
-                break;
-            }
-            // TODO: 402-497's screen operations (open_options 497, editor_start
-            // 414/415, set_difficulty_preset, models, revenue steps, start_setup_game,
-            // select_setup_map, start_campaign_scenario) belong to the front-end
-            // screens and the editor.
-            if (id == 497) {
-                app.overlay = OverlayWindow::Options;
-                app.options_tab = 0;
-                app.key_capture.reset();
-                app.options_keys_row = 0;
-                app.options_scroll = 0;
-                break;
+                open_front_end_screen(app, *screen);
+            } else if (in(id, 430, 434)) {
+                set_difficulty_preset(app, id);
+            } else if (in(id, 461, 463)) {
+                set_financial_model(app, id);
+            } else if (in(id, 464, 466)) {
+                set_industrial_model(app, id);
             }
             return;
     }
@@ -226,7 +247,7 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
             app.send_world_command({sim::cmd::AnswerChoice{b.value, b.argument}});
             break;
         case 2:
-            // TODO: `buy_industry` (construction screens).
+            buy_industry(app, b.value, b.argument);
             break;
         case 3:
             app.return_to_main_menu();
@@ -235,7 +256,7 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
             app.shell_requests.emplace_back(std::in_place_type<QuitRequest>);
             break;
         case 5:
-            // TODO: `tips_dialog` with the button's page (in-game window).
+            tips_dialog(app, b.page);
             break;
         default:
             break;
@@ -253,12 +274,18 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
         return true;
     }
     if (in(id, 720, 723)) {
-        // TODO: `capital_step` / `capital_preview` of the Start New Company form.
+        if (top_is(&g, DIALOG_START_COMPANY)) {
+            const std::int32_t step = id % 2 == 0 ? -1 : 1;
+            if (id < 722)
+                capital_step(app, step);
+            else
+                capital_preview(app, step);
+        }
         app.rebuild_ui();
         return true;
     }
     if (id == 726) {
-        // TODO: `found_company` (in-game window).
+        found_company(app);
         return true;
     }
     if (in(id, 730, 733)) {
@@ -271,16 +298,10 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
     switch (id) {
         case 740:
         case 741:
-            app.overlay = OverlayWindow::SaveLoad;
-            app.saves_browser_saving = id == 741;
-            app.save_name.clear();
-            app.rebuild_ui();
+            open_saves_browser(app, id == 740);
             break;
         case 742:
-            // TODO: `App::open_front_end_screen` (3) reloads the setup list.
-            app.screen = FrontEndState{};
-            app.front_end()->menu_screen = 3;
-            app.rebuild_ui();
+            open_front_end_screen(app, 3);
             break;
         case 743:
             app.push_dialog(confirmation(
@@ -296,13 +317,10 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
                                          4, app.lang));
             break;
         case 745:
-            app.overlay = OverlayWindow::Options;
-            app.options_tab = 0;
-            app.key_capture.reset();
-            app.rebuild_ui();
+            open_options(app);
             break;
         case 746:
-            // TODO: `tips_dialog` (0) (in-game window).
+            tips_dialog(app, 0);
             break;
         default:
             break;
@@ -338,14 +356,43 @@ void shell_button(App& app, std::uint32_t id) {
     }
 }
 
+// The screens' own handlers of the in-game steps, in their order; true when
+// one took the id.
+bool screen_handler(App& app, std::uint32_t id) {
+    if (in(id, 6000, 6011)) {
+        apply_finance_dialog(app, id);
+    } else if (in(id, 13000, 13014)) {
+        event_history_action(app, id);
+    } else if (in(id, 14000, 14163)) {
+        reports_event(app, id);
+    } else if (in(id, 11100, 11102)) {
+        company_logo_action(app, id);
+    } else if (in(id, 11200, 11288)) {
+        train_window_event(app, id);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The in-game steps from the dialogs' commands on.
+void in_game_steps(App& app, std::uint32_t id) {
+    GameSession* g = app.game();
+    if (!g) return;
+    if (in_game_command(app, *g, id)) return;
+    if (screen_handler(app, id)) return;
+    if (fleet_dialog_event(app, id) || build_option_event(app, id) || toolbar_action(app, id) ||
+        info_panel_keys(app, id))
+        return;
+    if (in(id, 3, 24)) shell_button(app, id);
+}
+
 void activated(App& app, std::uint32_t id) {
     play_cue(app, CUE_CLICK);
-    // TODO: `App::multiplayer_menu_command` sees every id first (multiplayer
-    // menu); its ids 15000-15999 are taken here until it exists.
-    if (in(id, 15000, 15999)) return;
+    if (multiplayer_menu_command(app, id)) return;
     if (app.overlay == OverlayWindow::Options && in(id, 8000, 8999) && options_command(app, id))
         return;
-    // TODO: `App::saves_browser_command` for 9000-9099 (Save/Load browser).
+    if (in(id, 9000, 9099) && saves_browser_command(app, id)) return;
     if (FrontEndState* fe = app.front_end()) {
         front_end_command(app, *fe, id);
         return;
@@ -354,7 +401,12 @@ void activated(App& app, std::uint32_t id) {
     if (!g) return;
     if (g->editor) {
         if (in(id, 7300, 7999)) {
-            // TODO: `App::editor_modal_command` (map editor screens).
+            if (editor_modal_command(app, id)) return;
+            // The modal may have ended the editor session.
+            if (FrontEndState* fe = app.front_end())
+                front_end_command(app, *fe, id);
+            else
+                in_game_steps(app, id);
             return;
         }
         if (g->editor->modal) return;
@@ -362,11 +414,7 @@ void activated(App& app, std::uint32_t id) {
     } else if (app.overview_on && overview_command(app, id)) {
         return;
     }
-    if (in_game_command(app, *g, id)) return;
-    // TODO: the screens' own handlers: finance dialogs 6000-6011, event history
-    // 13000-13014, reports 14000-14163, company logo 11100-11102, train window
-    // 11200-11288, then fleet, build options, toolbar and info panel keys.
-    if (in(id, 3, 24)) shell_button(app, id);
+    in_game_steps(app, id);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 
 namespace kelbo::game {
 
+// The Options window's tabs that the routing tells apart.
+inline constexpr std::uint8_t OPTIONS_TAB_LANGUAGE = 2;
+inline constexpr std::uint8_t OPTIONS_TAB_KEYS = 3;
+inline constexpr std::uint8_t OPTIONS_TAB_FIXES = 6;
+
 // The front-end page that a main-menu or single-player button opens.
 std::optional<MenuScreen> front_end_screen_for(std::uint32_t id);
 

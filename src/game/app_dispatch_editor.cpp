@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game/app_dispatch.hpp"
+#include "game/app_dispatch_later.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -12,6 +13,47 @@ constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
 
 constexpr std::uint8_t EDITOR_TOOL_PAINT = 2;
 constexpr std::uint8_t EDITOR_TOOL_TREES = 4;
+
+// The editor menu's actions; true when the id is one of them.
+bool editor_menu_command(App& app, const EditorState& e, std::uint32_t id) {
+    switch (id) {
+        case 7200:
+            editor_undo(app);
+            break;
+        case 7201:
+            editor_open_map_options(app);
+            break;
+        case 7202:
+            editor_open_rules(app);
+            break;
+        case 7203:
+        case 7204:
+            editor_save(app, id == 7204);
+            break;
+        case 7205:
+        case 7206:
+            // Unsaved changes are asked about before another map replaces them.
+            if (e.dirty)
+                editor_ask_unsaved(app, id == 7206);
+            else if (id == 7205)
+                editor_open_map_dialog(app);
+            else
+                editor_new_map_dialog(app);
+            break;
+        case 7207:
+            editor_quit(app);
+            break;
+        case 7212:
+            editor_new_territory(app);
+            break;
+        case 7213:
+            editor_edit_territory(app);
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -43,11 +85,7 @@ bool editor_command(App& app, GameSession& g, std::uint32_t id) {
         e.list_page = e.list_page > 0 ? e.list_page - 1 : 0;
     } else if (id == 7221) {
         e.list_page = std::min<std::uint8_t>(e.list_page + 1, 1);
-    } else if (in(id, 7200, 7213) && id != 7208 && id != 7209 && id != 7210 && id != 7211) {
-        // TODO: the editor menu's actions (undo, map options, rules, save, save
-        // as, open and new map with the unsaved-changes question, quit, new and
-        // edit territory) belong to the map editor screens.
-    } else {
+    } else if (!editor_menu_command(app, e, id)) {
         return false;
     }
     app.rebuild_ui();

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/app_dispatch.hpp"
+#include "game/app_dispatch_later.hpp"
+#include "game/app_later_services.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/records.hpp"
 
@@ -17,13 +19,41 @@ std::pair<float, float> fractions(std::uint64_t value) {
             std::bit_cast<float>(static_cast<std::uint32_t>(value >> 32))};
 }
 
+// The route map's point becomes the train's new last stop: the player's
+// station nearest to it.
+void route_map_pick(App& app, const GameSession& g, float fx, float fy) {
+    const formats::Map* map = g.world.sim ? &g.world.sim->map : nullptr;
+    const auto company = player_company_id(app);
+    if (!map || map->version < formats::MAP_VERSION_2348 || !company || !g.save_thumbnail) return;
+    const float px = fx * static_cast<float>(g.save_thumbnail->width);
+    const float py = fy * static_cast<float>(g.save_thumbnail->height);
+    std::vector<std::int32_t> own;
+    for (const std::uint64_t id : map->pool(sim::StationRecord::pool).order) {
+        const auto st = sim::find_record<sim::StationRecord>(*map, id);
+        if (st && st->get(sim::StationRecord::owner) == *company)
+            own.push_back(static_cast<std::int32_t>(id));
+    }
+    const auto best = nearest_station(own, *map, px, py);
+    if (!best) return;
+    const std::int32_t train = g.dialogs.back().subject;
+    add_train_stop(app, train, train_stop_count(*map, train), best->first);
+}
+
 void changed_by_id(App& app, const ui::UiEvent& e) {
     GameSession* g = app.game();
     switch (e.id) {
         case 5160:
         case 5161:
-            // TODO: the train window's two list selections (construction screens).
-            if (g) app.rebuild_ui();
+            if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_TRAIN_WINDOW) {
+                g->dialogs.back().selections[e.id - 5160] = e.value;
+                app.rebuild_ui();
+            }
+            return;
+        case 7500:
+            if (g && g->editor) {
+                rules_editor_select(app, e.value);
+                app.rebuild_ui();
+            }
             return;
         case 7210:
         case 7211:
@@ -36,18 +66,21 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             // TODO: the main window's list box rows (in-game window).
             app.rebuild_ui();
             return;
-        case 450:
         case 490:
-            // TODO: the setup map and campaign rows (front-end screens).
-            if (FrontEndState* fe = app.front_end(); fe && e.id == 490) {
+            if (FrontEndState* fe = app.front_end()) {
+                // TODO: the chosen row's map preview (front-end screens).
                 fe->campaign_row = e.value;
                 fe->starting_bonus = 0;
             }
             app.rebuild_ui();
             return;
+        case 450:
+            select_setup_map(app, e.value);
+            return;
         default:
-            // TODO: event history 13002, the Save/Load browser row 9000, the
-            // editor modals' lists and the Options rows belong to their screens.
+            // TODO: event history 13002, the Save/Load browser row 9000 and the
+            // editor modals' lists (7370, 7550, 7624, 7700, 7981) need their
+            // screens' state.
             return;
     }
 }
@@ -66,10 +99,10 @@ void value_changed(App& app, const ui::UiEvent& e) {
     if (e.id == 120) {
         if (!app.click_dispatch) return;
         app.audio_requests.push_back(AudioRequest::play_cue(CUE_LIST_MOUSE));
-        // TODO: `info_row_activate` with the row (information panels).
+        info_row_activate(app, e.value);
         return;
     }
-    changed_by_id(app, e);
+    if (!options_row_command(app, e)) changed_by_id(app, e);
     app.audio_requests.push_back(
         AudioRequest::play_cue(app.click_dispatch ? CUE_LIST_MOUSE : CUE_LIST_KEYS));
 }
@@ -82,14 +115,26 @@ void picture_point(App& app, const ui::UiEvent& e) {
         g->camera.y = fy * static_cast<float>(g->save_thumbnail->height);
         return;
     }
+    if (e.id >= 8000 && e.id <= 8999) {
+        options_row_command(app, e);
+        return;
+    }
     if (e.id == 14090) {
-        // TODO: the Reports chart's hover flag and position (finance reports).
+        if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_REPORTS) {
+            g->dialogs.back().chart_hover = true;
+            g->dialogs.back().chart_hover_x = fx;
+        }
         app.rebuild_ui();
         return;
     }
-    // TODO: the Options sliders (8000-8999), the territory map (11020), the
-    // route map pick (5167: `nearest_station`, then `add_train_stop`) and the
-    // Start New Company sliders (724, 725) need their screens' state.
+    if (e.id == 5167 && app.click_dispatch && g && !g->dialogs.empty() &&
+        g->dialogs.back().kind == DIALOG_TRAIN_WINDOW) {
+        route_map_pick(app, *g, fx, fy);
+        return;
+    }
+    // TODO: the territory map (11020) needs `sample_map_grid` and the
+    // panel's subject, and the Start New Company sliders (724, 725) the
+    // form's investment limit and steps (`investment_slider_target`).
 }
 
 }  // namespace kelbo::game

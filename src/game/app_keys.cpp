@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "game/app.hpp"
+#include "game/app_dispatch_later.hpp"
 #include "game/app_later_services.hpp"
 #include "game/lang.hpp"
 #include "game/text_input.hpp"
@@ -19,6 +20,17 @@ constexpr std::size_t SAVE_NAME_CHARS = 60;
 constexpr std::size_t CHAT_LINE_BYTES = 900;
 constexpr std::uint8_t INFO_PANEL_PLAYER = 15;
 constexpr std::uint8_t MENU_SETUP = 3;
+constexpr std::uint8_t BUILD_REFUSAL = 0;
+constexpr std::uint8_t BUILD_SUCCESS = 1;
+constexpr std::uint32_t SAVES_DELETE_BUTTON = 9002;
+constexpr std::size_t CONNECT_ADDRESS_BYTES = 40;
+constexpr std::size_t PROFILE_NAME_BYTES = 30;
+constexpr std::size_t PROFILE_DESCRIPTION_BYTES = 250;
+constexpr std::size_t LOBBY_CHAT_BYTES = 200;
+constexpr std::uint8_t PORTRAITS = 41;
+constexpr std::uint8_t REPORTS_CHARTS = 0;
+constexpr std::uint8_t REPORTS_INCOME = 1;
+constexpr std::uint8_t REPORTS_RANKINGS = 2;
 
 bool is_enter(KeyCode key) {
     return key == KeyCode::Enter || key == KeyCode::NumpadEnter;
@@ -57,9 +69,12 @@ void saves_browser_key(App& app, KeyCode key, bool repeat, const std::optional<s
             app.rebuild_ui();
         }
     } else if (is_enter(key) && !repeat) {
-        // TODO: `App::load_selected_save` / `App::save_from_browser` (Save/Load browser).
+        if (app.saves_browser_saving)
+            save_from_browser(app);
+        else
+            load_selected_save(app);
     } else if (key == KeyCode::Delete && !repeat) {
-        // TODO: `App::saves_browser_command` with the Delete button 9002.
+        saves_browser_command(app, SAVES_DELETE_BUTTON);
     } else if (key == KeyCode::Escape && !repeat) {
         app.overlay = OverlayWindow::None;
         app.rebuild_ui();
@@ -116,11 +131,63 @@ void step_ui_scale(App& app, std::int32_t steps) {
     app.shell_requests.push_back(SaveConfigRequest{app.config});
 }
 
-void open_saves_browser(App& app, bool saving) {
-    app.overlay = OverlayWindow::SaveLoad;
-    app.saves_browser_saving = saving;
-    app.save_name.clear();
+// The text lines of the front end's multiplayer object; true when the key was
+// taken. None of them looks at repeats.
+bool lobby_key(App& app, Lobby& lobby, KeyCode key, const std::optional<std::string>& text) {
+    if (lobby.connect_open) {
+        bool taken = true;
+        if (key == KeyCode::Backspace)
+            remove_last_char(lobby.connect_address);
+        else if (is_enter(key))
+            join_game(app, lobby.connect_address);
+        else if (key == KeyCode::Escape)
+            lobby.connect_open = false;
+        else if (text)
+            append_within_bytes(lobby.connect_address, *text, CONNECT_ADDRESS_BYTES);
+        else
+            taken = false;
+        if (taken) {
+            app.rebuild_ui();
+            return true;
+        }
+        if (!lobby.profile) return false;
+    }
+    if (lobby.profile) {
+        Lobby::Profile& p = *lobby.profile;
+        std::string& field = p.description_focused ? p.description : p.name;
+        if (key == KeyCode::Backspace) {
+            remove_last_char(field);
+        } else if (is_enter(key)) {
+            multiplayer_menu_command(app, 15006);
+        } else if (key == KeyCode::Escape) {
+            multiplayer_menu_command(app, 15007);
+        } else if (key == KeyCode::Tab) {
+            p.description_focused = !p.description_focused;
+        } else if (key == KeyCode::ArrowLeft) {
+            p.portrait = static_cast<std::uint8_t>((p.portrait + PORTRAITS - 1) % PORTRAITS);
+        } else if (key == KeyCode::ArrowRight) {
+            p.portrait = static_cast<std::uint8_t>((p.portrait + 1) % PORTRAITS);
+        } else if (text) {
+            append_within_bytes(
+                field, *text,
+                p.description_focused ? PROFILE_DESCRIPTION_BYTES : PROFILE_NAME_BYTES);
+        } else {
+            return false;
+        }
+        app.rebuild_ui();
+        return true;
+    }
+    if (key == KeyCode::Backspace) {
+        remove_last_char(lobby.chat_line);
+    } else if (is_enter(key)) {
+        multiplayer_menu_command(app, 15015);
+    } else if (text) {
+        append_within_bytes(lobby.chat_line, *text, LOBBY_CHAT_BYTES);
+    } else {
+        return false;
+    }
     app.rebuild_ui();
+    return true;
 }
 
 // The bindings that act on every screen; true when one fired.
@@ -143,18 +210,13 @@ bool global_binding(App& app, KeyCode key, bool repeat) {
     } else if (bound(KeyAction::NextTrack)) {
         app.audio_requests.push_back(AudioRequest::next_track());
     } else if (bound(KeyAction::Fullscreen)) {
-        // TODO: `App::toggle_fullscreen` (Options window).
+        toggle_fullscreen(app);
     } else if (bound(KeyAction::Options)) {
-        app.overlay = OverlayWindow::Options;
-        app.options_tab = 0;
-        app.key_capture.reset();
-        app.options_keys_row = 0;
-        app.options_scroll = 0;
-        app.rebuild_ui();
+        open_options(app);
     } else if (bound(KeyAction::QuickLoad)) {
-        // TODO: `App::quick_load` (Save/Load browser).
+        quick_load(app);
     } else if (bound(KeyAction::LoadDialog)) {
-        open_saves_browser(app, false);
+        open_saves_browser(app, true);
     } else {
         return false;
     }
@@ -162,7 +224,7 @@ bool global_binding(App& app, KeyCode key, bool repeat) {
 }
 
 void front_end_key(App& app, KeyCode key, bool repeat, const std::optional<std::string>& text) {
-    // TODO: `App::credits_key` scrolls the credits screen first (front-end screens).
+    if (credits_key(app, key)) return;
     std::optional<ui::UiKey> k;
     if (is_enter(key))
         k = ui::NamedKey::Enter;
@@ -184,6 +246,83 @@ void front_end_key(App& app, KeyCode key, bool repeat, const std::optional<std::
     if (k) ui_key(app, *k);
 }
 
+// The list panel that a detail panel goes back to.
+std::optional<std::uint8_t> list_panel_of(std::uint8_t panel) {
+    switch (panel) {
+        case 3:  // train
+            return 2;
+        case 5:  // station
+            return 4;
+        case 7:   // city
+        case 10:  // territory
+            return 6;
+        case 9:  // industry
+            return 8;
+        case INFO_PANEL_PLAYER:
+            return 14;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The keys of the Reports dialog on top; true when taken.
+bool reports_key(App& app, Dialog& d, KeyCode key) {
+    const auto page_of = [](KeyCode k) -> std::optional<std::uint8_t> {
+        switch (k) {
+            case KeyCode::Digit1:
+            case KeyCode::Numpad1:
+                return REPORTS_CHARTS;
+            case KeyCode::Digit2:
+            case KeyCode::Numpad2:
+                return REPORTS_INCOME;
+            case KeyCode::Digit3:
+            case KeyCode::Numpad3:
+                return REPORTS_RANKINGS;
+            default:
+                return std::nullopt;
+        }
+    };
+    if (const auto page = page_of(key)) {
+        // TODO: the dialog's export status text is cleared here (finance reports).
+        d.page = *page;
+        app.rebuild_ui();
+        return true;
+    }
+    if (key == KeyCode::PageDown || key == KeyCode::PageUp) {
+        reports_page_scroll(app, key == KeyCode::PageDown ? 1 : -1, true);
+        return true;
+    }
+    const bool arrow_lr = key == KeyCode::ArrowRight || key == KeyCode::ArrowLeft;
+    const std::int32_t lr = key == KeyCode::ArrowRight ? 1 : -1;
+    if (arrow_lr && d.page == REPORTS_CHARTS) {
+        reports_chart_step(app, lr);
+        return true;
+    }
+    if (arrow_lr && d.page == REPORTS_INCOME) {
+        reports_chart_now(app, lr);
+        return true;
+    }
+    if (d.page != REPORTS_RANKINGS) return false;
+    if (key == KeyCode::ArrowDown || key == KeyCode::ArrowUp) {
+        // TODO: the shown ranking (finance reports); the first until then.
+        const std::uint64_t count = reports_row_count(app, 0);
+        if (count == 0) return true;
+        std::uint64_t row = 0;
+        if (d.selected_row) {
+            const std::uint64_t r = std::min(*d.selected_row, count - 1);
+            row = key == KeyCode::ArrowDown ? std::min(r + 1, count - 1) : (r > 0 ? r - 1 : 0);
+        }
+        reports_scroll_to_row(app, row, reports_visible_rows(app));
+        reports_move_selection(app, row);
+        return true;
+    }
+    if (is_enter(key)) {
+        reports_open_row(app);
+        return true;
+    }
+    return false;
+}
+
 std::optional<std::uint8_t> info_tab_bound(const App& app, KeyCode key) {
     constexpr std::array<KeyAction, 6> tabs = {KeyAction::Finance, KeyAction::Stock,
                                                KeyAction::Trains,  KeyAction::Stations,
@@ -195,8 +334,8 @@ std::optional<std::uint8_t> info_tab_bound(const App& app, KeyCode key) {
 
 // The keys of an open information panel; true when taken.
 bool info_panel_key(App& app, GameSession& g, KeyCode key) {
-    if (info_tab_bound(app, key)) {
-        // TODO: `toggle_info_tab` (information panels).
+    if (const auto tab = info_tab_bound(app, key)) {
+        toggle_info_tab(app, *tab);
         return true;
     }
     const auto scroll = [&](std::int64_t delta) {
@@ -209,7 +348,7 @@ bool info_panel_key(App& app, GameSession& g, KeyCode key) {
     };
     switch (key) {
         case KeyCode::Backspace:
-            // TODO: back from a detail panel to its list (`open_info_panel`).
+            if (const auto list = list_panel_of(g.info_panel)) open_info_panel(app, *list);
             return true;
         case KeyCode::End:
             scroll(0x3FFFFFFF);
@@ -224,11 +363,14 @@ bool info_panel_key(App& app, GameSession& g, KeyCode key) {
             scroll(-10);
             return true;
         case KeyCode::ArrowLeft:
-        case KeyCode::ArrowRight:
-            // TODO: `info_cycle_player` on the player panel (kind 15), else
-            // `info_cycle_company` (information panels).
-            (void)INFO_PANEL_PLAYER;
+        case KeyCode::ArrowRight: {
+            const std::int32_t delta = key == KeyCode::ArrowLeft ? -1 : 1;
+            if (g.info_panel == INFO_PANEL_PLAYER)
+                info_cycle_player(app, delta);
+            else
+                info_cycle_company(app, delta);
             return true;
+        }
         case KeyCode::Escape:
             g.info_panel = INFO_PANEL_NONE;
             app.rebuild_ui();
@@ -242,13 +384,12 @@ void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
                    const render::Camera& reframe) {
     const auto bound = [&](KeyAction a) { return app.key_map.matches(a, key, ctrl); };
     if (bound(KeyAction::Undo)) {
-        // TODO: `refresh_after_build` and `set_build_message` (construction screens);
-        // the texts go to the status line until then.
-        if (g.mp || !g.world.undo_sim)
-            g.set_status(tr(app.lang, "Nothing to undo."));
-        else if (g.world.undo())
-            g.set_status(tr(app.lang, "Last construction undone."));
-        app.rebuild_ui();
+        if (g.mp || !g.world.undo_sim) {
+            set_build_message(app, tr(app.lang, "Nothing to undo."), BUILD_REFUSAL);
+        } else if (g.world.undo()) {
+            refresh_after_build(app);
+            set_build_message(app, tr(app.lang, "Last construction undone."), BUILD_SUCCESS);
+        }
     } else if (bound(KeyAction::Pause)) {
         app.send_world_command({sim::cmd::TogglePause{}});
     } else if (bound(KeyAction::SpeedUp)) {
@@ -303,12 +444,7 @@ void App::front_end_back() {
         rebuild_ui();
         return;
     }
-    // TODO: `App::open_front_end_screen` reloads the screen's list; until it
-    // exists the page is set and the tree rebuilt.
-    const auto open = [&](MenuScreen s) {
-        fe->menu_screen = s;
-        rebuild_ui();
-    };
+    const auto open = [&](MenuScreen screen) { open_front_end_screen(*this, screen); };
     switch (fe->menu_screen) {
         case MENU_MAIN:
             shell_requests.emplace_back(std::in_place_type<QuitRequest>);
@@ -361,17 +497,19 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
             return;
         }
     } else if (key == KeyCode::F1) {
-        // TODO: `tips_dialog` (0) (in-game window).
+        tips_dialog(*this, 0);
         return;
     } else {
-        // TODO: the Reports dialog's page, scroll and row keys (finance reports).
+        if (dialog_open && g->dialogs.back().kind == DIALOG_REPORTS &&
+            reports_key(*this, g->dialogs.back(), key))
+            return;
         if (key == KeyCode::Escape && dialog_open) {
             pop_dialog();
             return;
         }
         if (g->info_panel != INFO_PANEL_NONE && info_panel_key(*this, *g, key)) return;
-        if (info_tab_bound(*this, key)) {
-            // TODO: `toggle_info_tab` (information panels).
+        if (const auto tab = info_tab_bound(*this, key)) {
+            toggle_info_tab(*this, *tab);
             return;
         }
     }
@@ -391,12 +529,7 @@ void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std
         return;
     }
     if (overlay == OverlayWindow::Options) {
-        // TODO: `App::options_key_input` (Options window): the Keys tab's
-        // navigation and the capture with its conflict prompt.
-        if (key == KeyCode::Escape && key_capture) {
-            key_capture.reset();
-            rebuild_ui();
-        }
+        options_key_input(*this, key, repeat);
         return;
     }
     if (overlay == OverlayWindow::SaveLoad) {
@@ -405,8 +538,7 @@ void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std
     }
     GameSession* g = game();
     if (g && g->mp && chat_key(*this, *g, key, text)) return;
-    // TODO: the lobby's connect prompt, profile editor and chat line
-    // (multiplayer) take their keys here while `lobby` exists.
+    if (lobby && lobby_key(*this, *lobby, key, text)) return;
     if (global_binding(*this, key, repeat)) return;
     if (!g) {
         front_end_key(*this, key, repeat, text);
@@ -414,11 +546,10 @@ void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std
     }
     if (g->editor) {
         if (repeat && !g->editor->modal) return;
-        // TODO: `App::editor_key` (map editor screens).
+        editor_key(*this, key, text);
         return;
     }
-    // TODO: `company_name_dialog_key` takes the keys of the Start New Company
-    // and company name dialogs (in-game window).
+    if (company_name_dialog_key(*this, key, text)) return;
     if (!repeat) ingame_hotkeys(key, ctrl_held);
     g = game();
     if (!g) return;

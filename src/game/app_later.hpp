@@ -34,11 +34,16 @@ struct Dialog {
     std::uint8_t kind = 0;  // 0 message box, 12 newspaper, ...
     // For a message box: one of its buttons answers a choice message.
     bool answers_choice = false;
-    std::uint64_t serial = 0;              // unique within a game, given when pushed
-    std::string title{};                   // message box
-    std::string text{};                    // message box
-    std::vector<MessageButton> buttons{};  // message box
-    std::uint64_t page = 0;                // Annual Report
+    std::uint64_t serial = 0;                   // unique within a game, given when pushed
+    std::string title{};                        // message box
+    std::string text{};                         // message box
+    std::vector<MessageButton> buttons{};       // message box
+    std::uint64_t page = 0;                     // Annual Report; Reports
+    std::int32_t subject = 0;                   // territory rights: territory; train window: train
+    std::array<std::uint64_t, 2> selections{};  // train window
+    std::optional<std::uint64_t> selected_row{};  // Reports
+    bool chart_hover = false;                     // Reports
+    float chart_hover_x = 0;                      // Reports
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };
 inline constexpr std::uint8_t DIALOG_MESSAGE_BOX = 0;
@@ -85,7 +90,17 @@ struct EditorState {
     bool scene_redraw = false;
     bool minimap_redraw = false;
     bool height_drag = false;
+    bool dirty = false;  // unsaved changes
+    // The tile under the pointer, and the press that is painting or
+    // dragging: its anchor tile and the pointer's last y.
+    std::optional<std::pair<std::int32_t, std::int32_t>> hover;
+    struct Held {
+        std::pair<std::int32_t, std::int32_t> anchor;
+        float last_y = 0;
+    };
+    std::optional<Held> held;
 };
+inline constexpr std::uint8_t DIALOG_TERRITORY_RIGHTS = 7;
 
 // One event of the multiplayer game pump that the shell shows.
 struct MpEvent {
@@ -137,6 +152,18 @@ struct Lobby {
     std::optional<std::string> scenario_text;
     std::optional<sim::World> world;  // the session's World once the game has begun
     NewGameSettings settings;
+    // The text lines the keys edit: the connect prompt's address, the
+    // optional profile editor and the lobby chat line.
+    bool connect_open = false;
+    std::string connect_address;
+    struct Profile {
+        std::string name;
+        std::string description;
+        bool description_focused = false;
+        std::uint8_t portrait = 0;  // 0..40
+    };
+    std::optional<Profile> profile;
+    std::string chat_line;
 };
 
 }  // namespace kelbo::game
