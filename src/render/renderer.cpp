@@ -22,6 +22,19 @@ constexpr float MAX_ANISOTROPY = 16.0f;
 // once they leave the view.
 constexpr std::size_t CHUNK_BUDGET = 256;
 
+// GL drawn by the CPU (Mesa's llvmpipe and its kin). Anisotropic filtering
+// there takes a run of trilinear probes per lookup, several times the cost of
+// the rest of the ground; the terrain then takes one probe at the level the
+// anisotropic sampler would choose.
+bool software_rasteriser() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    const std::string_view name(renderer);
+    for (const std::string_view soft : {"llvmpipe", "softpipe", "SWR", "swrast"})
+        if (name.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
 template <typename T>
 const void* byte_offset(T bytes) {
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
@@ -156,7 +169,10 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
     r.zero_to_one_ =
         clip_control && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
     r.copy_image_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-    const MapShaderSources sources = map_shader_sources(r.zero_to_one_);
+    const bool anisotropic = (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) &&
+                             !software_rasteriser();
+    const MapShaderSources sources = map_shader_sources(r.zero_to_one_, !anisotropic);
     auto terrain = map_program(sources.terrain_vertex, sources.terrain_fragment, "terrain");
     if (!terrain) return std::unexpected(terrain.error());
     r.terrain_program_ = std::move(*terrain);
@@ -180,8 +196,7 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
     glSamplerParameteri(ts, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameterf(ts, GL_TEXTURE_MIN_LOD, 0.0f);
     glSamplerParameterf(ts, GL_TEXTURE_MAX_LOD, 32.0f);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+    if (anisotropic) {
         GLfloat most = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         glSamplerParameterf(ts, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(MAX_ANISOTROPY, most));
@@ -275,6 +290,7 @@ void MapRenderer::upload_terrain(SharedScene scene) {
     }
     for (auto& cache : rotation_caches_)
         cache.reset();
+    shown_for_.reset();
     ground_drawn_.reset();
 }
 
@@ -389,12 +405,61 @@ RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
                 cache.extent_px, std::fmax(std::fabs(i.rect[1]), std::fabs(i.rect[1] + i.rect[3])));
     cache.frames = std::move(rs.frames);
     cache.atlas = sprite_atlas(rs.atlas);
-    cache.instances = filled_buffer(GL_ARRAY_BUFFER, rs.instances, "sprite instances");
-    cache.shadows = filled_buffer(GL_ARRAY_BUFFER, rs.shadows, "shadow instances");
-    cache.instance_count = static_cast<std::uint32_t>(rs.instances.size());
-    cache.shadow_count = static_cast<std::uint32_t>(rs.shadows.size());
+    cache.instances = std::move(rs.instances);
+    cache.shadows = std::move(rs.shadows);
     slot = std::move(cache);
     return *slot;
+}
+
+namespace {
+
+// Uploads the chosen instances of `all` into the buffer, which grows in
+// powers of two and is otherwise reused.
+void upload_shown(ShownSprites& shown, const std::vector<SpriteInstance>& all,
+                  std::vector<SpriteInstance>& scratch, std::string_view label) {
+    scratch.clear();
+    for (const std::uint32_t i : shown.indices)
+        scratch.push_back(all[i]);
+    if (scratch.size() > shown.capacity || !shown.buffer) {
+        shown.capacity =
+            grown_live_capacity(std::max<std::uint64_t>(shown.capacity, 1), scratch.size());
+        shown.buffer = gpu::make_buffer(label);
+        glBindBuffer(GL_ARRAY_BUFFER, shown.buffer.get());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shown.capacity * INSTANCE_BYTES),
+                     nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (scratch.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, shown.buffer.get());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratch.size() * INSTANCE_BYTES),
+                    scratch.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+}  // namespace
+
+void MapRenderer::choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
+                                 std::uint8_t rotation) {
+    Uniforms view = uniforms;
+    view.water_frame = 0;
+    view.anim = 0;
+    if (shown_for_ && *shown_for_ == view) return;
+    shown_for_ = view;
+    stats_.sprites_chosen = true;
+    // The depth window narrows the search to a band of rows; the test of
+    // each sprite's quad keeps the ones inside the view's width as well.
+    const auto window =
+        view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
+                        cache.extent_px, ground_min_y_, ground_max_y_);
+    std::vector<SpriteInstance> scratch;
+    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
+    shown_shadows_.indices =
+        sprites_on_screen(cache.shadows, shadow_first, shadow_end, uniforms.view_proj, width_,
+                          height_, uniforms.sprite_scale);
+    upload_shown(shown_shadows_, cache.shadows, scratch, "shadow instances");
+    const auto [first, end] = keys_in_window(cache.keys, window);
+    shown_statics_.indices = sprites_on_screen(cache.instances, first, end, uniforms.view_proj,
+                                               width_, height_, uniforms.sprite_scale);
+    upload_shown(shown_statics_, cache.instances, scratch, "sprite instances");
 }
 
 void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) {
@@ -418,6 +483,7 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
                         live_.instances.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    choose_sprites(cache, uniforms, rotation);
 
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.get());
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
@@ -432,23 +498,17 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
     glBindSampler(0, sprite_sampler_.get());
 
     const GLuint layout = sprite_layout_.get();
-    const auto window =
-        view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
-                        cache.extent_px, ground_min_y_, ground_max_y_);
-    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
-    draw_instances(layout, cache.shadows.get(), shadow_first, shadow_end);
-    stats_.shadows_drawn = shadow_end - shadow_first;
-    const auto [first, end] = keys_in_window(cache.keys, window);
-    stats_.sprite_draws = sprite_draws(live_.ranges, cache.instance_count);
-    for (const SpriteDraw& d : stats_.sprite_draws) {
-        if (d.live) {
-            draw_instances(layout, live_buffer_.get(), d.first, d.end);
-            continue;
-        }
-        const std::uint32_t a = std::max(d.first, first), b = std::min(d.end, end);
-        draw_instances(layout, cache.instances.get(), a, b);
-        stats_.statics_drawn += b > a ? b - a : 0;
-    }
+    const auto shadows = static_cast<std::uint32_t>(shown_shadows_.indices.size());
+    const auto statics = static_cast<std::uint32_t>(shown_statics_.indices.size());
+    draw_instances(layout, shown_shadows_.buffer.get(), 0, shadows);
+    stats_.shadows_drawn = shadows;
+    stats_.statics_drawn = statics;
+    // The live sprites go among the static ones on screen at the same
+    // places as among all of them.
+    stats_.sprite_draws = sprite_draws(ranges_among(live_.ranges, shown_statics_.indices), statics);
+    for (const SpriteDraw& d : stats_.sprite_draws)
+        draw_instances(layout, d.live ? live_buffer_.get() : shown_statics_.buffer.get(), d.first,
+                       d.end);
 
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -30,17 +30,24 @@ namespace kelbo::render {
 
 using SharedScene = std::shared_ptr<const MapScene>;
 
-// The sprites of one rotation, uploaded on first use.
+// The sprites of one rotation, built on first use. The lists stay on the
+// CPU in draw order; the GPU receives only the sprites on screen.
 struct RotationCache {
     std::vector<float> keys;         // per static instance, in draw order (descending)
     std::vector<float> shadow_keys;  // the shadows are kept in depth order too
-    float extent_px = 0.0f;          // how far a sprite reaches from its anchor, up or down
+    std::vector<SpriteInstance> instances;
+    std::vector<SpriteInstance> shadows;
+    float extent_px = 0.0f;  // how far a sprite reaches from its anchor, up or down
     std::vector<std::vector<std::optional<AtlasSprite>>> frames;
     gpu::Texture atlas;
-    gpu::Buffer instances;
-    gpu::Buffer shadows;
-    std::uint32_t instance_count = 0;
-    std::uint32_t shadow_count = 0;
+};
+
+// Static sprites or shadows uploaded for one view: the indices of those on
+// screen, and a buffer holding them in that order.
+struct ShownSprites {
+    std::vector<std::uint32_t> indices;
+    gpu::Buffer buffer;
+    std::uint64_t capacity = 0;  // in instances
 };
 
 // One uploaded square of the ground mesh.
@@ -59,10 +66,11 @@ struct MapFrameStats {
     std::uint32_t chunks_built = 0;
     std::size_t chunks_resident = 0;
     std::vector<SpriteDraw> sprite_draws;  // after the shadows
-    // Static sprites and shadows given to the GPU: those whose depth can
-    // show in the view (the others would fall off the screen).
+    // Static sprites and shadows given to the GPU: those that reach into
+    // the view, chosen again only when the view changed.
     std::uint32_t statics_drawn = 0;
     std::uint32_t shadows_drawn = 0;
+    bool sprites_chosen = false;
 };
 
 class MapRenderer {
@@ -120,6 +128,8 @@ class MapRenderer {
     void copy_ground();
     RotationCache& rotation_cache(std::uint8_t rotation);
     void draw_sprites(const Uniforms& uniforms, std::uint8_t rotation);
+    void choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
+                        std::uint8_t rotation);
     GroundChunk build_chunk(std::size_t index) const;
 
     LiveObjects previous_;
@@ -139,6 +149,9 @@ class MapRenderer {
     gpu::VertexArray sprite_layout_;
     gpu::Buffer live_buffer_;
     std::uint64_t live_capacity_ = 0;
+    ShownSprites shown_statics_;
+    ShownSprites shown_shadows_;
+    std::optional<Uniforms> shown_for_;  // the view they were chosen for
 
     // Ground chunks by index into `chunks_`.
     std::vector<TileRect> chunks_;

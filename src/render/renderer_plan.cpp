@@ -222,6 +222,43 @@ std::pair<std::uint32_t, std::uint32_t> keys_in_window(std::span<const float> ke
             static_cast<std::uint32_t>(end - keys.begin())};
 }
 
+std::vector<std::uint32_t> sprites_on_screen(std::span<const SpriteInstance> instances,
+                                             std::uint32_t first, std::uint32_t end, const Mat4& m,
+                                             std::uint32_t width, std::uint32_t height,
+                                             float sprite_scale) {
+    std::vector<std::uint32_t> shown;
+    end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(instances.size()));
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // Half a pixel of snapping and a pixel to spare on every side.
+    constexpr float margin = 1.5f;
+    for (std::uint32_t i = first; i < end; ++i) {
+        const SpriteInstance& s = instances[i];
+        const auto& p = s.pos;
+        const float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+        const float ax = ((m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12]) / cw * 0.5f + 0.5f) * w;
+        const float ay = ((m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13]) / cw * 0.5f + 0.5f) * h;
+        const float x0 = ax + s.rect[0] * sprite_scale;
+        const float x1 = ax + (s.rect[0] + s.rect[2]) * sprite_scale;
+        const float y0 = ay - s.rect[1] * sprite_scale;
+        const float y1 = ay - (s.rect[1] + s.rect[3]) * sprite_scale;
+        // Written so that NaN leaves the sprite out.
+        const bool across = std::fmax(x0, x1) > -margin && std::fmin(x0, x1) < w + margin;
+        const bool along = std::fmax(y0, y1) > -margin && std::fmin(y0, y1) < h + margin;
+        if (across && along) shown.push_back(i);
+    }
+    return shown;
+}
+
+std::vector<std::uint32_t> ranges_among(std::span<const std::uint32_t> ranges,
+                                        std::span<const std::uint32_t> shown) {
+    std::vector<std::uint32_t> out;
+    out.reserve(ranges.size());
+    for (const std::uint32_t o : ranges)
+        out.push_back(static_cast<std::uint32_t>(std::lower_bound(shown.begin(), shown.end(), o) -
+                                                 shown.begin()));
+    return out;
+}
+
 std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count) {
     if (count <= capacity) return capacity;
     return std::bit_ceil(count);

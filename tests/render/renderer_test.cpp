@@ -273,5 +273,31 @@ TEST_F(MapRendererTest, GoldenMaps) {
     EXPECT_EQ(far.last_frame().sprite_draws.size(), 0u);
 }
 
+TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
+    const GoldenScene g = golden_scene();
+    Camera cam = centred(2, 2, 1.0f);
+    cam.rotation = 1;
+    MapRenderer kept = make_renderer(g.scene);
+    kept.set_live_objects(g.live);
+    const RgbaImage first = draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().ground_redrawn);
+    EXPECT_TRUE(kept.last_frame().sprites_chosen);
+    // The cars move on: the ground and the chosen static sprites are kept.
+    LiveObjects moved = g.live;
+    moved.cars[0].x += 0.25f;
+    kept.set_live_objects(moved);
+    const RgbaImage again = draw_map(kept, cam, 480, 320);
+    EXPECT_FALSE(kept.last_frame().ground_redrawn);
+    EXPECT_FALSE(kept.last_frame().sprites_chosen);
+    EXPECT_GT(kept.last_frame().statics_drawn, 0u);
+    // A renderer that draws everything afresh gives the same pixels.
+    MapRenderer fresh = make_renderer(g.scene);
+    fresh.set_live_objects(moved);
+    const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+    EXPECT_TRUE(fresh.last_frame().ground_redrawn);
+    EXPECT_EQ(again.pixels, drawn.pixels);
+    EXPECT_NE(again.pixels, first.pixels);
+}
+
 }  // namespace
 }  // namespace kelbo::render
