@@ -18,9 +18,6 @@ constexpr std::array<const char*, 5> TERRAIN_ARRAY_NAMES{"ground_tex", "ocean_te
 constexpr std::array<const char*, 5> TERRAIN_ARRAY_LABELS{"ground", "ocean", "track",
                                                           "river and road", "beach"};
 constexpr float MAX_ANISOTROPY = 16.0f;
-// Ground chunks resident beyond this many (about 1 MB each) are released
-// once they leave the view.
-constexpr std::size_t CHUNK_BUDGET = 256;
 
 // GL drawn by the CPU (Mesa's llvmpipe and its kin). Anisotropic filtering
 // there takes a run of trilinear probes per lookup, several times the cost of
@@ -311,11 +308,19 @@ void MapRenderer::set_blend(float factor) {
     blend_ = std::fmin(std::fmax(factor, 0.0f), 1.0f);
 }
 
-GroundChunk MapRenderer::build_chunk(std::size_t index) const {
+void MapRenderer::fill_chunk(GroundChunk& chunk, std::size_t index) const {
     const GroundMesh mesh = scene_->mesh_chunk(chunks_[index]);
-    GroundChunk chunk;
-    chunk.vertices = filled_buffer(GL_ARRAY_BUFFER, mesh.vertices, "terrain vertices");
     chunk.index_count = static_cast<std::uint32_t>(mesh.indices.size());
+    if (chunk.layout) {
+        // Refilled in place: the layout keeps pointing at the buffer.
+        glBindBuffer(GL_ARRAY_BUFFER, chunk.vertices.get());
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(TerrainVertex)),
+                     mesh.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return;
+    }
+    chunk.vertices = filled_buffer(GL_ARRAY_BUFFER, mesh.vertices, "terrain vertices");
     chunk.layout = gpu::make_vertex_array("terrain");
     glBindVertexArray(chunk.layout.get());
     glBindBuffer(GL_ARRAY_BUFFER, chunk.vertices.get());
@@ -338,7 +343,35 @@ GroundChunk MapRenderer::build_chunk(std::size_t index) const {
                            byte_offset(offsetof(TerrainVertex, overlays)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return chunk;
+}
+
+const GroundChunk& MapRenderer::chunk_for_frame(std::size_t index) {
+    auto it = resident_.find(index);
+    if (it != resident_.end()) {
+        it->second.last_frame = frame_count_;
+        return it->second;
+    }
+    ++stats_.chunks_built;
+    if (resident_.size() >= chunk_budget_) {
+        // Over the budget: the chunk unused longest makes room, unless
+        // every resident one is in this frame; then this one is drawn from
+        // the scratch chunk and not kept.
+        auto oldest = resident_.end();
+        for (auto e = resident_.begin(); e != resident_.end(); ++e)
+            if (e->second.last_frame != frame_count_ &&
+                (oldest == resident_.end() || e->second.last_frame < oldest->second.last_frame))
+                oldest = e;
+        if (oldest == resident_.end()) {
+            fill_chunk(streamed_, index);
+            ++stats_.chunks_streamed;
+            return streamed_;
+        }
+        resident_.erase(oldest);
+    }
+    GroundChunk chunk;
+    fill_chunk(chunk, index);
+    chunk.last_frame = frame_count_;
+    return resident_.emplace(index, std::move(chunk)).first->second;
 }
 
 void MapRenderer::draw_ground(const Uniforms& uniforms) {
@@ -364,14 +397,9 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
     const Mat4& m = uniforms.view_proj;
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
         if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
-        auto it = resident_.find(i);
-        if (it == resident_.end()) {
-            it = resident_.emplace(i, build_chunk(i)).first;
-            ++stats_.chunks_built;
-        }
-        it->second.last_frame = frame_count_;
-        glBindVertexArray(it->second.layout.get());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it->second.index_count), GL_UNSIGNED_INT,
+        const GroundChunk& chunk = chunk_for_frame(i);
+        glBindVertexArray(chunk.layout.get());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.index_count), GL_UNSIGNED_INT,
                        nullptr);
         ++stats_.chunks_drawn;
     }
@@ -382,9 +410,6 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
         glBindSampler(static_cast<GLuint>(i), 0);
     }
     glActiveTexture(GL_TEXTURE0);
-    if (resident_.size() > CHUNK_BUDGET)
-        std::erase_if(resident_,
-                      [&](const auto& e) { return e.second.last_frame != frame_count_; });
 }
 
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {

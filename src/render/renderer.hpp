@@ -10,6 +10,7 @@
 // animation counters and the scene stay unchanged: a frame with a still
 // camera then only copies it and draws the sprites.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -64,6 +65,7 @@ struct MapFrameStats {
     bool ground_redrawn = false;
     std::uint32_t chunks_drawn = 0;
     std::uint32_t chunks_built = 0;
+    std::uint32_t chunks_streamed = 0;  // built for this frame only, over the budget
     std::size_t chunks_resident = 0;
     std::vector<SpriteDraw> sprite_draws;  // after the shadows
     // Static sprites and shadows given to the GPU: those that reach into
@@ -72,6 +74,10 @@ struct MapFrameStats {
     std::uint32_t shadows_drawn = 0;
     bool sprites_chosen = false;
 };
+
+// Uploaded ground chunks kept at most (about 1 MB each), the least recently
+// drawn released first.
+inline constexpr std::size_t DEFAULT_CHUNK_BUDGET = 256;
 
 class MapRenderer {
   public:
@@ -120,6 +126,9 @@ class MapRenderer {
     const MapFrameStats& last_frame() const { return stats_; }
     bool depth_zero_to_one() const { return zero_to_one_; }
     const SharedScene& scene() const { return scene_; }
+    // At most this many ground chunks stay uploaded (at least 1); a view
+    // that meets more draws the rest from one chunk refilled each time.
+    void set_chunk_budget(std::size_t chunks) { chunk_budget_ = std::max<std::size_t>(chunks, 1); }
 
   private:
     MapRenderer() = default;
@@ -130,7 +139,8 @@ class MapRenderer {
     void draw_sprites(const Uniforms& uniforms, std::uint8_t rotation);
     void choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
                         std::uint8_t rotation);
-    GroundChunk build_chunk(std::size_t index) const;
+    void fill_chunk(GroundChunk& chunk, std::size_t index) const;
+    const GroundChunk& chunk_for_frame(std::size_t index);
 
     LiveObjects previous_;
     LiveObjects current_;
@@ -156,6 +166,8 @@ class MapRenderer {
     // Ground chunks by index into `chunks_`.
     std::vector<TileRect> chunks_;
     std::unordered_map<std::size_t, GroundChunk> resident_;
+    std::size_t chunk_budget_ = DEFAULT_CHUNK_BUDGET;
+    GroundChunk streamed_;  // refilled for each chunk drawn over the budget
     float ground_min_y_ = 0.0f;
     float ground_max_y_ = 0.0f;
 

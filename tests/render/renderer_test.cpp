@@ -189,6 +189,33 @@ TEST_F(MapRendererTest, LargeMapDrawsOnlyTheChunksInView) {
     EXPECT_EQ(r.last_frame().chunks_built, 0u);
 }
 
+TEST_F(MapRendererTest, ChunksOverTheBudgetAreDrawnAndNotKept) {
+    TileLook ground;
+    ground.ground_present = 1;
+    TerrainSheets sheets;
+    sheets.ground = {solid_layer({90, 160, 60, 255}), solid_layer({200, 40, 30, 255})};
+    auto striped = std::const_pointer_cast<MapScene>(flat_scene(256, 256, ground, sheets));
+    for (std::size_t i = 0; i < striped->looks.size(); ++i)
+        striped->looks[i].ground_layer =
+            static_cast<std::uint16_t>((i % 256 / 3 + i / 256 / 5) % 2);
+    const SharedScene scene = striped;
+    const Camera fit = Camera::fit_map(256, 256, 160, 120);
+    MapRenderer all = make_renderer(scene, 160, 120);
+    const RgbaImage want = draw_map(all, fit, 160, 120);
+    EXPECT_EQ(all.last_frame().chunks_resident, 16u);
+    MapRenderer few = make_renderer(scene, 160, 120);
+    few.set_chunk_budget(4);
+    EXPECT_EQ(draw_map(few, fit, 160, 120).pixels, want.pixels);
+    EXPECT_EQ(few.last_frame().chunks_drawn, 16u);
+    EXPECT_EQ(few.last_frame().chunks_streamed, 12u);
+    EXPECT_EQ(few.last_frame().chunks_resident, 4u);
+    // Closer in, the chunks in view replace the ones not drawn.
+    draw_map(few, centred(32, 32, 1.0f), 160, 120);
+    EXPECT_EQ(few.last_frame().chunks_drawn, 1u);
+    EXPECT_EQ(few.last_frame().chunks_streamed, 0u);
+    EXPECT_EQ(few.last_frame().chunks_resident, 4u);
+}
+
 TEST_F(MapRendererTest, KeptGroundGivesTheSamePixels) {
     TileLook ground;
     ground.ground_present = 1;
