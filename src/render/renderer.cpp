@@ -252,16 +252,20 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
 }
 
 void MapRenderer::make_surfaces() {
-    colour_ = surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, "map");
+    // One depth texture serves all three layers: only the ground writes it.
     depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_, height_,
                              "depth");
+    const auto colour = [&](std::string_view label) {
+        return surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, label);
+    };
+    colour_ = colour("map");
     frame_ = surface_framebuffer(colour_.get(), depth_.get(), "map");
-    ground_colour_ =
-        surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, "ground view");
-    ground_depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_,
-                                    height_, "ground view depth");
-    ground_ = surface_framebuffer(ground_colour_.get(), ground_depth_.get(), "ground view");
+    ground_colour_ = colour("ground view");
+    ground_ = surface_framebuffer(ground_colour_.get(), depth_.get(), "ground view");
+    kept_colour_ = colour("still sprites");
+    kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
     ground_drawn_.reset();
+    statics_kept_ = false;
 }
 
 void MapRenderer::resize(std::uint32_t width, std::uint32_t height) {
@@ -487,8 +491,7 @@ void MapRenderer::choose_sprites(const RotationCache& cache, const Uniforms& uni
     upload_shown(shown_statics_, cache.instances, scratch, "sprite instances");
 }
 
-void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) {
-    RotationCache& cache = rotation_cache(rotation);
+void MapRenderer::prepare_live(const RotationCache& cache, std::uint8_t rotation) {
     const LiveInputs in{scene_->scenery,        cache.frames,  cache.keys,
                         scene_->heights,        scene_->width, scene_->height,
                         scene_->elevation_scale};
@@ -508,9 +511,14 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
                         live_.instances.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    choose_sprites(cache, uniforms, rotation);
+    // The live sprites go among the static ones on screen at the same
+    // places as among all of them.
+    stats_.sprite_draws = sprite_draws(ranges_among(live_.ranges, shown_statics_.indices),
+                                       static_cast<std::uint32_t>(shown_statics_.indices.size()));
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.get());
+void MapRenderer::begin_sprites(GLuint framebuffer, const RotationCache& cache) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -521,20 +529,9 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cache.atlas.get());
     glBindSampler(0, sprite_sampler_.get());
+}
 
-    const GLuint layout = sprite_layout_.get();
-    const auto shadows = static_cast<std::uint32_t>(shown_shadows_.indices.size());
-    const auto statics = static_cast<std::uint32_t>(shown_statics_.indices.size());
-    draw_instances(layout, shown_shadows_.buffer.get(), 0, shadows);
-    stats_.shadows_drawn = shadows;
-    stats_.statics_drawn = statics;
-    // The live sprites go among the static ones on screen at the same
-    // places as among all of them.
-    stats_.sprite_draws = sprite_draws(ranges_among(live_.ranges, shown_statics_.indices), statics);
-    for (const SpriteDraw& d : stats_.sprite_draws)
-        draw_instances(layout, d.live ? live_buffer_.get() : shown_statics_.buffer.get(), d.first,
-                       d.end);
-
+void MapRenderer::end_sprites() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindSampler(0, 0);
@@ -543,19 +540,33 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
     glDepthMask(GL_TRUE);
 }
 
-void MapRenderer::copy_ground() {
-    // A plain copy of both textures where the context has one (GL 4.3),
-    // which software GL does as a memory copy; else a blit.
+void MapRenderer::draw_statics_and_live(bool live) {
+    const GLuint layout = sprite_layout_.get();
+    if (!live) {
+        draw_instances(layout, shown_statics_.buffer.get(), 0,
+                       static_cast<std::uint32_t>(shown_statics_.indices.size()));
+        return;
+    }
+    for (const SpriteDraw& d : stats_.sprite_draws)
+        draw_instances(layout, d.live ? live_buffer_.get() : shown_statics_.buffer.get(), d.first,
+                       d.end);
+}
+
+void MapRenderer::copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
+                              const PixelBox& box) {
+    // A plain copy where the context has one (GL 4.3), which software GL
+    // does as a memory copy; else a blit of the stored bytes.
+    const auto x = static_cast<GLint>(box.x), y = static_cast<GLint>(box.y);
+    const auto w = static_cast<GLsizei>(box.width), h = static_cast<GLsizei>(box.height);
     if (copy_image_) {
-        const auto w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
-        glCopyImageSubData(ground_colour_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, colour_.get(),
-                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
-        glCopyImageSubData(ground_depth_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, depth_.get(),
-                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+        glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, x, y, 0, to_texture, GL_TEXTURE_2D, 0, x,
+                           y, 0, w, h, 1);
         return;
     }
     glDisable(GL_FRAMEBUFFER_SRGB);
-    blit(ground_.get(), frame_.get(), width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from_fb);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_fb);
+    glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
@@ -576,23 +587,83 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
-    // The ground is drawn again only when what it shows changed.
-    if (!ground_drawn_ || *ground_drawn_ != uniforms) {
-        draw_ground(uniforms);
-        ground_drawn_ = uniforms;
-    }
+    const std::uint8_t rotation = camera.rotation & 3;
     const float scale = camera.zoom / ZOOM_UNIT;
     stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
+    RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
+    if (cache) {
+        choose_sprites(*cache, uniforms, rotation);
+        prepare_live(*cache, rotation);
+        stats_.statics_drawn = static_cast<std::uint32_t>(shown_statics_.indices.size());
+        stats_.shadows_drawn = static_cast<std::uint32_t>(shown_shadows_.indices.size());
+    }
+
+    // Three layers, each drawn again only when what it shows changed: the
+    // ground with the tree shadows (they come before every other sprite),
+    // that with the static sprites, and the frame, where only the pixels
+    // that moving sprites can touch are drawn from the ground layer up.
+    const PixelBox whole{0, 0, width_, height_};
+    if (!keep_layers_ || !ground_drawn_ || *ground_drawn_ != uniforms ||
+        ground_shadows_ != stats_.sprites) {
+        draw_ground(uniforms);
+        if (cache) {
+            begin_sprites(ground_.get(), *cache);
+            draw_instances(sprite_layout_.get(), shown_shadows_.buffer.get(), 0,
+                           stats_.shadows_drawn);
+            end_sprites();
+        }
+        ground_drawn_ = uniforms;
+        ground_shadows_ = stats_.sprites;
+        statics_kept_ = false;
+    }
     GLuint shown = ground_.get();
-    if (stats_.sprites) {
-        copy_ground();
-        draw_sprites(uniforms, camera.rotation & 3);
+    std::optional<PixelBox> moving;
+    if (cache && keep_layers_) {
+        if (!statics_kept_) {
+            copy_colour(ground_colour_.get(), ground_.get(), kept_colour_.get(), kept_.get(),
+                        whole);
+            begin_sprites(kept_.get(), *cache);
+            draw_statics_and_live(false);
+            end_sprites();
+            statics_kept_ = true;
+            stats_.statics_redrawn = true;
+        }
+        shown = kept_.get();
+        moving = sprites_box(live_.instances, uniforms.view_proj, width_, height_,
+                             uniforms.sprite_scale);
+        if (moving) {
+            copy_colour(ground_colour_.get(), ground_.get(), colour_.get(), frame_.get(), *moving);
+            begin_sprites(frame_.get(), *cache);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(moving->x), static_cast<GLint>(moving->y),
+                      static_cast<GLsizei>(moving->width), static_cast<GLsizei>(moving->height));
+            draw_statics_and_live(true);
+            glDisable(GL_SCISSOR_TEST);
+            end_sprites();
+        }
+    } else if (cache) {
+        copy_colour(ground_colour_.get(), ground_.get(), colour_.get(), frame_.get(), whole);
+        begin_sprites(frame_.get(), *cache);
+        draw_statics_and_live(true);
+        end_sprites();
         shown = frame_.get();
     }
+    stats_.moving_box = moving;
+
     // Copied as stored: the target receives the sRGB-encoded bytes.
     glDisable(GL_FRAMEBUFFER_SRGB);
-    blit(shown, target.framebuffer, std::min(width_, target.width),
-         std::min(height_, target.height), GL_COLOR_BUFFER_BIT);
+    const std::uint32_t tw = std::min(width_, target.width), th = std::min(height_, target.height);
+    blit(shown, target.framebuffer, tw, th, GL_COLOR_BUFFER_BIT);
+    if (moving) {
+        const auto x0 = static_cast<GLint>(std::min(moving->x, tw));
+        const auto y0 = static_cast<GLint>(std::min(moving->y, th));
+        const auto x1 = static_cast<GLint>(std::min(moving->x + moving->width, tw));
+        const auto y1 = static_cast<GLint>(std::min(moving->y + moving->height, th));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+        if (x0 < x1 && y0 < y1)
+            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glEnable(GL_FRAMEBUFFER_SRGB);
 
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);

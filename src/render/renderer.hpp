@@ -73,6 +73,9 @@ struct MapFrameStats {
     std::uint32_t statics_drawn = 0;
     std::uint32_t shadows_drawn = 0;
     bool sprites_chosen = false;
+    bool statics_redrawn = false;
+    // The pixels drawn again for the moving sprites over the kept layers.
+    std::optional<PixelBox> moving_box;
 };
 
 // Uploaded ground chunks kept at most (about 1 MB each), the least recently
@@ -126,6 +129,9 @@ class MapRenderer {
     const MapFrameStats& last_frame() const { return stats_; }
     bool depth_zero_to_one() const { return zero_to_one_; }
     const SharedScene& scene() const { return scene_; }
+    // Whether unchanged layers are kept between frames (the default), or
+    // every frame is drawn whole; the pixels are the same.
+    void keep_unchanged_layers(bool keep) { keep_layers_ = keep; }
     // At most this many ground chunks stay uploaded (at least 1); a view
     // that meets more draws the rest from one chunk refilled each time.
     void set_chunk_budget(std::size_t chunks) { chunk_budget_ = std::max<std::size_t>(chunks, 1); }
@@ -134,9 +140,13 @@ class MapRenderer {
     MapRenderer() = default;
     void make_surfaces();
     void draw_ground(const Uniforms& uniforms);
-    void copy_ground();
     RotationCache& rotation_cache(std::uint8_t rotation);
-    void draw_sprites(const Uniforms& uniforms, std::uint8_t rotation);
+    void prepare_live(const RotationCache& cache, std::uint8_t rotation);
+    void begin_sprites(GLuint framebuffer, const RotationCache& cache);
+    void end_sprites();
+    void draw_statics_and_live(bool live);
+    void copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
+                     const PixelBox& box);
     void choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
                         std::uint8_t rotation);
     void fill_chunk(GroundChunk& chunk, std::size_t index) const;
@@ -171,14 +181,19 @@ class MapRenderer {
     float ground_min_y_ = 0.0f;
     float ground_max_y_ = 0.0f;
 
-    // The frame's own colour and depth, and the kept drawing of the ground.
+    // The kept layers (the ground with the shadows, that with the static
+    // sprites) and the frame's own colour, over one depth texture.
     gpu::Texture colour_;
     gpu::Texture depth_;
     gpu::Framebuffer frame_;
     gpu::Texture ground_colour_;
-    gpu::Texture ground_depth_;
     gpu::Framebuffer ground_;
+    gpu::Texture kept_colour_;
+    gpu::Framebuffer kept_;
     std::optional<Uniforms> ground_drawn_;  // what the kept ground shows
+    bool ground_shadows_ = false;           // with the shadows
+    bool statics_kept_ = false;             // the static sprites' layer is up to date
+    bool keep_layers_ = true;
 
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;

@@ -138,6 +138,22 @@ std::vector<std::uint32_t> sprites_on_screen(std::span<const SpriteInstance> ins
                                              const Mat4& view_proj, std::uint32_t width,
                                              std::uint32_t height, float sprite_scale);
 
+// A rectangle of whole pixels, GL's y up (row 0 at the bottom).
+struct PixelBox {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// The pixels every quad of the list that reaches the viewport can touch
+// (with the margin of `sprites_on_screen`), inside the viewport; none when
+// no quad reaches it.
+std::optional<PixelBox> sprites_box(std::span<const SpriteInstance> instances,
+                                    const Mat4& view_proj, std::uint32_t width,
+                                    std::uint32_t height, float sprite_scale);
+
 // The live sprites' insertion points among the whole static list, turned into
 // insertion points among the static sprites `shown` (ascending indices).
 std::vector<std::uint32_t> ranges_among(std::span<const std::uint32_t> ranges,

@@ -221,6 +221,21 @@ TEST(MapDrawPlan, OnlySpritesReachingTheScreen) {
         EXPECT_EQ(sprites_on_screen(list, 1, 4, m, 400, 300, 0.5f),
                   (std::vector<std::uint32_t>{1, 3}));
     }
+    // The pixels the quads on screen can touch, the margin included; a quad
+    // off the screen does not widen them.
+    const Mat4 m = half_scale_view(0);
+    std::vector<SpriteInstance> moving;
+    for (const auto& [px, py] :
+         std::vector<std::array<float, 2>>{{200, 150}, {100, 50}, {900, 50}}) {
+        const auto p = ground_at(m, px, py, 400, 300);
+        SpriteInstance i;
+        i.pos = {p[0], 0.0f, p[1]};
+        i.rect = {-10, -20, 20, 20};
+        moving.push_back(i);
+    }
+    EXPECT_EQ(sprites_box(moving, m, 400, 300, 0.5f), (PixelBox{93, 48, 114, 114}));
+    EXPECT_EQ(sprites_box(std::span(moving).subspan(2), m, 400, 300, 0.5f), std::nullopt);
+    EXPECT_EQ(sprites_box({}, m, 400, 300, 0.5f), std::nullopt);
     // Live sprites keep their places among the static ones left.
     const std::vector<std::uint32_t> shown{1, 3, 4};
     EXPECT_EQ(ranges_among(std::vector<std::uint32_t>{0, 2, 4, 5, 9}, shown),

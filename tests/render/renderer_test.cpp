@@ -316,9 +316,15 @@ TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
     const RgbaImage again = draw_map(kept, cam, 480, 320);
     EXPECT_FALSE(kept.last_frame().ground_redrawn);
     EXPECT_FALSE(kept.last_frame().sprites_chosen);
+    EXPECT_FALSE(kept.last_frame().statics_redrawn);
     EXPECT_GT(kept.last_frame().statics_drawn, 0u);
-    // A renderer that draws everything afresh gives the same pixels.
+    // Only round the moving sprites is anything drawn again.
+    const auto box = kept.last_frame().moving_box;
+    ASSERT_TRUE(box.has_value());
+    EXPECT_LT(std::uint64_t{box->width} * box->height, 480u * 320u / 2);
+    // A renderer that draws every frame whole gives the same pixels.
     MapRenderer fresh = make_renderer(g.scene);
+    fresh.keep_unchanged_layers(false);
     fresh.set_live_objects(moved);
     const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
     EXPECT_TRUE(fresh.last_frame().ground_redrawn);
