@@ -392,6 +392,8 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
+    // The terrain program writes the encoded colour itself.
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glUseProgram(terrain_program_.get());
     for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
@@ -414,6 +416,7 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
         glBindSampler(static_cast<GLuint>(i), 0);
     }
     glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {

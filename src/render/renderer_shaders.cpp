@@ -143,7 +143,10 @@ void main() {
     // Flat ground keeps its colour; slopes towards the light brighten.
     float d = dot(normalize(v_normal), u.light.xyz) - u.light.y;
     float shade = clamp(1.0 + 0.9 * d, 0.55, 1.35);
-    frag = vec4(srgb_to_linear(clamp(rgb * shade, 0.0, 1.0)), 1.0);
+    // The linear colour is srgb_to_linear of this, and the sRGB target would
+    // encode it back: the pass writes with the encoding off, and the colour
+    // goes in as it is, without the two conversions.
+    frag = vec4(clamp(rgb * shade, 0.0, 1.0), 1.0);
 }
 )";
 
