@@ -152,6 +152,36 @@ void BM_MapFrameFitted(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFrameFitted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Fitted to a 2048 x 2048 map, every frame redrawing the ground: more chunks
+// meet the view than stay uploaded, so most are built for the frame alone.
+void BM_MapFrameFittedLarge(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.renderer) return state.SkipWithError("no map renderer");
+    constexpr std::uint64_t side = 2048;
+    auto large = std::make_shared<render::MapScene>();
+    large->width = side;
+    large->height = side;
+    render::TileLook look;
+    look.ground_present = 1;
+    large->looks.assign(side * side, look);
+    large->heights.assign((side + 1) * (side + 1), 0);
+    large->sheets = f.scene->sheets;
+    auto r = render::MapRenderer::create(gpu::TextureFormat::Rgba8Srgb, WIDTH, HEIGHT, large);
+    if (!r) return state.SkipWithError(gpu::error_text(r.error()).c_str());
+    render::Camera camera = render::Camera::fit_map(side, side, WIDTH, HEIGHT);
+    for (auto _ : state) {
+        camera.pan_pixels(3.0f, 2.0f);
+        auto pixels = gpu::render_offscreen(
+            *f.context, [&](const gpu::Target& t) { r->draw(t, camera); }, WIDTH, HEIGHT);
+        if (!pixels) return state.SkipWithError(gpu::error_text(pixels.error()).c_str());
+        benchmark::DoNotOptimize(pixels->data());
+    }
+    state.counters["drawn"] = r->last_frame().chunks_drawn;
+    state.counters["streamed"] = r->last_frame().chunks_streamed;
+    state.counters["resident"] = static_cast<double>(r->last_frame().chunks_resident);
+}
+BENCHMARK(BM_MapFrameFittedLarge)->Unit(benchmark::kMillisecond);
+
 void BM_BuildRadarImage(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.context) return state.SkipWithError("no GL context");

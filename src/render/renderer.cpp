@@ -18,9 +18,19 @@ constexpr std::array<const char*, 5> TERRAIN_ARRAY_NAMES{"ground_tex", "ocean_te
 constexpr std::array<const char*, 5> TERRAIN_ARRAY_LABELS{"ground", "ocean", "track",
                                                           "river and road", "beach"};
 constexpr float MAX_ANISOTROPY = 16.0f;
-// Ground chunks resident beyond this many (about 1 MB each) are released
-// once they leave the view.
-constexpr std::size_t CHUNK_BUDGET = 256;
+
+// GL drawn by the CPU (Mesa's llvmpipe and its kin). Anisotropic filtering
+// there takes a run of trilinear probes per lookup, several times the cost of
+// the rest of the ground; the terrain then takes one probe at the level the
+// anisotropic sampler would choose.
+bool software_rasteriser() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    const std::string_view name(renderer);
+    for (const std::string_view soft : {"llvmpipe", "softpipe", "SWR", "swrast"})
+        if (name.find(soft) != std::string_view::npos) return true;
+    return false;
+}
 
 template <typename T>
 const void* byte_offset(T bytes) {
@@ -156,7 +166,10 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
     r.zero_to_one_ =
         clip_control && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
     r.copy_image_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-    const MapShaderSources sources = map_shader_sources(r.zero_to_one_);
+    const bool anisotropic = (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) &&
+                             !software_rasteriser();
+    const MapShaderSources sources = map_shader_sources(r.zero_to_one_, !anisotropic);
     auto terrain = map_program(sources.terrain_vertex, sources.terrain_fragment, "terrain");
     if (!terrain) return std::unexpected(terrain.error());
     r.terrain_program_ = std::move(*terrain);
@@ -180,8 +193,7 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
     glSamplerParameteri(ts, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameterf(ts, GL_TEXTURE_MIN_LOD, 0.0f);
     glSamplerParameterf(ts, GL_TEXTURE_MAX_LOD, 32.0f);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+    if (anisotropic) {
         GLfloat most = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         glSamplerParameterf(ts, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(MAX_ANISOTROPY, most));
@@ -240,16 +252,20 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
 }
 
 void MapRenderer::make_surfaces() {
-    colour_ = surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, "map");
+    // One depth texture serves all three layers: only the ground writes it.
     depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_, height_,
                              "depth");
+    const auto colour = [&](std::string_view label) {
+        return surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, label);
+    };
+    colour_ = colour("map");
     frame_ = surface_framebuffer(colour_.get(), depth_.get(), "map");
-    ground_colour_ =
-        surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, "ground view");
-    ground_depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_,
-                                    height_, "ground view depth");
-    ground_ = surface_framebuffer(ground_colour_.get(), ground_depth_.get(), "ground view");
+    ground_colour_ = colour("ground view");
+    ground_ = surface_framebuffer(ground_colour_.get(), depth_.get(), "ground view");
+    kept_colour_ = colour("still sprites");
+    kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
     ground_drawn_.reset();
+    statics_kept_ = false;
 }
 
 void MapRenderer::resize(std::uint32_t width, std::uint32_t height) {
@@ -275,6 +291,7 @@ void MapRenderer::upload_terrain(SharedScene scene) {
     }
     for (auto& cache : rotation_caches_)
         cache.reset();
+    shown_for_.reset();
     ground_drawn_.reset();
 }
 
@@ -295,11 +312,19 @@ void MapRenderer::set_blend(float factor) {
     blend_ = std::fmin(std::fmax(factor, 0.0f), 1.0f);
 }
 
-GroundChunk MapRenderer::build_chunk(std::size_t index) const {
+void MapRenderer::fill_chunk(GroundChunk& chunk, std::size_t index) const {
     const GroundMesh mesh = scene_->mesh_chunk(chunks_[index]);
-    GroundChunk chunk;
-    chunk.vertices = filled_buffer(GL_ARRAY_BUFFER, mesh.vertices, "terrain vertices");
     chunk.index_count = static_cast<std::uint32_t>(mesh.indices.size());
+    if (chunk.layout) {
+        // Refilled in place: the layout keeps pointing at the buffer.
+        glBindBuffer(GL_ARRAY_BUFFER, chunk.vertices.get());
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(TerrainVertex)),
+                     mesh.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return;
+    }
+    chunk.vertices = filled_buffer(GL_ARRAY_BUFFER, mesh.vertices, "terrain vertices");
     chunk.layout = gpu::make_vertex_array("terrain");
     glBindVertexArray(chunk.layout.get());
     glBindBuffer(GL_ARRAY_BUFFER, chunk.vertices.get());
@@ -322,7 +347,35 @@ GroundChunk MapRenderer::build_chunk(std::size_t index) const {
                            byte_offset(offsetof(TerrainVertex, overlays)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return chunk;
+}
+
+const GroundChunk& MapRenderer::chunk_for_frame(std::size_t index) {
+    auto it = resident_.find(index);
+    if (it != resident_.end()) {
+        it->second.last_frame = frame_count_;
+        return it->second;
+    }
+    ++stats_.chunks_built;
+    if (resident_.size() >= chunk_budget_) {
+        // Over the budget: the chunk unused longest makes room, unless
+        // every resident one is in this frame; then this one is drawn from
+        // the scratch chunk and not kept.
+        auto oldest = resident_.end();
+        for (auto e = resident_.begin(); e != resident_.end(); ++e)
+            if (e->second.last_frame != frame_count_ &&
+                (oldest == resident_.end() || e->second.last_frame < oldest->second.last_frame))
+                oldest = e;
+        if (oldest == resident_.end()) {
+            fill_chunk(streamed_, index);
+            ++stats_.chunks_streamed;
+            return streamed_;
+        }
+        resident_.erase(oldest);
+    }
+    GroundChunk chunk;
+    fill_chunk(chunk, index);
+    chunk.last_frame = frame_count_;
+    return resident_.emplace(index, std::move(chunk)).first->second;
 }
 
 void MapRenderer::draw_ground(const Uniforms& uniforms) {
@@ -339,6 +392,8 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
+    // The terrain program writes the encoded colour itself.
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glUseProgram(terrain_program_.get());
     for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
@@ -348,14 +403,9 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
     const Mat4& m = uniforms.view_proj;
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
         if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
-        auto it = resident_.find(i);
-        if (it == resident_.end()) {
-            it = resident_.emplace(i, build_chunk(i)).first;
-            ++stats_.chunks_built;
-        }
-        it->second.last_frame = frame_count_;
-        glBindVertexArray(it->second.layout.get());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it->second.index_count), GL_UNSIGNED_INT,
+        const GroundChunk& chunk = chunk_for_frame(i);
+        glBindVertexArray(chunk.layout.get());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.index_count), GL_UNSIGNED_INT,
                        nullptr);
         ++stats_.chunks_drawn;
     }
@@ -366,9 +416,7 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
         glBindSampler(static_cast<GLuint>(i), 0);
     }
     glActiveTexture(GL_TEXTURE0);
-    if (resident_.size() > CHUNK_BUDGET)
-        std::erase_if(resident_,
-                      [&](const auto& e) { return e.second.last_frame != frame_count_; });
+    glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
@@ -389,16 +437,64 @@ RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
                 cache.extent_px, std::fmax(std::fabs(i.rect[1]), std::fabs(i.rect[1] + i.rect[3])));
     cache.frames = std::move(rs.frames);
     cache.atlas = sprite_atlas(rs.atlas);
-    cache.instances = filled_buffer(GL_ARRAY_BUFFER, rs.instances, "sprite instances");
-    cache.shadows = filled_buffer(GL_ARRAY_BUFFER, rs.shadows, "shadow instances");
-    cache.instance_count = static_cast<std::uint32_t>(rs.instances.size());
-    cache.shadow_count = static_cast<std::uint32_t>(rs.shadows.size());
+    cache.instances = std::move(rs.instances);
+    cache.shadows = std::move(rs.shadows);
     slot = std::move(cache);
     return *slot;
 }
 
-void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) {
-    RotationCache& cache = rotation_cache(rotation);
+namespace {
+
+// Uploads the chosen instances of `all` into the buffer, which grows in
+// powers of two and is otherwise reused.
+void upload_shown(ShownSprites& shown, const std::vector<SpriteInstance>& all,
+                  std::vector<SpriteInstance>& scratch, std::string_view label) {
+    scratch.clear();
+    for (const std::uint32_t i : shown.indices)
+        scratch.push_back(all[i]);
+    if (scratch.size() > shown.capacity || !shown.buffer) {
+        shown.capacity =
+            grown_live_capacity(std::max<std::uint64_t>(shown.capacity, 1), scratch.size());
+        shown.buffer = gpu::make_buffer(label);
+        glBindBuffer(GL_ARRAY_BUFFER, shown.buffer.get());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shown.capacity * INSTANCE_BYTES),
+                     nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (scratch.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, shown.buffer.get());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratch.size() * INSTANCE_BYTES),
+                    scratch.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+}  // namespace
+
+void MapRenderer::choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
+                                 std::uint8_t rotation) {
+    Uniforms view = uniforms;
+    view.water_frame = 0;
+    view.anim = 0;
+    if (shown_for_ && *shown_for_ == view) return;
+    shown_for_ = view;
+    stats_.sprites_chosen = true;
+    // The depth window narrows the search to a band of rows; the test of
+    // each sprite's quad keeps the ones inside the view's width as well.
+    const auto window =
+        view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
+                        cache.extent_px, ground_min_y_, ground_max_y_);
+    std::vector<SpriteInstance> scratch;
+    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
+    shown_shadows_.indices =
+        sprites_on_screen(cache.shadows, shadow_first, shadow_end, uniforms.view_proj, width_,
+                          height_, uniforms.sprite_scale);
+    upload_shown(shown_shadows_, cache.shadows, scratch, "shadow instances");
+    const auto [first, end] = keys_in_window(cache.keys, window);
+    shown_statics_.indices = sprites_on_screen(cache.instances, first, end, uniforms.view_proj,
+                                               width_, height_, uniforms.sprite_scale);
+    upload_shown(shown_statics_, cache.instances, scratch, "sprite instances");
+}
+
+void MapRenderer::prepare_live(const RotationCache& cache, std::uint8_t rotation) {
     const LiveInputs in{scene_->scenery,        cache.frames,  cache.keys,
                         scene_->heights,        scene_->width, scene_->height,
                         scene_->elevation_scale};
@@ -418,8 +514,14 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
                         live_.instances.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    // The live sprites go among the static ones on screen at the same
+    // places as among all of them.
+    stats_.sprite_draws = sprite_draws(ranges_among(live_.ranges, shown_statics_.indices),
+                                       static_cast<std::uint32_t>(shown_statics_.indices.size()));
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.get());
+void MapRenderer::begin_sprites(GLuint framebuffer, const RotationCache& cache) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -430,26 +532,9 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cache.atlas.get());
     glBindSampler(0, sprite_sampler_.get());
+}
 
-    const GLuint layout = sprite_layout_.get();
-    const auto window =
-        view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
-                        cache.extent_px, ground_min_y_, ground_max_y_);
-    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
-    draw_instances(layout, cache.shadows.get(), shadow_first, shadow_end);
-    stats_.shadows_drawn = shadow_end - shadow_first;
-    const auto [first, end] = keys_in_window(cache.keys, window);
-    stats_.sprite_draws = sprite_draws(live_.ranges, cache.instance_count);
-    for (const SpriteDraw& d : stats_.sprite_draws) {
-        if (d.live) {
-            draw_instances(layout, live_buffer_.get(), d.first, d.end);
-            continue;
-        }
-        const std::uint32_t a = std::max(d.first, first), b = std::min(d.end, end);
-        draw_instances(layout, cache.instances.get(), a, b);
-        stats_.statics_drawn += b > a ? b - a : 0;
-    }
-
+void MapRenderer::end_sprites() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindSampler(0, 0);
@@ -458,19 +543,33 @@ void MapRenderer::draw_sprites(const Uniforms& uniforms, std::uint8_t rotation) 
     glDepthMask(GL_TRUE);
 }
 
-void MapRenderer::copy_ground() {
-    // A plain copy of both textures where the context has one (GL 4.3),
-    // which software GL does as a memory copy; else a blit.
+void MapRenderer::draw_statics_and_live(bool live) {
+    const GLuint layout = sprite_layout_.get();
+    if (!live) {
+        draw_instances(layout, shown_statics_.buffer.get(), 0,
+                       static_cast<std::uint32_t>(shown_statics_.indices.size()));
+        return;
+    }
+    for (const SpriteDraw& d : stats_.sprite_draws)
+        draw_instances(layout, d.live ? live_buffer_.get() : shown_statics_.buffer.get(), d.first,
+                       d.end);
+}
+
+void MapRenderer::copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
+                              const PixelBox& box) {
+    // A plain copy where the context has one (GL 4.3), which software GL
+    // does as a memory copy; else a blit of the stored bytes.
+    const auto x = static_cast<GLint>(box.x), y = static_cast<GLint>(box.y);
+    const auto w = static_cast<GLsizei>(box.width), h = static_cast<GLsizei>(box.height);
     if (copy_image_) {
-        const auto w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
-        glCopyImageSubData(ground_colour_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, colour_.get(),
-                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
-        glCopyImageSubData(ground_depth_.get(), GL_TEXTURE_2D, 0, 0, 0, 0, depth_.get(),
-                           GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+        glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, x, y, 0, to_texture, GL_TEXTURE_2D, 0, x,
+                           y, 0, w, h, 1);
         return;
     }
     glDisable(GL_FRAMEBUFFER_SRGB);
-    blit(ground_.get(), frame_.get(), width_, height_, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from_fb);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_fb);
+    glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
@@ -491,23 +590,83 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
-    // The ground is drawn again only when what it shows changed.
-    if (!ground_drawn_ || *ground_drawn_ != uniforms) {
-        draw_ground(uniforms);
-        ground_drawn_ = uniforms;
-    }
+    const std::uint8_t rotation = camera.rotation & 3;
     const float scale = camera.zoom / ZOOM_UNIT;
     stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
+    RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
+    if (cache) {
+        choose_sprites(*cache, uniforms, rotation);
+        prepare_live(*cache, rotation);
+        stats_.statics_drawn = static_cast<std::uint32_t>(shown_statics_.indices.size());
+        stats_.shadows_drawn = static_cast<std::uint32_t>(shown_shadows_.indices.size());
+    }
+
+    // Three layers, each drawn again only when what it shows changed: the
+    // ground with the tree shadows (they come before every other sprite),
+    // that with the static sprites, and the frame, where only the pixels
+    // that moving sprites can touch are drawn from the ground layer up.
+    const PixelBox whole{0, 0, width_, height_};
+    if (!keep_layers_ || !ground_drawn_ || *ground_drawn_ != uniforms ||
+        ground_shadows_ != stats_.sprites) {
+        draw_ground(uniforms);
+        if (cache) {
+            begin_sprites(ground_.get(), *cache);
+            draw_instances(sprite_layout_.get(), shown_shadows_.buffer.get(), 0,
+                           stats_.shadows_drawn);
+            end_sprites();
+        }
+        ground_drawn_ = uniforms;
+        ground_shadows_ = stats_.sprites;
+        statics_kept_ = false;
+    }
     GLuint shown = ground_.get();
-    if (stats_.sprites) {
-        copy_ground();
-        draw_sprites(uniforms, camera.rotation & 3);
+    std::optional<PixelBox> moving;
+    if (cache && keep_layers_) {
+        if (!statics_kept_) {
+            copy_colour(ground_colour_.get(), ground_.get(), kept_colour_.get(), kept_.get(),
+                        whole);
+            begin_sprites(kept_.get(), *cache);
+            draw_statics_and_live(false);
+            end_sprites();
+            statics_kept_ = true;
+            stats_.statics_redrawn = true;
+        }
+        shown = kept_.get();
+        moving = sprites_box(live_.instances, uniforms.view_proj, width_, height_,
+                             uniforms.sprite_scale);
+        if (moving) {
+            copy_colour(ground_colour_.get(), ground_.get(), colour_.get(), frame_.get(), *moving);
+            begin_sprites(frame_.get(), *cache);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(moving->x), static_cast<GLint>(moving->y),
+                      static_cast<GLsizei>(moving->width), static_cast<GLsizei>(moving->height));
+            draw_statics_and_live(true);
+            glDisable(GL_SCISSOR_TEST);
+            end_sprites();
+        }
+    } else if (cache) {
+        copy_colour(ground_colour_.get(), ground_.get(), colour_.get(), frame_.get(), whole);
+        begin_sprites(frame_.get(), *cache);
+        draw_statics_and_live(true);
+        end_sprites();
         shown = frame_.get();
     }
+    stats_.moving_box = moving;
+
     // Copied as stored: the target receives the sRGB-encoded bytes.
     glDisable(GL_FRAMEBUFFER_SRGB);
-    blit(shown, target.framebuffer, std::min(width_, target.width),
-         std::min(height_, target.height), GL_COLOR_BUFFER_BIT);
+    const std::uint32_t tw = std::min(width_, target.width), th = std::min(height_, target.height);
+    blit(shown, target.framebuffer, tw, th, GL_COLOR_BUFFER_BIT);
+    if (moving) {
+        const auto x0 = static_cast<GLint>(std::min(moving->x, tw));
+        const auto y0 = static_cast<GLint>(std::min(moving->y, th));
+        const auto x1 = static_cast<GLint>(std::min(moving->x + moving->width, tw));
+        const auto y1 = static_cast<GLint>(std::min(moving->y + moving->height, th));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+        if (x0 < x1 && y0 < y1)
+            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glEnable(GL_FRAMEBUFFER_SRGB);
 
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);

@@ -10,6 +10,7 @@
 // animation counters and the scene stay unchanged: a frame with a still
 // camera then only copies it and draws the sprites.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -30,17 +31,24 @@ namespace kelbo::render {
 
 using SharedScene = std::shared_ptr<const MapScene>;
 
-// The sprites of one rotation, uploaded on first use.
+// The sprites of one rotation, built on first use. The lists stay on the
+// CPU in draw order; the GPU receives only the sprites on screen.
 struct RotationCache {
     std::vector<float> keys;         // per static instance, in draw order (descending)
     std::vector<float> shadow_keys;  // the shadows are kept in depth order too
-    float extent_px = 0.0f;          // how far a sprite reaches from its anchor, up or down
+    std::vector<SpriteInstance> instances;
+    std::vector<SpriteInstance> shadows;
+    float extent_px = 0.0f;  // how far a sprite reaches from its anchor, up or down
     std::vector<std::vector<std::optional<AtlasSprite>>> frames;
     gpu::Texture atlas;
-    gpu::Buffer instances;
-    gpu::Buffer shadows;
-    std::uint32_t instance_count = 0;
-    std::uint32_t shadow_count = 0;
+};
+
+// Static sprites or shadows uploaded for one view: the indices of those on
+// screen, and a buffer holding them in that order.
+struct ShownSprites {
+    std::vector<std::uint32_t> indices;
+    gpu::Buffer buffer;
+    std::uint64_t capacity = 0;  // in instances
 };
 
 // One uploaded square of the ground mesh.
@@ -57,13 +65,22 @@ struct MapFrameStats {
     bool ground_redrawn = false;
     std::uint32_t chunks_drawn = 0;
     std::uint32_t chunks_built = 0;
+    std::uint32_t chunks_streamed = 0;  // built for this frame only, over the budget
     std::size_t chunks_resident = 0;
     std::vector<SpriteDraw> sprite_draws;  // after the shadows
-    // Static sprites and shadows given to the GPU: those whose depth can
-    // show in the view (the others would fall off the screen).
+    // Static sprites and shadows given to the GPU: those that reach into
+    // the view, chosen again only when the view changed.
     std::uint32_t statics_drawn = 0;
     std::uint32_t shadows_drawn = 0;
+    bool sprites_chosen = false;
+    bool statics_redrawn = false;
+    // The pixels drawn again for the moving sprites over the kept layers.
+    std::optional<PixelBox> moving_box;
 };
+
+// Uploaded ground chunks kept at most (about 1 MB each), the least recently
+// drawn released first.
+inline constexpr std::size_t DEFAULT_CHUNK_BUDGET = 256;
 
 class MapRenderer {
   public:
@@ -112,15 +129,28 @@ class MapRenderer {
     const MapFrameStats& last_frame() const { return stats_; }
     bool depth_zero_to_one() const { return zero_to_one_; }
     const SharedScene& scene() const { return scene_; }
+    // Whether unchanged layers are kept between frames (the default), or
+    // every frame is drawn whole; the pixels are the same.
+    void keep_unchanged_layers(bool keep) { keep_layers_ = keep; }
+    // At most this many ground chunks stay uploaded (at least 1); a view
+    // that meets more draws the rest from one chunk refilled each time.
+    void set_chunk_budget(std::size_t chunks) { chunk_budget_ = std::max<std::size_t>(chunks, 1); }
 
   private:
     MapRenderer() = default;
     void make_surfaces();
     void draw_ground(const Uniforms& uniforms);
-    void copy_ground();
     RotationCache& rotation_cache(std::uint8_t rotation);
-    void draw_sprites(const Uniforms& uniforms, std::uint8_t rotation);
-    GroundChunk build_chunk(std::size_t index) const;
+    void prepare_live(const RotationCache& cache, std::uint8_t rotation);
+    void begin_sprites(GLuint framebuffer, const RotationCache& cache);
+    void end_sprites();
+    void draw_statics_and_live(bool live);
+    void copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
+                     const PixelBox& box);
+    void choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
+                        std::uint8_t rotation);
+    void fill_chunk(GroundChunk& chunk, std::size_t index) const;
+    const GroundChunk& chunk_for_frame(std::size_t index);
 
     LiveObjects previous_;
     LiveObjects current_;
@@ -139,21 +169,31 @@ class MapRenderer {
     gpu::VertexArray sprite_layout_;
     gpu::Buffer live_buffer_;
     std::uint64_t live_capacity_ = 0;
+    ShownSprites shown_statics_;
+    ShownSprites shown_shadows_;
+    std::optional<Uniforms> shown_for_;  // the view they were chosen for
 
     // Ground chunks by index into `chunks_`.
     std::vector<TileRect> chunks_;
     std::unordered_map<std::size_t, GroundChunk> resident_;
+    std::size_t chunk_budget_ = DEFAULT_CHUNK_BUDGET;
+    GroundChunk streamed_;  // refilled for each chunk drawn over the budget
     float ground_min_y_ = 0.0f;
     float ground_max_y_ = 0.0f;
 
-    // The frame's own colour and depth, and the kept drawing of the ground.
+    // The kept layers (the ground with the shadows, that with the static
+    // sprites) and the frame's own colour, over one depth texture.
     gpu::Texture colour_;
     gpu::Texture depth_;
     gpu::Framebuffer frame_;
     gpu::Texture ground_colour_;
-    gpu::Texture ground_depth_;
     gpu::Framebuffer ground_;
+    gpu::Texture kept_colour_;
+    gpu::Framebuffer kept_;
     std::optional<Uniforms> ground_drawn_;  // what the kept ground shows
+    bool ground_shadows_ = false;           // with the shadows
+    bool statics_kept_ = false;             // the static sprites' layer is up to date
+    bool keep_layers_ = true;
 
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;

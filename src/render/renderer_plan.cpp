@@ -222,6 +222,86 @@ std::pair<std::uint32_t, std::uint32_t> keys_in_window(std::span<const float> ke
             static_cast<std::uint32_t>(end - keys.begin())};
 }
 
+namespace {
+
+// Half a pixel of snapping and a pixel to spare on every side.
+constexpr float QUAD_MARGIN = 1.5f;
+
+// The screen pixels a sprite's quad spans, GL's y up, before snapping.
+struct QuadSpan {
+    float x0, x1, y0, y1;
+};
+
+QuadSpan quad_span(const SpriteInstance& s, const Mat4& m, float w, float h, float sprite_scale) {
+    const auto& p = s.pos;
+    const float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+    const float ax = ((m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12]) / cw * 0.5f + 0.5f) * w;
+    const float ay = ((m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13]) / cw * 0.5f + 0.5f) * h;
+    const float x0 = ax + s.rect[0] * sprite_scale;
+    const float x1 = ax + (s.rect[0] + s.rect[2]) * sprite_scale;
+    const float y0 = ay - s.rect[1] * sprite_scale;
+    const float y1 = ay - (s.rect[1] + s.rect[3]) * sprite_scale;
+    // fmin/fmax keep NaN only when both sides are NaN.
+    return {std::fmin(x0, x1), std::fmax(x0, x1), std::fmin(y0, y1), std::fmax(y0, y1)};
+}
+
+// Written so that NaN leaves the sprite out.
+bool reaches_screen(const QuadSpan& q, float w, float h) {
+    return q.x1 > -QUAD_MARGIN && q.x0 < w + QUAD_MARGIN && q.y1 > -QUAD_MARGIN &&
+           q.y0 < h + QUAD_MARGIN;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> sprites_on_screen(std::span<const SpriteInstance> instances,
+                                             std::uint32_t first, std::uint32_t end, const Mat4& m,
+                                             std::uint32_t width, std::uint32_t height,
+                                             float sprite_scale) {
+    std::vector<std::uint32_t> shown;
+    end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(instances.size()));
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (std::uint32_t i = first; i < end; ++i)
+        if (reaches_screen(quad_span(instances[i], m, w, h, sprite_scale), w, h))
+            shown.push_back(i);
+    return shown;
+}
+
+std::optional<PixelBox> sprites_box(std::span<const SpriteInstance> instances, const Mat4& m,
+                                    std::uint32_t width, std::uint32_t height, float sprite_scale) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (const SpriteInstance& s : instances) {
+        const QuadSpan q = quad_span(s, m, w, h, sprite_scale);
+        if (!reaches_screen(q, w, h)) continue;
+        x0 = std::fmin(x0, q.x0);
+        x1 = std::fmax(x1, q.x1);
+        y0 = std::fmin(y0, q.y0);
+        y1 = std::fmax(y1, q.y1);
+    }
+    if (!(x0 <= x1)) return std::nullopt;
+    // Whole pixels, with the margin, inside the screen.
+    const auto clamp_to = [](float v, float hi) {
+        return static_cast<std::uint32_t>(std::fmin(std::fmax(v, 0.0f), hi));
+    };
+    PixelBox box;
+    box.x = clamp_to(std::floor(x0 - QUAD_MARGIN), w);
+    box.y = clamp_to(std::floor(y0 - QUAD_MARGIN), h);
+    box.width = clamp_to(std::ceil(x1 + QUAD_MARGIN), w) - box.x;
+    box.height = clamp_to(std::ceil(y1 + QUAD_MARGIN), h) - box.y;
+    if (box.width == 0 || box.height == 0) return std::nullopt;
+    return box;
+}
+
+std::vector<std::uint32_t> ranges_among(std::span<const std::uint32_t> ranges,
+                                        std::span<const std::uint32_t> shown) {
+    std::vector<std::uint32_t> out;
+    out.reserve(ranges.size());
+    for (const std::uint32_t o : ranges)
+        out.push_back(static_cast<std::uint32_t>(std::lower_bound(shown.begin(), shown.end(), o) -
+                                                 shown.begin()));
+    return out;
+}
+
 std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count) {
     if (count <= capacity) return capacity;
     return std::bit_ceil(count);

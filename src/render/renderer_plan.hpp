@@ -129,6 +129,36 @@ std::optional<KeyWindow> view_key_window(const Mat4& view_proj, std::uint8_t rot
 std::pair<std::uint32_t, std::uint32_t> keys_in_window(std::span<const float> keys,
                                                        const std::optional<KeyWindow>& window);
 
+// The instances first..end of a list whose quads reach into the viewport
+// (with a pixel to spare for the anchor's snapping), as indices in order: a
+// sprite wholly off the screen draws nothing, so leaving it out keeps the
+// picture and the painter's order of the rest.
+std::vector<std::uint32_t> sprites_on_screen(std::span<const SpriteInstance> instances,
+                                             std::uint32_t first, std::uint32_t end,
+                                             const Mat4& view_proj, std::uint32_t width,
+                                             std::uint32_t height, float sprite_scale);
+
+// A rectangle of whole pixels, GL's y up (row 0 at the bottom).
+struct PixelBox {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// The pixels every quad of the list that reaches the viewport can touch
+// (with the margin of `sprites_on_screen`), inside the viewport; none when
+// no quad reaches it.
+std::optional<PixelBox> sprites_box(std::span<const SpriteInstance> instances,
+                                    const Mat4& view_proj, std::uint32_t width,
+                                    std::uint32_t height, float sprite_scale);
+
+// The live sprites' insertion points among the whole static list, turned into
+// insertion points among the static sprites `shown` (ascending indices).
+std::vector<std::uint32_t> ranges_among(std::span<const std::uint32_t> ranges,
+                                        std::span<const std::uint32_t> shown);
+
 // The live buffer's capacity (in instances) after a frame of `count` live
 // sprites: the smallest power of two not below it, never less than before.
 std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count);

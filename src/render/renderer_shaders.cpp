@@ -94,24 +94,47 @@ vec4 overlay_sample(uint code, vec2 uv, vec2 ddx, vec2 ddy) {
     vec2 gx = rotate_vec(ddx, turns);
     vec2 gy = rotate_vec(ddy, turns);
     if (stack == 0u) return layer_grad(ground_tex, p, layer, gx, gy);
-    if (stack == 1u) return layer_grad(extra_tex, p, layer + (u.anim % 5u) * 18u, gx, gy);
-    if (stack == 2u) return layer_grad(extra_tex, p, 90u + layer, gx, gy);
+    // Rivers and roads share one array: one lookup serves both.
+    if (stack != 3u) {
+        uint extra = stack == 1u ? layer + (u.anim % 5u) * 18u : 90u + layer;
+        return layer_grad(extra_tex, p, extra, gx, gy);
+    }
     return layer_grad(beach_tex, p, layer + (u.anim & 31u) * 8u, gx, gy);
 }
 
+// The highest overlay slot in use, or -1: the loop over the slots ends there,
+// so that ground without overlays (most of it) pays for no overlay lookups.
+int top_overlay(uvec4 o) {
+    if (o.w != NO_LAYER) return 3;
+    if (o.z != NO_LAYER) return 2;
+    if (o.y != NO_LAYER) return 1;
+    if (o.x != NO_LAYER) return 0;
+    return -1;
+}
+
 void main() {
-    vec4 ground = texture(ground_tex, vec3(rotate_uv(v_uv, v_layers.w),
-                                           clamp_layer(v_layers.x, textureSize(ground_tex, 0).z)));
-    vec4 ocean = texture(ocean_tex,
-        vec3(v_uv, clamp_layer(v_layers.y + u.water_frame * 4u, textureSize(ocean_tex, 0).z)));
-    vec4 track = texture(track_tex, vec3(v_uv, clamp_layer(v_layers.z, textureSize(track_tex, 0).z)));
     vec2 ddx = dFdx(v_uv);
     vec2 ddy = dFdy(v_uv);
+#ifdef ONE_PROBE_ANISOTROPY
+    // Where anisotropic filtering is too dear (GL drawn by the CPU) the
+    // sampler takes one probe, and the level is chosen as the anisotropic
+    // one would: from the footprint's short axis, or a sixteenth of its long
+    // one, so that the oblique ground stays as sharp.
+    float lx = length(ddx), ly = length(ddy);
+    float keep = max(min(lx, ly), max(lx, ly) / 16.0);
+    if (lx > ly) ddx *= keep / lx;
+    else if (ly > 0.0) ddy *= keep / ly;
+#endif
+    uint turns = v_layers.w;
+    vec4 ground = layer_grad(ground_tex, rotate_uv(v_uv, turns), v_layers.x,
+                             rotate_vec(ddx, turns), rotate_vec(ddy, turns));
+    vec4 ocean = layer_grad(ocean_tex, v_uv, v_layers.y + u.water_frame * 4u, ddx, ddy);
+    vec4 track = layer_grad(track_tex, v_uv, v_layers.z, ddx, ddy);
 
     vec3 rgb = vec3(0.05, 0.1, 0.2);
     if (v_layers.y != NO_LAYER) rgb = ocean.rgb;
     if (v_layers.x != NO_LAYER) rgb = ground.rgb + (1.0 - ground.a) * rgb;
-    for (int k = 3; k >= 0; --k) {
+    for (int k = top_overlay(v_overlays); k >= 0; --k) {
         vec4 o = overlay_sample(v_overlays[k], v_uv, ddx, ddy);
         rgb = o.rgb + (1.0 - o.a) * rgb;
     }
@@ -120,7 +143,10 @@ void main() {
     // Flat ground keeps its colour; slopes towards the light brighten.
     float d = dot(normalize(v_normal), u.light.xyz) - u.light.y;
     float shade = clamp(1.0 + 0.9 * d, 0.55, 1.35);
-    frag = vec4(srgb_to_linear(clamp(rgb * shade, 0.0, 1.0)), 1.0);
+    // The linear colour is srgb_to_linear of this, and the sRGB target would
+    // encode it back: the pass writes with the encoding off, and the colour
+    // goes in as it is, without the two conversions.
+    frag = vec4(clamp(rgb * shade, 0.0, 1.0), 1.0);
 }
 )";
 
@@ -189,8 +215,9 @@ void main() {
 }
 )";
 
-std::string stage(bool zero_to_one, std::string_view body) {
+std::string stage(bool zero_to_one, bool one_probe, std::string_view body) {
     std::string s = zero_to_one ? "#define ZERO_TO_ONE_DEPTH 1\n" : "\n";
+    if (one_probe) s += "#define ONE_PROBE_ANISOTROPY 1\n";
     s += kCommon;
     s += body;
     return s;
@@ -198,9 +225,11 @@ std::string stage(bool zero_to_one, std::string_view body) {
 
 }  // namespace
 
-MapShaderSources map_shader_sources(bool zero_to_one_depth) {
-    return {stage(zero_to_one_depth, kTerrainVertex), stage(zero_to_one_depth, kTerrainFragment),
-            stage(zero_to_one_depth, kSpritesVertex), stage(zero_to_one_depth, kSpritesFragment)};
+MapShaderSources map_shader_sources(bool zero_to_one_depth, bool one_probe_anisotropy) {
+    const auto at = [&](std::string_view body) {
+        return stage(zero_to_one_depth, one_probe_anisotropy, body);
+    };
+    return {at(kTerrainVertex), at(kTerrainFragment), at(kSpritesVertex), at(kSpritesFragment)};
 }
 
 }  // namespace kelbo::render

@@ -5,6 +5,10 @@
 // Depth runs 0..1 as the camera computes it. Where the context cannot be
 // told so (no clip control), the vertex stages map it to GL's -1..1 as their
 // last step; `ZERO_TO_ONE_DEPTH` is defined when it can.
+//
+// With `one_probe_anisotropy` (`ONE_PROBE_ANISOTROPY`), for a sampler without
+// anisotropic filtering, the terrain picks each lookup's level as a 16x
+// anisotropic sampler would and takes one trilinear probe there.
 
 #include <string>
 #include <string_view>
@@ -18,6 +22,6 @@ struct MapShaderSources {
     std::string sprites_fragment;
 };
 
-MapShaderSources map_shader_sources(bool zero_to_one_depth);
+MapShaderSources map_shader_sources(bool zero_to_one_depth, bool one_probe_anisotropy = false);
 
 }  // namespace kelbo::render

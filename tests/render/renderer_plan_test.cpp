@@ -129,14 +129,19 @@ TEST(MapDrawPlan, DepthSortIsTotalAndStable) {
         EXPECT_NE(std::strong_order(keys[i - 1], keys[i]), std::strong_ordering::less);
 }
 
+// A 400 x 300 view of (100, 90) at sprite scale 0.5.
+Mat4 half_scale_view(std::uint8_t rotation) {
+    Camera cam;
+    cam.x = 100;
+    cam.y = 90;
+    cam.zoom = ZOOM_UNIT * 0.5f;
+    cam.rotation = rotation;
+    return cam.view_proj(400, 300);
+}
+
 TEST(MapDrawPlan, ViewKeyWindowHoldsEverySpriteOnScreen) {
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
-        Camera cam;
-        cam.x = 100;
-        cam.y = 90;
-        cam.zoom = ZOOM_UNIT * 0.5f;
-        cam.rotation = rotation;
-        const Mat4 m = cam.view_proj(400, 300);
+        const Mat4 m = half_scale_view(rotation);
         const float extent = 30.0f, min_y = -0.5f, max_y = 1.0f;
         const auto window = view_key_window(m, rotation, 300, 0.5f, extent, min_y, max_y);
         ASSERT_TRUE(window.has_value());
@@ -169,6 +174,72 @@ TEST(MapDrawPlan, ViewKeyWindowHoldsEverySpriteOnScreen) {
     // Without a window every key is in.
     const std::vector<float> keys{3, 2, 1};
     EXPECT_EQ(keys_in_window(keys, std::nullopt), (std::pair<std::uint32_t, std::uint32_t>{0, 3}));
+}
+
+// The ground point (y = 0) that a view shows at pixel (px, py), GL's y up.
+std::array<float, 2> ground_at(const Mat4& m, float px, float py, float w, float h) {
+    const float nx = px / w * 2 - 1, ny = py / h * 2 - 1;
+    const float a = m[0], b = m[8], c = m[1], d = m[9];
+    const float det = a * d - b * c;
+    const float rx = nx - m[12], ry = ny - m[13];
+    return {(d * rx - b * ry) / det, (a * ry - c * rx) / det};
+}
+
+TEST(MapDrawPlan, OnlySpritesReachingTheScreen) {
+    // A 20 x 20 sprite standing on its anchor, centred across it: at scale
+    // 0.5 it covers 5 pixels either side and 10 above.
+    struct Case {
+        float px, py;
+        bool shown;
+    };
+    const std::vector<Case> cases{
+        {200, 150, true},  {-4, 150, true},  {-8, 150, false},  {404, 150, true},
+        {408, 150, false}, {200, -9, true},  {200, -13, false}, {200, 299, true},
+        {200, 302, false}, {-8, -13, false}, {404, 299, true},
+    };
+    for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+        const Mat4 m = half_scale_view(rotation);
+        std::vector<SpriteInstance> list;
+        for (const Case& c : cases) {
+            const auto p = ground_at(m, c.px, c.py, 400, 300);
+            SpriteInstance i;
+            i.pos = {p[0], 0.0f, p[1]};
+            i.rect = {-10, -20, 20, 20};
+            list.push_back(i);
+        }
+        SpriteInstance lost;
+        lost.pos = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+        list.push_back(lost);
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t k = 0; k < cases.size(); ++k)
+            if (cases[k].shown) want.push_back(k);
+        EXPECT_EQ(
+            sprites_on_screen(list, 0, static_cast<std::uint32_t>(list.size()), m, 400, 300, 0.5f),
+            want)
+            << int{rotation};
+        // Only the given run is looked at.
+        EXPECT_EQ(sprites_on_screen(list, 1, 4, m, 400, 300, 0.5f),
+                  (std::vector<std::uint32_t>{1, 3}));
+    }
+    // The pixels the quads on screen can touch, the margin included; a quad
+    // off the screen does not widen them.
+    const Mat4 m = half_scale_view(0);
+    std::vector<SpriteInstance> moving;
+    for (const auto& [px, py] :
+         std::vector<std::array<float, 2>>{{200, 150}, {100, 50}, {900, 50}}) {
+        const auto p = ground_at(m, px, py, 400, 300);
+        SpriteInstance i;
+        i.pos = {p[0], 0.0f, p[1]};
+        i.rect = {-10, -20, 20, 20};
+        moving.push_back(i);
+    }
+    EXPECT_EQ(sprites_box(moving, m, 400, 300, 0.5f), (PixelBox{93, 48, 114, 114}));
+    EXPECT_EQ(sprites_box(std::span(moving).subspan(2), m, 400, 300, 0.5f), std::nullopt);
+    EXPECT_EQ(sprites_box({}, m, 400, 300, 0.5f), std::nullopt);
+    // Live sprites keep their places among the static ones left.
+    const std::vector<std::uint32_t> shown{1, 3, 4};
+    EXPECT_EQ(ranges_among(std::vector<std::uint32_t>{0, 2, 4, 5, 9}, shown),
+              (std::vector<std::uint32_t>{0, 1, 2, 3, 3}));
 }
 
 TEST(MapDrawPlan, LiveCapacityGrowsInPowersOfTwo) {

@@ -189,6 +189,33 @@ TEST_F(MapRendererTest, LargeMapDrawsOnlyTheChunksInView) {
     EXPECT_EQ(r.last_frame().chunks_built, 0u);
 }
 
+TEST_F(MapRendererTest, ChunksOverTheBudgetAreDrawnAndNotKept) {
+    TileLook ground;
+    ground.ground_present = 1;
+    TerrainSheets sheets;
+    sheets.ground = {solid_layer({90, 160, 60, 255}), solid_layer({200, 40, 30, 255})};
+    auto striped = std::const_pointer_cast<MapScene>(flat_scene(256, 256, ground, sheets));
+    for (std::size_t i = 0; i < striped->looks.size(); ++i)
+        striped->looks[i].ground_layer =
+            static_cast<std::uint16_t>((i % 256 / 3 + i / 256 / 5) % 2);
+    const SharedScene scene = striped;
+    const Camera fit = Camera::fit_map(256, 256, 160, 120);
+    MapRenderer all = make_renderer(scene, 160, 120);
+    const RgbaImage want = draw_map(all, fit, 160, 120);
+    EXPECT_EQ(all.last_frame().chunks_resident, 16u);
+    MapRenderer few = make_renderer(scene, 160, 120);
+    few.set_chunk_budget(4);
+    EXPECT_EQ(draw_map(few, fit, 160, 120).pixels, want.pixels);
+    EXPECT_EQ(few.last_frame().chunks_drawn, 16u);
+    EXPECT_EQ(few.last_frame().chunks_streamed, 12u);
+    EXPECT_EQ(few.last_frame().chunks_resident, 4u);
+    // Closer in, the chunks in view replace the ones not drawn.
+    draw_map(few, centred(32, 32, 1.0f), 160, 120);
+    EXPECT_EQ(few.last_frame().chunks_drawn, 1u);
+    EXPECT_EQ(few.last_frame().chunks_streamed, 0u);
+    EXPECT_EQ(few.last_frame().chunks_resident, 4u);
+}
+
 TEST_F(MapRendererTest, KeptGroundGivesTheSamePixels) {
     TileLook ground;
     ground.ground_present = 1;
@@ -271,6 +298,38 @@ TEST_F(MapRendererTest, GoldenMaps) {
     draw_map(far, centred(2, 2, 0.09f), 64, 48);
     EXPECT_FALSE(far.rotation_cached(0));
     EXPECT_EQ(far.last_frame().sprite_draws.size(), 0u);
+}
+
+TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
+    const GoldenScene g = golden_scene();
+    Camera cam = centred(2, 2, 1.0f);
+    cam.rotation = 1;
+    MapRenderer kept = make_renderer(g.scene);
+    kept.set_live_objects(g.live);
+    const RgbaImage first = draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().ground_redrawn);
+    EXPECT_TRUE(kept.last_frame().sprites_chosen);
+    // The cars move on: the ground and the chosen static sprites are kept.
+    LiveObjects moved = g.live;
+    moved.cars[0].x += 0.25f;
+    kept.set_live_objects(moved);
+    const RgbaImage again = draw_map(kept, cam, 480, 320);
+    EXPECT_FALSE(kept.last_frame().ground_redrawn);
+    EXPECT_FALSE(kept.last_frame().sprites_chosen);
+    EXPECT_FALSE(kept.last_frame().statics_redrawn);
+    EXPECT_GT(kept.last_frame().statics_drawn, 0u);
+    // Only round the moving sprites is anything drawn again.
+    const auto box = kept.last_frame().moving_box;
+    ASSERT_TRUE(box.has_value());
+    EXPECT_LT(std::uint64_t{box->width} * box->height, 480u * 320u / 2);
+    // A renderer that draws every frame whole gives the same pixels.
+    MapRenderer fresh = make_renderer(g.scene);
+    fresh.keep_unchanged_layers(false);
+    fresh.set_live_objects(moved);
+    const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+    EXPECT_TRUE(fresh.last_frame().ground_redrawn);
+    EXPECT_EQ(again.pixels, drawn.pixels);
+    EXPECT_NE(again.pixels, first.pixels);
 }
 
 }  // namespace
