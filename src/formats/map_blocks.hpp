@@ -169,6 +169,9 @@ struct StateBlock {
     // Game option flags n, each a byte (non-zero: on).
     static constexpr FieldRow<StateBlock, std::uint8_t> option_flags{237};
     static constexpr Field<StateBlock, std::uint32_t> robbery_level{14518};
+    // The robbery level now: raised toward `robbery_level` each year, cut to
+    // a third by an arrest.
+    static constexpr Field<StateBlock, std::int16_t> theft_level{14618};
     // Least x and y and greatest x and y of construction on the map.
     static constexpr FieldRow<StateBlock, std::int32_t> track_extent{14486};
     // Loses bit 0x08 when an older state block is converted.

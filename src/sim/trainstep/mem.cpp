@@ -148,11 +148,13 @@ bool TrainStepView::tile_open_to_company(std::int32_t company, std::int32_t x,
     if (!t) return false;
     const std::uint8_t territory = t->get(formats::TileFields::territory);
     // Only territories 0..31 have a rights block; others fall back to the
-    // tile test without reading past the blocks.
+    // tile test without reading past the blocks. A company without the right
+    // falls back to it too.
     if (territory < CompanyRecord::territory_blocks)
         if (auto c = find_record<CompanyRecord>(map, company);
-            c && c->has(CompanyRecord::territory_rights[territory]))
-            return (c->get(CompanyRecord::territory_rights[territory]) & 1) != 0;
+            c && c->has(CompanyRecord::territory_rights[territory]) &&
+            (c->get(CompanyRecord::territory_rights[territory]) & 1) != 0)
+            return true;
     const std::uint8_t b1 = t->bytes[1];
     return b1 == 97 || b1 == 98;
 }
