@@ -172,5 +172,45 @@ TEST(TrainStep, AWreckGoesWhenItsTimeHasCome) {
     }
 }
 
+TEST(TrainStep, WhenATrainMovesAndRollsForIncidents) {
+    struct Case {
+        const char* what;
+        std::uint8_t held, may_run, state, path_failed;
+        std::int32_t wait_timer;
+        std::int16_t motion;
+        bool moves;
+        std::uint8_t state_after;
+        std::int16_t motion_after;
+    };
+    for (const Case c : {
+             Case{"running", 0, 1, 0, 0, 0, 9, true, 0, 9},
+             Case{"motion runs up", 0, 1, 0, 0, 0, 10, true, 0, 0},
+             Case{"standing out its wait", 1, 1, 4, 0, 100, 10, false, 4, 10},
+             Case{"not allowed to run", 0, 0, 0, 0, 0, 10, false, STATE_STOPPED, 10},
+             Case{"no way until replanned", 1, 1, STATE_NO_WAY, 1, 0, 10, false, STATE_NO_WAY, 10},
+             Case{"departs", 1, 1, STATE_CONSIST_DUE, 0, 0, 9, true, 0, 9},
+         }) {
+        LookFixture f(0, 0);
+        const std::uint32_t va = formats::DATA_IMAGE_BASE + 10240;
+        f.image.set_u32(va, 0);
+        f.image.set_u32(va + 4, 0x3FF00000u);
+        auto v = f.open(2000);
+        v.write(T::speed, f.train, 4 * UNIT);
+        v.write(T::held, f.train, c.held);
+        v.write(T::may_run, f.train, c.may_run);
+        v.write(T::state, f.train, c.state);
+        v.write(T::path_failed, f.train, c.path_failed);
+        v.write(T::wait_timer, f.train, c.wait_timer);
+        v.write(T::motion_count, f.train, c.motion);
+        train_step(v, static_cast<std::uint64_t>(f.train), 4, 1);
+        EXPECT_EQ(v.read(C::position, f.car), c.moves ? 16 * UNIT : 0) << c.what;
+        EXPECT_EQ(v.read(T::state, f.train), c.state_after) << c.what;
+        EXPECT_EQ(v.read(T::motion_count, f.train), c.motion_after) << c.what;
+        EXPECT_EQ(v.read(T::step_start, f.train), 0) << c.what;
+        EXPECT_EQ(v.read(T::step_speed, f.train), c.moves ? 4 * UNIT : 0) << c.what;
+        v.close(f.sim);
+    }
+}
+
 }  // namespace
 }  // namespace kelbo::sim
