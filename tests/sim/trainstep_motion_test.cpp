@@ -101,6 +101,37 @@ TEST(CarAdvance, AMoveToThePieceEndStepsOntoTheNextSlot) {
     v.close(f.sim);
 }
 
+TEST(CarPlace, ATailCarPutFarAlongAFullRingReleasesTheSlotsBehindIt) {
+    // The head ran 30 slots in the step that placed it; without the release
+    // the full ring would never let the path search extend it again.
+    TrainFixture f(40);
+    f.line(2, 38, 5);
+    const std::int32_t t = f.train(2);
+    auto v = f.open();
+    train_route_init(v, t);
+    for (std::uint32_t i = 0; i < 32; ++i)
+        v.route_set_step(t, i, static_cast<std::uint16_t>(3 + i), 5, 6, 2);
+    for (std::uint32_t i = 0; i < 32; ++i)
+        v.route_set_flags_low(t, i, 0);
+    v.write(T::route_tail, t, 31);
+    v.write(T::route_count, t, 32);
+    v.write(T::active, t, 1);
+    const std::int32_t head = v.read(T::head_car, t), tail = v.read(T::tail_car, t);
+    v.write(C::route_index, head, 30);
+    v.write(C::tile_x, head, 33);
+    v.write(C::tile_y, head, 5);
+    v.write(C::dir_in, head, 6);
+    v.write(C::dir_out, head, 2);
+    v.write(C::position, head, 32 * UNIT);
+    v.write(C::marks_tile, head, 1);
+    car_place(v, tail);
+    EXPECT_EQ(v.read(C::marks_tile, tail), 1);
+    EXPECT_EQ(v.read(C::route_index, tail), 30);
+    EXPECT_EQ(v.read(C::position, tail), 12 * UNIT);
+    EXPECT_EQ(v.read(T::route_count, t), 10);  // slot 30, 31 and eight behind
+    v.close(f.sim);
+}
+
 // A two-car train ordered from A at (3,5) to B at (10,5) on a line from
 // (2,5) to (13,5), moving 16.0 a step.
 struct LineFixture : TrainFixture {

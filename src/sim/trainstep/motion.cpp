@@ -99,6 +99,9 @@ using Claim = TrackClaimRecord;
 constexpr std::int32_t SLOTS = TrainRecord::route_slots;
 // No walk over the ring takes more steps than it has slots.
 constexpr std::int32_t RING_GUARD = SLOTS + 1;
+// A move enters at most one slot per 32.0 of distance (the shortest piece,
+// halved); no step of the tick moves that far a million times.
+constexpr std::int32_t MOVE_GUARD = 1 << 20;
 
 std::int32_t slot_after(std::int32_t s) {
     return (s + 1) % SLOTS;
@@ -326,9 +329,9 @@ std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int6
     std::int64_t rem = distance + half;
     std::int64_t moved = 0;
     bool first = false;
-    // Every pass of the loop consumes a slot or ends it; a walk of more
-    // passes than a ring of slots could give twice is a broken route.
-    for (std::int32_t guard = 0; guard < 4 * RING_GUARD; ++guard) {
+    // Every pass of the loop enters a slot, handles a turn point or ends the
+    // walk; the bound only stops a walk over a broken route.
+    for (std::int32_t guard = 0; guard < MOVE_GUARD; ++guard) {
         const std::int64_t L = view.read(C::path_len, car);
         const std::int64_t P = view.read(C::position, car);
         if (L > P + rem) {
@@ -636,9 +639,9 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
     std::int32_t len = car_piece_length(view, car);
     if (car_away_from_target(view, car, t)) len >>= 1;
     view.write(C::path_len, car, len);
-    // Each pass steps a slot or ends the move; the route search can extend
-    // the ring as it goes, so the bound is generous.
-    for (std::int32_t guard = 0; guard < 64 * RING_GUARD; ++guard) {
+    // Each pass steps a slot, handles a turn point or ends the move; the
+    // bound only stops a move over a broken route.
+    for (std::int32_t guard = 0; guard < MOVE_GUARD; ++guard) {
         const std::int64_t L = view.read(C::path_len, car);
         const std::int64_t P = view.read(C::position, car);
         if (L > P + b) break;
@@ -847,6 +850,12 @@ void car_place(TrainStepView& view, std::int32_t car) {
     view.write(C::dir_out, car, gs.b);
     view.write(C::dir_in, car, gs.a);
     view.write(C::track_variant, car, static_cast<std::uint8_t>((gs.flags >> 1) & 3));
+    // A tail car put on the map far along the ring (its train ran far in the
+    // step that placed the cars) leaves the slots behind it as its own slot
+    // steps would: a full ring that no car steps over would never be
+    // released, and the train would stand for good.
+    if (view.read(T::tail_car, t) == car)
+        route_trim_behind_tail(view, t, static_cast<std::uint32_t>(g));
     car_block_check(view, car, t);
     view.write(C::marks_tile, car, 1);
     if (view.read(C::probe_depth, car) == 0)

@@ -429,6 +429,12 @@ std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
+void route_trim_behind_tail(TrainStepView& view, std::int32_t train, std::uint32_t slot) {
+    const std::int32_t d =
+        ((view.read(T::route_tail, train) - static_cast<std::int32_t>(slot)) % 32 + 32) % 32;
+    if (view.read(T::route_count, train) - d - 1 > 8) view.write(T::route_count, train, d + 9);
+}
+
 bool route_step(TrainStepView& view, std::int32_t car) {
     using C = CarRecord;
     const std::int32_t train = view.read(C::train, car);
@@ -489,12 +495,7 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     const std::int16_t id = view.read(C::car_id, car);
     if (!probing) view.tile_remove_object(cx, cy, OBJECT_CAR, id);
     view.write(C::route_index, car, static_cast<std::int16_t>(next));
-    if (view.read(T::tail_car, train) == car) {
-        // At most eight queued slots stay behind the tail car.
-        const std::int32_t d =
-            ((view.read(T::route_tail, train) - static_cast<std::int32_t>(next)) % 32 + 32) % 32;
-        if (view.read(T::route_count, train) - d - 1 > 8) view.write(T::route_count, train, d + 9);
-    }
+    if (view.read(T::tail_car, train) == car) route_trim_behind_tail(view, train, next);
     view.write(C::tile_x, car, static_cast<std::int16_t>(x));
     view.write(C::tile_y, car, static_cast<std::int16_t>(y));
     view.write(C::dir_in, car, a);

@@ -48,6 +48,9 @@ std::uint8_t tile_station_cargo_flag(const TrainStepView& view, std::int32_t x, 
 // wears and refills the train's levels and enters the new tile.
 bool route_step(TrainStepView& view, std::int32_t car);
 
+// At most eight queued slots stay behind the tail car standing on `slot`.
+void route_trim_behind_tail(TrainStepView& view, std::int32_t train, std::uint32_t slot);
+
 // The train's head has entered (x, y): leg and month counters, the piece's
 // traffic and visited flag, and the train's right of way.
 void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::int32_t y);
