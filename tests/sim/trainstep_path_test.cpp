@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
@@ -279,6 +280,50 @@ TEST(TrainPath, ElectricEnginesAndRightsLimitTheWay) {
         EXPECT_EQ(train_path_search(v, f.train), c.found)
             << c.electric_engine << c.wire_at_goal << int(c.rights);
         EXPECT_EQ(v.read(T::path_failed, f.train), c.found ? 0 : 1);
+        v.close(f.sim);
+    }
+}
+
+TEST(TrainPath, AmongEqualCostsTheStateQueuedLastGoesFirst) {
+    // Two branches of equal cost from (3,5) to (6,5): north-east first in
+    // the exit order, south-east second; the south-east one is taken.
+    Fixture f;
+    f.lay(2, 5, 1u << 2);
+    f.lay(3, 5, (1u << 6) | (1u << 1) | (1u << 3));
+    f.lay(4, 4, (1u << 5) | (1u << 2));
+    f.lay(5, 4, (1u << 6) | (1u << 3));
+    f.lay(4, 6, (1u << 7) | (1u << 2));
+    f.lay(5, 6, (1u << 6) | (1u << 1));
+    f.lay(6, 5, (1u << 7) | (1u << 5));
+    f.start_at(2, 5);
+    f.waypoint(6, 5);
+    auto v = f.open();
+    ASSERT_TRUE(train_path_search(v, f.train));
+    ASSERT_EQ(v.read(T::route_count, f.train), 5);
+    std::vector<std::uint32_t> ys;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        ys.push_back(slot(v, f.train, i).y);
+    EXPECT_EQ(ys, (std::vector<std::uint32_t>{5, 5, 6, 6, 5}));
+    EXPECT_EQ(slot(v, f.train, 4).dir_a, 5u);  // arrived from the south-west
+    v.close(f.sim);
+}
+
+TEST(TrainPath, TrackWellInsideTheMapKeepsTheSearchOffTheBorder) {
+    struct Case {
+        std::int32_t least;
+        bool found;
+    };
+    for (const Case c : {Case{3, false}, Case{2, true}}) {
+        Fixture f;
+        f.sim.map.state.resize(formats::StateBlock::track_extent[3].at + 4, 0);
+        const std::int32_t extent[4] = {c.least, c.least, 8, 8};
+        for (std::size_t i = 0; i < 4; ++i)
+            state_block(f.sim.map).set(formats::StateBlock::track_extent[i], extent[i]);
+        f.line(1, 9, 5);
+        f.start_at(5, 5);
+        f.waypoint(1, 5);  // inside the three-tile border
+        auto v = f.open();
+        EXPECT_EQ(train_path_search(v, f.train), c.found) << c.least;
         v.close(f.sim);
     }
 }

@@ -130,8 +130,9 @@ TEST(TrainStepView, TerritoryRightsOnlyForTheCompanyBlocks) {
         std::uint8_t territory, byte1;
         bool open;
     };
-    for (const Case k : {Case{3, 0, true}, Case{4, 0, false}, Case{40, 0, false},
-                         Case{40, 97, true}, Case{40, 98, true}}) {
+    // A territory without the right falls back to the tile test too.
+    for (const Case k : {Case{3, 0, true}, Case{4, 0, false}, Case{4, 97, true}, Case{4, 98, true},
+                         Case{40, 0, false}, Case{40, 97, true}, Case{40, 98, true}}) {
         tile.set(formats::TileFields::territory, k.territory);
         tile.bytes[1] = k.byte1;
         auto v = TrainStepView::open(f.sim, f.world, 0);

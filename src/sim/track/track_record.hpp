@@ -25,6 +25,14 @@ struct TrackRecord {
     // The piece's P80 record.
     static constexpr formats::Field<TrackRecord, std::uint16_t> occupancy{3};
     static constexpr F8 marks{5};
+    // The trains holding the piece: occupancy keys (0 free) with the entry and
+    // exit directions of each; the second slot only on a double piece.
+    static constexpr formats::Field<TrackRecord, std::uint16_t> occupant_a{7};
+    static constexpr formats::Field<TrackRecord, std::uint16_t> occupant_b{9};
+    static constexpr F8 occupant_a_dir_in{11};
+    static constexpr F8 occupant_b_dir_in{12};
+    static constexpr F8 occupant_a_dir_out{13};
+    static constexpr F8 occupant_b_dir_out{14};
     static constexpr std::uint8_t marks_crossing = 0x0C;
     static constexpr F8 mast_axis{15};
     static constexpr F8 bridge_sprite{16};
@@ -41,6 +49,8 @@ struct TrackRecord {
     static constexpr std::uint8_t flag_electric = 0x10;
     static constexpr std::uint8_t flag_keep_sprite = 0x20;
     static constexpr std::uint8_t flag_on_river = 0x40;
+    // Set once a train has entered the piece.
+    static constexpr std::uint8_t flag_visited = 0x80;
 };
 
 }  // namespace kelbo::sim

@@ -64,8 +64,13 @@ void train_route_free(formats::Map& map, const formats::DataImage& image, Deviat
         const std::int32_t tail = t->get(T::route_tail);
         const std::int32_t n = t->get(T::route_steps);
         // A ring of no slots has nothing to cut back; the reader never gives
-        // one with queued slots.
-        if (n > 0) {
+        // one with queued slots. A train that holds no slot has no front to
+        // cut back to: the cut would leave the ring's tail at -1 with a wrong
+        // count, so it keeps its route.
+        if (w == -1) {
+            note_deviation(notes, "train_route_free_no_window",
+                           "the route of a train that holds no slot is kept", "train_route_free");
+        } else if (n > 0) {
             const std::int64_t count = t->get(T::route_count);
             const std::int64_t cut = (count + w - tail + (tail < w ? 0 : n)) % n;
             t->set(T::route_tail, w);

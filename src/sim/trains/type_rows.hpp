@@ -59,6 +59,10 @@ struct TrainConstants {
     // animation time.
     static constexpr F32 fallback_grade{0x0C};
     static constexpr F64 drift_scale{0x10};
+    // Wear of the maintenance, sand (by grade) and water levels per route step.
+    static constexpr F64 wear_maintenance{296};
+    static constexpr F64 wear_sand{488};
+    static constexpr F64 wear_water{504};
     // Spread of a disturbed emission along the car; also the crash interval
     // factor.
     static constexpr F64 spread_scale{0xF8};
@@ -73,6 +77,13 @@ struct TrainConstants {
     static constexpr formats::FieldRow<TrainConstants, std::int32_t> start_y{6760};
     static constexpr formats::FieldRow<TrainConstants, float> step_x{6856};
     static constexpr formats::FieldRow<TrainConstants, float> step_y{6888};
+    // The lane variant of a double piece entered in direction d (every
+    // fourth byte).
+    static constexpr formats::FieldRow<TrainConstants, std::uint8_t> lane_variant{7244, 4};
+    // Distance per unit of speed and minute; the throttle above which a train
+    // has a right of way.
+    static constexpr F64 distance_per_speed_minute{10240};
+    static constexpr F32 right_of_way_throttle{10260};
     // Curve profiles: the short and long lane curves and the ordinary curve.
     static constexpr formats::ByteRun<TrainConstants> curve_short{6920, 56};
     static constexpr formats::ByteRun<TrainConstants> curve_long{6976, 73};

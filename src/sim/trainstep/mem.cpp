@@ -1,6 +1,7 @@
 #include "sim/trainstep/mem.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -148,27 +149,32 @@ bool TrainStepView::tile_open_to_company(std::int32_t company, std::int32_t x,
     if (!t) return false;
     const std::uint8_t territory = t->get(formats::TileFields::territory);
     // Only territories 0..31 have a rights block; others fall back to the
-    // tile test without reading past the blocks.
+    // tile test without reading past the blocks. A company without the right
+    // falls back to it too.
     if (territory < CompanyRecord::territory_blocks)
         if (auto c = find_record<CompanyRecord>(map, company);
-            c && c->has(CompanyRecord::territory_rights[territory]))
-            return (c->get(CompanyRecord::territory_rights[territory]) & 1) != 0;
+            c && c->has(CompanyRecord::territory_rights[territory]) &&
+            (c->get(CompanyRecord::territory_rights[territory]) & 1) != 0)
+            return true;
     const std::uint8_t b1 = t->bytes[1];
     return b1 == 97 || b1 == 98;
 }
 
 const formats::TrainExtras* TrainStepView::extras(std::int32_t train) const {
     if (train < 1) return nullptr;
-    for (const auto& e : map.train_extras)
-        if (e.train_id == static_cast<std::uint64_t>(train)) return &e;
+    const auto id = static_cast<std::uint64_t>(train);
+    const auto& list = map.train_extras;
+    if (extras_hint < list.size() && list[extras_hint].train_id == id) return &list[extras_hint];
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].train_id == id) {
+            extras_hint = i;
+            return &list[i];
+        }
     return nullptr;
 }
 
 formats::TrainExtras* TrainStepView::extras_mut(std::int32_t train) {
-    if (train < 1) return nullptr;
-    for (auto& e : map.train_extras)
-        if (e.train_id == static_cast<std::uint64_t>(train)) return &e;
-    return nullptr;
+    return const_cast<formats::TrainExtras*>(std::as_const(*this).extras(train));
 }
 
 std::uint32_t TrainStepView::route_len(std::int32_t train) const {

@@ -49,6 +49,11 @@ struct TrainStepView {
     std::uint16_t year;
     std::uint8_t option_34545;
     std::uint8_t option_34558;
+    // Where the extras of the train looked up last lie in the list: the
+    // routines of one train ask for its route slot by slot, and a scan of
+    // every train's entry each time dominated the train step. Checked by id
+    // on each use, so a changed list only costs a scan.
+    mutable std::size_t extras_hint = 0;
 
     // Opens a view over the Sim at a clock, with the World's generator words.
     static TrainStepView open(Sim& sim, World& world, std::int32_t clock);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -9,10 +11,13 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/records.hpp"
+#include "sim/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/car_record.hpp"
+#include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
+#include "sim/trainstep/motion.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -24,8 +29,6 @@ using T = TrainRecord;
 constexpr std::uint64_t FIX_ROUTE_STEP_FLAGS = 1ull << 13;
 constexpr std::int32_t MAX_COST = 999999999;
 constexpr std::int32_t FRESH_BUDGET = 32;
-// A train in the loading state keeps its wait timer when it changes stop.
-constexpr std::uint8_t STATE_LOADING = 3;
 
 struct PathNode {
     std::array<std::int32_t, 8> cost{};
@@ -362,6 +365,7 @@ void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, b
     if (k < 0 || k >= view.read(T::cars, train)) k = 0;
     if (view.read(T::current_stop, train) == static_cast<std::int8_t>(k)) return;
     const std::int32_t head = view.read(T::head_car, train);
+    // A train in the loading state keeps its wait timer.
     if (view.read(CarRecord::marks_tile, head) != 0 && view.read(T::state, train) != STATE_LOADING)
         view.write(T::wait_timer, train, 0);
     view.write(T::current_stop, train, static_cast<std::int8_t>(k));
@@ -370,6 +374,10 @@ void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, b
     view.write(T::trip_steps_own, train, 0);
     view.write(T::trip_owner_count, train, 0);
     view.write(T::redraw_tile_x, train, -1);
+    // The tile under the head counts as the first of the new leg.
+    if (view.read(CarRecord::marks_tile, head) != 0)
+        tile_redraw(view, train, view.read(CarRecord::tile_x, head),
+                    view.read(CarRecord::tile_y, head));
     view.write(T::path_retry, train, 0);
     view.write(T::path_failed, train, 0);
     for (std::int32_t car = head, guard = 0; car > 0 && guard < 10000; ++guard) {
@@ -382,6 +390,231 @@ void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, b
                        "the cargo lists of the train are not rebuilt under this option",
                        "trains: sending a train to a stop");
     view.write(T::consist_cache, train, 0);
+}
+
+std::uint8_t tile_station_cargo_flag(const TrainStepView& view, std::int32_t x, std::int32_t y,
+                                     std::uint8_t d) {
+    const auto p = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
+    if (!p || !(p->get(TrackRecord::track_flags) & TrackRecord::flag_double)) return 0;
+    return train_constants(view_image(view), view.map.record_faults)
+        .get(TrainConstants::lane_variant[d]);
+}
+
+namespace {
+
+constexpr std::uint8_t TILE_STATION_MARK = 0x02;
+// The improvements that refill a train's levels.
+constexpr std::int32_t SANDING_TOWER = 0x400;
+constexpr std::int32_t WATER_TOWER = 0x800;
+constexpr std::int32_t ROUNDHOUSE = 0x200000;
+
+float worn(float level, double wear) {
+    return static_cast<float>(static_cast<double>(level) - wear);
+}
+
+// A slot's lane bits taken from the piece under it.
+void refresh_lane(TrainStepView& view, std::int32_t train, std::uint32_t slot) {
+    const auto x = static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, slot));
+    const auto y = static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, slot));
+    const auto a = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirA, slot));
+    const std::uint8_t v = tile_station_cargo_flag(view, x, y, a);
+    view.route_set_flags_low(
+        train, slot,
+        static_cast<std::uint8_t>(((v * 2) & 6) | (view.route_flags_low(train, slot) & 0xF9)));
+}
+
+std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+void route_trim_behind_tail(TrainStepView& view, std::int32_t train, std::uint32_t slot) {
+    const std::int32_t d =
+        ((view.read(T::route_tail, train) - static_cast<std::int32_t>(slot)) % 32 + 32) % 32;
+    if (view.read(T::route_count, train) - d - 1 > 8) view.write(T::route_count, train, d + 9);
+}
+
+bool route_step(TrainStepView& view, std::int32_t car) {
+    using C = CarRecord;
+    const std::int32_t train = view.read(C::train, car);
+    const std::int32_t cx = view.read(C::tile_x, car), cy = view.read(C::tile_y, car);
+    if (train_route_current(view, car, train) && !train_path_search(view, train)) return false;
+    const bool head = view.read(T::head_car, train) == car;
+    const auto next = static_cast<std::uint32_t>((view.read(C::route_index, car) + 1) % 32);
+    const auto x = static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, next));
+    const auto y = static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, next));
+    const auto a = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirA, next));
+    const auto b = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirB, next));
+    if (head) {
+        if (track_held_by_other(view, x, y, view.read(T::occupancy_key, train), a, b).first) {
+            train_set_state(view, train, true, 1, STATE_WAIT_TRACK);
+            return false;
+        }
+        train_set_state(view, train, false, 0, STATE_RUNNING);
+        view.write(T::territory, train, view.tile_byte(x, y, 9));
+        const auto cur =
+            static_cast<std::uint32_t>(static_cast<std::uint16_t>(view.read(C::route_index, car)));
+        if (view.read(T::being_built, train) != 0) {
+            refresh_lane(view, train, cur);
+            view.write(C::track_variant, car,
+                       static_cast<std::uint8_t>((view.route_flags_low(train, cur) >> 1) & 3));
+        } else {
+            const auto k = train_constants(view_image(view), view.map.record_faults);
+            view.write(
+                T::weight_tiles, train,
+                wrapping_add(view.read(T::weight_tiles, train), view.read(T::train_weight, train)));
+            view.write(
+                T::condition_b, train,
+                worn(view.read(T::condition_b, train), k.get(TrainConstants::wear_maintenance)));
+            view.write(T::condition_c, train,
+                       worn(view.read(T::condition_c, train), k.get(TrainConstants::wear_water)));
+            const double g = train_grade(view, train);
+            view.write(T::condition_a, train,
+                       worn(view.read(T::condition_a, train),
+                            std::abs(g) * k.get(TrainConstants::wear_sand)));
+        }
+        if (view.option_34545 != 0 && (view.tile_byte(cx, cy, 6) & TILE_STATION_MARK))
+            note_deviation(view.deviation_notes, "route_step_570229",
+                           "the station cargo lists kept under this option are not updated",
+                           "trains: route step");
+        if (view.tile_byte(x, y, 6) & TILE_STATION_MARK) {
+            const std::int32_t station = view.tile_kind4_ref(x, y);
+            if (station > 0 && find_record<StationRecord>(view.map, station)) {
+                const std::int32_t imp = view.read(StationRecord::improvements, station);
+                if (imp & SANDING_TOWER) view.write(T::condition_a, train, 100.0f);
+                if (imp & WATER_TOWER) view.write(T::condition_c, train, 100.0f);
+                if (imp & ROUNDHOUSE) view.write(T::condition_b, train, 100.0f);
+            }
+        }
+        refresh_lane(view, train, next);
+    } else {
+        car_block_check(view, car, train);
+    }
+    const bool probing = view.read(C::probe_depth, car) != 0;
+    const std::int16_t id = view.read(C::car_id, car);
+    if (!probing) view.tile_remove_object(cx, cy, OBJECT_CAR, id);
+    view.write(C::route_index, car, static_cast<std::int16_t>(next));
+    if (view.read(T::tail_car, train) == car) route_trim_behind_tail(view, train, next);
+    view.write(C::tile_x, car, static_cast<std::int16_t>(x));
+    view.write(C::tile_y, car, static_cast<std::int16_t>(y));
+    view.write(C::dir_in, car, a);
+    view.write(C::dir_out, car, b);
+    view.write(C::track_variant, car,
+               static_cast<std::uint8_t>((view.route_flags_low(train, next) >> 1) & 3));
+    if (head) tile_redraw(view, train, x, y);
+    if (!probing) view.tile_add_object(x, y, OBJECT_CAR, id);
+    return true;
+}
+
+void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::int32_t y) {
+    if (x == view.read(T::redraw_tile_x, train) && y == view.read(T::redraw_tile_y, train)) return;
+    view.write(T::redraw_tile_x, train, static_cast<std::int16_t>(x));
+    view.write(T::redraw_tile_y, train, static_cast<std::int16_t>(y));
+    view.write(T::entered_tiles, train,
+               static_cast<std::int16_t>(view.read(T::entered_tiles, train) + 1));
+    view.write(T::motion_count, train,
+               static_cast<std::int16_t>(view.read(T::motion_count, train) + 1));
+    auto piece = find_record_mut<TrackRecord>(view.map, view.tile_track_piece(x, y));
+    if (!piece)
+        return view.note_violation(
+            "redraw_without_track",
+            fmt::format("train {} entered ({}, {}) without track", train, x, y));
+    // The traffic figures are summed as 32-bit integers in their bytes.
+    const std::int32_t weight = view.read(T::train_weight, train);
+    for (const auto f : {TrackRecord::traffic_a, TrackRecord::traffic_b})
+        piece->set(f, std::bit_cast<float>(
+                          wrapping_add(std::bit_cast<std::int32_t>(piece->get(f)), weight)));
+    const std::uint8_t flags = piece->get(TrackRecord::track_flags);
+    if (!(flags & TrackRecord::flag_visited)) {
+        piece->set(TrackRecord::track_flags,
+                   static_cast<std::uint8_t>(flags | TrackRecord::flag_visited));
+        const auto header = header_block(view.map);
+        if (header.has(formats::HeaderBlock::byte_34544) &&
+            header.get(formats::HeaderBlock::byte_34544) != 0)
+            note_deviation(view.deviation_notes, "tile_redraw_570228",
+                           "the tile of a first visit is not redrawn under this option",
+                           "trains: tile redraw");
+    }
+    const std::int32_t owner = piece->get(TrackRecord::owner);
+    const std::int32_t company = view.read(T::company, train);
+    const std::uint8_t may_run = view.read(T::may_run, train);
+    std::uint8_t mark = 0;
+    if (view.read(T::throttle, train) > train_constants(view_image(view), view.map.record_faults)
+                                            .get(TrainConstants::right_of_way_throttle)) {
+        mark = may_run;
+        if (may_run != 0 && view.read(T::active, train) != 0 && owner == company)
+            mark = static_cast<std::uint8_t>(may_run + 4);
+    }
+    view.write(T::incident_mark, train, mark);
+    const std::uint8_t listed = view.read(T::trip_owner_count, train);
+    auto own_step = [&] {
+        view.write(T::trip_steps_own, train,
+                   static_cast<std::int16_t>(view.read(T::trip_steps_own, train) + 1));
+    };
+    if (owner == company) {
+        own_step();
+    } else {
+        for (std::uint8_t i = 0; i < listed && i < 4; ++i)
+            if (view.read(T::trip_owner[i], train) == owner) {
+                // A listed owner's tile counts there and nowhere else.
+                view.write(T::trip_owner_steps[i], train,
+                           static_cast<std::int16_t>(view.read(T::trip_owner_steps[i], train) + 1));
+                return;
+            }
+        if (listed < 4) {
+            view.write(T::trip_owner[listed], train, static_cast<std::uint16_t>(owner));
+            view.write(T::trip_owner_steps[listed], train, 1);
+            view.write(T::trip_owner_count, train, static_cast<std::uint8_t>(listed + 1));
+        } else {
+            own_step();
+        }
+    }
+    if (view.read(T::crashed, train) != 0 || view.read(T::broken, train) != 0 ||
+        view.read(T::incident_guard, train) != 0)
+        view.write(T::incident_mark, train, 20);
+    view.write(T::month_tiles, train, view.read(T::month_tiles, train) + 1);
+}
+
+void car_block_check(TrainStepView& view, std::int32_t car, std::int32_t train) {
+    using C = CarRecord;
+    if (!find_record<CarRecord>(view.map, car) || view.read(C::unload_mark, car) == 0) return;
+    const std::int32_t n = view.read(C::prev_car, car);
+    if (n > 0) {
+        if (view.read(C::unload_mark, n) != 0) return;
+        if (view.read(C::last_x, car) != -1 &&
+            (view.read(C::last_x, car) != view.read(C::last_x, n) ||
+             view.read(C::last_y, car) != view.read(C::last_y, n)))
+            return;
+    }
+    const std::int32_t key = view.read(T::occupancy_key, train);
+    if (track_held_by_other(view, view.read(C::tile_x, car), view.read(C::tile_y, car), key,
+                            view.read(C::dir_in, car), view.read(C::dir_out, car))
+            .first)
+        return;
+    const std::int32_t own = view.read(C::train, car);
+    if (view.read(T::route_flag, own) != 0) {
+        std::int64_t r = std::int64_t{view.read(C::position, car)} -
+                         car_half_length(view, view.read(C::car_type, car));
+        std::int32_t s = view.read(C::route_index, car);
+        const std::int32_t oldest =
+            (view.read(T::route_tail, own) + 33 - view.read(T::route_count, own)) % 32;
+        for (std::int32_t guard = 0; r < 0 && s != oldest && guard < 33; ++guard) {
+            s = (s + 31) % 32;
+            const auto u = static_cast<std::uint32_t>(s);
+            const auto a = static_cast<std::uint8_t>(view.route_get(own, RouteColumn::DirA, u));
+            const auto b = static_cast<std::uint8_t>(view.route_get(own, RouteColumn::DirB, u));
+            r += std::int64_t{track_piece_length(view_image(view), a, b,
+                                                 (view.route_flags_low(own, u) >> 1) & 3)}
+                 << 16;
+            if (track_held_by_other(
+                    view, static_cast<std::int32_t>(view.route_get(own, RouteColumn::X, u)),
+                    static_cast<std::int32_t>(view.route_get(own, RouteColumn::Y, u)), key, a, b)
+                    .first)
+                return;
+        }
+    }
+    view.write(C::unload_mark, car, 0);
 }
 
 }  // namespace kelbo::sim

@@ -8,13 +8,10 @@
 #include <array>
 #include <cstdint>
 
+#include "sim/track/rules.hpp"
 #include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {
-
-// Steps of the eight directions; the opposite of d is d ^ 4.
-inline constexpr std::array<std::int32_t, 8> DIR_DX{0, 1, 1, 1, 0, -1, -1, -1};
-inline constexpr std::array<std::int32_t, 8> DIR_DY{-1, -1, 0, 1, 1, 1, 0, -1};
 
 // The direction bits of the tile's track piece; 0 without one.
 std::uint8_t tile_track_dirs(const TrainStepView& view, std::int32_t x, std::int32_t y);
@@ -35,10 +32,31 @@ void train_route_init(TrainStepView& view, std::int32_t train);
 // stop lies on the start tile.
 bool train_path_search(TrainStepView& view, std::int32_t train);
 
-// Makes stop k (0 when out of range) the train's current stop: clears its
-// planned tiles and path marks, and frees its route when asked.
-// TODO: the tile redraw and the option-byte variant of the cargo lists are
-// not built.
+// Makes stop k (0 when out of range) the train's current stop: starts a new
+// leg (the tile under the head counts as its first), lifts the block of the
+// path search, and frees the route when asked.
+// TODO: the cargo lists kept under header option 34545 are not rebuilt (noted).
 void train_stop_cargo(TrainStepView& view, std::int32_t train, std::int32_t k, bool free_route);
+
+// The lane variant of the piece at (x, y) for a car entering by d: the data
+// image's value on a double piece, else 0.
+std::uint8_t tile_station_cargo_flag(const TrainStepView& view, std::int32_t x, std::int32_t y,
+                                     std::uint8_t d);
+
+// Moves the car onto its next route slot; false when it must wait (no way,
+// or the head car meets track another train holds). The head car also
+// wears and refills the train's levels and enters the new tile.
+bool route_step(TrainStepView& view, std::int32_t car);
+
+// At most eight queued slots stay behind the tail car standing on `slot`.
+void route_trim_behind_tail(TrainStepView& view, std::int32_t train, std::uint32_t slot);
+
+// The train's head has entered (x, y): leg and month counters, the piece's
+// traffic and visited flag, and the train's right of way.
+void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::int32_t y);
+
+// Lets a held car (`unload_mark`) go once the car in front and the track
+// under it allow.
+void car_block_check(TrainStepView& view, std::int32_t car, std::int32_t train);
 
 }  // namespace kelbo::sim
