@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "build_fixture.hpp"
+#include "formats/footprint.hpp"
 #include "sim/build/bulldoze.hpp"
 #include "sim/build/demolish.hpp"
 #include "sim/build/dispatch.hpp"
+#include "sim/build/precheck.hpp"
 #include "sim/build/train.hpp"
 #include "sim/tile_objects.hpp"
 
@@ -176,6 +178,80 @@ TEST(Demolish, TrainsOnTheTileAndWhereItsTrackLeads) {
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_FALSE(find_record<T>(w.map(), trains[k])) << k;
     EXPECT_TRUE(find_record<T>(w.map(), trains[3]));
+}
+
+TEST(Demolish, AssetsOfEveryKindLeaveTheirCompany) {
+    BuildWorld w;
+    const std::int32_t c = w.add_company(1e6);
+    auto st = state_block(w.map());
+    st.set(formats::StateBlock::company_count, 1);
+    st.set(formats::StateBlock::company_ids[0], static_cast<std::uint16_t>(c));
+    const std::int32_t piece = w.lay(3, 3, 0x44, static_cast<std::uint8_t>(c));
+    const std::int32_t s1 = w.add_station(2, 2, c);
+    w.add_station(8, 2, c);
+    const std::int32_t mine = w.add<IndustryRecord>(), house = w.add<IndustryRecord>();
+    w.rec<IndustryRecord>(mine).set(IndustryRecord::owner, static_cast<std::int16_t>(c));
+    w.rec<IndustryRecord>(mine).set(IndustryRecord::industry_type, 4);
+    w.rec<IndustryRecord>(house).set(IndustryRecord::owner, static_cast<std::int16_t>(c));
+    std::int32_t t = 0;
+    {
+        OpenContext o(w);
+        t = train_create(o.ctx, 0, c).train;
+        // Kind 0 runs all four; the stations are only noted when destroyed.
+        remove_company_assets(o.ctx, 0, 0, 0, true);
+    }
+    EXPECT_FALSE(find_record<TrackRecord>(w.map(), piece));
+    EXPECT_FALSE(find_record<TrainRecord>(w.map(), t));
+    EXPECT_EQ(w.rec<StationRecord>(s1).get(StationRecord::owner), c);
+    ASSERT_NE(w.sim().deviation_notes.find("confiscate_destroy_station"), nullptr);
+    EXPECT_EQ(w.sim().deviation_notes.find("confiscate_destroy_station")->hits, 2u);
+    EXPECT_EQ(w.rec<IndustryRecord>(mine).get(IndustryRecord::owner), 0);
+    EXPECT_EQ(w.rec<IndustryRecord>(house).get(IndustryRecord::owner), c);
+    {
+        OpenContext o(w);
+        confiscate_destroy_station(o.view, c, 0, false);
+    }
+    EXPECT_EQ(w.rec<StationRecord>(s1).get(StationRecord::owner), 0);
+}
+
+TEST(EditorBuild, PlacesAStationBuildingAndBulldozesItsStationAway) {
+    test::DataImageBuilder d = testing::build_data();
+    constexpr std::int32_t TYPE = 5;
+    d.set_u8(formats::BUILDING_TABLE_VA + 340 * TYPE + 2, 2);
+    d.set_u16(formats::footprint_cell_va(TYPE, 0, 0), 0x11);  // the station tile
+    d.set_u16(formats::footprint_cell_va(TYPE, 0, 1), 0x01);  // and one west of it
+    BuildWorld w(16, 12, d);
+    const std::int64_t placed = w.world.editor_place_building(6, 6, TYPE, -1);
+    ASSERT_FALSE(placed & 1);
+    const auto b = static_cast<std::int32_t>(placed >> 32);
+    const std::int32_t s = w.rec<IndustryRecord>(b).get(IndustryRecord::station);
+    ASSERT_GT(s, 0);
+    EXPECT_EQ(w.rec<StationRecord>(s).get(StationRecord::owner), 0);
+    const std::int32_t sx = w.rec<StationRecord>(s).get(StationRecord::station_x);
+    const std::int32_t sy = w.rec<StationRecord>(s).get(StationRecord::station_y);
+    // The station's own tile is its outlet: the editor may not clear it.
+    EXPECT_EQ(w.world.editor_bulldoze(sx, sy, 0), 1);
+    EXPECT_EQ(w.world.editor_bulldoze(sx - 1, sy, 0) & 1, 0);
+    EXPECT_EQ(w.rec<IndustryRecord>(b).get(IndustryRecord::destroyed), 1);
+    EXPECT_EQ(w.rec<StationRecord>(s).get(StationRecord::supply_frozen), 1);
+    EXPECT_EQ(w.sim().step_counters.count("station_remove"), 1u);
+}
+
+TEST(IndustryTrade, BuyingMovesThePriceIntoAccountFive) {
+    test::DataImageBuilder d = testing::build_data();
+    d.set_i32(formats::BUILDING_TABLE_VA - 9 + 340 * 12, 10001);
+    BuildWorld w(16, 12, d);
+    const std::int32_t c = w.add_company(50000.0);
+    const std::int32_t b = w.add<IndustryRecord>();
+    w.rec<IndustryRecord>(b).set(IndustryRecord::building_type, 12);
+    {
+        OpenContext o(w);
+        industry_buy(o.view, c, b);
+    }
+    EXPECT_EQ(w.rec<IndustryRecord>(b).get(IndustryRecord::owner), c);
+    EXPECT_EQ(w.rec<IndustryRecord>(b).get(IndustryRecord::price_paid), 10001);
+    EXPECT_DOUBLE_EQ(w.rec<C>(c).get(C::balance[5]), 10001.0);
+    EXPECT_DOUBLE_EQ(w.rec<C>(c).get(C::balance[0]), 50000.0 - 10001.0);
 }
 
 }  // namespace
