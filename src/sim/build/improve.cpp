@@ -5,6 +5,7 @@
 #include "formats/footprint.hpp"
 #include "formats/numeric.hpp"
 #include "sim/build/station.hpp"
+#include "sim/build/station_link.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/counters.hpp"
 #include "sim/footprint.hpp"
@@ -103,7 +104,7 @@ void station_size_change(OpContext& ctx, std::int32_t station, std::uint32_t mas
     const auto type = static_cast<std::uint32_t>(view.read(B::building_type, b) + step);
     view.write(B::building_type, b, static_cast<std::uint8_t>(type));
     view.write(S::size_class, station, (mask & SIZE_MEDIUM) != 0 ? 1 : 2);
-    station_link_industries(view, station);
+    station_link_industries(ctx, station);
 
     const bool building = find_record<IndustryRecord>(map, b).has_value();
     const std::int32_t cx = building ? view.read(B::origin_x, b) : 0;
