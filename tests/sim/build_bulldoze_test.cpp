@@ -102,6 +102,25 @@ TEST(Bulldoze, RefusalsLeaveTheSimAsItWas) {
     EXPECT_EQ(bulldoze_building(o.ctx, 0, 5, 5, 0, false), 0x101u);
 }
 
+TEST(Bulldoze, OneEndOfABridgeTakesTheCrossingWithIt) {
+    BuildWorld w;
+    const std::int32_t c = w.add_company(1e6);
+    for (std::int32_t x = 4; x <= 6; ++x) {
+        w.lay(x, 5, 0x44, static_cast<std::uint8_t>(c));
+        tile_at(w.map(), x, 5).bytes[2] |= 0x80;
+    }
+    w.lay(7, 5, 0x44, static_cast<std::uint8_t>(c));  // the bank beyond stays
+    EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::Bulldoze{c, 4, 5, 0}}),
+              build_result(false, 0, 1000));
+    for (std::int32_t x = 4; x <= 6; ++x)
+        EXPECT_EQ(tile_at(w.map(), x, 5).bytes[2] & 0xA0, 0) << x;
+    // The bank keeps its piece but no longer points into the crossing.
+    const auto bank =
+        find_record<TrackRecord>(w.map(), tile_at(w.map(), 7, 5).get(formats::TileFields::track));
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->get(TrackRecord::dirs), 0x04);
+}
+
 TEST(StationRemove, BooksOrdersAndASecondCall) {
     BuildWorld w;
     const std::int32_t c = w.add_company(1e6, true);
