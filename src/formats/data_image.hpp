@@ -27,6 +27,8 @@ inline constexpr std::size_t CAR_ROW_COUNT = 175;
 // Engine row bytes.
 inline constexpr std::size_t ENGINE_FIRST_YEAR = 1;
 inline constexpr std::size_t ENGINE_LAST_YEAR = 3;
+inline constexpr std::size_t ENGINE_PRICE = 12;
+inline constexpr std::size_t ENGINE_CLASS = 40;
 inline constexpr std::size_t ENGINE_HAS_SECOND = 43;
 inline constexpr std::size_t ENGINE_FIRST_CAR = 44;
 inline constexpr std::size_t ENGINE_SECOND_CAR = 45;

@@ -1,6 +1,9 @@
 #include "sim/growth_destroy.hpp"
 
 #include "formats/map_blocks.hpp"
+#include "sim/build/bulldoze.hpp"
+#include "sim/build/context.hpp"
+#include "sim/build/rights.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -139,12 +142,14 @@ bool building_destroy(Sim& sim, std::uint32_t& rng, std::int32_t /*now*/, TrainS
         auto state = state_block(map);
         state.set(formats::StateBlock::building_count,
                   state.get(formats::StateBlock::building_count) - 1);
-        if (rec->get(B::owner) != 0) {
-            // TODO: with a view, sell the industry back to its owner
-            // (industry_sell in an operation context) once that exists.
-            (void)view;
-            note_deviation(sim.deviation_notes, "building_destroy_sale",
-                           "owned industry destroyed without a sale", "");
+        if (const std::int16_t owner = rec->get(B::owner); owner != 0) {
+            if (view) {
+                OpContext ctx = OpContext::open(*view);
+                industry_sell(ctx, owner, id);
+            } else {
+                note_deviation(sim.deviation_notes, "building_destroy_sale",
+                               "owned industry destroyed without a sale", "");
+            }
         }
     }
     unhook_from_place(map, place, id, next);
@@ -163,10 +168,13 @@ bool building_destroy(Sim& sim, std::uint32_t& rng, std::int32_t /*now*/, TrainS
              ++x)
             tile_remove_object(map, x, y, BUILDING_OBJECT, id);
     if (station != 0) {
-        // TODO: with a view, remove the station (station_remove in an
-        // operation context) once that exists.
-        note_deviation(sim.deviation_notes, "building_destroy_station",
-                       "station building destroyed without removing its station", "");
+        if (view) {
+            OpContext ctx = OpContext::open(*view);
+            station_remove(ctx, station);
+        } else {
+            note_deviation(sim.deviation_notes, "building_destroy_station",
+                           "station building destroyed without removing its station", "");
+        }
     }
     if (chain != 0) saved_tiles_restore(map, chain, ox, oy);
     if (farm) relay_fields(sim, rng, x0, y0, x1, y1);

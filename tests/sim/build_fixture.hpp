@@ -10,6 +10,7 @@
 #include "formats/exe_tables.hpp"
 #include "formats/map.hpp"
 #include "sim/build/context.hpp"
+#include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
@@ -17,7 +18,9 @@
 #include "sim/place_record.hpp"
 #include "sim/records.hpp"
 #include "sim/territory_record.hpp"
+#include "sim/trains/claim_record.hpp"
 #include "sim/track/track_record.hpp"
+#include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/world.hpp"
 #include "support/data_image_builder.hpp"
@@ -56,6 +59,9 @@ inline formats::Map build_map(std::uint32_t w, std::uint32_t h) {
     m.pool(formats::MapPool::Trains).record_size = TrainRecord::size;
     m.pool(formats::MapPool::Places).record_size = PlaceRecord::size;
     m.pool(formats::MapPool::Territories).record_size = TerritoryRecord::size;
+    m.pool(formats::MapPool::Pool70).record_size = CarRecord::size;
+    m.pool(formats::MapPool::Pool58).record_size = LinkRecord::size;
+    m.pool(formats::MapPool::Pool80).record_size = TrackClaimRecord::size;
     return m;
 }
 

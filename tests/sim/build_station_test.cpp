@@ -8,6 +8,7 @@
 #include "formats/footprint.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/station.hpp"
+#include "sim/build/station_link.hpp"
 #include "sim/cargo/link_record.hpp"
 
 namespace kelbo::sim {
@@ -123,6 +124,28 @@ TEST(BuildStation, CommandsRefuseAStationWithoutStationTileAndAMissingCompany) {
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::Build{c + 1, 4, 4, STATION_TYPE, -1}}),
               build_refused(CODE_NO_SUCH_OBJECT));
     EXPECT_EQ(w.map(), before);
+}
+
+TEST(BuildStation, TheContextFormsReachAndLinkWithTheSnapshot) {
+    test::DataImageBuilder d = station_data();
+    d.set_i32(0x54FD9C, 5);  // reach of a small station
+    set_cell(d, 20, 0, 0, 0x01);
+    BuildWorld w(16, 12, d);
+    const std::int32_t s = w.add_station(2, 2);
+    const std::int32_t mine = w.add<B>();
+    auto m = w.rec<B>(mine);
+    m.set(B::building_type, 20);
+    m.set(B::industry_type, 3);
+    for (auto f : {B::pos_x, B::origin_x})
+        m.set(f, 5);
+    for (auto f : {B::pos_y, B::origin_y})
+        m.set(f, 6);
+    OpenContext o(w);
+    EXPECT_EQ(station_in_reach(o.ctx, 2, 2, 0, {20, 5, 6, 5, 6}), (ReachResult{true, 5}));
+    EXPECT_EQ(station_in_reach(o.ctx, 2, 2, 0, {20, 9, 6, 9, 6}).in_reach, false);
+    station_link_industries(o.ctx, s);
+    EXPECT_EQ(w.rec<S>(s).get(S::link_count), 1);
+    EXPECT_EQ(w.rec<B>(mine).get(B::link_count), 1);
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <type_traits>
 
 #include "formats/data_image.hpp"
+#include "sim/build/bulldoze.hpp"
 #include "sim/build/context.hpp"
+#include "sim/build/improve.hpp"
 #include "sim/build/placement.hpp"
+#include "sim/build/precheck.hpp"
 #include "sim/build/rights.hpp"
 #include "sim/build/route.hpp"
 #include "sim/build/station.hpp"
+#include "sim/build/train.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/footprint.hpp"
@@ -51,6 +55,11 @@ std::int32_t stop_count(const formats::Map& map, std::int32_t train) {
 
 bool stop_in_range(const formats::Map& map, std::int32_t train, std::int32_t k) {
     return k >= 0 && k < stop_count(map, train);
+}
+
+std::int32_t map_owner(const formats::Map& map, std::int32_t station) {
+    const auto s = find_record<StationRecord>(map, station);
+    return s ? s->get(StationRecord::owner) : 0;
 }
 
 }  // namespace
@@ -181,8 +190,18 @@ std::uint64_t BuildCommand::apply(OpContext& ctx) const {
                 return 0;
             } else if constexpr (std::is_same_v<K, build_cmd::Improve>) {
                 if (!find_record<StationRecord>(map, c.station)) return no_such;
-                // TODO: construction operation of a later issue (station_buy_improvements).
-                return no_such;
+                ctx.company = map_owner(map, c.station);
+                const std::int32_t total = station_buy_improvements(ctx, c.station, c.mask);
+                return build_result(false, 0, static_cast<std::uint32_t>(total));
+            } else if constexpr (std::is_same_v<K, build_cmd::Bulldoze>) {
+                ctx.company = c.company;
+                return bulldoze_building(ctx, c.company, c.x, c.y, c.radius, false);
+            } else if constexpr (std::is_same_v<K, build_cmd::BuyTrain>) {
+                ctx.company = c.company;
+                const TrainCreated made = train_create(ctx, c.engine, c.company);
+                if (!made.ok) return build_refused(CODE_PURCHASE_FAILED);
+                train_initial_orders(ctx, made.train, c.copy_from);
+                return build_result(false, 0, static_cast<std::uint32_t>(made.train));
             } else if constexpr (std::is_same_v<K, build_cmd::TerritoryRights>) {
                 if (c.territory < 1 || !find_record<TerritoryRecord>(map, c.territory))
                     return no_such;
@@ -193,36 +212,61 @@ std::uint64_t BuildCommand::apply(OpContext& ctx) const {
                 return 0;
             } else if constexpr (std::is_same_v<K, build_cmd::TradeIndustry>) {
                 if (!find_record<IndustryRecord>(map, c.building)) return no_such;
-                if (!c.buy) {
+                if (c.buy)
+                    industry_buy(ctx.view, c.company, c.building);
+                else
                     industry_sell(ctx, c.company, c.building);
-                    return 0;
-                }
-                // TODO: construction operation of a later issue (industry_buy).
-                return no_such;
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::InsertStop>) {
+                if (!train_ok(c.train)) return no_such;
+                train_stop_insert(ctx, c.train, static_cast<std::uint32_t>(c.k), std::nullopt,
+                                  static_cast<std::uint16_t>(c.station), c.waypoint ? 1 : 0,
+                                  static_cast<std::uint16_t>(c.x), static_cast<std::uint16_t>(c.y));
+                return 0;
             } else if constexpr (std::is_same_v<K, build_cmd::DeleteStop>) {
                 if (!train_ok(c.train) || !stop_in_range(map, c.train, c.k)) return no_such;
-                // TODO: construction operation of a later issue (train_stop_delete).
-                return no_such;
+                train_stop_delete(ctx, c.train, c.k);
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::DeleteTrain>) {
+                if (!train_ok(c.train)) return no_such;
+                train_delete(ctx, c.train);
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::ReplaceEngine>) {
+                if (!train_ok(c.train)) return no_such;
+                train_replace_engine(ctx, c.train, c.engine);
+                return 0;
             } else if constexpr (std::is_same_v<K, build_cmd::StopWait> ||
                                  std::is_same_v<K, build_cmd::StopSell>) {
                 if (!train_ok(c.train)) return no_such;
                 if (!stop_in_range(map, c.train, c.stop)) return 0;
-                // TODO: construction operation of a later issue (stop_set_wait, stop_set_sell).
-                return no_such;
+                if constexpr (std::is_same_v<K, build_cmd::StopWait>)
+                    stop_set_wait(ctx, c.train, c.stop, static_cast<std::uint8_t>(c.mode));
+                else
+                    stop_set_sell(ctx, c.train, c.stop, c.mode);
+                return 0;
             } else if constexpr (std::is_same_v<K, build_cmd::StopCargo> ||
                                  std::is_same_v<K, build_cmd::ConsistCars>) {
                 if (!train_ok(c.train)) return no_such;
                 if (c.stop != ALL_STOPS && !stop_in_range(map, c.train, c.stop))
                     return build_result(false, CODE_NO_SUCH_OBJECT, 0);
-                // TODO: construction operation of a later issue (stop_set_consist).
-                return no_such;
-            } else if constexpr (requires { c.train; }) {
+                std::array<std::uint8_t, 8> slots{};
+                std::uint32_t given = 8;
+                if constexpr (std::is_same_v<K, build_cmd::StopCargo>) {
+                    std::copy(c.cargo.begin(), c.cargo.end(), slots.begin());
+                    given = 6;
+                } else {
+                    slots = c.cars;
+                }
+                stop_set_consist(ctx, c.train, c.stop, slots, given);
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::TrainClass>) {
                 if (!train_ok(c.train)) return no_such;
-                // TODO: construction operation of a later issue (the train operations).
-                return no_such;
-            } else {
-                // TODO: construction operation of a later issue (bulldoze_building, train_create).
-                return no_such;
+                train_set_class(ctx, c.train, static_cast<std::uint8_t>(c.class_));
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::TrainThrottle>) {
+                if (!train_ok(c.train)) return no_such;
+                train_set_throttle(ctx, c.train, static_cast<float>(c.value));
+                return 0;
             }
         },
         value);

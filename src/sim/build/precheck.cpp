@@ -7,8 +7,10 @@
 #include "formats/growth_tables.hpp"
 #include "formats/numeric.hpp"
 #include "sim/build/dispatch.hpp"
+#include "sim/build/improve.hpp"
 #include "sim/build/money.hpp"
 #include "sim/build/placement.hpp"
+#include "sim/build/train.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/command.hpp"
 #include "sim/finance/company_record.hpp"
@@ -29,10 +31,6 @@ constexpr std::uint8_t NOT_ENOUGH_MONEY = CODE_NOT_ENOUGH_MONEY;
 constexpr std::uint8_t TYPE_NOT_ALLOWED = 0x0E;
 constexpr std::uint8_t INDUSTRY_NOT_FOR_SALE = 0x0F;
 constexpr std::uint32_t BUILDING_PRICE_VA = 0x5457EF;
-constexpr std::uint32_t ENGINE_PRICE_VA = 0x53CECC;
-constexpr std::uint32_t ENGINE_CATEGORY_VA = 0x53CEE8;
-constexpr std::uint32_t IMPROVEMENT_PRICE_VA = 0x5500CF;
-constexpr std::uint32_t IMPROVEMENT_PRICE_LEN = 27;
 constexpr std::uint32_t SIZE_BIT_1 = 2, SIZE_BIT_2 = 4;
 
 std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
@@ -70,6 +68,16 @@ std::int32_t industry_price(const TrainStepView& view, std::int32_t building,
     return formats::saturating_cast<std::int32_t>(
         std::trunc(static_cast<double>(f) *
                    building_base_price(image, b->get(IndustryRecord::building_type))));
+}
+
+// TODO: the industry code owns the purchase; it lives here beside the price
+// until its own industry_buy lands.
+void industry_buy(TrainStepView& view, std::int32_t company, std::int32_t building) {
+    const std::int32_t price = industry_price(view, building, company);
+    company_capital_post(view, company, CompanyRecord::industry_account, price);
+    if (building == 0) return;
+    view.write(IndustryRecord::price_paid, building, price);
+    view.write(IndustryRecord::owner, building, static_cast<std::int16_t>(company));
 }
 
 bool improvement_room_check(const OpContext& ctx, std::int32_t station, std::uint32_t mask,
@@ -110,12 +118,8 @@ std::uint8_t BuildCommand::precheck(OpContext& ctx) const {
                 return exceeds(cost, company_cash(map, c.company)) ? NOT_ENOUGH_MONEY
                                                                    : PRECHECK_GO_ON;
             } else if constexpr (std::is_same_v<T, build_cmd::BuyTrain>) {
-                const std::uint32_t e = static_cast<std::uint32_t>(c.engine);
-                const std::uint8_t cat = image.u8_at(ENGINE_CATEGORY_VA + 58 * e).value_or(0);
-                const float a = cost_multiplier(map, 27u + cat, c.company, 0, 1);
-                const float b = cost_multiplier(map, 26, c.company, 0, 1);
-                const double cost = static_cast<double>(i32_at(image, ENGINE_PRICE_VA + 58 * e)) *
-                                    (static_cast<double>(a) * static_cast<double>(b));
+                double cost = 0.0;
+                engine_purchase_price(ctx, c.engine, c.company, 1, &cost);
                 return exceeds(cost, company_cash(map, c.company)) ? NOT_ENOUGH_MONEY
                                                                    : PRECHECK_GO_ON;
             } else if constexpr (std::is_same_v<T, build_cmd::Improve>) {
@@ -124,15 +128,8 @@ std::uint8_t BuildCommand::precheck(OpContext& ctx) const {
                 const std::int32_t owner = s->get(StationRecord::owner);
                 // No owner, no cash to read: the station counts as gone.
                 if (!find_record<CompanyRecord>(map, owner)) return NO_SUCH_OBJECT;
-                const float f = cost_multiplier(map, 8, owner, 0, s->get(StationRecord::territory));
-                std::int32_t total = 0;
-                for (std::uint32_t i = 0; i < 30; ++i) {
-                    if (!(c.mask & (1u << i))) continue;
-                    const double price =
-                        i32_at(image, IMPROVEMENT_PRICE_VA + IMPROVEMENT_PRICE_LEN * i);
-                    total = formats::saturating_cast<std::int32_t>(
-                        std::trunc(total + static_cast<double>(f) * price));
-                }
+                const std::int32_t total =
+                    improvement_total(map, image, c.mask, owner, s->get(StationRecord::territory));
                 if (exceeds(total, company_cash(map, owner))) return NOT_ENOUGH_MONEY;
                 return improvement_room_check(ctx, c.station, c.mask, owner) ? PRECHECK_GO_ON
                                                                              : CANNOT_GROW;

@@ -21,7 +21,10 @@ std::uint8_t industry_trade_flag(const formats::DataImage& image, std::uint32_t 
 
 // The purchase price of an industry for the company: the price paid when it
 // is owned, else its type's base price times the company's cost factor.
-
 std::int32_t industry_price(const TrainStepView& view, std::int32_t building, std::int32_t company);
+
+// The company buys the industry at its price: the cash moves into account 5,
+// the industry records its owner and the price paid. Cash is not tested.
+void industry_buy(TrainStepView& view, std::int32_t company, std::int32_t building);
 
 }  // namespace kelbo::sim

@@ -1,5 +1,6 @@
 #include "sim/build/station_link.hpp"
 
+#include "sim/build/context.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -37,6 +38,20 @@ void station_link_industries(formats::Map& map, const StationReachTables& tables
                          static_cast<std::uint16_t>(reach.distance), notes))
             return;
     }
+}
+
+StationReachTables station_reach_tables(const OpContext& ctx) {
+    return StationReachTables{ctx.params.station_reach, ctx.params.building_footprints};
+}
+
+ReachResult station_in_reach(const OpContext& ctx, std::int32_t sx, std::int32_t sy,
+                             std::uint64_t size, const ReachBuilding& building) {
+    return station_in_reach(station_reach_tables(ctx), sx, sy, size, building);
+}
+
+void station_link_industries(OpContext& ctx, std::int32_t station) {
+    station_link_industries(ctx.view.map, station_reach_tables(ctx), station,
+                            &ctx.view.deviation_notes);
 }
 
 }  // namespace kelbo::sim

@@ -9,6 +9,16 @@
 namespace kelbo::sim {
 
 struct DeviationNotes;
+struct OpContext;
+
+// The reach tables of a construction context: its snapshot's reach per size
+// class and footprint grids (which must outlive the result).
+StationReachTables station_reach_tables(const OpContext& ctx);
+
+// The reach test and the linking of one station with the context's tables.
+ReachResult station_in_reach(const OpContext& ctx, std::int32_t sx, std::int32_t sy,
+                             std::uint64_t size, const ReachBuilding& building);
+void station_link_industries(OpContext& ctx, std::int32_t station);
 
 // Links every building in reach of the station: industries, and the
 // station's own building, in building pool order; each new link goes first

@@ -5,6 +5,10 @@
 #include <optional>
 
 #include "formats/footprint.hpp"
+#include "sim/build/bulldoze.hpp"
+#include "sim/build/context.hpp"
+#include "sim/build/placement.hpp"
+#include "sim/build/station.hpp"
 #include "sim/editor/brush.hpp"
 #include "sim/editor/refusal.hpp"
 #include "sim/fields.hpp"
@@ -15,6 +19,7 @@
 #include "sim/industry_record.hpp"
 #include "sim/records.hpp"
 #include "sim/tile_objects.hpp"
+#include "sim/trainstep/mem.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
@@ -37,16 +42,27 @@ bool editor_building_request_valid(std::int32_t type, std::int32_t rotation) {
                EDITOR_ROTATIONS.end();
 }
 
-std::int64_t editor_place_building(Sim& sim, World& /*world*/, std::int32_t x, std::int32_t y,
+std::int64_t editor_place_building(Sim& sim, World& world, std::int32_t x, std::int32_t y,
                                    std::int32_t type, std::int32_t rotation) {
     if (!editor_building_request_valid(type, rotation) || map_tile(sim.map, x, y) == nullptr)
         return editor_refused(EditorRefusal::Placement);
-    // TODO: the placement itself needs construction's building_place (for
-    // company 0, with the rotation, in an OpContext, after
-    // building_placement_check, then OpContext::refresh_dirty_rect), which
-    // is not built yet. Until it lands every placement is refused and
-    // nothing changes; editor_finish_building then takes the new id.
-    return editor_refused(EditorRefusal::Placement);
+    std::int32_t id = 0;
+    {
+        TrainStepView view = TrainStepView::open(sim, world, world.clock);
+        {
+            OpContext ctx = OpContext::open(view);
+            if (building_placement_check(ctx, x, y, type, 0, true, 0, true, false) !=
+                PLACEMENT_REFUSED) {
+                id = building_place(ctx, {x, y, type, 0, 0, rotation, false});
+                ctx.refresh_dirty_rect();
+            }
+        }
+        view.close(sim);
+    }
+    if (id == 0) return editor_refused(EditorRefusal::Placement);
+    editor_finish_building(sim, world, static_cast<std::uint16_t>(id), x, y,
+                           static_cast<std::uint8_t>(type));
+    return std::int64_t{id} << 32;
 }
 
 void editor_finish_building(Sim& sim, World& world, std::uint16_t id, std::int32_t x,
@@ -97,15 +113,18 @@ std::vector<std::uint16_t> editor_bulldoze_targets(const Sim& sim, std::int32_t 
 std::int64_t editor_bulldoze(Sim& sim, World& world, std::int32_t x, std::int32_t y,
                              std::int32_t r) {
     const std::vector<std::uint16_t> targets = editor_bulldoze_targets(sim, x, y, r);
-    // TODO: construction's bulldoze_building (for company 0 over the square,
-    // in an OpContext over a train-step view) clears the track, trees and
-    // houses and may refuse; it is not built yet, so the square is taken as
-    // cleared and only the buildings below are destroyed.
-    const std::int64_t result = 0;
+    TrainStepView view = TrainStepView::open(sim, world, world.clock);
+    std::int64_t result = 0;
+    {
+        OpContext ctx = OpContext::open(view);
+        result = static_cast<std::int64_t>(bulldoze_building(ctx, 0, x, y, brush_radius(r), false));
+    }
+    if (!editor_is_refused(result))
+        for (std::uint16_t id : targets)
+            if (find_record<B>(sim.map, id))
+                building_destroy(sim, world.seed_word, world.clock, &view, id);
+    view.close(sim);
     if (editor_is_refused(result)) return result & 0xFF01;
-    for (std::uint16_t id : targets)
-        if (find_record<B>(sim.map, id))
-            building_destroy(sim, world.seed_word, world.clock, nullptr, id);
     return result & ~std::int64_t{0xFFFFFFFF};
 }
 

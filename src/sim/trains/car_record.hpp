@@ -64,6 +64,9 @@ struct CarRecord {
     static constexpr U8 unload_mark{71};
     static constexpr I16 last_x{72};
     static constexpr I16 last_y{74};
+    // Cleared when a car is allocated; unnamed in the classic record.
+    static constexpr formats::Field<CarRecord, std::uint16_t> word_76{76};
+    static constexpr U8 byte_78{78};
 };
 
 }  // namespace kelbo::sim

@@ -24,10 +24,14 @@ struct TrainRecord {
 
     static constexpr I32 head_car{0};
     static constexpr I32 tail_car{4};
+    // The price paid, whole units; written off when the train goes.
+    static constexpr I32 price{8};
     static constexpr formats::ByteRun<TrainRecord> name{12, 32};
     // Non-zero: an arrival never counts as a speed record.
     static constexpr F8 speed_record_exempt{41};
     static constexpr I32 consist_cache{47};
+    // The length of a round of the stops, plus 8 a leg.
+    static constexpr I32 orders_distance{51};
     // The fields that size the train's extras are read by the map reader too,
     // which names them beside the file layout.
     static constexpr F8 cars{formats::TRAIN_CAR_COUNT_OFFSET};
@@ -67,6 +71,7 @@ struct TrainRecord {
     static constexpr F8 departed{166};
     static constexpr F8 may_run{167};
     static constexpr F8 incident_mark{168};
+    static constexpr U16 purchase_year{169};
     // Cleared with bit 4 of `train_flags` when a train crashes, and by
     // `train_delete`; unnamed in the classic record.
     static constexpr formats::Field<TrainRecord, std::uint32_t> word_171{171};
@@ -100,6 +105,7 @@ struct TrainRecord {
     static constexpr F8 territory{243};
     static constexpr U16 transfer_station{245};
     static constexpr I32 transfer_time{247};
+    static constexpr F8 deletion_mark{244};
     static constexpr F8 pending_state{251};
     // Money tallies: year y (0..3), category c at 16y + 4c.
     static constexpr formats::FieldRow<TrainRecord, std::int32_t> tally_a{253};

@@ -71,6 +71,8 @@ struct TrainConstants {
     static constexpr F64 rise_factor{0x1C8};
     static constexpr F64 disturbed_factor{0x1D8};
     static constexpr F32 anim_time_per_minute{0x2F8};
+    // A throttle above it lets a train claim track by its class.
+    static constexpr F32 track_priority_threshold{0x2814};
     // Straight pieces: start point by 3 × entry direction + variant, and the
     // step per unit of distance by direction.
     static constexpr formats::FieldRow<TrainConstants, std::int32_t> start_x{6664};

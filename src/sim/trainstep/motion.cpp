@@ -22,6 +22,7 @@
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/path.hpp"
 #include "sim/trainstep/stop_work.hpp"
+#include "sim/trains/incidents.hpp"
 
 namespace kelbo::sim {
 
@@ -991,8 +992,7 @@ void incident_check(TrainStepView& view, std::int32_t train) {
                                : 0;
     float m = static_cast<float>(motion);
     if (!human) m = static_cast<float>(static_cast<double>(m) * 0.5);
-    const auto c =
-        static_cast<float>((static_cast<double>(r) * 0.01) * (static_cast<double>(m) * 0.0005));
+    const float c = theft_base_chance(m, r);
     if (static_cast<double>(c) > 1e-5) {
         const std::int32_t h = view.read(T::head_car, train);
         const std::int32_t hx = view.read(C::tile_x, h), hy = view.read(C::tile_y, h);
@@ -1024,17 +1024,17 @@ void incident_check(TrainStepView& view, std::int32_t train) {
     ip.option_34545 = view.option_34545 != 0 ? 1 : 0;
     const IncidentOutcome out = train_incident_roll(view.seed_word, ip);
     switch (out.kind) {
-        case 3:
+        case IncidentKind::Breakdown:
             return train_breakdown(view, train);
-        case 4:
+        case IncidentKind::Crash:
             return train_crash(view, train);
-        case 5:
+        case IncidentKind::Robbery:
             return train_theft(view, train);
-        case 0:
-        case 1:
-            return thieves_arrested(view, static_cast<std::uint16_t>(out.level_third), out.kind,
+        case IncidentKind::ArrestedUnnamed:
+        case IncidentKind::ArrestedNamed:
+            return thieves_arrested(view, out.level_third, out.kind == IncidentKind::ArrestedNamed,
                                     static_cast<std::uint32_t>(out.index));
-        default:
+        case IncidentKind::Nothing:
             return;
     }
 }

@@ -37,25 +37,4 @@ void train_stop_cargo_work(TrainStepView& view, std::int32_t train) {
     train_set_state(view, train, true, 0, STATE_CONSIST_DUE);
 }
 
-IncidentOutcome train_incident_roll(std::uint32_t&, const IncidentParams&) {
-    // TODO: the breakdown, crash and theft rolls and their draws.
-    return {};
-}
-
-void train_breakdown(TrainStepView&, std::int32_t) {
-    // TODO: the breakdown and its notice.
-}
-
-void train_crash(TrainStepView&, std::int32_t) {
-    // TODO: the crash, its wreck time and its notice.
-}
-
-void train_theft(TrainStepView&, std::int32_t) {
-    // TODO: the robbery and its notice.
-}
-
-void thieves_arrested(TrainStepView&, std::uint16_t, std::uint8_t, std::uint32_t) {
-    // TODO: the arrest, the robbery level cut and the notice.
-}
-
 }  // namespace kelbo::sim

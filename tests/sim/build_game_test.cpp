@@ -1,0 +1,96 @@
+// A game played through World::apply alone: a company is founded, lays
+// track, builds two stations, buys a train and sets its orders; the train
+// then takes its turns in the World's schedule.
+
+#include <gtest/gtest.h>
+
+#include "build_fixture.hpp"
+#include "formats/data_image.hpp"
+#include "formats/footprint.hpp"
+#include "sim/tick/clock.hpp"
+
+namespace kelbo::sim {
+namespace {
+
+using testing::BuildWorld;
+using testing::tile_at;
+using C = CompanyRecord;
+using T = TrainRecord;
+using SB = formats::StateBlock;
+
+constexpr std::int32_t STATION_TYPE = 5;
+constexpr std::int32_t ENGINE = 2;
+
+test::DataImageBuilder game_data() {
+    test::DataImageBuilder d = testing::build_data();
+    const std::uint32_t row = formats::BUILDING_TABLE_VA + 340 * STATION_TYPE;
+    d.set_u8(row + 2, 2);  // the station's track runs north-south
+    d.set_i32(row - 9, 1000);
+    d.set_u16(formats::footprint_cell_va(STATION_TYPE, 0, 0), 0x11);
+    const std::uint32_t e = formats::engine_row_va(ENGINE);
+    d.set_i32(e + 12, 20000).set_u8(e + 44, 1);
+    return d;
+}
+
+WorldCommand build(const auto& c) {
+    return WorldCommand{cmd::Build{BuildCommand{c}}};
+}
+
+TEST(BuildGame, FoundLayBuildBuyAndOrder) {
+    BuildWorld w(16, 12, game_data());
+    const std::int32_t person = w.add<PersonRecord>();
+    w.rec<PersonRecord>(person).set(PersonRecord::exists, 1);
+    w.rec<PersonRecord>(person).set(PersonRecord::human, 1);
+    w.rec<PersonRecord>(person).set(PersonRecord::cash, 250000.0);
+    auto st = state_block(w.map());
+    st.set(SB::person_count, 1);
+    st.set(SB::person_ids[0], static_cast<std::uint16_t>(person));
+    w.world.clock = 1850 * MINUTES_PER_YEAR;
+
+    w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
+    ASSERT_EQ(state_block(w.map()).get(SB::company_count), 1);
+    const std::int32_t c = state_block(w.map()).get(SB::company_ids[0]);
+    ASSERT_TRUE(find_record<C>(w.map(), c));
+    for (std::size_t t = 0; t < C::territory_blocks; ++t)
+        w.rec<C>(c).set(C::territory_rights[t], 0x0F);
+
+    // A company with track builds only next to it: the first station, the
+    // line from its lead-out, then the second station at the line's end.
+    w.world.apply(build(build_cmd::Build{c, 4, 2, STATION_TYPE, -1}));
+    w.world.apply(build(build_cmd::LayTrack{c, 4, 3, 4, 8, -1, -1, false, false, 1}));
+    w.world.apply(build(build_cmd::Build{c, 4, 9, STATION_TYPE, -1}));
+    const std::vector<std::int32_t> stations = pool_ids_i32(w.map(), StationRecord::pool);
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(w.rec<C>(c).get(C::station_count), 2);
+    for (std::int32_t y = 1; y <= 10; ++y)
+        EXPECT_NE(tile_at(w.map(), 4, y).bytes[2] & 0x20, 0) << y;
+
+    w.world.apply(build(build_cmd::BuyTrain{c, 0, ENGINE, 0}));
+    const std::vector<std::int32_t> trains = pool_ids_i32(w.map(), T::pool);
+    ASSERT_EQ(trains.size(), 1u);
+    const std::int32_t t = trains[0];
+    w.world.apply(build(build_cmd::StopCargo{t, 255, {0, 255, 255, 255, 255, 255}}));
+    w.world.apply(build(build_cmd::TrainMark{t}));
+
+    auto r = w.rec<T>(t);
+    EXPECT_EQ(r.get(T::company), c);
+    EXPECT_EQ(r.get(T::cars), 2);
+    EXPECT_EQ(r.get(T::current_stop), 0);
+    EXPECT_EQ(r.get(T::start_ordered), 1);
+    EXPECT_EQ(r.get(T::orders_distance), 2 * (7 + 8));
+    const formats::Bytes& stops = w.map().train_extras.front().cars;
+    EXPECT_EQ(stops[0], stations[0]);
+    EXPECT_EQ(stops[14], stations[1]);
+    EXPECT_EQ(stops[2], 1);
+    EXPECT_EQ(stops[16], 1);
+    EXPECT_EQ(w.rec<C>(c).get(C::train_count), 1);
+
+    // The train step takes the train's turns; it does not move trains yet,
+    // so the train waits, ordered, at its first stop.
+    w.world.advance(2 * MINUTES_PER_DAY);
+    EXPECT_GT(w.sim().step_counters.count("train_step"), 0u);
+    EXPECT_EQ(w.rec<T>(t).get(T::current_stop), 0);
+}
+
+}  // namespace
+}  // namespace kelbo::sim
