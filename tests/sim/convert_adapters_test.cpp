@@ -61,5 +61,15 @@ TEST(Adapters, TrainDeleteOfNoTrainDoesNothing) {
     }
 }
 
+TEST(Adapters, TrainDeleteRemovesTheTrainAndItsCars) {
+    TrainFixture f;
+    f.finish();
+    const std::int32_t company = f.company(true);
+    const std::int32_t t = f.train(company, {1, 1});
+    scenario_train_delete(f.sim, f.world, t);
+    EXPECT_FALSE(find_record<TrainRecord>(f.sim.map, t));
+    EXPECT_TRUE(pool_ids(kind_pool(f.sim.map, PoolKind::Car)).empty());
+}
+
 }  // namespace
 }  // namespace kelbo::sim

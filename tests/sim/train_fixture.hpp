@@ -101,7 +101,10 @@ struct TrainFixture {
             } else {
                 find_record_mut<CarRecord>(sim.map, prev)
                     ->set(CarRecord::next_car, static_cast<std::int16_t>(c));
+                find_record_mut<CarRecord>(sim.map, c)
+                    ->set(CarRecord::prev_car, static_cast<std::int16_t>(prev));
             }
+            find_record_mut<TrainRecord>(sim.map, t)->set(TrainRecord::tail_car, c);
             prev = c;
         }
         return t;

@@ -1,8 +1,10 @@
 #include "sim/convert/adapters.hpp"
 
 #include "sim/build/context.hpp"
+#include "sim/build/demolish.hpp"
 #include "sim/build/placement.hpp"
 #include "sim/build/rights.hpp"
+#include "sim/build/train.hpp"
 #include "sim/records.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
@@ -39,40 +41,27 @@ bool check_building_placement(Sim& sim, World& world, std::int32_t type, std::in
 
 void scenario_remove_track_and_trains(Sim& sim, World& world, std::int32_t company,
                                       std::int32_t value) {
-    run_in_context(sim, world, [&](OpContext&) {
-        // TODO: remove_company_track (company, value, 1) and then
-        // remove_company_trains (company, value), once construction has them.
-        (void)company;
-        (void)value;
+    run_in_context(sim, world, [&](OpContext& ctx) {
+        remove_company_track(ctx, company, value, true);
+        remove_company_trains(ctx, company, value);
     });
 }
 
 void scenario_remove_assets(Sim& sim, World& world, std::int32_t company, std::int32_t value,
                             std::int32_t kind, std::int32_t flag) {
-    run_in_context(sim, world, [&](OpContext&) {
-        // TODO: remove_company_assets (company, value, kind, flag), once
-        // construction has it.
-        (void)company;
-        (void)value;
-        (void)kind;
-        (void)flag;
+    run_in_context(sim, world, [&](OpContext& ctx) {
+        remove_company_assets(ctx, company, value, static_cast<std::uint8_t>(kind), flag != 0);
     });
 }
 
 void scenario_remove_buildings(Sim& sim, World& world, std::int32_t company, std::int32_t value) {
-    run_in_context(sim, world, [&](OpContext&) {
-        // TODO: remove_company_buildings (company, value), once construction
-        // has it.
-        (void)company;
-        (void)value;
-    });
+    run_in_context(sim, world,
+                   [&](OpContext& ctx) { remove_company_buildings(ctx, company, value); });
 }
 
 void scenario_train_delete(Sim& sim, World& world, std::int32_t train) {
     if (train < 1 || !find_record<TrainRecord>(sim.map, train)) return;
-    run_in_context(sim, world, [&](OpContext&) {
-        // TODO: train_delete (train), once construction has it.
-    });
+    run_in_context(sim, world, [&](OpContext& ctx) { train_delete(ctx, train); });
 }
 
 void scenario_grant_rights(Sim& sim, World& world, std::int32_t territory, std::uint8_t rights,
