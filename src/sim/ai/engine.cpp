@@ -129,26 +129,10 @@ enum : std::uint32_t {
 };
 
 constexpr std::uint32_t ENGINE_MANAGER_VALUE = 12;
-constexpr std::uint32_t MANAGER_TABLE_VA = 0x54FDAD;
-constexpr std::uint32_t MANAGER_ROW_LEN = 17;
 constexpr std::int64_t NO_NET = -9999999;
 
 double tuning(const formats::DataImage& image, std::uint32_t va) {
     return formats::load_f64(image.bytes(), va - formats::DATA_IMAGE_BASE).value_or(0.0);
-}
-
-// Row m of the manager table, read through the view's data image; a row
-// outside the table reads as zeros.
-ManagerRow manager_of(const formats::DataImage& image, std::int32_t m) {
-    ManagerRow row;
-    if (m < 0 || m >= MANAGER_COUNT) return row;
-    const std::uint32_t va = MANAGER_TABLE_VA + MANAGER_ROW_LEN * static_cast<std::uint32_t>(m);
-    row.salary = static_cast<std::int32_t>(image.u32_at(va).value_or(0));
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        row.categories[k] = image.u8_at(va + 4 + 2 * k).value_or(0);
-        row.percents[k] = static_cast<std::int8_t>(image.u8_at(va + 5 + 2 * k).value_or(0));
-    }
-    return row;
 }
 
 // A positive contribution counts three quarters (in two floored parts), a
@@ -169,7 +153,7 @@ void replace_offers(TrainStepView& view, std::int32_t hired) {
     base.month = ai_month_of(view.clock);
     for (std::int32_t m = 0; m < MANAGER_COUNT; ++m) {
         base.allowed[m] = state.get(StateBlock::manager_allowed[m]);
-        base.salaries[m] = manager_of(image, m).salary;
+        base.salaries[m] = manager_row(image, m).salary;
     }
     const auto roster =
         state_roster_companies(view.map.state, 0, state_company_count(view.map.state));
@@ -218,7 +202,7 @@ std::int32_t company_engine_type_count(const TrainStepView& view, std::int32_t c
 
 void manager_apply_modifiers(TrainStepView& view, std::int32_t company, std::int32_t manager,
                              bool remove) {
-    const ManagerRow row = manager_of(view_image(view), manager);
+    const ManagerRow row = manager_row(view_image(view), manager);
     for (std::size_t n = 0; n < 4; ++n) {
         if (row.categories[n] == 0) continue;
         const auto f = CompanyRecord::modifiers[row.categories[n]];
@@ -251,7 +235,7 @@ std::int32_t manager_benefit(OpContext& ctx, std::int32_t manager) {
         return formats::saturating_cast<std::int32_t>(d * c(C_ASSETS));
     };
 
-    const ManagerRow row = manager_of(image, manager);
+    const ManagerRow row = manager_row(image, manager);
     std::int64_t sum = 0;
     for (std::size_t n = 0; n < 4; ++n) {
         const std::uint8_t k = row.categories[n];
@@ -379,7 +363,7 @@ void ai_review_manager(OpContext& ctx) {
         const std::uint8_t taken = state.get(StateBlock::manager_taken[m]);
         if (taken != 0 && taken != low) continue;
         const std::int64_t net =
-            std::int64_t{manager_benefit(ctx, m)} - manager_of(image, m).salary;
+            std::int64_t{manager_benefit(ctx, m)} - manager_row(image, m).salary;
         if (net > best_net) {
             best_net = net;
             best = m;
@@ -393,7 +377,7 @@ void ai_review_manager(OpContext& ctx) {
         const auto cur = static_cast<std::int32_t>(current);
         const double gain =
             static_cast<double>(best_net - manager_benefit(ctx, cur)) * tuning(image, C_KEEP_GAIN);
-        keep = manager_of(image, best).salary * tuning(image, C_KEEP_SALARY) > gain;
+        keep = manager_row(image, best).salary * tuning(image, C_KEEP_SALARY) > gain;
     }
     if (!keep && low != 0 && state.get(StateBlock::manager_taken[best]) == 0) {
         if (has_current) {

@@ -15,6 +15,7 @@
 #include "sim/tile_objects.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
+#include "sim/trains/claim_record.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trainstep/cost.hpp"
 
@@ -247,9 +248,8 @@ LayResult track_lay_route(OpContext& ctx, const LayRequest& rq) {
         if (e.river == 0 && (tile->bytes[2] & T2_BRIDGE)) continue;
         const auto piece = find_record<TrackRecord>(map, track_id_at(map, e.x, e.y));
         if (!piece || (piece->get(K::track_flags) & K::flag_double)) continue;
-        const formats::Bytes* p80 =
-            pool_get(kind_pool(map, PoolKind::P80), piece->get(K::occupancy));
-        if (p80 && p80->size() >= 3 && ((*p80)[1] | (*p80)[2]) != 0)
+        const auto claim = find_record<TrackClaimRecord>(map, piece->get(K::occupancy));
+        if (claim && claim->get(TrackClaimRecord::key) != 0)
             note_deviation(ctx.view.deviation_notes, "track_double_under_train",
                            "track doubled under a train standing on it; the classic game first "
                            "moves such trains off the tile",

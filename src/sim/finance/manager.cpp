@@ -31,9 +31,13 @@ bool is_manager(std::int32_t m) {
 }  // namespace
 
 ManagerRow manager_row(const Sim& sim, std::int32_t m) {
+    if (!sim.tables) return {};
+    return manager_row(sim.tables->data_image, m);
+}
+
+ManagerRow manager_row(const formats::DataImage& image, std::int32_t m) {
     ManagerRow row;
-    if (!sim.tables || !is_manager(m)) return row;
-    const auto& image = sim.tables->data_image;
+    if (!is_manager(m)) return row;
     const std::uint32_t va = MANAGER_TABLE_VA + MANAGER_ROW_LEN * static_cast<std::uint32_t>(m);
     row.salary = static_cast<std::int32_t>(image.u32_at(va).value_or(0));
     for (std::uint32_t k = 0; k < 4; ++k) {

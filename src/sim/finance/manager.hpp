@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "formats/data_image.hpp"
 #include "formats/record.hpp"
 #include "sim/finance/company_finance.hpp"
 
@@ -28,6 +29,8 @@ struct ManagerRow {
 };
 // Row m of the table in the static data; zeros without tables.
 ManagerRow manager_row(const Sim& sim, std::int32_t m);
+// Row m of the table in a data image; zeros for a row outside the table.
+ManagerRow manager_row(const formats::DataImage& image, std::int32_t m);
 
 struct ManagerPick {
     LedgerRow year_row{};

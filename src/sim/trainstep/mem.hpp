@@ -107,7 +107,9 @@ struct TrainStepView {
     template <typename T>
     T stop_get(std::int32_t train, std::uint32_t k, Field<TrainStop, T> f) const {
         const formats::TrainExtras* e = extras(train);
-        if (!e || (k + 1) * TrainStop::size > e->cars.size()) return T{};
+        // Counted in whole stops so that k = 0xFFFFFFFF (the stop before the
+        // first) cannot wrap round to a passing bound.
+        if (!e || k >= e->cars.size() / TrainStop::size) return T{};
         formats::ByteView stop(e->cars.data() + k * TrainStop::size, TrainStop::size);
         return RecordView<TrainStop>(stop, map.record_faults).get(f);
     }
