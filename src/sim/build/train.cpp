@@ -33,8 +33,11 @@ using Co = CompanyRecord;
 constexpr std::uint32_t CATEGORY_TRAINS = 26, CATEGORY_ENGINE_BASE = 27;
 constexpr std::uint32_t TRAIN_ACCOUNT = 4, WRITEOFF_CATEGORY = 6;
 constexpr std::uint8_t CARRIAGE_CLASS = 2;
-constexpr std::uint8_t STATE_NEW = 3, STATE_NO_STOPS = 7, STATE_ENGINE_CHANGE = 1;
-constexpr std::uint8_t FLAG_TRACTION = 0x08, FLAG_171 = 0x10;
+// A new train starts in the loading state; one left without stops, or
+// whose engine is being changed, waits as for track.
+constexpr std::uint8_t STATE_NEW = STATE_LOADING;
+constexpr std::uint8_t STATE_NO_STOPS = STATE_NO_WAY;
+constexpr std::uint8_t STATE_ENGINE_CHANGE = STATE_WAIT_TRACK;
 constexpr std::uint8_t SELL_ALL = 0x30;
 constexpr std::uint8_t CARGO_EXPANSION_FIRST = 38;
 
@@ -125,8 +128,8 @@ std::uint8_t traction_flag(TrainStepView& view, std::int32_t train) {
         }
     }
     const std::uint8_t flags = view.read(T::train_flags, train);
-    const std::uint8_t out = on ? static_cast<std::uint8_t>(flags | FLAG_TRACTION)
-                                : static_cast<std::uint8_t>(flags & ~FLAG_TRACTION);
+    const std::uint8_t out = on ? static_cast<std::uint8_t>(flags | T::flag_off_wire)
+                                : static_cast<std::uint8_t>(flags & ~T::flag_off_wire);
     view.write(T::train_flags, train, out);
     return out;
 }
@@ -456,7 +459,7 @@ void train_delete(OpContext& ctx, std::int32_t train) {
     if (view.read(T::word_171, train) != 0) {
         view.write(T::word_171, train, 0);
         view.write(T::train_flags, train,
-                   static_cast<std::uint8_t>(view.read(T::train_flags, train) & ~FLAG_171));
+                   static_cast<std::uint8_t>(view.read(T::train_flags, train) & ~T::flag_171));
     }
     const std::int32_t company = view.read(T::company, train);
     company_asset_writeoff(view, company, -static_cast<double>(view.read(T::price, train)));

@@ -60,6 +60,8 @@ struct TrainConstants {
     static constexpr F32 fallback_grade{0x0C};
     static constexpr F64 drift_scale{0x10};
     // Wear of the maintenance, sand (by grade) and water levels per route step.
+    // The maintenance wear is also the loading dwell factor of improvement
+    // bit 3 (one constant serves both).
     static constexpr F64 wear_maintenance{296};
     static constexpr F64 wear_sand{488};
     static constexpr F64 wear_water{504};
@@ -96,10 +98,10 @@ struct TrainConstants {
     // Engine reliability factors by index.
     static constexpr formats::FieldRow<TrainConstants, float> reliability{0x2752C};
 
-    // Loading: the dwell factors of improvement bits 3 and 4, the least
+    // Loading: the dwell factor of improvement bit 4 (bit 3's is
+    // `wear_maintenance`), the least
     // dwell multiplier and the multiplier used below it, and the 33-byte
     // cargo rows whose first byte marks a cargo that is never loaded.
-    static constexpr F64 dwell_factor_bit3{296};
     static constexpr F64 dwell_factor_bit4{552};
     static constexpr F64 dwell_multiplier_floor{376};
     static constexpr F32 dwell_multiplier_low{10204};

@@ -9,6 +9,7 @@
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
+#include "sim/trainstep/motion.hpp"
 #include "sim/trainstep/cost.hpp"
 
 namespace kelbo::sim {
@@ -17,7 +18,6 @@ namespace {
 
 using K = TrainConstants;
 using T = TrainRecord;
-constexpr std::uint8_t STATE_LOADING = 3;
 constexpr std::uint32_t CATEGORY_DWELL = 41;
 constexpr std::int32_t IMPROVEMENT_BIT3 = 0x08;
 constexpr std::int32_t IMPROVEMENT_BIT4 = 0x10;
@@ -50,7 +50,7 @@ std::int32_t improved_dwell(const TrainStepView& view, std::int32_t station, std
     if (station == 0 || !find_record<StationRecord>(view.map, station)) return dwell;
     const auto k = train_constants(view_image(view), view.map.record_faults);
     const std::int32_t bits = view.read(StationRecord::improvements, station);
-    if (bits & IMPROVEMENT_BIT3) return to_i32(dwell * k.get(K::dwell_factor_bit3));
+    if (bits & IMPROVEMENT_BIT3) return to_i32(dwell * k.get(K::wear_maintenance));
     if (bits & IMPROVEMENT_BIT4) return to_i32(dwell * k.get(K::dwell_factor_bit4));
     return dwell;
 }
