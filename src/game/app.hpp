@@ -25,6 +25,7 @@
 #include "game/key_names.hpp"
 #include "game/keys.hpp"
 #include "game/lang.hpp"
+#include "game/overview.hpp"
 #include "game/radar.hpp"
 #include "game/save_meta.hpp"
 #include "game/state/front_end.hpp"
@@ -121,6 +122,7 @@ struct GameSession {
     // and the start of a track drag (its presence is the drag state).
     std::optional<std::pair<std::int32_t, std::int32_t>> build_hover;
     std::optional<std::pair<std::int32_t, std::int32_t>> drag_start;
+    std::optional<BuildPreview> build_preview;
     std::uint64_t info_scroll = 0;
     std::uint64_t list_box_first = 0;
 
@@ -252,6 +254,20 @@ struct App {
     std::set<std::uint32_t> overview_cargos;
     std::optional<std::uint32_t> overview_company;
     std::optional<std::uint32_t> overview_hover_cargo;
+    // What the overview refresh found: the industries with their cargos and
+    // tile rectangles, the track tiles, and the largest tile value.
+    struct OverviewIndustry {
+        std::vector<std::uint8_t> produced;
+        std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+        std::vector<std::uint8_t> accepted;
+    };
+    std::vector<OverviewIndustry> overview_industries;
+    std::vector<OverviewTrackTile> overview_tiles;
+    float overview_max = 0;
+    // Node indices of the current tree that the front end's drawing records.
+    std::optional<ui::NodeIndex> front_list_node;
+    std::optional<ui::NodeIndex> front_help_node;
+    std::vector<std::pair<ui::NodeIndex, std::string>> front_help_texts;
     // The quick save: written as "quicksave", its outcome on the status line.
     void quick_save();
 

@@ -109,6 +109,41 @@ void draw_status_bar(App&) {
     // TODO: the status bar.
 }
 
+void draw_front_end(App&, ui::UiTree&) {
+    // TODO: the front-end screens' pages (menus, setup, lists, credits, lobby).
+}
+
+void draw_editor(App&, ui::UiTree&) {
+    // TODO: the map editor's window.
+}
+
+void draw_main_window(App&, ui::UiTree&) {
+    // TODO: the in-game main window.
+}
+
+void draw_info_panel(App&, ui::UiTree&) {
+    // TODO: the information panels.
+}
+
+void draw_dialog(App&, ui::UiTree&) {
+    // TODO: the in-game dialogs on the dialog stack.
+}
+
+void draw_overlay_window(App&, ui::UiTree&) {
+    // TODO: the Save/Load and Options windows.
+}
+
+std::vector<ClearRect> mainwin_frame_rects(float, float) {
+    // TODO: the main window's frame rectangles (in-game window).
+    return {};
+}
+
+std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, const formats::Map&) {
+    // TODO: the place-label builder of the map renderer (towns, industries,
+    // stations with their dates); until it exists no name is offered.
+    return {};
+}
+
 void rebuild_on_new_day(App&) {
     // TODO: the in-game window's daily rebuild.
 }

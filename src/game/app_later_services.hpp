@@ -53,6 +53,20 @@ void rebuild_on_new_day(App& app);
 void timed_rebuild(App& app, float dt_ms);
 std::optional<formats::Map> store_view_in_save(const App& app);
 
+// The screens' parts of the interface rebuild, each adding its layers to the tree.
+void draw_front_end(App& app, ui::UiTree& tree);
+void draw_editor(App& app, ui::UiTree& tree);
+void draw_main_window(App& app, ui::UiTree& tree);
+void draw_info_panel(App& app, ui::UiTree& tree);
+void draw_dialog(App& app, ui::UiTree& tree);
+void draw_overlay_window(App& app, ui::UiTree& tree);
+// The main window's frame rectangles (x, y, w, h) over the map, in logical units.
+std::vector<ClearRect> mainwin_frame_rects(float width, float height);
+
+// Map renderer: the place names of a map as label candidates.
+std::vector<MapLabel> place_label_candidates(const App& app, const GameSession& session,
+                                             const formats::Map& map);
+
 // Finance reports.
 void record_history_sample(App& app);
 

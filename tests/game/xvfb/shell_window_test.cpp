@@ -35,7 +35,7 @@ TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
             };
             return host;
         };
-        LaunchRequest launch;
+        launch_request::OpenGame launch;
         launch.launch.game_dir = dir.path() / "kb3";
         launch.launch.config.display.vsync = false;
         launch.skin = ui::Skin::fallback();
