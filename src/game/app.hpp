@@ -228,6 +228,12 @@ struct App {
     void run_autosave();
 
     void rebuild_ui();
+    // Puts the front end on a page named on the command line ("main",
+    // "credits@300", "video:INTRO_01@2000", ...); false for an unknown name
+    // and for a video that cannot start.
+    bool open_menu_page(std::string_view name);
+    // Opens a front-end screen with its list and rebuilds the interface.
+    void open_front_end_screen(MenuScreen screen);
 
     // Input routing: the pointer's drag and click candidates, the typed name
     // of the Save/Load browser, and the handlers that widget events and keys

@@ -85,9 +85,7 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
         open_game_assets(*folder, config, args.ui_scale, args.size.width, args.size.height);
     if (!opened) return std::unexpected(opened.error());
 
-    if (args.screenshot)
-        // TODO: the screenshot mode: the requested screen rendered offscreen.
-        return std::unexpected(AppError::of("the screenshot mode is not available yet"));
+    if (args.screenshot) return screenshot_game(args, std::move(*opened), env, err);
 
     return run_event_loop(
         launch_request::OpenGame{std::move(opened->launch), std::move(opened->skin)}, args.file,
