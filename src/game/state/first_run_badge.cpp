@@ -153,7 +153,7 @@ std::string badge_document() {
     std::string doc(kBadgeHead);
     if (auto fonts = ui::FontSystem::create(ui::embedded_fonts())) {
         doc += text_paths(*fonts, "KELBO", 42, 700, 6, 256, 450, "#c9a227");
-        doc += text_paths(*fonts, "RAILS ACROSS THE FRONTIER", 13, 400, 3, 256, 472, "#e8d9b5");
+        doc += text_paths(*fonts, "STEAM & STEEL", 13, 400, 3, 256, 472, "#e8d9b5");
     }
     doc += kBadgeTail;
     return doc;
