@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/app_later_services.hpp"
+#include "game/app_rebuild.hpp"
 #include "game/user_dirs.hpp"
 
 namespace kelbo::game {
@@ -84,11 +85,36 @@ std::shared_ptr<const render::MapScene> App::take_map_scene() {
 
 void App::rebuild_ui() {
     ++rebuilds;
-    // TODO: the UI rebuild: a new widget tree from the application state in
-    // its layer order.
+    const std::uint32_t width = std::max(window_width, 1u);
+    const std::uint32_t height = std::max(window_height, 1u);
     ui::UiTree tree(ui_scale);
-    tree.layout(std::max(window_width, 1u), std::max(window_height, 1u));
+    tree.layout(width, height);
+    front_list_node.reset();
+    front_help_node.reset();
+    front_help_texts.clear();
+
+    if (GameSession* g = game()) {
+        if (g->editor) {
+            draw_editor(*this, tree);
+        } else {
+            draw_world_overlays(*this, *g, tree);
+            draw_main_window(*this, tree);
+            draw_info_panel(*this, tree);
+            draw_dialog(*this, tree);
+            // The screens above may have ended the game.
+            if (GameSession* still = game(); still && still->mp)
+                draw_multiplayer_panels(*this, *still->mp, tree);
+        }
+    } else {
+        draw_front_end(*this, tree);
+    }
+    draw_overlay_window(*this, tree);
+    if (intro_video.player && intro_video.image) draw_video_layer(*this, tree);
+
+    tree.layout(width, height);
     ui = std::move(tree);
+    if (pointer) (void)ui.handle_input(ui::input::PointerMoved{pointer->first, pointer->second});
+    if (GameSession* g = game(); g && !g->editor) draw_status_bar(*this);
 }
 
 }  // namespace kelbo::game

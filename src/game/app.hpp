@@ -25,6 +25,7 @@
 #include "game/key_names.hpp"
 #include "game/keys.hpp"
 #include "game/lang.hpp"
+#include "game/overview.hpp"
 #include "game/radar.hpp"
 #include "game/save_meta.hpp"
 #include "game/state/front_end.hpp"
@@ -121,6 +122,7 @@ struct GameSession {
     // and the start of a track drag (its presence is the drag state).
     std::optional<std::pair<std::int32_t, std::int32_t>> build_hover;
     std::optional<std::pair<std::int32_t, std::int32_t>> drag_start;
+    std::optional<BuildPreview> build_preview;
     std::uint64_t info_scroll = 0;
     std::uint64_t list_box_first = 0;
 
@@ -226,6 +228,12 @@ struct App {
     void run_autosave();
 
     void rebuild_ui();
+    // Puts the front end on a page named on the command line ("main",
+    // "credits@300", "video:INTRO_01@2000", ...); false for an unknown name
+    // and for a video that cannot start.
+    bool open_menu_page(std::string_view name);
+    // Opens a front-end screen with its list and rebuilds the interface.
+    void open_front_end_screen(MenuScreen screen);
 
     // Input routing: the pointer's drag and click candidates, the typed name
     // of the Save/Load browser, and the handlers that widget events and keys
@@ -259,6 +267,20 @@ struct App {
     // TODO: the calls that reached screen operations not built yet, each with
     // its arguments, in call order; the screens' own effects replace them.
     std::vector<std::string> unbuilt_calls;
+    // What the overview refresh found: the industries with their cargos and
+    // tile rectangles, the track tiles, and the largest tile value.
+    struct OverviewIndustry {
+        std::vector<std::uint8_t> produced;
+        std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+        std::vector<std::uint8_t> accepted;
+    };
+    std::vector<OverviewIndustry> overview_industries;
+    std::vector<OverviewTrackTile> overview_tiles;
+    float overview_max = 0;
+    // Node indices of the current tree that the front end's drawing records.
+    std::optional<ui::NodeIndex> front_list_node;
+    std::optional<ui::NodeIndex> front_help_node;
+    std::vector<std::pair<ui::NodeIndex, std::string>> front_help_texts;
     // The quick save: written as "quicksave", its outcome on the status line.
     void quick_save();
 

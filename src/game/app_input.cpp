@@ -318,6 +318,7 @@ void App::on_cursor_moved(float x, float y) {
 
 void App::on_cursor_left() {
     pointer.reset();
+    drag_active = false;
     ui.handle_input(ui::input::PointerLeft{});
 }
 
@@ -422,6 +423,7 @@ void App::on_scale_factor(double factor) {
 
 void App::release_input() {
     held_keys.clear();
+    drag_active = false;
     mouse_button_held = false;
     ctrl_held = false;
     shift_held = false;

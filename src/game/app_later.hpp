@@ -116,6 +116,9 @@ struct MpSeat {
     std::string name;
     std::string description;
     std::uint32_t id = 0;
+    // TODO: the session's roster gives these (multiplayer).
+    bool local = false;            // the player at this machine
+    std::uint32_t latency_ms = 0;  // the last measured round trip
 };
 
 // The multiplayer part of a game session.
@@ -123,7 +126,9 @@ struct MpSeat {
 struct MpGame {
     sim::World world;  // the session's World
     std::vector<MpSeat> seats;
-    std::optional<float> out_of_sync_timer_s;  // the out-of-sync panel is shown
+    std::optional<float> out_of_sync_timer_s;         // the out-of-sync panel is shown
+    std::optional<std::uint32_t> out_of_sync_minute;  // the game minute the notice names
+    std::optional<std::string> player_left;           // the name of a player who left
     // The serial of the dialog that the out-of-sync event pushed; the panel's
     // time-out removes that dialog and no other.
     std::optional<std::uint64_t> out_of_sync_dialog;
@@ -144,6 +149,19 @@ struct MpGame {
     // players.
     // TODO: the lockstep batches that carry relayed commands to every peer.
     void submit(const sim::WorldCommand& command);
+};
+
+// The build tool's preview of what a click would build.
+// TODO: the construction screens compute it; only what the markers read is here.
+struct BuildPreview {
+    std::optional<std::string> refusal;                       // none: the build is valid
+    std::vector<std::pair<std::int32_t, std::int32_t>> path;  // the drag path's tiles
+    // A station's footprint tiles, the tile used when there are none, its
+    // catchment radius and whether the footprint fits.
+    std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> footprint;
+    std::pair<std::int32_t, std::int32_t> fallback{0, 0};
+    std::int32_t radius = 0;
+    bool footprint_flag = false;
 };
 
 // TODO: the network lobby of the front end and its session.

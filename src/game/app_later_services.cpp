@@ -109,6 +109,131 @@ void draw_status_bar(App&) {
     // TODO: the status bar.
 }
 
+void draw_front_end(App&, ui::UiTree&) {
+    // TODO: the front-end screens' pages (menus, setup, lists, credits, lobby).
+}
+
+void draw_editor(App&, ui::UiTree&) {
+    // TODO: the map editor's window.
+}
+
+void draw_main_window(App&, ui::UiTree&) {
+    // TODO: the in-game main window.
+}
+
+void draw_info_panel(App&, ui::UiTree&) {
+    // TODO: the information panels.
+}
+
+void draw_dialog(App&, ui::UiTree&) {
+    // TODO: the in-game dialogs on the dialog stack.
+}
+
+void draw_overlay_window(App&, ui::UiTree&) {
+    // TODO: the Save/Load and Options windows.
+}
+
+std::vector<ClearRect> mainwin_frame_rects(float, float) {
+    // TODO: the main window's frame rectangles (in-game window).
+    return {};
+}
+
+std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, const formats::Map&) {
+    // TODO: the place-label builder of the map renderer (towns, industries,
+    // stations with their dates); until it exists no name is offered.
+    return {};
+}
+
+void App::open_front_end_screen(MenuScreen screen) {
+    // TODO: the front-end screens reload the screen's list (maps, saves,
+    // campaigns, scores) here.
+    if (FrontEndState* fe = front_end()) fe->menu_screen = screen;
+    rebuild_ui();
+}
+
+void open_connect_prompt(App&) {
+    // TODO: the "Connect (IP:port)" prompt (front-end screens).
+}
+
+void open_character_profile(App&) {
+    // TODO: the "Character Profile" editor (front-end screens).
+}
+
+std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>&) {
+    // TODO: `mp_host_local` on an in-memory hub's "host" endpoint with the
+    // player's name, identity and the speed table; the setup starting at
+    // minute 919296000 with the new-game seed and option bytes 3, region
+    // "USA", seat 1 approved and the chat line "Player 1: Ready to start!"
+    // (multiplayer). Until the session exists the lobby is an empty one.
+    (void)app.new_game_seed;
+    return std::make_unique<Lobby>();
+}
+
+bool open_options_tab(App&, std::string_view) {
+    // TODO: the Options window's tabs (front-end screens).
+    return false;
+}
+
+void begin_play(App&) {
+    // TODO: the dialogs a started game opens (front-end screens).
+}
+
+void open_start_company_dialog(App&, const std::string&) {
+    // TODO: the Start New Company dialog (in-game window).
+}
+
+bool open_info_panel_named(App&, std::string_view) {
+    // TODO: the information panels by name.
+    return false;
+}
+
+bool open_dialog_by_name(App&, std::string_view) {
+    // TODO: the in-game dialogs by name.
+    return false;
+}
+
+bool open_saves_browser_by_name(App&, std::string_view) {
+    // TODO: the Save/Load browser (front-end screens).
+    return false;
+}
+
+bool select_tool_by_name(App&, std::string_view,
+                         std::optional<std::pair<std::int32_t, std::int32_t>>,
+                         std::optional<std::pair<std::int32_t, std::int32_t>>) {
+    // TODO: the construction tools by name.
+    return false;
+}
+
+void preview_apply_tool(App&) {
+    // TODO: applying the previewed build (construction screens).
+}
+
+bool set_map_overlay_by_name(App&, std::string_view) {
+    // TODO: the overview layers by name (information panels).
+    return false;
+}
+
+std::expected<void, AppError> editor_open_file(App&, const std::filesystem::path& path) {
+    // TODO: the map editor opening a map.
+    return std::unexpected(
+        AppError::of("the map editor cannot open " + path.filename().string() + " yet"));
+}
+
+bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,
+                                std::optional<std::uint64_t>) {
+    // TODO: the editor's tool groups by name.
+    return false;
+}
+
+void editor_apply_at(App&, std::int32_t, std::int32_t) {
+    // TODO: `App::editor_apply_tool` at a tile as a fresh click (map editor).
+}
+
+bool editor_open_modal_by_name(App&, std::string_view) {
+    // TODO: the editor's dialogs by name.
+    return false;
+}
+
 void rebuild_on_new_day(App&) {
     // TODO: the in-game window's daily rebuild.
 }

@@ -3,11 +3,14 @@
 // shell calls and that are not built yet. Each body is the least that keeps
 // its caller correct and is marked with what is missing.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "formats/bytes.hpp"
 #include "formats/map.hpp"
@@ -52,6 +55,45 @@ void draw_status_bar(App& app);
 void rebuild_on_new_day(App& app);
 void timed_rebuild(App& app, float dt_ms);
 std::optional<formats::Map> store_view_in_save(const App& app);
+
+// The screens' parts of the interface rebuild, each adding its layers to the tree.
+void draw_front_end(App& app, ui::UiTree& tree);
+void draw_editor(App& app, ui::UiTree& tree);
+void draw_main_window(App& app, ui::UiTree& tree);
+void draw_info_panel(App& app, ui::UiTree& tree);
+void draw_dialog(App& app, ui::UiTree& tree);
+void draw_overlay_window(App& app, ui::UiTree& tree);
+// The main window's frame rectangles (x, y, w, h) over the map, in logical units.
+std::vector<ClearRect> mainwin_frame_rects(float width, float height);
+
+// Map renderer: the place names of a map as label candidates.
+std::vector<MapLabel> place_label_candidates(const App& app, const GameSession& session,
+                                             const formats::Map& map);
+
+// Multiplayer menu: the "Connect (IP:port)" prompt and the "Character
+// Profile" editor; the single-machine lobby of the sample page.
+void open_connect_prompt(App& app);
+void open_character_profile(App& app);
+std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>& speeds);
+
+// The screens the windowless mode opens by name; false: unknown name.
+bool open_options_tab(App& app, std::string_view tab);
+void begin_play(App& app);
+void open_start_company_dialog(App& app, const std::string& name);
+bool open_info_panel_named(App& app, std::string_view name);
+std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
+bool open_dialog_by_name(App& app, std::string_view name);
+bool open_saves_browser_by_name(App& app, std::string_view name);
+bool select_tool_by_name(App& app, std::string_view tool,
+                         std::optional<std::pair<std::int32_t, std::int32_t>> drag_from,
+                         std::optional<std::pair<std::int32_t, std::int32_t>> hover);
+void preview_apply_tool(App& app);
+bool set_map_overlay_by_name(App& app, std::string_view layer);
+std::expected<void, AppError> editor_open_file(App& app, const std::filesystem::path& path);
+bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
+                                std::optional<std::uint64_t> item);
+void editor_apply_at(App& app, std::int32_t x, std::int32_t y);
+bool editor_open_modal_by_name(App& app, std::string_view dialog);
 
 // Finance reports.
 void record_history_sample(App& app);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "game/save_name.hpp"
 #include "game/saves.hpp"
 #include "sim/ruleset.hpp"
 
@@ -139,6 +140,25 @@ void App::quick_save() {
         g->set_status(tr(lang, "Quick saved"));
     else
         g->set_status(tr_fmt(lang, "Cannot save: %1", {written.error().message()}));
+}
+
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+
+// The typed name goes through the save-name rules first, so a name from the
+// command line can neither leave the saves folder nor replace a quick save
+// or an autosave.
+std::expected<std::string, AppError> save_to_path(App& app, const std::string& name) {
+    const std::string stem = sanitize_save_name(name);
+    auto meta = app.current_save_meta(SaveKind::Manual);
+    auto image = save_image(app);
+    if (!meta || !image) return std::unexpected(AppError::of("no game to save"));
+    auto folder = app.saves_folder_for_writing();
+    if (!folder) return std::unexpected(AppError::of(folder.error()));
+    auto written = save_game(*folder, stem, image->first, *meta, image->second);
+    if (!written) return std::unexpected(AppError::of(written.error().message()));
+    return tr_fmt(app.lang, "Saved %1", {stem});
 }
 
 }  // namespace kelbo::game

@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "game/open_game.hpp"
+#include "game/state/first_run_draw.hpp"
+#include "game/unicode_text.hpp"
 #include "game/user_dirs.hpp"
+#include "ui/scale.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -39,7 +42,9 @@ void EventLoopHandler::resume() {
     if (!launch) return;
     LaunchRequest request = std::move(*launch);
     launch.reset();
-    const Display& display = request.launch.config.display;
+    auto* game = std::get_if<launch_request::OpenGame>(&request);
+    auto* folder = std::get_if<launch_request::FolderScreen>(&request);
+    const Display& display = game ? game->launch.config.display : folder->params.config.display;
     auto fail = [&](const gpu::Error& error) {
         exit_error = gpu::error_text(error);
         exit_requested = true;
@@ -50,20 +55,33 @@ void EventLoopHandler::resume() {
     if (auto vsync = (*window)->set_vsync(display.vsync); !vsync)
         errors() << gpu::error_text(vsync.error()) << '\n';
     const auto [width, height] = (*window)->inner_size();
-    auto render =
-        RenderState::create((*window)->context(), (*window)->target().format, std::max(width, 1u),
-                            std::max(height, 1u), std::move(request.skin));
+    auto render = RenderState::create((*window)->context(), (*window)->target().format,
+                                      std::max(width, 1u), std::max(height, 1u),
+                                      game ? std::move(game->skin) : ui::Skin::fallback());
     if (!render) return fail(render.error());
     graphics.emplace(WindowGraphics{std::move(*window), std::move(*render), display.vsync});
-    open_game(*this, std::move(request.launch));
+    if (game)
+        open_game(*this, std::move(game->launch));
+    else
+        open_folder_screen(std::move(folder->params));
+}
+
+void EventLoopHandler::open_folder_screen(GameFolderParams params) {
+    if (!graphics) return;
+    const auto [width, height] = graphics->window->inner_size();
+    folder_screen =
+        game_folder_screen(std::move(params), width, height, graphics->window->scale_factor(), env);
 }
 
 bool EventLoopHandler::about_to_wait() const {
-    // TODO: the first-run screen: the folder picker's answer is polled here.
     return graphics.has_value();
 }
 
 void EventLoopHandler::window_event(const WindowEvent& event) {
+    if (folder_screen) {
+        if (graphics) folder_window_event(event);
+        return;
+    }
     if (!app || !graphics) return;
     namespace we = window_event;
     if (const auto* key = std::get_if<we::Key>(&event); key && !key->code) return;
@@ -161,9 +179,131 @@ void EventLoopHandler::carry_out(std::vector<ShellRequest> requests) {
                    request);
     }
     if (folder_screen && graphics) {
-        folder_screen_request = std::move(folder_screen);
+        open_folder_screen(
+            GameFolderParams{std::move(*folder_screen), config_path(env), std::nullopt, true});
         if (app) app->release_input();
     }
+}
+
+void EventLoopHandler::folder_window_event(const WindowEvent& event) {
+    namespace we = window_event;
+    GameFolderScreen& screen = *folder_screen;
+    if (const auto* key = std::get_if<we::Key>(&event); key && !key->code) return;
+    std::visit(
+        Overloaded{
+            [&](const we::Resized& e) {
+                if (e.width != 0 && e.height != 0) graphics->render.resize(e.width, e.height);
+                resize_game_folder_screen(screen, e.width, e.height);
+            },
+            [&](const we::CloseRequested&) { exit_requested = true; },
+            [&](const we::Key& e) {
+                folder_shift = e.shift;
+                screen.shift = e.shift;
+                game_folder_key(screen, *e.code, e.pressed, e.repeat);
+            },
+            [&](const we::CursorMoved& e) {
+                game_folder_input(screen, ui::input::PointerMoved{e.x, e.y});
+            },
+            [&](const we::CursorLeft&) {
+                (void)screen.tree.handle_input(ui::input::PointerLeft{});
+            },
+            [&](const we::Wheel& e) {
+                (void)screen.tree.handle_input(ui::input::Wheel{wheel_notches(e)});
+            },
+            [&](const we::MouseButton& e) {
+                const std::uint8_t button = e.primary ? 0 : 1;
+                if (e.pressed)
+                    game_folder_input(screen, ui::input::ButtonPressed{button});
+                else
+                    game_folder_input(screen, ui::input::ButtonReleased{button});
+            },
+            [&](const we::ScaleFactorChanged& e) { scale_game_folder_screen(screen, e.factor); },
+            [&](const we::RedrawRequested&) {
+                const auto [width, height] = graphics->window->inner_size();
+                if (width == 0 || height == 0) return;
+                if (auto current = graphics->window->context()->make_current(); !current) return;
+                if (auto shown = present_folder_frame(graphics->render, *graphics->window, screen);
+                    !shown)
+                    errors() << gpu::error_text(shown.error()) << '\n';
+            },
+            [&](const we::Focused&) {},
+            [&](const we::Other&) {},
+        },
+        event);
+    folder_actions();
+}
+
+void EventLoopHandler::folder_actions() {
+    while (folder_screen && !folder_screen->actions.empty()) {
+        GameFolderAction action = std::move(folder_screen->actions.front());
+        folder_screen->actions.erase(folder_screen->actions.begin());
+        if (auto* pick = std::get_if<folder_action::PickFolder>(&action)) {
+            FolderDialog dialog{pick->title, pick->start,
+                                graphics ? graphics->window->portal_parent() : std::string{}};
+            // A new dialog drops the receiving end of an earlier one.
+            folder_dialog = folder_dialog_thread(folder_picker, std::move(dialog));
+        } else if (auto* play = std::get_if<folder_action::Play>(&action)) {
+            if (app && game_dir_in_use && same_path(*game_dir_in_use, play->folder)) {
+                folder_screen.reset();
+                last_frame = MonotonicClock::now();
+                return;
+            }
+            if (!graphics) continue;
+            const auto [width, height] = graphics->window->inner_size();
+            auto opened = open_game_assets(play->folder, play->config, ui_scale_override,
+                                           std::max(width, 1u), std::max(height, 1u));
+            if (!opened) {
+                folder_screen->status = {
+                    GameFolderStatusKind::Failed,
+                    {},
+                    tr_fmt(folder_screen->lang, "Cannot load the game from this folder: %1",
+                           {opened.error().joined()})};
+                refresh_game_folder_status(*folder_screen);
+                continue;
+            }
+            // Only a folder that opened is kept in the settings; when they
+            // cannot be written the game stays closed and the screen says why.
+            if (!save_game_folder_choice(*folder_screen, play->config)) continue;
+            auto renderer =
+                ui::UiRenderer::create(graphics->render.format, std::move(opened->skin));
+            if (!renderer) {
+                folder_screen->status = {
+                    GameFolderStatusKind::Failed,
+                    {},
+                    tr_fmt(folder_screen->lang, "Cannot load the game from this folder: %1",
+                           {gpu::error_text(renderer.error())})};
+                refresh_game_folder_status(*folder_screen);
+                continue;
+            }
+            graphics->render.ui_renderer = std::move(*renderer);
+            graphics->render.map_renderer.reset();
+            app.reset();
+            folder_screen.reset();
+            open_game(*this, std::move(opened->launch));
+            return;
+        } else {
+            if (!app) {
+                exit_requested = true;
+                return;
+            }
+            folder_screen.reset();
+            last_frame = MonotonicClock::now();
+            return;
+        }
+    }
+}
+
+void EventLoopHandler::poll_folder_dialog() {
+    if (!folder_dialog) return;
+    auto answer = folder_dialog->poll();
+    if (!answer) return;
+    folder_dialog.reset();
+    if (!folder_screen || folder_screen->status.kind != GameFolderStatusKind::Choosing) return;
+    if (std::holds_alternative<FolderPickerUnavailable>(*answer))
+        game_folder_picker_unavailable(*folder_screen);
+    else
+        game_folder_picked(*folder_screen,
+                           std::get<std::optional<std::filesystem::path>>(std::move(*answer)));
 }
 
 bool run_pass(EventLoopHandler& handler) {
@@ -177,6 +317,7 @@ bool run_pass(EventLoopHandler& handler) {
             if (handler.exit_requested) return false;
         }
     }
+    handler.poll_folder_dialog();
     if (!handler.exit_requested && handler.about_to_wait())
         handler.window_event(window_event::RedrawRequested{});
     return !handler.exit_requested;

@@ -20,19 +20,27 @@
 #include "game/app.hpp"
 #include "game/app_error.hpp"
 #include "game/environment.hpp"
+#include "game/folder_picker.hpp"
 #include "game/folders.hpp"
 #include "game/game_window.hpp"
 #include "game/render_state.hpp"
+#include "game/state/first_run.hpp"
 #include "game/window_events.hpp"
 
 namespace kelbo::game {
 
-// What start-up hands to the loop: the opened game folder and its skin.
-// TODO: the first-run screen: the variant that opens on the game-folder screen.
-struct LaunchRequest {
+// What start-up hands to the loop: the opened game folder and its skin, or
+// the game-folder screen when no usable folder is known.
+namespace launch_request {
+struct OpenGame {
     LaunchSettings launch;
     ui::Skin skin;
 };
+struct FolderScreen {
+    GameFolderParams params;
+};
+}  // namespace launch_request
+using LaunchRequest = std::variant<launch_request::OpenGame, launch_request::FolderScreen>;
 
 // The window first: its GL context must outlive the drawing state's objects.
 struct WindowGraphics {
@@ -50,9 +58,9 @@ inline constexpr std::string_view WINDOW_TITLE = "Zembrook II (kelbo)";
 struct EventLoopHandler {
     std::optional<LaunchRequest> launch;
     std::optional<App> app;
-    // TODO: the first-run screen: the game-folder screen over the game. Until
-    // it exists an open request only keeps the settings it came with.
-    std::optional<Config> folder_screen_request;
+    // While present it takes every window event, also over a running game.
+    std::optional<GameFolderScreen> folder_screen;
+    std::optional<FolderDialogChannel> folder_dialog;
     std::optional<WindowGraphics> graphics;
     std::optional<audio::Audio> audio;
     std::optional<std::filesystem::path> game_dir_in_use;
@@ -61,10 +69,12 @@ struct EventLoopHandler {
     std::optional<std::uint32_t> ui_scale_override;
     MonotonicClock::time_point started = MonotonicClock::now();
     MonotonicClock::time_point last_frame = started;
+    bool folder_shift = false;  // Shift held, as the game-folder screen last saw it
 
     // How the handler reaches the system; tests give their own.
     WindowOpener open_window = open_sdl_window;
     std::function<audio::AudioHost()> audio_host = [] { return audio::default_audio_host(); };
+    FolderPicker folder_picker = system_folder_picker();
     EnvLookup env = process_env;
     std::ostream* err = nullptr;  // standard error when none
     bool exit_requested = false;
@@ -77,6 +87,12 @@ struct EventLoopHandler {
 
     void frame_step();
     void after_event();
+    // The game-folder screen's share: its input, its frame, its actions and
+    // the folder picker's answer.
+    void folder_window_event(const WindowEvent& event);
+    void folder_actions();
+    void poll_folder_dialog();
+    void open_folder_screen(GameFolderParams params);
     void carry_out(std::vector<ShellRequest> requests);
     std::ostream& errors() const;
 };

@@ -1,6 +1,8 @@
 #include "game/game_window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -56,6 +58,16 @@ class SdlWindow final : public GameWindow {
     void present() override { context_->present(); }
     std::expected<void, gpu::Error> set_vsync(bool on) override { return context_->set_vsync(on); }
 
+    std::string portal_parent() const override {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(context_->window(), &info) != SDL_TRUE) return {};
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (info.subsystem == SDL_SYSWM_X11)
+            return fmt::format("x11:{:x}", static_cast<unsigned long>(info.info.x11.window));
+#endif
+        return {};
+    }
     void set_borderless(std::optional<std::size_t> monitor) override {
         SDL_Window* w = context_->window();
         if (monitor) {

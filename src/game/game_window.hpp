@@ -48,6 +48,9 @@ class GameWindow {
     // for an inner size of width × height physical pixels.
     virtual void set_windowed(std::optional<std::pair<std::int32_t, std::int32_t>> position,
                               std::uint32_t width, std::uint32_t height) = 0;
+    // How the desktop's dialogs name this window as their parent ("x11:<hex>"
+    // under X11); empty when the system gives no such name.
+    virtual std::string portal_parent() const { return {}; }
 };
 
 // The SDL2 window with its GL context. Errors: those of the window context,

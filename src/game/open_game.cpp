@@ -98,7 +98,7 @@ void open_game(EventLoopHandler& handler, LaunchSettings launch) {
             handler.exit_requested = true;
             return;
         }
-    } else if (app.config.gameplay.intro_video) {
+    } else if (app.videos_allowed && app.config.gameplay.intro_video) {
         app.video_start("INTRO_01");
     }
     handler.app = std::move(app);

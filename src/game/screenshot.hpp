@@ -10,6 +10,8 @@
 #include "game/cli.hpp"
 #include "game/config.hpp"
 #include "game/environment.hpp"
+#include "game/folders.hpp"
+#include "render/camera.hpp"
 
 namespace kelbo::game {
 
@@ -24,5 +26,19 @@ std::expected<void, AppError> write_screenshot(const std::filesystem::path& path
 std::expected<void, AppError> screenshot_setup(const Args& args, Config config,
                                                std::optional<std::filesystem::path> settings,
                                                const EnvLookup& env, std::ostream& err);
+
+// Any other screen, built from the opened game folder in an App without a
+// window, sound, autosave or videos that start by themselves.
+std::expected<void, AppError> screenshot_game(const Args& args, OpenedGame opened,
+                                              const EnvLookup& env, std::ostream& err);
+
+// `--focus` and `--zoom` on the camera: the centre only when both numbers
+// are finite, the zoom × 90.50967 within 0.02 to 200 (not a number: 0.02),
+// the rotation's two low bits.
+void focus_camera(render::Camera& camera, Point focus, float zoom, std::uint8_t rotation);
+
+// A tile coordinate from the command line: truncated toward zero,
+// saturating at the i32 limits, 0 for a value that is not a number.
+std::int32_t whole_tile(float value);
 
 }  // namespace kelbo::game

@@ -66,15 +66,17 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
     auto folder = resolve_game_dir(args.game_dir, config);
     if (!folder) {
         if (!args.game_dir && !args.screenshot) {
-            // TODO: the first-run screen: the window opens on the game-folder
-            // screen here. Until it exists the run ends with how to name a folder.
-            auto unconfigured = resolve_game_dir(std::nullopt, Config{}).error();
-            if (config.game_dir) unconfigured.causes.push_back(folder.error().joined());
-            // A window that nobody sees would never end: no display, no start.
-            if (auto display = gpu::check_display(); !display)
+            // A window that nobody sees would never end: without a display the
+            // run ends at once with how to name a folder instead.
+            if (auto display = gpu::check_display(); !display) {
+                auto unconfigured = resolve_game_dir(std::nullopt, Config{}).error();
+                if (config.game_dir) unconfigured.causes.push_back(folder.error().joined());
                 return std::unexpected(
                     AppError::of(gpu::error_text(display.error()), {unconfigured.joined()}));
-            return std::unexpected(unconfigured);
+            }
+            return run_event_loop(launch_request::FolderScreen{GameFolderParams{
+                                      std::move(config), settings, std::nullopt, false}},
+                                  args.file, args.ui_scale, env);
         }
         return std::unexpected(folder.error());
     }
@@ -83,12 +85,11 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
         open_game_assets(*folder, config, args.ui_scale, args.size.width, args.size.height);
     if (!opened) return std::unexpected(opened.error());
 
-    if (args.screenshot)
-        // TODO: the screenshot mode: the requested screen rendered offscreen.
-        return std::unexpected(AppError::of("the screenshot mode is not available yet"));
+    if (args.screenshot) return screenshot_game(args, std::move(*opened), env, err);
 
-    return run_event_loop(LaunchRequest{std::move(opened->launch), std::move(opened->skin)},
-                          args.file, args.ui_scale, env);
+    return run_event_loop(
+        launch_request::OpenGame{std::move(opened->launch), std::move(opened->skin)}, args.file,
+        args.ui_scale, env);
 }
 
 }  // namespace

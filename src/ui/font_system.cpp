@@ -3,12 +3,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
+#include FT_OUTLINE_H
 #include <hb-ft.h>
 #include <hb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -204,6 +206,53 @@ std::optional<GlyphBitmap> FontSystem::rasterize(FaceId id, std::uint32_t glyph,
         std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, row, out.width);
     }
     return out;
+}
+
+std::optional<std::string> FontSystem::outline(FaceId id, std::uint32_t glyph,
+                                               std::uint16_t weight) {
+    Face* face = impl_->open(id);
+    if (!face) return std::nullopt;
+    impl_->set_weight(*face, weight);
+    FT_Face ft = face->ft.get();
+    if (FT_Load_Glyph(ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return std::nullopt;
+    if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return std::string{};
+    std::string path;
+    // FreeType's callbacks take plain functions; the state rides in `user`.
+    struct Writer {
+        std::string& out;
+        void add(char op, std::initializer_list<const FT_Vector*> points) {
+            out += op;
+            for (const FT_Vector* v : points) {
+                out += std::to_string(v->x);
+                out += ' ';
+                out += std::to_string(v->y);
+                out += ' ';
+            }
+        }
+    } writer{path};
+    FT_Outline_Funcs callbacks{};
+    callbacks.move_to = [](const FT_Vector* to, void* user) {
+        auto& w = *static_cast<Writer*>(user);
+        if (!w.out.empty()) w.out += "Z ";
+        w.add('M', {to});
+        return 0;
+    };
+    callbacks.line_to = [](const FT_Vector* to, void* user) {
+        static_cast<Writer*>(user)->add('L', {to});
+        return 0;
+    };
+    callbacks.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+        static_cast<Writer*>(user)->add('Q', {control, to});
+        return 0;
+    };
+    callbacks.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to,
+                            void* user) {
+        static_cast<Writer*>(user)->add('C', {c1, c2, to});
+        return 0;
+    };
+    if (FT_Outline_Decompose(&ft->glyph->outline, &callbacks, &writer) != 0) return std::nullopt;
+    if (!path.empty()) path += 'Z';
+    return path;
 }
 
 std::size_t FontSystem::face_count() const {

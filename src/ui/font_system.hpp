@@ -64,6 +64,10 @@ class FontSystem {
     std::optional<GlyphBitmap> rasterize(FaceId face, std::uint32_t glyph, std::uint16_t weight,
                                          float size);
 
+    // The glyph's outline as SVG path data in font units, y pointing up;
+    // empty for a blank glyph, none when it cannot be loaded.
+    std::optional<std::string> outline(FaceId face, std::uint32_t glyph, std::uint16_t weight);
+
     std::size_t face_count() const;
     std::string_view family(FaceId face) const;
     // The family name the face file gives itself (empty until opened, or when

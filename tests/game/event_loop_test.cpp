@@ -53,9 +53,10 @@ TEST_F(EventLoop, TheWindowsScaleSetsTheInterfaceScaleUnlessItIsFixed) {
         f.window->factor = 1.5;
         Config config;
         config.ui_scale = fixed;
-        f.handler.launch = f.launch(config);
-        f.handler.launch->launch.ui_scale = fixed.value_or(100);
-        f.handler.launch->launch.ui_scale_fixed = fixed.has_value();
+        auto request = f.launch(config);
+        request.launch.ui_scale = fixed.value_or(100);
+        request.launch.ui_scale_fixed = fixed.has_value();
+        f.handler.launch = std::move(request);
         f.handler.resume();
         ASSERT_TRUE(f.handler.app.has_value());
         EXPECT_EQ(f.handler.app->ui_scale, expected);
@@ -255,9 +256,11 @@ TEST_F(EventLoop, ARequestBatchRunsWholeInOrder) {
     ASSERT_TRUE(reread.has_value());
     EXPECT_EQ(reread->ui_scale, 175u);
     // Two screens asked for open one, with the later settings.
-    ASSERT_TRUE(f.handler.folder_screen_request.has_value());
-    EXPECT_EQ(f.handler.folder_screen_request->ui_scale, 250u);
+    ASSERT_TRUE(f.handler.folder_screen.has_value());
+    EXPECT_EQ(f.handler.folder_screen->config.ui_scale, 250u);
+    EXPECT_TRUE(f.handler.folder_screen->opened_from_game);
     EXPECT_TRUE(app.held_keys.empty());
+    f.handler.folder_screen.reset();  // back to the game
 
     // A write that fails is only reported.
     kelbo::test::write_bytes(f.dir.path() / "a-file", formats::Bytes{1});
@@ -310,6 +313,148 @@ TEST(OpenGame, UnknownKeyNamesWarnOnceInBracketsQuotedAndEscaped) {
               "unknown key names in config.toml: [\"Ctrl+Foo\", \"Bar\"]\n");
     EXPECT_EQ(unknown_keys_warning({"a\\b\"c\nd\re\tf\x01g\x7f"}),
               "unknown key names in config.toml: [\"a\\\\b\\\"c\\nd\\re\\tf\\u{01}g\\u{7f}\"]\n");
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+// A first run: the window opens on the game-folder screen, with the given
+// picker standing in for the desktop's folder dialog.
+struct FolderRun {
+    ShellFixture f;
+    std::vector<FolderDialog> asked;
+
+    explicit FolderRun(FolderPickResult answer) {
+        f.handler.folder_picker = [this, answer](const FolderDialog& dialog) {
+            asked.push_back(dialog);
+            return answer;
+        };
+        GameFolderParams params;
+        params.config_path = f.dir.path() / "config.toml";
+        params.search_roots = SearchRoots{};
+        f.handler.launch = launch_request::FolderScreen{std::move(params)};
+        f.handler.resume();
+    }
+    // Choose folder..., then the picker's answer as the next pass sees it.
+    void choose() {
+        game_folder_events(*f.handler.folder_screen,
+                           {{ui::UiEventKind::Activated, FOLDER_CHOOSE_ID, 0}});
+        f.handler.folder_actions();
+        ASSERT_TRUE(f.handler.folder_dialog.has_value());
+        f.handler.folder_dialog->answer.wait();
+        f.handler.poll_folder_dialog();
+        EXPECT_FALSE(f.handler.folder_dialog.has_value());
+    }
+    void play() {
+        game_folder_events(*f.handler.folder_screen,
+                           {{ui::UiEventKind::Activated, FOLDER_PLAY_ID, 0}});
+        f.handler.folder_actions();
+    }
+    std::string status() const {
+        return std::get<ui::Label>(
+                   f.handler.folder_screen->tree.node(*f.handler.folder_screen->status_node).widget)
+            .text;
+    }
+};
+
+TEST_F(EventLoop, AFirstRunChoosesAFolderAndPlayOpensItThenKeepsIt) {
+    FolderRun run(std::optional<fs::path>{std::nullopt});
+    auto& h = run.f.handler;
+    ASSERT_TRUE(h.folder_screen.has_value()) << h.exit_error.value_or("");
+    EXPECT_FALSE(h.app.has_value());
+    // The folder comes back from the picker; the game opens and only then is it kept.
+    const auto folder = fs::canonical(run.f.dir.path() / "kb3");
+    h.folder_picker = [&](const FolderDialog& dialog) {
+        run.asked.push_back(dialog);
+        return FolderPickResult{std::optional<fs::path>{run.f.dir.path() / "kb3" / "."}};
+    };
+    run.choose();
+    ASSERT_EQ(run.asked.size(), 1u);
+    EXPECT_EQ(run.asked[0].title, "Select the Zembrook II folder");
+    EXPECT_EQ(run.status(), "Looks good: this is a Zembrook II install.");
+    EXPECT_FALSE(fs::exists(run.f.dir.path() / "config.toml"));
+    run.play();
+    EXPECT_FALSE(h.folder_screen.has_value());
+    ASSERT_TRUE(h.app.has_value());
+    EXPECT_EQ(h.game_dir_in_use, folder);
+    auto saved = Config::load(run.f.dir.path() / "config.toml");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->game_dir, folder);
+
+    // Opened again over the game, Play on the same folder goes back to it.
+    const App* running = &*h.app;
+    h.app->shell_requests.push_back(OpenGameFolderScreenRequest{h.app->config});
+    h.window_event(we::Other{});
+    ASSERT_TRUE(h.folder_screen.has_value());
+    EXPECT_TRUE(h.folder_screen->opened_from_game);
+    h.folder_screen->candidates = {InstallCandidate::make(folder, InstallSource::CurrentSetting)};
+    select_install_row(*h.folder_screen, 0);
+    run.play();
+    EXPECT_FALSE(h.folder_screen.has_value());
+    EXPECT_EQ(&*h.app, running);
+}
+
+TEST_F(EventLoop, TheFolderScreenSaysWhyAFolderDoesNotOpen) {
+    struct Case {
+        const char* name;
+        FolderPickResult answer;
+        std::function<void(FolderRun&)> spoil;
+        std::string status;  // its beginning
+    };
+    const fs::path none;
+    const Case cases[] = {
+        {"no dialog", FolderPickResult{FolderPickerUnavailable{"no portal"}}, nullptr,
+         std::string(NO_FOLDER_DIALOG)},
+        {"archive unreadable", FolderPickResult{std::optional<fs::path>{}},
+         [](FolderRun& r) {
+             kelbo::test::write_bytes(r.f.dir.path() / "kb3" / "data" / "KB3.PK2",
+                                      formats::Bytes{1, 2, 3});
+         },
+         "Cannot load the game from this folder: "},
+        {"settings unwritable", FolderPickResult{std::optional<fs::path>{}},
+         [](FolderRun& r) {
+             kelbo::test::write_bytes(r.f.dir.path() / "a-file", formats::Bytes{1});
+             r.f.handler.folder_screen->config_path = r.f.dir.path() / "a-file" / "config.toml";
+         },
+         "Cannot save the choice: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderRun run(c.answer);
+        auto& h = run.f.handler;
+        ASSERT_TRUE(h.folder_screen.has_value());
+        if (c.spoil) {
+            c.spoil(run);
+            const auto folder = fs::canonical(run.f.dir.path() / "kb3");
+            h.folder_screen->candidates = {
+                InstallCandidate::make(folder, InstallSource::ChosenByYou)};
+            select_install_row(*h.folder_screen, 0);
+            run.play();
+        } else {
+            run.choose();
+        }
+        ASSERT_TRUE(h.folder_screen.has_value());
+        EXPECT_TRUE(run.status().starts_with(c.status)) << run.status();
+        EXPECT_FALSE(h.app.has_value());
+        EXPECT_FALSE(fs::exists(run.f.dir.path() / "config.toml"));
+        EXPECT_FALSE(h.exit_requested);
+    }
+}
+
+TEST_F(EventLoop, EscapeOnTheFirstRunScreenEndsTheLoopOnce) {
+    FolderRun run(FolderPickResult{std::optional<fs::path>{}});
+    auto& h = run.f.handler;
+    h.window_event(we::Key{KeyCode::Escape, true, true, std::nullopt, false, false});
+    EXPECT_FALSE(h.exit_requested);  // a repeat does nothing
+    h.window_event(we::Key{KeyCode::Escape, true, false, std::nullopt, false, false});
+    EXPECT_TRUE(h.exit_requested);
+    // A redraw draws the screen into the window.
+    const int before = run.f.window->presents;
+    h.window_event(we::RedrawRequested{});
+    EXPECT_EQ(run.f.window->presents, before + 1);
 }
 
 }  // namespace

@@ -209,3 +209,33 @@ TEST(GameFolderScreen, EscapeOnceBackQuitAndPlay) {
 
 }  // namespace
 }  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+TEST(GameFolderBadge, RendersStraightAlphaAtItsSize) {
+    auto badge = render_game_folder_illustration(128);
+    ASSERT_TRUE(badge.has_value());
+    EXPECT_EQ(badge->width, 128u);
+    EXPECT_EQ(badge->height, 128u);
+    auto at = [&](std::uint32_t x, std::uint32_t y) {
+        const auto* p = &badge->pixels[(y * 128u + x) * 4u];
+        return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(0, 0)[3], 0);      // outside the rings
+    EXPECT_EQ(at(64, 64)[3], 255);  // inside the disc
+    // The gold ring at radius 236 of 512: red above green above blue.
+    const auto ring = at(64, 64 - 59);
+    EXPECT_EQ(ring[3], 255);
+    EXPECT_GT(ring[0], ring[1]);
+    EXPECT_GT(ring[1], ring[2]);
+    EXPECT_EQ(render_game_folder_illustration(1)->width, 16u);  // clamped
+
+    std::vector<std::uint8_t> px = {100, 50, 0, 128, 7, 8, 9, 0, 1, 2, 3, 255, 200, 200, 200, 100};
+    straight_alpha(px);
+    EXPECT_EQ(px, (std::vector<std::uint8_t>{199, 100, 0, 128, 7, 8, 9, 0, 1, 2, 3, 255, 255, 255,
+                                             255, 100}));
+}
+
+}  // namespace
+}  // namespace kelbo::game

@@ -113,8 +113,8 @@ struct ShellFixture {
         };
     }
 
-    LaunchRequest launch(Config config = {}) const {
-        LaunchRequest request;
+    launch_request::OpenGame launch(Config config = {}) const {
+        launch_request::OpenGame request;
         request.launch.config = std::move(config);
         request.launch.game_dir = dir.path() / "kb3";
         request.skin = ui::Skin::fallback();

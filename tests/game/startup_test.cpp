@@ -6,7 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include <limits>
 #include "game/config.hpp"
+#include "game/screenshot.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -122,6 +124,97 @@ TEST(Startup, ADamagedSettingsFileWarnsAndIsKept) {
         << start.err;
     const auto kept = test::read_bytes(cfg);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), damaged);
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+// Reads the size and the colour type of a PNG file's header.
+struct PngHeader {
+    std::uint32_t width = 0, height = 0;
+    int depth = 0, colour = 0;
+};
+std::optional<PngHeader> png_header(const fs::path& path) {
+    const auto bytes = test::read_bytes(path);
+    if (bytes.size() < 29) return std::nullopt;
+    auto be = [&](std::size_t at) {
+        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+               (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    };
+    return PngHeader{be(16), be(20), bytes[24], bytes[25]};
+}
+
+TEST(Startup, ScreenshotsOfTheSetupAndTheMenu) {
+    support::TempDir dir("startup-shots");
+    test::write_install(dir.path() / "kb3");
+    const std::map<std::string, std::string> env{
+        {"KELBO_CONFIG", (dir.path() / "config.toml").string()}};
+    const auto kb3 = (dir.path() / "kb3").string();
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string err;  // its beginning
+    };
+    const auto nested = (dir.path() / "a" / "b" / "setup.png").string();
+    const auto menu = (dir.path() / "menu.png").string();
+    const Case cases[] = {
+        // No installation at all, and a bad --game-dir is not even looked at.
+        {{"--screenshot", nested, "--screen", "setup", "--size", "320x200", "--game-dir",
+          "nowhere"},
+         0,
+         "wrote " + nested + "\n"},
+        {{"--screenshot", menu, "--game-dir", kb3, "--size", "400x300", "--bench", "3"}, 0, ""},
+        {{"--screenshot", menu, "--game-dir", kb3, "--page", "credits@300", "--size", "64x48"},
+         0,
+         "wrote " + menu},
+        {{"--screenshot", menu, "--game-dir", kb3, "--page", "Main"},
+         1,
+         "Error: unknown --page Main\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        Outcome r = run(c.words, env);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    }
+    auto setup = png_header(nested);
+    ASSERT_TRUE(setup.has_value());
+    EXPECT_EQ(setup->width, 320u);
+    EXPECT_EQ(setup->height, 200u);
+    EXPECT_EQ(setup->depth, 8);
+    EXPECT_EQ(setup->colour, 6);  // RGBA
+    auto shot = png_header(menu);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 64u);
+    // The bench line: mean milliseconds with two decimals over the frames.
+    Outcome bench =
+        run({"--screenshot", menu, "--game-dir", kb3, "--bench", "3", "--size", "32x32"}, env);
+    EXPECT_NE(bench.err.find(" ms/frame (incl. readback) over 3 frames\nwrote "), std::string::npos)
+        << bench.err;
+}
+
+TEST(Startup, FocusAndZoomThatAreNotFiniteNeverReachTheCamera) {
+    render::Camera camera;
+    camera.x = 5;
+    camera.y = 6;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    focus_camera(camera, {nan, 20}, nan, 7);
+    EXPECT_EQ(camera.x, 5.0f);
+    EXPECT_EQ(camera.y, 6.0f);
+    EXPECT_EQ(camera.zoom, 0.02f);
+    EXPECT_EQ(camera.rotation, 3);
+    focus_camera(camera, {10, 20}, 0, 4);
+    EXPECT_EQ(camera.x, 10.0f);
+    EXPECT_EQ(camera.zoom, 0.02f);
+    EXPECT_EQ(camera.rotation, 0);
+    focus_camera(camera, {10, 20}, 1e9f, 1);
+    EXPECT_EQ(camera.zoom, 200.0f);
+    EXPECT_EQ(whole_tile(-3.9f), -3);
+    EXPECT_EQ(whole_tile(nan), 0);
+    EXPECT_EQ(whole_tile(1e20f), std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -317,6 +317,14 @@ void resize_game_folder_screen(GameFolderScreen& screen, std::uint32_t width,
     rebuild_game_folder_screen(screen);
 }
 
+void scale_game_folder_screen(GameFolderScreen& screen, double scale_factor) {
+    if (screen.config.ui_scale) return;
+    const std::uint32_t scale = ui::ui_scale_from_scale_factor(scale_factor);
+    if (scale == screen.ui_scale) return;
+    screen.ui_scale = scale;
+    rebuild_game_folder_screen(screen);
+}
+
 void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat) {
     if (!pressed) return;
     std::optional<ui::NamedKey> named;
@@ -430,14 +438,6 @@ void game_folder_picker_unavailable(GameFolderScreen& screen) {
     if (screen.status.kind != GameFolderStatusKind::Choosing) return;
     screen.status = {GameFolderStatusKind::Failed, {}, std::string(NO_FOLDER_DIALOG)};
     refresh_game_folder_status(screen);
-}
-
-std::optional<ui::UiImage> render_game_folder_illustration(std::uint32_t px) {
-    // TODO: the badge: the built-in drawing rendered through librsvg at
-    // px / 512 with the embedded sans-serif face, then made straight alpha.
-    // Until then the screen uses its transparent placeholder.
-    (void)px;
-    return std::nullopt;
 }
 
 }  // namespace kelbo::game

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -96,6 +97,9 @@ std::string install_candidate_label(const Lang& lang, const InstallCandidate& ca
 
 // A window size change (each side at least 1); rebuilds when it differs.
 void resize_game_folder_screen(GameFolderScreen& screen, std::uint32_t width, std::uint32_t height);
+// The window's scale factor changed: a screen without a fixed scale takes
+// the scale of the new factor and rebuilds when it differs.
+void scale_game_folder_screen(GameFolderScreen& screen, double scale_factor);
 // A key press or release of an identified key.
 void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat);
 // Pointer or keyboard input for the tree; its events go to the screen.
@@ -119,5 +123,8 @@ inline constexpr std::string_view NO_FOLDER_DIALOG =
 // The screen's badge at px by px pixels (clamped to 16..4096), straight
 // alpha; none when it cannot be rendered.
 std::optional<ui::UiImage> render_game_folder_illustration(std::uint32_t px);
+// Premultiplied RGBA to straight alpha: each colour of a partly covered pixel
+// becomes min(255, (c * 255 + a / 2) / a); alpha 0 and 255 stay as they are.
+void straight_alpha(std::span<std::uint8_t> rgba);
 
 }  // namespace kelbo::game

@@ -20,4 +20,11 @@ std::expected<void, gpu::Error> draw_game_folder_screen(RenderState& state,
     return {};
 }
 
+std::expected<void, gpu::Error> present_folder_frame(RenderState& state, GameWindow& window,
+                                                     GameFolderScreen& screen) {
+    auto drawn = draw_game_folder_screen(state, screen, window.target());
+    window.present();
+    return drawn;
+}
+
 }  // namespace kelbo::game

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing the game-folder screen with its own interface renderer.
 
+#include "game/game_window.hpp"
 #include "game/render_state.hpp"
 #include "game/state/first_run.hpp"
 #include "gpu/target.hpp"
@@ -13,5 +14,9 @@ namespace kelbo::game {
 std::expected<void, gpu::Error> draw_game_folder_screen(RenderState& state,
                                                         GameFolderScreen& screen,
                                                         const gpu::Target& target);
+
+// The screen drawn into the window's framebuffer and shown.
+std::expected<void, gpu::Error> present_folder_frame(RenderState& state, GameWindow& window,
+                                                     GameFolderScreen& screen);
 
 }  // namespace kelbo::game

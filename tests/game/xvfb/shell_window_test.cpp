@@ -6,6 +6,7 @@
 #include <csignal>
 #include <map>
 
+#include <filesystem>
 #include "game/event_loop.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -35,7 +36,7 @@ TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
             };
             return host;
         };
-        LaunchRequest launch;
+        launch_request::OpenGame launch;
         launch.launch.game_dir = dir.path() / "kb3";
         launch.launch.config.display.vsync = false;
         launch.skin = ui::Skin::fallback();
@@ -64,6 +65,42 @@ TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
     }
     SDL_Quit();
     EXPECT_EQ(exit_error, std::nullopt);
+}
+
+TEST(GameWindowUnderX, AFirstRunStaysOnTheGameFolderScreenAndEndsOnSigterm) {
+    support::TempDir dir("shell-first-run");
+    std::filesystem::create_directories(dir.path() / "home");
+    std::map<std::string, std::string> vars{
+        {"HOME", (dir.path() / "home").string()},
+        {"KELBO_CONFIG", (dir.path() / "config.toml").string()}};
+    std::optional<std::string> exit_error;
+    {
+        EventLoopHandler handler;
+        handler.env = [&](std::string_view name) -> std::optional<std::string> {
+            auto it = vars.find(std::string(name));
+            if (it == vars.end()) return std::nullopt;
+            return it->second;
+        };
+        GameFolderParams params;
+        params.config.display.vsync = false;
+        params.config_path = dir.path() / "config.toml";
+        params.search_roots = SearchRoots{};  // nothing installed on this machine
+        handler.launch = launch_request::FolderScreen{std::move(params)};
+        handler.resume();
+        ASSERT_TRUE(handler.graphics.has_value()) << handler.exit_error.value_or("");
+        ASSERT_TRUE(handler.folder_screen.has_value());
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_TRUE(run_pass(handler));
+        EXPECT_TRUE(handler.folder_screen.has_value());
+        EXPECT_FALSE(handler.app.has_value());
+        EXPECT_TRUE(handler.graphics->render.folder_ui_renderer.has_value());
+        std::raise(SIGTERM);
+        EXPECT_FALSE(run_pass(handler));
+        exit_error = handler.exit_error;
+    }
+    SDL_Quit();
+    EXPECT_EQ(exit_error, std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config.toml"));
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Start-up to the first picture without a window, stage by stage (GPU
+// set-up, the App, the first frame, the PNG), and whole: the program run
+// from its argument list to the written PNG of the game-folder screen and
+// of the main menu.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/app.hpp"
+#include "game/install_fixture.hpp"
+#include "game/render_state.hpp"
+#include "game/startup.hpp"
+#include "game/state/first_run.hpp"
+#include "gpu/offscreen.hpp"
+#include "render/png_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace kelbo;
+
+constexpr std::uint32_t width = 1920;
+constexpr std::uint32_t height = 1080;
+
+game::EnvLookup no_env() {
+    return [](std::string_view) { return std::optional<std::string>(); };
+}
+
+game::LaunchSettings launch_in(const std::filesystem::path& folder) {
+    game::LaunchSettings launch;
+    launch.game_dir = folder;
+    launch.window_width = width;
+    launch.window_height = height;
+    return launch;
+}
+
+void BM_StartupGpuSetup(benchmark::State& state) {
+    for (auto _ : state) {
+        auto device = gpu::gpu_init();
+        if (!device) return state.SkipWithError(gpu::error_text(device.error()).c_str());
+        (void)(*device)->make_current();
+        auto render = game::RenderState::create(*device, gpu::TextureFormat::Rgba8Srgb, width,
+                                                height, ui::Skin::fallback());
+        if (!render) return state.SkipWithError(gpu::error_text(render.error()).c_str());
+        benchmark::DoNotOptimize(render->width);
+    }
+}
+BENCHMARK(BM_StartupGpuSetup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartupAppNew(benchmark::State& state) {
+    support::TempDir dir("startup-bench-app");
+    test::write_install(dir.path() / "kb3");
+    for (auto _ : state) {
+        game::App app = game::App::create(launch_in(dir.path() / "kb3"), no_env());
+        benchmark::DoNotOptimize(app.rebuilds);
+    }
+}
+BENCHMARK(BM_StartupAppNew)->Unit(benchmark::kMillisecond);
+
+// A fresh drawing state each time: the first frame builds its glyphs and atlas.
+void BM_StartupFirstFrame(benchmark::State& state) {
+    support::TempDir dir("startup-bench-frame");
+    test::write_install(dir.path() / "kb3");
+    auto device = gpu::gpu_init();
+    if (!device) return state.SkipWithError(gpu::error_text(device.error()).c_str());
+    (void)(*device)->make_current();
+    game::App app = game::App::create(launch_in(dir.path() / "kb3"), no_env());
+    for (auto _ : state) {
+        auto render = game::RenderState::create(*device, gpu::TextureFormat::Rgba8Srgb, width,
+                                                height, ui::Skin::fallback());
+        if (!render) return state.SkipWithError(gpu::error_text(render.error()).c_str());
+        auto pixels = game::render_app_offscreen(*render, app, width, height);
+        if (!pixels) return state.SkipWithError(gpu::error_text(pixels.error()).c_str());
+        benchmark::DoNotOptimize(pixels->data());
+    }
+}
+BENCHMARK(BM_StartupFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartupGameFolderScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        game::GameFolderParams params;
+        params.search_roots = game::SearchRoots{};
+        auto screen = game::game_folder_screen(std::move(params), width, height, 1.0, no_env());
+        benchmark::DoNotOptimize(screen.illustration_size);
+    }
+}
+BENCHMARK(BM_StartupGameFolderScreen)->Unit(benchmark::kMillisecond);
+
+void BM_StartupPng(benchmark::State& state) {
+    support::TempDir dir("startup-bench-png");
+    std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4, 0x40);
+    for (auto _ : state) {
+        auto written = render::write_png(dir.path() / "shot.png", width, height, pixels);
+        if (!written) return state.SkipWithError(written.error().c_str());
+    }
+}
+BENCHMARK(BM_StartupPng)->Unit(benchmark::kMillisecond);
+
+// The whole run: arguments to "wrote <path>".
+void run_to_png(benchmark::State& state, const std::vector<std::string>& extra) {
+    support::TempDir dir("startup-bench-run");
+    test::write_install(dir.path() / "kb3");
+    const std::map<std::string, std::string> vars{
+        {"KELBO_CONFIG", (dir.path() / "config.toml").string()}};
+    std::vector<std::string> words{"kelbo", "--screenshot", (dir.path() / "shot.png").string(),
+                                   "--game-dir", (dir.path() / "kb3").string()};
+    words.insert(words.end(), extra.begin(), extra.end());
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        const int status = game::run_main(
+            words,
+            [&](std::string_view name) -> std::optional<std::string> {
+                auto it = vars.find(std::string(name));
+                if (it == vars.end()) return std::nullopt;
+                return it->second;
+            },
+            out, err);
+        if (status != 0) return state.SkipWithError(err.str().c_str());
+    }
+}
+void BM_StartupProcessSetupToPng(benchmark::State& state) {
+    run_to_png(state, {"--screen", "setup"});
+}
+BENCHMARK(BM_StartupProcessSetupToPng)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_StartupProcessMenuToPng(benchmark::State& state) {
+    run_to_png(state, {"--screen", "menu"});
+}
+BENCHMARK(BM_StartupProcessMenuToPng)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
