@@ -169,7 +169,7 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             fe.campaign = id - 480;
             fe.campaign_row = 0;
             fe.starting_bonus = 0;
-            open_front_end_screen(app, 4);
+            app.open_front_end_screen(4);
             return;
         case 413:
             open_saves_browser(app, true);
@@ -225,7 +225,7 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
                 return;
             }
             if (const auto screen = front_end_screen_for(id)) {
-                open_front_end_screen(app, *screen);
+                app.open_front_end_screen(*screen);
             } else if (in(id, 430, 434)) {
                 set_difficulty_preset(app, id);
             } else if (in(id, 461, 463)) {
@@ -301,7 +301,7 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
             open_saves_browser(app, id == 740);
             break;
         case 742:
-            open_front_end_screen(app, 3);
+            app.open_front_end_screen(3);
             break;
         case 743:
             app.push_dialog(confirmation(

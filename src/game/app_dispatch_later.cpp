@@ -244,13 +244,13 @@ void reports_open_row(App& app) {
     note(app, "reports_open_row");
 }
 
-void open_front_end_screen(App& app, MenuScreen screen) {
-    // TODO: the screen's list reloaded, and the high scores read (front-end
-    // screens); until then the page is set.
-    if (!app.front_end()) app.screen = FrontEndState{};
-    app.front_end()->menu_screen = screen;
-    note(app, "open_front_end_screen {}", screen);
-    app.rebuild_ui();
+void App::open_front_end_screen(MenuScreen menu) {
+    // TODO: the screen's list reloaded (maps, saves, campaigns) and the high
+    // scores read (front-end screens); until then the page is set.
+    if (!front_end()) screen = FrontEndState{};
+    front_end()->menu_screen = menu;
+    note(*this, "open_front_end_screen {}", menu);
+    rebuild_ui();
 }
 
 void open_options(App& app) {

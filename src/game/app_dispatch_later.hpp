@@ -88,8 +88,6 @@ void reports_scroll_to_row(App& app, std::uint64_t row, std::uint64_t visible);
 void reports_move_selection(App& app, std::uint64_t row);
 void reports_open_row(App& app);
 
-// Front-end screens, the Options window and the Save/Load browser.
-void open_front_end_screen(App& app, MenuScreen screen);
 void open_options(App& app);
 void open_saves_browser(App& app, bool load);
 bool saves_browser_command(App& app, std::uint32_t id);

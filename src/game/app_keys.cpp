@@ -444,7 +444,7 @@ void App::front_end_back() {
         rebuild_ui();
         return;
     }
-    const auto open = [&](MenuScreen screen) { open_front_end_screen(*this, screen); };
+    const auto open = [&](MenuScreen screen) { open_front_end_screen(screen); };
     switch (fe->menu_screen) {
         case MENU_MAIN:
             shell_requests.emplace_back(std::in_place_type<QuitRequest>);

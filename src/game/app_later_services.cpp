@@ -144,13 +144,6 @@ std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, con
     return {};
 }
 
-void App::open_front_end_screen(MenuScreen screen) {
-    // TODO: the front-end screens reload the screen's list (maps, saves,
-    // campaigns, scores) here.
-    if (FrontEndState* fe = front_end()) fe->menu_screen = screen;
-    rebuild_ui();
-}
-
 void open_connect_prompt(App&) {
     // TODO: the "Connect (IP:port)" prompt (front-end screens).
 }
@@ -172,10 +165,6 @@ std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>&) {
 bool open_options_tab(App&, std::string_view) {
     // TODO: the Options window's tabs (front-end screens).
     return false;
-}
-
-void begin_play(App&) {
-    // TODO: the dialogs a started game opens (front-end screens).
 }
 
 void open_start_company_dialog(App&, const std::string&) {

@@ -78,7 +78,6 @@ std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>& speed
 
 // The screens the windowless mode opens by name; false: unknown name.
 bool open_options_tab(App& app, std::string_view tab);
-void begin_play(App& app);
 void open_start_company_dialog(App& app, const std::string& name);
 bool open_info_panel_named(App& app, std::string_view name);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "game/app.hpp"
+#include "game/app_dispatch_later.hpp"
 #include "game/app_later_services.hpp"
 #include "game/render_state.hpp"
 #include "game/state/first_run.hpp"
