@@ -85,8 +85,9 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     EXPECT_EQ(stops[16], 1);
     EXPECT_EQ(w.rec<C>(c).get(C::train_count), 1);
 
-    // The train step takes the train's turns; it does not move trains yet,
-    // so the train waits, ordered, at its first stop.
+    // The train step takes the train's turns. The stop work that ramps a
+    // departing train up to speed is not there yet, so the train stays,
+    // ordered, at its first stop.
     w.world.advance(2 * MINUTES_PER_DAY);
     EXPECT_GT(w.sim().step_counters.count("train_step"), 0u);
     EXPECT_EQ(w.rec<T>(t).get(T::current_stop), 0);
