@@ -22,6 +22,7 @@
 #include "sim/trains/claim_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/train_stop.hpp"
+#include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/path.hpp"
 #include "sim/world.hpp"
 #include "support/data_image_builder.hpp"
@@ -68,8 +69,9 @@ std::shared_ptr<formats::ExeTables> bench_tables() {
     test::DataImageBuilder data;
     data.set_u16(formats::car_row_va(CAR_TYPE) + 6, 20);
     // Distance per unit of speed and minute: 1.0.
-    data.set_u32(formats::DATA_IMAGE_BASE + 10240, 0);
-    data.set_u32(formats::DATA_IMAGE_BASE + 10244, 0x3FF00000u);
+    data.set_u32(formats::DATA_IMAGE_BASE + sim::TrainConstants::distance_per_speed_minute.at, 0);
+    data.set_u32(formats::DATA_IMAGE_BASE + sim::TrainConstants::distance_per_speed_minute.at + 4,
+                 0x3FF00000u);
     auto t = std::make_shared<formats::ExeTables>();
     t->data_image = data.image();
     return t;

@@ -35,8 +35,8 @@ std::expected<RenderState, AppError> offscreen_state(std::uint32_t width, std::u
     if (!device) return std::unexpected(gpu_failure(device.error()));
     if (auto current = (*device)->make_current(); !current)
         return std::unexpected(gpu_failure(current.error()));
-    auto state = RenderState::create(*device, gpu::TextureFormat::Rgba8Srgb, width, height,
-                                     std::move(skin));
+    auto state =
+        RenderState::create(*device, gpu::TextureFormat::Rgba8Srgb, width, height, std::move(skin));
     if (!state) return std::unexpected(gpu_failure(state.error()));
     return std::move(*state);
 }

@@ -7,6 +7,7 @@
 
 #include "sim/cargo/link_create.hpp"
 #include "sim/tile_objects.hpp"
+#include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/periodic.hpp"
 #include "sim/trainstep/station_work.hpp"
@@ -33,7 +34,10 @@ struct Loading : TrainFixture {
     explicit Loading(int lots, bool generic = false) {
         car_type(ENGINE_CAR, formats::NO_CARGO, 0);
         car_type(COAL_CAR, COAL, 2);
-        if (generic) image.set_u8(formats::DATA_IMAGE_BASE + 46256 + 33 * COAL, 1);
+        if (generic)
+            image.set_u8(formats::DATA_IMAGE_BASE + TrainConstants::cargo_generic_flag_at +
+                             TrainConstants::cargo_generic_flag_stride * COAL,
+                         1);
         sim.industry_inputs.resize(2);
         sim.industry_inputs[1].slots[1].output_cargo = COAL;
         finish();

@@ -148,7 +148,8 @@ struct LineFixture : TrainFixture {
         t.set(T::may_run, 1);
         t.set(T::speed, 4 * UNIT);
         // Distance per unit of speed and minute: 1.0.
-        const std::uint32_t va = formats::DATA_IMAGE_BASE + 10240;
+        const std::uint32_t va =
+            formats::DATA_IMAGE_BASE + TrainConstants::distance_per_speed_minute.at;
         image.set_u32(va, 0);
         image.set_u32(va + 4, 0x3FF00000u);
     }
@@ -222,7 +223,8 @@ TEST(TrainStep, WhenATrainMovesAndRollsForIncidents) {
              Case{"departs", 1, 1, STATE_CONSIST_DUE, 0, 0, 9, true, 0, 9},
          }) {
         LookFixture f(0, 0);
-        const std::uint32_t va = formats::DATA_IMAGE_BASE + 10240;
+        const std::uint32_t va =
+            formats::DATA_IMAGE_BASE + TrainConstants::distance_per_speed_minute.at;
         f.image.set_u32(va, 0);
         f.image.set_u32(va + 4, 0x3FF00000u);
         auto v = f.open(2000);

@@ -114,7 +114,7 @@ TEST(TrainStepView, RouteColumnsAndStops) {
     EXPECT_EQ(v.route_get(train, RouteColumn::Flags, 3), 0x1201u);
     EXPECT_EQ(v.route_get(train, RouteColumn::X, 32), 0u);
     EXPECT_EQ(v.stop_get(train, 0, TrainStop::station), 9);
-    EXPECT_EQ(v.stop_get(train, 1, TrainStop::station), 0);  // past the stops
+    EXPECT_EQ(v.stop_get(train, 1, TrainStop::station), 0);            // past the stops
     EXPECT_EQ(v.stop_get(train, 0xFFFFFFFFu, TrainStop::station), 0);  // before the first
     EXPECT_EQ(v.stop_consist_count(train, 0, 0, 3, 5), 2u);
     EXPECT_EQ(v.stop_consist_cars(train, 0, 0, 14).size(), 14u);

@@ -11,10 +11,10 @@
 #include "sim/industry_record.hpp"
 #include "sim/records.hpp"
 #include "sim/tile_objects.hpp"
-#include "sim/trains/claim_record.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/car_record.hpp"
+#include "sim/trains/claim_record.hpp"
 #include "sim/trains/train_record.hpp"
 
 namespace kelbo::sim {

@@ -5,8 +5,6 @@
 
 #include "formats/data_image.hpp"
 #include "formats/numeric.hpp"
-#include "sim/trainstep/motion.hpp"
-#include "sim/trainstep/stop_work.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/counters.hpp"
 #include "sim/finance/company_record.hpp"
@@ -19,7 +17,9 @@
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/trainstep/motion.hpp"
 #include "sim/trainstep/path.hpp"
+#include "sim/trainstep/stop_work.hpp"
 
 namespace kelbo::sim {
 

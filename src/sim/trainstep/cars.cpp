@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "sim/trainstep/motion.hpp"
-#include "sim/trainstep/stop_work.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/stop_work.hpp"
 
 namespace kelbo::sim {
 

@@ -16,13 +16,13 @@
 #include "sim/trains/anim_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/claim_record.hpp"
+#include "sim/trains/incidents.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/path.hpp"
 #include "sim/trainstep/stop_work.hpp"
-#include "sim/trains/incidents.hpp"
 
 namespace kelbo::sim {
 

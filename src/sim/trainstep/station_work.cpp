@@ -9,8 +9,8 @@
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
-#include "sim/trainstep/motion.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/trainstep/motion.hpp"
 
 namespace kelbo::sim {
 
