@@ -14,6 +14,15 @@
 namespace kelbo::game {
 namespace {
 
+// The environment a test hands the game: these variables and no others.
+auto env_from(const std::map<std::string, std::string>& vars) {
+    return [&vars](std::string_view name) -> std::optional<std::string> {
+        auto it = vars.find(std::string(name));
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
 TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
     support::TempDir dir("shell-window");
     kelbo::test::write_install(dir.path() / "kb3");
@@ -23,11 +32,7 @@ TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
     std::optional<std::string> exit_error;
     {
         EventLoopHandler handler;
-        handler.env = [&](std::string_view name) -> std::optional<std::string> {
-            auto it = vars.find(std::string(name));
-            if (it == vars.end()) return std::nullopt;
-            return it->second;
-        };
+        handler.env = env_from(vars);
         handler.audio_host = [] {
             audio::AudioHost host = audio::default_audio_host();
             host.start_engine =
@@ -76,11 +81,7 @@ TEST(GameWindowUnderX, AFirstRunStaysOnTheGameFolderScreenAndEndsOnSigterm) {
     std::optional<std::string> exit_error;
     {
         EventLoopHandler handler;
-        handler.env = [&](std::string_view name) -> std::optional<std::string> {
-            auto it = vars.find(std::string(name));
-            if (it == vars.end()) return std::nullopt;
-            return it->second;
-        };
+        handler.env = env_from(vars);
         GameFolderParams params;
         params.config.display.vsync = false;
         params.config_path = dir.path() / "config.toml";
