@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fincmd_fixture.hpp"
 #include "formats/bytes.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/rosters.hpp"
+#include "sim/finance/share_price.hpp"
 #include "sim/rng.hpp"
 #include "sim/tick/ballot.hpp"
 #include "sim/tick/finance_quotes.hpp"
@@ -92,6 +95,95 @@ TEST(Merger, ComputerHoldersResolveWithinTheProposal) {
         EXPECT_EQ(n[1], k.passed ? 1 : 0);
         EXPECT_EQ(formats::load_le<std::int32_t>(n, 84), t.total_yes);
     }
+}
+
+// The vote rule written out step by step, apart from the code under test:
+// one draw makes the offer's attractiveness, two more make each computer
+// holder's vote.
+struct ExpectedVote {
+    double attract = 0.0;
+    std::vector<bool> yes;  // one per computer holder, in person-list order
+    std::uint32_t word = 0;
+};
+ExpectedVote expected_vote(BallotGame& g, std::int32_t offer, std::uint32_t word,
+                           const std::vector<bool>& chairs_target) {
+    Sim& sim = g.sim();
+    const std::int32_t pt = company_share_price_move(sim, NOW, g.other, 0, false);
+    auto target = CompanyFinance::load(g.rec(g.other).bytes());
+    const double v = target->fundamental_value(FinanceEnv::for_company(sim, NOW, g.other));
+    const std::int32_t pb = company_share_price_move(sim, NOW, g.company, 0, false);
+    const FinanceEnv env = FinanceEnv::for_company(sim, NOW, g.company);
+    const double ret = five_year_weighted_return(*CompanyFinance::load(g.rec(g.company).bytes()),
+                                                 env.year, env.month, pb);
+    const std::uint32_t r0 = GameRng::step(word);
+    const double fair = (v + static_cast<float>(pt)) * 0.5;
+    const double divisor = fair < 0.9999999701976776 ? 1.0 : static_cast<float>(fair);
+    // No modifier of the offer: its factor is 1.
+    const double premium = offer / divisor - 1.0;
+    const float a1 = static_cast<float>(premium * 0.7 + 0.1);
+    const float a2 = static_cast<float>(a1 + (ret - 0.1) * 0.3333333333333333);
+    ExpectedVote e;
+    e.attract = static_cast<float>(a2 + (static_cast<int>(r0 % 21) - 10) * 0.01);
+    for (const bool chairs : chairs_target) {
+        float base = static_cast<float>(e.attract - 0.1);
+        if (chairs) base = static_cast<float>(base - 0.45);
+        const std::uint32_t r1 = GameRng::step(word);
+        const std::uint32_t r2 = GameRng::step(word);
+        const float mood = static_cast<float>(base + (static_cast<int>(r1 % 41) - 20) * 0.01);
+        e.yes.push_back(mood * 100.0 > r2 % 101);
+    }
+    e.word = word;
+    return e;
+}
+
+TEST(Merger, AMiddlingOfferLetsTheDrawsDecide) {
+    // Ten computer holders of 2000 shares each; the first chairs the target.
+    constexpr int HOLDERS = 10;
+    constexpr std::int32_t HELD = 2000;
+    int yes_seen = 0;
+    int no_seen = 0;
+    for (const std::uint32_t seed : {1u, 77u, 4242u, 0xDEADBEEFu}) {
+        BallotGame g;
+        std::vector<std::int32_t> ids;
+        std::vector<bool> chairs;
+        for (int k = 0; k < HOLDERS; ++k) {
+            ids.push_back(g.holder(HELD, false));
+            chairs.push_back(k == 0);
+        }
+        g.person_of(ids[0]).set(P::chaired_company, g.other);
+        g.rec(g.other).set(C::chairman, ids[0]);
+        // About half again the target's price of 20.
+        const std::int32_t offer = 30;
+        const ExpectedVote e = expected_vote(g, offer, seed, chairs);
+        ASSERT_GT(e.attract, 0.2) << seed;
+        ASSERT_LT(e.attract, 0.9) << seed;
+        g.world.seed_word = seed;
+
+        const FinanceOutcome o = g.apply({fc::MergerPropose{g.company, g.other, offer}});
+        ASSERT_TRUE(std::holds_alternative<fo::Voted>(o.value)) << seed;
+        EXPECT_EQ(g.world.seed_word, e.word) << seed;
+        EXPECT_EQ(g.world.seed_word, stepped(seed, 1 + 2 * HOLDERS)) << seed;
+        std::vector<VoteShares> yes;
+        std::vector<VoteShares> no;
+        std::int32_t yes_shares = 0;
+        for (int k = 0; k < HOLDERS; ++k) {
+            (e.yes[k] ? yes : no).push_back({ids[k], HELD});
+            yes_shares += e.yes[k] ? HELD : 0;
+            (e.yes[k] ? yes_seen : no_seen) += 1;
+        }
+        const BallotResult& t = voted(o).tally;
+        EXPECT_EQ(t.yes_votes, yes) << seed;
+        EXPECT_EQ(t.no_votes, no) << seed;
+        const std::int32_t unheld = 50000 - HOLDERS * HELD;
+        const std::int32_t block =
+            static_cast<std::int32_t>(std::clamp(e.attract, 0.0, 1.0) * unheld) / 1000 * 1000;
+        EXPECT_EQ(t.public_yes, block) << seed;
+        EXPECT_EQ(t.total_yes, block + yes_shares) << seed;
+        EXPECT_EQ(voted(o).passed, block + yes_shares > 25000) << seed;
+    }
+    // The draws split the holders: some say yes, some no.
+    EXPECT_GT(yes_seen, 0);
+    EXPECT_GT(no_seen, 0);
 }
 
 TEST(Merger, HumanVotesMatchTheirPersonsAfterThePoolChanged) {

@@ -216,6 +216,49 @@ TEST(FinanceCheck, RefusalTable) {
              return FinanceCommand{fc::ElectionStart{g.other, 999}};
          },
          std::nullopt},
+        {"challenge a year after a failed one",
+         [](Game& g) { g.person_of(g.person).set(P::job_attempt_time, NOW - YEAR); },
+         [](const Game& g) {
+             return FinanceCommand{fc::ElectionStart{g.other, g.person}};
+         },
+         std::nullopt},
+        {"challenge without permission",
+         [](Game& g) { g.state().set(StateBlock::allow_chairman_challenge, 0); },
+         [](const Game& g) {
+             return FinanceCommand{fc::ElectionStart{g.other, g.person}};
+         },
+         code(Code::NotAllowed)},
+        {"takeover without permission",
+         [](Game& g) { g.state().set(StateBlock::allow_chairman_challenge, 0); },
+         [](const Game& g) {
+             return FinanceCommand{fc::ChairmanTakeover{g.person, g.other}};
+         },
+         code(Code::NotAllowed)},
+        {"votes are checked when they are counted", nothing,
+         [](const Game& g) {
+             return FinanceCommand{fc::MergerVote{7, g.person, true}};
+         },
+         std::nullopt},
+        {"manager without the cash", [](Game& g) { g.rec(g.company).set(C::balance[0], -1.0); },
+         [](const Game& g) {
+             return FinanceCommand{fc::SetManager{g.company, 3}};
+         },
+         code(Code::SalaryCash)},
+        {"resign without permission", [](Game& g) { g.state().set(StateBlock::allow_resign, 0); },
+         [](const Game& g) {
+             return FinanceCommand{fc::ResignChairman{g.person, g.company}};
+         },
+         code(Code::NotAllowed)},
+        {"buy without the cash", [](Game& g) { g.person_of(g.person).set(P::cash, 0.0); },
+         [](const Game& g) {
+             return FinanceCommand{fc::StockTrade{g.person, g.other, true, false}};
+         },
+         code(Code::CannotBuy)},
+        {"sell what is not held", nothing,
+         [](const Game& g) {
+             return FinanceCommand{fc::StockTrade{g.person, g.other, false, false}};
+         },
+         code(Code::CannotSell)},
         {"resign by someone else", nothing,
          [](const Game& g) {
              return FinanceCommand{fc::ResignChairman{999, g.company}};
