@@ -4,14 +4,19 @@
 
 #include "fincmd_fixture.hpp"
 #include "formats/bytes.hpp"
+#include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
+#include "sim/industry_record.hpp"
+#include "sim/records.hpp"
 #include "sim/rng.hpp"
 #include "sim/tick/ballot.hpp"
 #include "sim/tick/finance_quotes.hpp"
 #include "sim/tick/merger.hpp"
 #include "sim/tick/retire.hpp"
+#include "sim/track/track_record.hpp"
+#include "sim/trains/train_record.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -254,6 +259,44 @@ TEST(Merger, BondsPastTheTwentiethFoldAndShortsPay) {
     EXPECT_EQ(c.get(C::track_laid), 12);
     EXPECT_EQ(g.person_of(shorter).get(P::cash), 1e9 - 2000.0 * RICH_OFFER);
     EXPECT_EQ(g.person_of(shorter).get(P::holdings[TARGET_SLOT]), 0);
+}
+
+// A record of the kind, sized to its layout, with its owner field set.
+template <typename Layout, typename Field, typename Value>
+std::int32_t owned(BallotGame& g, Field owner, Value company) {
+    g.map().pool(Layout::pool).record_size = Layout::size;
+    const auto id = static_cast<std::int32_t>(
+        *pool_alloc(g.map(), Layout::pool, formats::Bytes(Layout::size, 0)));
+    find_record_mut<Layout>(g.map(), id)->set(owner, company);
+    return id;
+}
+
+TEST(Merger, TheBuyerTakesOverTheTargetsProperty) {
+    BallotGame g;
+    const auto target_byte = static_cast<std::uint8_t>(g.other);
+    const std::int32_t track = owned<TrackRecord>(g, TrackRecord::owner, target_byte);
+    const std::int32_t own_track =
+        owned<TrackRecord>(g, TrackRecord::owner, static_cast<std::uint8_t>(g.company));
+    const std::int32_t train = owned<TrainRecord>(g, TrainRecord::company, g.other);
+    const std::int32_t station = owned<StationRecord>(g, StationRecord::owner, g.other);
+    const std::int32_t building =
+        owned<IndustryRecord>(g, IndustryRecord::owner, static_cast<std::int16_t>(g.other));
+    const std::int32_t elsewhere =
+        owned<IndustryRecord>(g, IndustryRecord::owner, static_cast<std::int16_t>(99));
+    g.rec(g.company).set(C::train_count, 4);
+    g.rec(g.company).set(C::station_count, 2);
+
+    ASSERT_TRUE(voted(g.apply({fc::MergerPropose{g.company, g.other, RICH_OFFER}})).passed);
+    const auto buyer_byte = static_cast<std::uint8_t>(g.company);
+    EXPECT_EQ(find_record<TrackRecord>(g.map(), track)->get(TrackRecord::owner), buyer_byte);
+    EXPECT_EQ(find_record<TrackRecord>(g.map(), own_track)->get(TrackRecord::owner), buyer_byte);
+    EXPECT_EQ(find_record<TrainRecord>(g.map(), train)->get(TrainRecord::company), g.company);
+    EXPECT_EQ(find_record<StationRecord>(g.map(), station)->get(StationRecord::owner), g.company);
+    EXPECT_EQ(find_record<IndustryRecord>(g.map(), building)->get(IndustryRecord::owner),
+              g.company);
+    EXPECT_EQ(find_record<IndustryRecord>(g.map(), elsewhere)->get(IndustryRecord::owner), 99);
+    EXPECT_EQ(g.rec(g.company).get(C::train_count), 5);
+    EXPECT_EQ(g.rec(g.company).get(C::station_count), 3);
 }
 
 TEST(Merger, RetireRemovesTheRosterSlotFromEveryHolding) {
