@@ -13,6 +13,7 @@
 #include "sim/industry_production.hpp"
 #include "sim/industry_record.hpp"
 #include "sim/records.hpp"
+#include "sim/tick/week.hpp"
 #include "sim/trainstep/mem.hpp"
 #include "tile_fixture.hpp"
 
@@ -147,6 +148,25 @@ TEST(IndustryProduction, RecountCountsOnlyLotsStillLying) {
     EXPECT_EQ(f.rec().get(B::lots_waiting[1]), 2);
     EXPECT_EQ(f.rec().get(B::unit_factor), 1.0f);
     EXPECT_EQ(f.rec().get(B::profitability), 170);
+}
+
+TEST(IndustryProduction, WeekEndProducesAndAnnouncesOnTheNewestLayout) {
+    for (const std::uint32_t version : {formats::MAP_VERSION_2348, formats::MAP_VERSION_233C}) {
+        Fixture f;
+        f.sim.map.version = version;
+        f.slot(0).slot_rate = 2.0f;
+        const auto st = static_cast<std::int32_t>(
+            *pool_alloc(f.sim.map, PoolKind::Station, Bytes(StationRecord::size, 0)));
+        ASSERT_TRUE(link_create(f.sim.map, static_cast<std::uint16_t>(f.g), st, 1));
+        f.world.clock = 1920 * 483840 + 2 * 241920;
+        f.rec().set(B::slot_dates[0], 1920 * 483840);
+        sim_week_end(f.sim, f.world);
+        const auto s = find_record<StationRecord>(f.sim.map, st);
+        EXPECT_EQ(f.rec().get(B::lots_made[0]), 2) << version;
+        EXPECT_EQ(s->get(StationRecord::waiting[COAL]), 2) << version;
+        EXPECT_EQ(s->get(StationRecord::lots_offered),
+                  version == formats::MAP_VERSION_2348 ? 2 : 0);
+    }
 }
 
 TEST(IndustryProduction, YearRatio) {

@@ -283,6 +283,8 @@ TEST(IndustryReceipt, ConvertsWholeUnitsOfStock) {
         {"not yet", GRAIN, 1, 0, 0, 0, 1.0f, 1960, 0, 1.0f, 0.0f, 2.0f, 0.0f, 0},
         {"fixed rate", GRAIN, 1, 0, 0, 0, 1.0f, 0, 1, 1.0f, 0.0f, 2.0f, 0.0f, 0},
         {"stock past the eight", GRAIN, 1, 8, 0, 0, 1.0f, 0, 0, 1.0f, 0.0f, 2.0f, 0.0f, 0},
+        // A stock no whole unit can lower converts once, not for ever.
+        {"too large to lower", GRAIN, 1, 0, 0, 0, 1.0f, 0, 0, 1e30f, 0.0f, 1e30f, 0.0f, 1},
     };
     for (const Case& c : cases) {
         Fixture f;
