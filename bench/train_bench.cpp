@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_map.hpp"
 #include "formats/exe_tables.hpp"
 #include "formats/map.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -78,20 +79,7 @@ std::shared_ptr<formats::ExeTables> bench_tables() {
 }
 
 formats::Map bench_map() {
-    formats::Map m;
-    m.version = formats::MAP_VERSION_2348;
-    m.layout = formats::LAYOUT_2348;
-    m.width = SIDE;
-    m.height = SIDE;
-    m.tiles.resize(std::size_t{SIDE} * SIDE);
-    m.elevation.resize(std::size_t{SIDE + 1} * (SIDE + 1));
-    m.header.resize(m.layout.header_len());
-    m.state.resize(m.layout.state_len);
-    m.trailer.resize(formats::TRAILER_LEN);
-    for (auto& p : m.pools) {
-        p.record_size = 64;
-        p.grow_step = 256;
-    }
+    formats::Map m = bench::empty_map(SIDE);
     m.pool(MapPool::Structures).record_size = 7;
     m.pool(MapPool::Pool70).record_size = CarRecord::size;
     m.pool(MapPool::Trains).record_size = TrainRecord::size;

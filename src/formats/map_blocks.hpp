@@ -163,6 +163,9 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint32_t> track_electric_total{14401};
     // Option bytes copied from the trailer of an older map.
     static constexpr FieldRow<StateBlock, std::uint8_t> option_bytes{14474};
+    // 1 when the scenario's option level is 0: converting industries then
+    // also make their base amount.
+    static constexpr Field<StateBlock, std::uint8_t> level_zero{14479};
     // The robber names: 24-byte entries, a name of at most 21 bytes.
     static constexpr ByteRun<StateBlock> robber_name(std::size_t n) { return {14522 + 24 * n, 21}; }
     // Of each robber entry: the gang's kind (bits 0..1) and first active year.

@@ -39,6 +39,10 @@ ClassicDataWriter& ClassicDataWriter::set_f32(std::uint32_t va, float v) {
     formats::store_f32(data_, offset(va, 4), v);
     return *this;
 }
+ClassicDataWriter& ClassicDataWriter::set_f64(std::uint32_t va, double v) {
+    formats::store_f64(data_, offset(va, 8), v);
+    return *this;
+}
 ClassicDataWriter& ClassicDataWriter::set_bytes(std::uint32_t va, formats::ByteView bytes) {
     std::copy(bytes.begin(), bytes.end(),
               data_.begin() + static_cast<std::ptrdiff_t>(offset(va, bytes.size())));

@@ -23,6 +23,7 @@ class ClassicDataWriter {
     ClassicDataWriter& set_u32(std::uint32_t va, std::uint32_t v);
     ClassicDataWriter& set_i32(std::uint32_t va, std::int32_t v);
     ClassicDataWriter& set_f32(std::uint32_t va, float v);
+    ClassicDataWriter& set_f64(std::uint32_t va, double v);
     ClassicDataWriter& set_bytes(std::uint32_t va, formats::ByteView bytes);
     ClassicDataWriter& fill(std::uint32_t va, std::size_t len, std::uint8_t v);
 

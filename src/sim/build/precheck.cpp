@@ -56,30 +56,6 @@ std::uint8_t industry_trade_flag(const formats::DataImage& image, std::uint32_t 
         .value_or(0);
 }
 
-// TODO: the industry code owns the purchase price; it lives here until its
-// own industry_price lands.
-std::int32_t industry_price(const TrainStepView& view, std::int32_t building,
-                            std::int32_t company) {
-    const auto b = find_record<IndustryRecord>(view.map, building);
-    if (!b) return 0;
-    if (b->get(IndustryRecord::owner) != 0) return b->get(IndustryRecord::price_paid);
-    const formats::DataImage& image = view_image(view);
-    const float f = cost_multiplier(view.map, 13, company, 0, b->get(IndustryRecord::territory));
-    return formats::saturating_cast<std::int32_t>(
-        std::trunc(static_cast<double>(f) *
-                   building_base_price(image, b->get(IndustryRecord::building_type))));
-}
-
-// TODO: the industry code owns the purchase; it lives here beside the price
-// until its own industry_buy lands.
-void industry_buy(TrainStepView& view, std::int32_t company, std::int32_t building) {
-    const std::int32_t price = industry_price(view, building, company);
-    company_capital_post(view, company, CompanyRecord::industry_account, price);
-    if (building == 0) return;
-    view.write(IndustryRecord::price_paid, building, price);
-    view.write(IndustryRecord::owner, building, static_cast<std::int16_t>(company));
-}
-
 bool improvement_room_check(const OpContext& ctx, std::int32_t station, std::uint32_t mask,
                             std::int32_t company) {
     if (!(mask & (SIZE_BIT_1 | SIZE_BIT_2))) return true;

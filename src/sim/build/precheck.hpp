@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sim/build/context.hpp"
+#include "sim/industry_purchase.hpp"
 
 namespace kelbo::sim {
 
@@ -18,13 +19,5 @@ std::int32_t building_base_price(const formats::DataImage& image, std::int32_t t
 
 // The trade flag of an industry type's row (1: its industries are for sale).
 std::uint8_t industry_trade_flag(const formats::DataImage& image, std::uint32_t type);
-
-// The purchase price of an industry for the company: the price paid when it
-// is owned, else its type's base price times the company's cost factor.
-std::int32_t industry_price(const TrainStepView& view, std::int32_t building, std::int32_t company);
-
-// The company buys the industry at its price: the cash moves into account 5,
-// the industry records its owner and the price paid. Cash is not tested.
-void industry_buy(TrainStepView& view, std::int32_t company, std::int32_t building);
 
 }  // namespace kelbo::sim

@@ -438,9 +438,4 @@ void building_create(OpContext& ctx, std::int32_t building, const BuildingParams
     ctx.view.write(B::next_in_place, building, next);
 }
 
-// TODO: the cargo code's own supply and demand recompute of one station
-// (from its linked buildings, skipping a removed station); until it lands
-// a new station starts with the zero supply and demand of its fresh record.
-void station_recompute_supply_demand(TrainStepView&, std::int32_t) {}
-
 }  // namespace kelbo::sim

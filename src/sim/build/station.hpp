@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sim/build/context.hpp"
+#include "sim/trainstep/supply.hpp"
 
 namespace kelbo::sim {
 
@@ -41,8 +42,5 @@ std::array<std::int16_t, 4> tile_corner_heights(const OpContext& ctx,
 // Whether the type's footprint has a station-tile cell; a station building
 // without one has no tile to put its station on.
 bool building_type_has_station_tile(const OpContext& ctx, std::int32_t shape);
-
-// Recomputes one station's supply and demand from its linked buildings.
-void station_recompute_supply_demand(TrainStepView& view, std::int32_t station);
 
 }  // namespace kelbo::sim

@@ -11,6 +11,7 @@
 #include "sim/records.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
+#include "sim/trainstep/supply.hpp"
 
 namespace kelbo::sim {
 
@@ -137,22 +138,35 @@ int industry_output_slot(const TrainStepView& view, std::int32_t industry, std::
     return output_slot_of_type(view, b->get(B::industry_type), cargo);
 }
 
-// TODO: the supply and demand of each linked station is not yet recomputed
-// (the station supply code); only the waiting counts rise.
 void industry_output_to_stations(TrainStepView& view, std::int32_t industry, std::uint8_t cargo) {
-    for_each_linked_station(view.map, industry, [&](std::int32_t station) {
-        station_waiting_add(view.map, station, cargo, 1);
-    });
+    const auto b = find_record<IndustryRecord>(view.map, industry);
+    if (industry <= 0 || !b || b->get(B::link_count) <= 0) return;
+    const auto links = static_cast<std::uint32_t>(b->get(B::link_count));
+    // Every station counts the new unit before any is recomputed, so each
+    // recompute sees it at all of them.
+    for (std::uint32_t i = 0; i < links; ++i) {
+        station_waiting_add(view.map, industry_linked_station(view, industry, i), cargo, 1);
+    }
+    for (std::uint32_t i = 0; i < links; ++i) {
+        const std::int32_t s = industry_linked_station(view, industry, i);
+        station_recompute_supply_demand(view, s);
+        if (auto st = find_record_mut<StationRecord>(view.map, s)) {
+            st->set(S::lots_offered, static_cast<std::int16_t>(st->get(S::lots_offered) + 1));
+        }
+    }
 }
 
-void industry_make_lot(TrainStepView& view, std::int32_t industry, std::uint8_t cargo) {
+bool industry_add_lot(TrainStepView& view, std::int32_t industry, std::uint8_t cargo) {
     auto b = find_record_mut<IndustryRecord>(view.map, industry);
-    if (!b) return view.note_missing(PoolKind::Industry, industry);
-    if (b->get(B::destroyed) != 0) return;
+    if (!b) {
+        view.note_missing(PoolKind::Industry, industry);
+        return false;
+    }
+    if (b->get(B::destroyed) != 0) return false;
     const int k = output_slot_of_type(view, b->get(B::industry_type), cargo);
-    if (k < 0) return;
+    if (k < 0) return false;
     const auto ku = static_cast<std::size_t>(k);
-    if (!no_lot_expiry(view.map) && b->get(B::lots_waiting[ku]) >= LOTS_WAITING_LIMIT) return;
+    if (!no_lot_expiry(view.map) && b->get(B::lots_waiting[ku]) >= LOTS_WAITING_LIMIT) return false;
     b->set(B::lots_made[ku], static_cast<std::uint8_t>(b->get(B::lots_made[ku]) + 1));
     b->set(B::lots_waiting[ku], static_cast<std::int16_t>(b->get(B::lots_waiting[ku]) + 1));
     const std::uint16_t head = b->get(B::lot_head);
@@ -166,11 +180,18 @@ void industry_make_lot(TrainStepView& view, std::int32_t industry, std::uint8_t 
     lot.set(L::created, view.clock);
     lot.set(L::next_of_origin, head);
     const auto id = pool_alloc(view.map, L::pool, rec, &view.deviation_notes);
-    if (!id) return view.note_violation("industry_make_lot", "the lot pool is full");
+    if (!id) {
+        view.note_violation("industry_make_lot", "the lot pool is full");
+        return false;
+    }
     if (auto again = find_record_mut<IndustryRecord>(view.map, industry)) {
         again->set(B::lot_head, static_cast<std::uint16_t>(*id));
     }
-    if (links > 0) industry_output_to_stations(view, industry, cargo);
+    return links > 0;
+}
+
+void industry_make_lot(TrainStepView& view, std::int32_t industry, std::uint8_t cargo) {
+    if (industry_add_lot(view, industry, cargo)) industry_output_to_stations(view, industry, cargo);
 }
 
 std::int32_t station_take_lot(TrainStepView& view, std::int32_t station, std::uint8_t cargo,

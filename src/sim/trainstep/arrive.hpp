@@ -49,8 +49,18 @@ inline constexpr std::int16_t LOTS_WAITING_LIMIT = 50;
 int industry_output_slot(const TrainStepView& view, std::int32_t industry, std::uint8_t cargo);
 
 // Makes one lot of an output cargo at the industry, newest first in its lot
+// list, counted at the industry only; true when a lot was made for an
+// industry with station links (whose stations are then to be told).
+bool industry_add_lot(TrainStepView& view, std::int32_t industry, std::uint8_t cargo);
+
+// Makes one lot of an output cargo at the industry, newest first in its lot
 // list, counted at the industry and at every linked station.
 void industry_make_lot(TrainStepView& view, std::int32_t industry, std::uint8_t cargo);
+
+// Announces one new unit of an output cargo to every station linked to the
+// industry: each one's waiting count grows first, then each is recomputed
+// and counts the offer. An industry without links changes nothing.
+void industry_output_to_stations(TrainStepView& view, std::int32_t industry, std::uint8_t cargo);
 
 // Hands the oldest lot of `cargo` the station can give out (its linked
 // industries in link order, then its dropped lots) to the car; returns its

@@ -1,0 +1,30 @@
+#pragma once
+// An empty square map of the newest layout for the benchmarks: flat tiles,
+// blocks of their full lengths and pools of 64-byte records growing 256
+// slots at a time (a benchmark sets the record sizes it uses).
+
+#include <cstdint>
+
+#include "formats/map.hpp"
+
+namespace kelbo::bench {
+
+inline formats::Map empty_map(std::uint32_t side) {
+    formats::Map m;
+    m.version = formats::MAP_VERSION_2348;
+    m.layout = formats::LAYOUT_2348;
+    m.width = side;
+    m.height = side;
+    m.tiles.resize(std::size_t{side} * side);
+    m.elevation.resize(std::size_t{side + 1} * (side + 1));
+    m.header.resize(m.layout.header_len());
+    m.state.resize(m.layout.state_len);
+    m.trailer.resize(formats::TRAILER_LEN);
+    for (auto& p : m.pools) {
+        p.record_size = 64;
+        p.grow_step = 256;
+    }
+    return m;
+}
+
+}  // namespace kelbo::bench
