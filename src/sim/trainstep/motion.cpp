@@ -117,12 +117,8 @@ struct RouteSlot {
 };
 
 RouteSlot route_slot(const TrainStepView& v, std::int32_t train, std::int32_t slot) {
-    const auto i = static_cast<std::uint32_t>(slot);
-    return {static_cast<std::int32_t>(v.route_get(train, RouteColumn::X, i)),
-            static_cast<std::int32_t>(v.route_get(train, RouteColumn::Y, i)),
-            static_cast<std::uint8_t>(v.route_get(train, RouteColumn::DirA, i)),
-            static_cast<std::uint8_t>(v.route_get(train, RouteColumn::DirB, i)),
-            v.route_flags_low(train, i)};
+    const RouteCells c = v.route_step(train, static_cast<std::uint32_t>(slot));
+    return {c.x, c.y, c.dir_a, c.dir_b, static_cast<std::uint8_t>(c.flags)};
 }
 
 std::optional<RecordSpan<TrackRecord>> piece_at(TrainStepView& v, std::int32_t x, std::int32_t y) {

@@ -414,13 +414,11 @@ float worn(float level, double wear) {
 
 // A slot's lane bits taken from the piece under it.
 void refresh_lane(TrainStepView& view, std::int32_t train, std::uint32_t slot) {
-    const auto x = static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, slot));
-    const auto y = static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, slot));
-    const auto a = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirA, slot));
-    const std::uint8_t v = tile_station_cargo_flag(view, x, y, a);
+    const RouteCells step = view.route_step(train, slot);
+    const std::uint8_t v = tile_station_cargo_flag(view, step.x, step.y, step.dir_a);
     view.route_set_flags_low(
         train, slot,
-        static_cast<std::uint8_t>(((v * 2) & 6) | (view.route_flags_low(train, slot) & 0xF9)));
+        static_cast<std::uint8_t>(((v * 2) & 6) | (static_cast<std::uint8_t>(step.flags) & 0xF9)));
 }
 
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
@@ -442,10 +440,9 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     if (train_route_current(view, car, train) && !train_path_search(view, train)) return false;
     const bool head = view.read(T::head_car, train) == car;
     const auto next = static_cast<std::uint32_t>((view.read(C::route_index, car) + 1) % 32);
-    const auto x = static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, next));
-    const auto y = static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, next));
-    const auto a = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirA, next));
-    const auto b = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirB, next));
+    const RouteCells step = view.route_step(train, next);
+    const std::int32_t x = step.x, y = step.y;
+    const std::uint8_t a = step.dir_a, b = step.dir_b;
     if (head) {
         if (track_held_by_other(view, x, y, view.read(T::occupancy_key, train), a, b).first) {
             train_set_state(view, train, true, 1, STATE_WAIT_TRACK);
@@ -602,16 +599,12 @@ void car_block_check(TrainStepView& view, std::int32_t car, std::int32_t train) 
         for (std::int32_t guard = 0; r < 0 && s != oldest && guard < 33; ++guard) {
             s = (s + 31) % 32;
             const auto u = static_cast<std::uint32_t>(s);
-            const auto a = static_cast<std::uint8_t>(view.route_get(own, RouteColumn::DirA, u));
-            const auto b = static_cast<std::uint8_t>(view.route_get(own, RouteColumn::DirB, u));
+            const RouteCells step = view.route_step(own, u);
+            const std::uint8_t a = step.dir_a, b = step.dir_b;
             r += std::int64_t{track_piece_length(view_image(view), a, b,
-                                                 (view.route_flags_low(own, u) >> 1) & 3)}
+                                                 (static_cast<std::uint8_t>(step.flags) >> 1) & 3)}
                  << 16;
-            if (track_held_by_other(
-                    view, static_cast<std::int32_t>(view.route_get(own, RouteColumn::X, u)),
-                    static_cast<std::int32_t>(view.route_get(own, RouteColumn::Y, u)), key, a, b)
-                    .first)
-                return;
+            if (track_held_by_other(view, step.x, step.y, key, a, b).first) return;
         }
     }
     view.write(C::unload_mark, car, 0);
