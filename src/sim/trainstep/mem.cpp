@@ -234,8 +234,11 @@ std::uint8_t TrainStepView::route_flags_low(std::int32_t train, std::uint32_t i)
 }
 
 void TrainStepView::route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value) {
-    const std::uint32_t high = route_get(train, RouteColumn::Flags, i) & 0xFF00u;
-    route_set(train, RouteColumn::Flags, i, high | value);
+    formats::TrainExtras* e = extras_mut(train);
+    const std::uint32_t n = route_len(train);
+    const std::uint32_t flags =
+        e && i < n ? route_cell_value(e->route, RouteColumn::Flags, n, i) : 0;
+    route_set_in(e, n, train, RouteColumn::Flags, i, (flags & 0xFF00u) | value);
 }
 
 void TrainStepView::route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x,
