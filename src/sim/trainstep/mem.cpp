@@ -333,18 +333,29 @@ double car_grade(const TrainStepView& view, std::int32_t car) {
                        c->get(CarRecord::dir_out));
 }
 
+namespace {
+// A field of an optional record view as `TrainStepView::read` gives it: 0
+// when the record is absent.
+template <typename Layout, typename T>
+T field_or_zero(const std::optional<RecordView<Layout>>& r, Field<Layout, T> f) {
+    return r ? r->get(f) : T{};
+}
+}  // namespace
+
 std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car) {
-    const std::int32_t len = track_piece_length(view_image(view), view.read(CarRecord::dir_in, car),
-                                                view.read(CarRecord::dir_out, car),
-                                                view.read(CarRecord::track_variant, car));
+    const auto c = find_record<CarRecord>(view.map, car);
+    const std::int32_t len = track_piece_length(
+        view_image(view), field_or_zero(c, CarRecord::dir_in), field_or_zero(c, CarRecord::dir_out),
+        field_or_zero(c, CarRecord::track_variant));
     return len << 16;
 }
 
 bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train) {
-    const auto slot = static_cast<std::uint16_t>(view.read(CarRecord::route_index, car));
+    const auto c = find_record<CarRecord>(view.map, car);
+    const auto slot = static_cast<std::uint16_t>(field_or_zero(c, CarRecord::route_index));
     if (!(view.route_flags_low(train, slot) & 1)) return false;
-    return view.read(CarRecord::tile_x, car) != view.read(CarRecord::target_x, car) ||
-           view.read(CarRecord::tile_y, car) != view.read(CarRecord::target_y, car);
+    return field_or_zero(c, CarRecord::tile_x) != field_or_zero(c, CarRecord::target_x) ||
+           field_or_zero(c, CarRecord::tile_y) != field_or_zero(c, CarRecord::target_y);
 }
 
 std::int32_t industry_linked_station(const TrainStepView& view, std::int32_t industry,

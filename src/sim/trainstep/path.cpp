@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "sim/cargo/station_record.hpp"
@@ -42,8 +41,56 @@ struct PathQueueEntry {
     std::uint8_t dir;
 };
 
+// The states reached so far, by tile key: an open-addressed table with
+// linear probing, so that a search allocates a few arrays instead of a node
+// per tile. Nothing walks the table, so its layout cannot change a route.
+class PathNodes {
+  public:
+    PathNode& operator[](std::uint64_t key) {
+        if ((used_ + 1) * 2 > keys_.size()) grow();
+        const std::size_t i = slot(key);
+        if (keys_[i] != key) {
+            keys_[i] = key;
+            ++used_;
+        }
+        return nodes_[i];
+    }
+    std::size_t size() const { return used_; }
+    PathNode* find(std::uint64_t key) {
+        if (keys_.empty() || key == EMPTY) return nullptr;
+        const std::size_t i = slot(key);
+        return keys_[i] == key ? &nodes_[i] : nullptr;
+    }
+
+  private:
+    // No tile has this key: tiles are never at negative coordinates.
+    static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
+    std::size_t slot(std::uint64_t key) const {
+        const std::size_t mask = keys_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (keys_[i] != key && keys_[i] != EMPTY)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<std::uint64_t> keys(std::max<std::size_t>(256, keys_.size() * 2), EMPTY);
+        std::vector<PathNode> nodes(keys.size());
+        std::swap(keys, keys_);
+        std::swap(nodes, nodes_);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != EMPTY) {
+                const std::size_t j = slot(keys[i]);
+                keys_[j] = keys[i];
+                nodes_[j] = nodes[i];
+            }
+    }
+    std::vector<std::uint64_t> keys_;
+    std::vector<PathNode> nodes_;
+    std::size_t used_ = 0;
+};
+
 struct PathSearch {
-    std::unordered_map<std::uint64_t, PathNode> nodes;
+    PathNodes nodes;
     std::vector<std::vector<PathQueueEntry>> buckets;
     std::size_t queued = 0;
     std::size_t scan = 0;
@@ -53,10 +100,7 @@ struct PathSearch {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
                static_cast<std::uint32_t>(y);
     }
-    PathNode* find(std::int32_t x, std::int32_t y) {
-        auto it = nodes.find(key(x, y));
-        return it == nodes.end() ? nullptr : &it->second;
-    }
+    PathNode* find(std::int32_t x, std::int32_t y) { return nodes.find(key(x, y)); }
     std::optional<PathQueueEntry> take() {
         if (queued == 0) return std::nullopt;
         while (scan < buckets.size() && buckets[scan].empty())
