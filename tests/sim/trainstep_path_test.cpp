@@ -39,8 +39,8 @@ struct Fixture {
     test::DataImageBuilder image;
     std::int32_t train = 0, car = 0;
 
-    Fixture() {
-        sim.map = testing::tile_map(12, 12);
+    explicit Fixture(std::uint32_t width = 12) {
+        sim.map = testing::tile_map(width, 12);
         auto& m = sim.map;
         m.pool(MapPool::Pool70).record_size = CarRecord::size;
         m.pool(MapPool::Trains).record_size = T::size;
@@ -147,6 +147,25 @@ TEST(TrainPath, FreshRouteAlongALine) {
     EXPECT_EQ(slot(v, f.train, 4).flags_low & 0x0F, 0x0D);  // goal
     // Slots not written keep the marker pattern.
     EXPECT_EQ(v.route_get(f.train, RouteColumn::Flags, 5), 0xBAADu);
+    v.close(f.sim);
+}
+
+TEST(TrainPath, ASearchOverManyTilesFindsTheSameWay) {
+    // Far more states than the search's table starts with.
+    Fixture f(250);
+    f.line(1, 240, 5);
+    f.start_at(3, 5);
+    f.waypoint(230, 5);
+    auto v = f.open();
+    ASSERT_TRUE(train_path_search(v, f.train));
+    EXPECT_EQ(v.read(T::path_failed, f.train), 0);
+    EXPECT_EQ(v.read(T::route_count, f.train), 32);
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        const Slot s = slot(v, f.train, i);
+        EXPECT_EQ(s.x, 3 + i) << i;
+        EXPECT_EQ(s.y, 5u);
+        EXPECT_EQ(s.dir_a, 6u) << i;
+    }
     v.close(f.sim);
 }
 
