@@ -88,6 +88,13 @@ struct Fixture {
         auto t = *find_record_mut<T>(sim.map, train);
         t.set(T::cars, static_cast<std::uint8_t>(cars.size() / TrainStop::size));
     }
+    // A straight line on row 5 from x 1 to x1, the train at x 3 bound for x goal.
+    TrainStepView open_on_line(std::int32_t x1, std::int16_t goal) {
+        line(1, x1, 5);
+        start_at(3, 5);
+        waypoint(goal, 5);
+        return open();
+    }
     TrainStepView open() {
         auto t = std::make_shared<formats::ExeTables>();
         t->data_image = image.image();
@@ -124,10 +131,7 @@ TEST(TrainPath, StepCosts) {
 
 TEST(TrainPath, FreshRouteAlongALine) {
     Fixture f;
-    f.line(1, 9, 5);
-    f.start_at(3, 5);
-    f.waypoint(7, 5);
-    auto v = f.open();
+    auto v = f.open_on_line(9, 7);
     ASSERT_TRUE(train_path_search(v, f.train));
     EXPECT_EQ(v.read(T::route_flag, f.train), 1);
     EXPECT_EQ(v.read(T::route_steps, f.train), 32);
@@ -153,10 +157,7 @@ TEST(TrainPath, FreshRouteAlongALine) {
 TEST(TrainPath, ASearchOverManyTilesFindsTheSameWay) {
     // Far more states than the search's table starts with.
     Fixture f(250);
-    f.line(1, 240, 5);
-    f.start_at(3, 5);
-    f.waypoint(230, 5);
-    auto v = f.open();
+    auto v = f.open_on_line(240, 230);
     ASSERT_TRUE(train_path_search(v, f.train));
     EXPECT_EQ(v.read(T::path_failed, f.train), 0);
     EXPECT_EQ(v.read(T::route_count, f.train), 32);
