@@ -180,14 +180,20 @@ std::uint8_t tile_track_dirs(const TrainStepView& view, std::int32_t x, std::int
     return track ? track->get(TrackRecord::dirs) : 0;
 }
 
+namespace {
+// The step cost on a piece already looked up (none: no track).
+std::int32_t step_cost_on(const std::optional<RecordView<TrackRecord>>& track, std::uint8_t exit,
+                          std::uint8_t travel, std::int32_t company) {
+    std::int32_t base = (exit & 1) ? 3 : 2;
+    if (company != 0 && (!track || track->get(TrackRecord::owner) != company)) base *= 3;
+    return (exit ^ travel) == 4 ? 3 * base : base;
+}
+}  // namespace
+
 std::int32_t train_path_step_cost(const TrainStepView& view, std::int32_t x, std::int32_t y,
                                   std::uint8_t exit, std::uint8_t travel, std::int32_t company) {
-    std::int32_t base = (exit & 1) ? 3 : 2;
-    if (company != 0) {
-        auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
-        if (!track || track->get(TrackRecord::owner) != company) base *= 3;
-    }
-    return (exit ^ travel) == 4 ? 3 * base : base;
+    return step_cost_on(find_record<TrackRecord>(view.map, view.tile_track_piece(x, y)), exit,
+                        travel, company);
 }
 
 void train_route_init(TrainStepView& view, std::int32_t train) {
@@ -297,17 +303,21 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
             found = e->dir;
             break;
         }
-        if (electric && !electrified(view, e->x, e->y)) continue;
+        // The piece under the state, looked up once for all its tests.
+        const auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(e->x, e->y));
+        if (electric &&
+            !(track && (track->get(TrackRecord::track_flags) & TrackRecord::flag_electric) != 0))
+            continue;
         if (rights && !view.tile_open_to_company(company, e->x, e->y)) continue;
         const std::uint8_t d = e->dir;
-        const std::uint8_t bits = tile_track_dirs(view, e->x, e->y);
+        const std::uint8_t bits = track ? track->get(TrackRecord::dirs) : 0;
         const std::uint8_t travel = d ^ 4;
         for (const std::uint8_t exit : {static_cast<std::uint8_t>((d + 3) % 8), travel,
                                         static_cast<std::uint8_t>((d + 5) % 8), d}) {
             if (!(bits & (1u << exit))) continue;
-            train_path_relax(s, e->x + DIR_DX[exit], e->y + DIR_DY[exit], exit ^ 4, d,
-                             static_cast<std::int32_t>(e->cost) +
-                                 train_path_step_cost(view, e->x, e->y, exit, travel, company));
+            train_path_relax(
+                s, e->x + DIR_DX[exit], e->y + DIR_DY[exit], exit ^ 4, d,
+                static_cast<std::int32_t>(e->cost) + step_cost_on(track, exit, travel, company));
         }
     }
     if (!found) return fails_search(view, train);
