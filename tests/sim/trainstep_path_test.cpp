@@ -39,8 +39,8 @@ struct Fixture {
     test::DataImageBuilder image;
     std::int32_t train = 0, car = 0;
 
-    Fixture() {
-        sim.map = testing::tile_map(12, 12);
+    explicit Fixture(std::uint32_t width = 12) {
+        sim.map = testing::tile_map(width, 12);
         auto& m = sim.map;
         m.pool(MapPool::Pool70).record_size = CarRecord::size;
         m.pool(MapPool::Trains).record_size = T::size;
@@ -88,6 +88,13 @@ struct Fixture {
         auto t = *find_record_mut<T>(sim.map, train);
         t.set(T::cars, static_cast<std::uint8_t>(cars.size() / TrainStop::size));
     }
+    // A straight line on row 5 from x 1 to x1, the train at x 3 bound for x goal.
+    TrainStepView open_on_line(std::int32_t x1, std::int16_t goal) {
+        line(1, x1, 5);
+        start_at(3, 5);
+        waypoint(goal, 5);
+        return open();
+    }
     TrainStepView open() {
         auto t = std::make_shared<formats::ExeTables>();
         t->data_image = image.image();
@@ -124,10 +131,7 @@ TEST(TrainPath, StepCosts) {
 
 TEST(TrainPath, FreshRouteAlongALine) {
     Fixture f;
-    f.line(1, 9, 5);
-    f.start_at(3, 5);
-    f.waypoint(7, 5);
-    auto v = f.open();
+    auto v = f.open_on_line(9, 7);
     ASSERT_TRUE(train_path_search(v, f.train));
     EXPECT_EQ(v.read(T::route_flag, f.train), 1);
     EXPECT_EQ(v.read(T::route_steps, f.train), 32);
@@ -147,6 +151,22 @@ TEST(TrainPath, FreshRouteAlongALine) {
     EXPECT_EQ(slot(v, f.train, 4).flags_low & 0x0F, 0x0D);  // goal
     // Slots not written keep the marker pattern.
     EXPECT_EQ(v.route_get(f.train, RouteColumn::Flags, 5), 0xBAADu);
+    v.close(f.sim);
+}
+
+TEST(TrainPath, ASearchOverManyTilesFindsTheSameWay) {
+    // Far more states than the search's table starts with.
+    Fixture f(250);
+    auto v = f.open_on_line(240, 230);
+    ASSERT_TRUE(train_path_search(v, f.train));
+    EXPECT_EQ(v.read(T::path_failed, f.train), 0);
+    EXPECT_EQ(v.read(T::route_count, f.train), 32);
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        const Slot s = slot(v, f.train, i);
+        EXPECT_EQ(s.x, 3 + i) << i;
+        EXPECT_EQ(s.y, 5u);
+        EXPECT_EQ(s.dir_a, 6u) << i;
+    }
     v.close(f.sim);
 }
 

@@ -181,20 +181,42 @@ std::uint32_t TrainStepView::route_len(std::int32_t train) const {
     return static_cast<std::uint32_t>(std::max(0, read(TrainRecord::route_steps, train)));
 }
 
+namespace {
+std::uint32_t route_cell_value(const formats::Bytes& route, RouteColumn column, std::uint32_t n,
+                               std::uint32_t i) {
+    const auto [at, width] = route_cell(column, n, i);
+    if (at + width > route.size()) return 0;
+    return width == 1 ? route[at] : *formats::load_le<std::uint16_t>(route, at);
+}
+}  // namespace
+
 std::uint32_t TrainStepView::route_get(std::int32_t train, RouteColumn column,
                                        std::uint32_t i) const {
     const std::uint32_t n = route_len(train);
     const formats::TrainExtras* e = extras(train);
     if (!e || i >= n) return 0;
-    const auto [at, width] = route_cell(column, n, i);
-    if (at + width > e->route.size()) return 0;
-    return width == 1 ? e->route[at] : *formats::load_le<std::uint16_t>(e->route, at);
+    return route_cell_value(e->route, column, n, i);
+}
+
+RouteCells TrainStepView::route_step(std::int32_t train, std::uint32_t i) const {
+    const std::uint32_t n = route_len(train);
+    const formats::TrainExtras* e = extras(train);
+    if (!e || i >= n) return {};
+    const auto cell = [&](RouteColumn c) { return route_cell_value(e->route, c, n, i); };
+    return {static_cast<std::uint16_t>(cell(RouteColumn::X)),
+            static_cast<std::uint16_t>(cell(RouteColumn::Y)),
+            static_cast<std::uint8_t>(cell(RouteColumn::DirA)),
+            static_cast<std::uint8_t>(cell(RouteColumn::DirB)),
+            static_cast<std::uint16_t>(cell(RouteColumn::Flags))};
 }
 
 void TrainStepView::route_set(std::int32_t train, RouteColumn column, std::uint32_t i,
                               std::uint32_t value) {
-    const std::uint32_t n = route_len(train);
-    formats::TrainExtras* e = extras_mut(train);
+    route_set_in(extras_mut(train), route_len(train), train, column, i, value);
+}
+
+void TrainStepView::route_set_in(formats::TrainExtras* e, std::uint32_t n, std::int32_t train,
+                                 RouteColumn column, std::uint32_t i, std::uint32_t value) {
     if (!e) return note_violation("train_no_extras", fmt::format("train {} has no extras", train));
     const auto [at, width] = route_cell(column, n, i);
     if (i >= n || at + width > e->route.size())
@@ -212,16 +234,21 @@ std::uint8_t TrainStepView::route_flags_low(std::int32_t train, std::uint32_t i)
 }
 
 void TrainStepView::route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value) {
-    const std::uint32_t high = route_get(train, RouteColumn::Flags, i) & 0xFF00u;
-    route_set(train, RouteColumn::Flags, i, high | value);
+    formats::TrainExtras* e = extras_mut(train);
+    const std::uint32_t n = route_len(train);
+    const std::uint32_t flags =
+        e && i < n ? route_cell_value(e->route, RouteColumn::Flags, n, i) : 0;
+    route_set_in(e, n, train, RouteColumn::Flags, i, (flags & 0xFF00u) | value);
 }
 
 void TrainStepView::route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x,
                                    std::uint16_t y, std::uint8_t dir_a, std::uint8_t dir_b) {
-    route_set(train, RouteColumn::X, i, x);
-    route_set(train, RouteColumn::Y, i, y);
-    route_set(train, RouteColumn::DirA, i, dir_a);
-    route_set(train, RouteColumn::DirB, i, dir_b);
+    formats::TrainExtras* e = extras_mut(train);
+    const std::uint32_t n = route_len(train);
+    route_set_in(e, n, train, RouteColumn::X, i, x);
+    route_set_in(e, n, train, RouteColumn::Y, i, y);
+    route_set_in(e, n, train, RouteColumn::DirA, i, dir_a);
+    route_set_in(e, n, train, RouteColumn::DirB, i, dir_b);
 }
 
 formats::Bytes TrainStepView::stop_consist_cars(std::int32_t train, std::uint32_t k,
@@ -306,18 +333,29 @@ double car_grade(const TrainStepView& view, std::int32_t car) {
                        c->get(CarRecord::dir_out));
 }
 
+namespace {
+// A field of an optional record view as `TrainStepView::read` gives it: 0
+// when the record is absent.
+template <typename Layout, typename T>
+T field_or_zero(const std::optional<RecordView<Layout>>& r, Field<Layout, T> f) {
+    return r ? r->get(f) : T{};
+}
+}  // namespace
+
 std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car) {
-    const std::int32_t len = track_piece_length(view_image(view), view.read(CarRecord::dir_in, car),
-                                                view.read(CarRecord::dir_out, car),
-                                                view.read(CarRecord::track_variant, car));
+    const auto c = find_record<CarRecord>(view.map, car);
+    const std::int32_t len = track_piece_length(
+        view_image(view), field_or_zero(c, CarRecord::dir_in), field_or_zero(c, CarRecord::dir_out),
+        field_or_zero(c, CarRecord::track_variant));
     return len << 16;
 }
 
 bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train) {
-    const auto slot = static_cast<std::uint16_t>(view.read(CarRecord::route_index, car));
+    const auto c = find_record<CarRecord>(view.map, car);
+    const auto slot = static_cast<std::uint16_t>(field_or_zero(c, CarRecord::route_index));
     if (!(view.route_flags_low(train, slot) & 1)) return false;
-    return view.read(CarRecord::tile_x, car) != view.read(CarRecord::target_x, car) ||
-           view.read(CarRecord::tile_y, car) != view.read(CarRecord::target_y, car);
+    return field_or_zero(c, CarRecord::tile_x) != field_or_zero(c, CarRecord::target_x) ||
+           field_or_zero(c, CarRecord::tile_y) != field_or_zero(c, CarRecord::target_y);
 }
 
 std::int32_t industry_linked_station(const TrainStepView& view, std::int32_t industry,

@@ -33,6 +33,13 @@ namespace kelbo::sim {
 // The columns of a train's planned route: n steps, each column an array.
 enum class RouteColumn : std::uint8_t { X, Y, DirA, DirB, Flags };
 
+// The five columns of one route step, each read as `route_get` reads it.
+struct RouteCells {
+    std::uint16_t x = 0, y = 0;
+    std::uint8_t dir_a = 0, dir_b = 0;
+    std::uint16_t flags = 0;
+};
+
 struct TrainStepView {
     formats::Map& map;
     const formats::ExeTables* tables;
@@ -97,6 +104,8 @@ struct TrainStepView {
     std::uint32_t route_len(std::int32_t train) const;
     // Step i of a route column; 0 past the end.
     std::uint32_t route_get(std::int32_t train, RouteColumn column, std::uint32_t i) const;
+    // All columns of step i with one look-up of the train and its extras.
+    RouteCells route_step(std::int32_t train, std::uint32_t i) const;
     void route_set(std::int32_t train, RouteColumn column, std::uint32_t i, std::uint32_t value);
     std::uint8_t route_flags_low(std::int32_t train, std::uint32_t i) const;
     void route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value);
@@ -127,6 +136,9 @@ struct TrainStepView {
     std::string robber_name(std::uint32_t n) const;
 
     void note_missing(std::optional<PoolKind> kind, std::int32_t id);
+    // route_set on extras and a step count already looked up.
+    void route_set_in(formats::TrainExtras* e, std::uint32_t n, std::int32_t train,
+                      RouteColumn column, std::uint32_t i, std::uint32_t value);
     void note_outside(std::optional<PoolKind> kind, std::int32_t id);
     void note_violation(std::string_view key, std::string_view text);
 };

@@ -117,12 +117,8 @@ struct RouteSlot {
 };
 
 RouteSlot route_slot(const TrainStepView& v, std::int32_t train, std::int32_t slot) {
-    const auto i = static_cast<std::uint32_t>(slot);
-    return {static_cast<std::int32_t>(v.route_get(train, RouteColumn::X, i)),
-            static_cast<std::int32_t>(v.route_get(train, RouteColumn::Y, i)),
-            static_cast<std::uint8_t>(v.route_get(train, RouteColumn::DirA, i)),
-            static_cast<std::uint8_t>(v.route_get(train, RouteColumn::DirB, i)),
-            v.route_flags_low(train, i)};
+    const RouteCells c = v.route_step(train, static_cast<std::uint32_t>(slot));
+    return {c.x, c.y, c.dir_a, c.dir_b, static_cast<std::uint8_t>(c.flags)};
 }
 
 std::optional<RecordSpan<TrackRecord>> piece_at(TrainStepView& v, std::int32_t x, std::int32_t y) {
@@ -309,10 +305,11 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
 }
 
 bool train_route_current(const TrainStepView& view, std::int32_t car, std::int32_t train) {
-    if (train < 1 || !find_record<TrainRecord>(view.map, train)) return true;
-    if (view.read(T::route_flag, train) == 0 || view.read(T::route_count, train) == 0) return true;
+    const auto t = find_record<TrainRecord>(view.map, train);
+    if (!t) return true;
+    if (t->get(T::route_flag) == 0 || t->get(T::route_count) == 0) return true;
     const std::int32_t index = car > 0 ? view.read(C::route_index, car) : 0;
-    return index == view.read(T::route_tail, train);
+    return index == t->get(T::route_tail);
 }
 
 std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int64_t distance) {

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "sim/cargo/station_record.hpp"
@@ -42,8 +41,56 @@ struct PathQueueEntry {
     std::uint8_t dir;
 };
 
+// The states reached so far, by tile key: an open-addressed table with
+// linear probing, so that a search allocates a few arrays instead of a node
+// per tile. Nothing walks the table, so its layout cannot change a route.
+class PathNodes {
+  public:
+    PathNode& operator[](std::uint64_t key) {
+        if ((used_ + 1) * 2 > keys_.size()) grow();
+        const std::size_t i = slot(key);
+        if (keys_[i] != key) {
+            keys_[i] = key;
+            ++used_;
+        }
+        return nodes_[i];
+    }
+    std::size_t size() const { return used_; }
+    PathNode* find(std::uint64_t key) {
+        if (keys_.empty() || key == EMPTY) return nullptr;
+        const std::size_t i = slot(key);
+        return keys_[i] == key ? &nodes_[i] : nullptr;
+    }
+
+  private:
+    // No tile has this key: tiles are never at negative coordinates.
+    static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
+    std::size_t slot(std::uint64_t key) const {
+        const std::size_t mask = keys_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (keys_[i] != key && keys_[i] != EMPTY)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<std::uint64_t> keys(std::max<std::size_t>(256, keys_.size() * 2), EMPTY);
+        std::vector<PathNode> nodes(keys.size());
+        std::swap(keys, keys_);
+        std::swap(nodes, nodes_);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != EMPTY) {
+                const std::size_t j = slot(keys[i]);
+                keys_[j] = keys[i];
+                nodes_[j] = nodes[i];
+            }
+    }
+    std::vector<std::uint64_t> keys_;
+    std::vector<PathNode> nodes_;
+    std::size_t used_ = 0;
+};
+
 struct PathSearch {
-    std::unordered_map<std::uint64_t, PathNode> nodes;
+    PathNodes nodes;
     std::vector<std::vector<PathQueueEntry>> buckets;
     std::size_t queued = 0;
     std::size_t scan = 0;
@@ -53,10 +100,7 @@ struct PathSearch {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
                static_cast<std::uint32_t>(y);
     }
-    PathNode* find(std::int32_t x, std::int32_t y) {
-        auto it = nodes.find(key(x, y));
-        return it == nodes.end() ? nullptr : &it->second;
-    }
+    PathNode* find(std::int32_t x, std::int32_t y) { return nodes.find(key(x, y)); }
     std::optional<PathQueueEntry> take() {
         if (queued == 0) return std::nullopt;
         while (scan < buckets.size() && buckets[scan].empty())
@@ -136,14 +180,20 @@ std::uint8_t tile_track_dirs(const TrainStepView& view, std::int32_t x, std::int
     return track ? track->get(TrackRecord::dirs) : 0;
 }
 
+namespace {
+// The step cost on a piece already looked up (none: no track).
+std::int32_t step_cost_on(const std::optional<RecordView<TrackRecord>>& track, std::uint8_t exit,
+                          std::uint8_t travel, std::int32_t company) {
+    std::int32_t base = (exit & 1) ? 3 : 2;
+    if (company != 0 && (!track || track->get(TrackRecord::owner) != company)) base *= 3;
+    return (exit ^ travel) == 4 ? 3 * base : base;
+}
+}  // namespace
+
 std::int32_t train_path_step_cost(const TrainStepView& view, std::int32_t x, std::int32_t y,
                                   std::uint8_t exit, std::uint8_t travel, std::int32_t company) {
-    std::int32_t base = (exit & 1) ? 3 : 2;
-    if (company != 0) {
-        auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
-        if (!track || track->get(TrackRecord::owner) != company) base *= 3;
-    }
-    return (exit ^ travel) == 4 ? 3 * base : base;
+    return step_cost_on(find_record<TrackRecord>(view.map, view.tile_track_piece(x, y)), exit,
+                        travel, company);
 }
 
 void train_route_init(TrainStepView& view, std::int32_t train) {
@@ -253,17 +303,21 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
             found = e->dir;
             break;
         }
-        if (electric && !electrified(view, e->x, e->y)) continue;
+        // The piece under the state, looked up once for all its tests.
+        const auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(e->x, e->y));
+        if (electric &&
+            !(track && (track->get(TrackRecord::track_flags) & TrackRecord::flag_electric) != 0))
+            continue;
         if (rights && !view.tile_open_to_company(company, e->x, e->y)) continue;
         const std::uint8_t d = e->dir;
-        const std::uint8_t bits = tile_track_dirs(view, e->x, e->y);
+        const std::uint8_t bits = track ? track->get(TrackRecord::dirs) : 0;
         const std::uint8_t travel = d ^ 4;
         for (const std::uint8_t exit : {static_cast<std::uint8_t>((d + 3) % 8), travel,
                                         static_cast<std::uint8_t>((d + 5) % 8), d}) {
             if (!(bits & (1u << exit))) continue;
-            train_path_relax(s, e->x + DIR_DX[exit], e->y + DIR_DY[exit], exit ^ 4, d,
-                             static_cast<std::int32_t>(e->cost) +
-                                 train_path_step_cost(view, e->x, e->y, exit, travel, company));
+            train_path_relax(
+                s, e->x + DIR_DX[exit], e->y + DIR_DY[exit], exit ^ 4, d,
+                static_cast<std::int32_t>(e->cost) + step_cost_on(track, exit, travel, company));
         }
     }
     if (!found) return fails_search(view, train);
@@ -414,13 +468,11 @@ float worn(float level, double wear) {
 
 // A slot's lane bits taken from the piece under it.
 void refresh_lane(TrainStepView& view, std::int32_t train, std::uint32_t slot) {
-    const auto x = static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, slot));
-    const auto y = static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, slot));
-    const auto a = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirA, slot));
-    const std::uint8_t v = tile_station_cargo_flag(view, x, y, a);
+    const RouteCells step = view.route_step(train, slot);
+    const std::uint8_t v = tile_station_cargo_flag(view, step.x, step.y, step.dir_a);
     view.route_set_flags_low(
         train, slot,
-        static_cast<std::uint8_t>(((v * 2) & 6) | (view.route_flags_low(train, slot) & 0xF9)));
+        static_cast<std::uint8_t>(((v * 2) & 6) | (static_cast<std::uint8_t>(step.flags) & 0xF9)));
 }
 
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
@@ -442,10 +494,9 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     if (train_route_current(view, car, train) && !train_path_search(view, train)) return false;
     const bool head = view.read(T::head_car, train) == car;
     const auto next = static_cast<std::uint32_t>((view.read(C::route_index, car) + 1) % 32);
-    const auto x = static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, next));
-    const auto y = static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, next));
-    const auto a = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirA, next));
-    const auto b = static_cast<std::uint8_t>(view.route_get(train, RouteColumn::DirB, next));
+    const RouteCells step = view.route_step(train, next);
+    const std::int32_t x = step.x, y = step.y;
+    const std::uint8_t a = step.dir_a, b = step.dir_b;
     if (head) {
         if (track_held_by_other(view, x, y, view.read(T::occupancy_key, train), a, b).first) {
             train_set_state(view, train, true, 1, STATE_WAIT_TRACK);
@@ -602,16 +653,12 @@ void car_block_check(TrainStepView& view, std::int32_t car, std::int32_t train) 
         for (std::int32_t guard = 0; r < 0 && s != oldest && guard < 33; ++guard) {
             s = (s + 31) % 32;
             const auto u = static_cast<std::uint32_t>(s);
-            const auto a = static_cast<std::uint8_t>(view.route_get(own, RouteColumn::DirA, u));
-            const auto b = static_cast<std::uint8_t>(view.route_get(own, RouteColumn::DirB, u));
+            const RouteCells step = view.route_step(own, u);
+            const std::uint8_t a = step.dir_a, b = step.dir_b;
             r += std::int64_t{track_piece_length(view_image(view), a, b,
-                                                 (view.route_flags_low(own, u) >> 1) & 3)}
+                                                 (static_cast<std::uint8_t>(step.flags) >> 1) & 3)}
                  << 16;
-            if (track_held_by_other(
-                    view, static_cast<std::int32_t>(view.route_get(own, RouteColumn::X, u)),
-                    static_cast<std::int32_t>(view.route_get(own, RouteColumn::Y, u)), key, a, b)
-                    .first)
-                return;
+            if (track_held_by_other(view, step.x, step.y, key, a, b).first) return;
         }
     }
     view.write(C::unload_mark, car, 0);
