@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/struct_record.hpp"
+#include "sim/tile_objects.hpp"
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/consist_templates.hpp"
@@ -127,6 +129,43 @@ TEST(StopWork, APhaseRunsOnlyAfterItsWaitRanOutBeforeThePreviousCall) {
         EXPECT_EQ(f.get(T::state), state) << now;
         EXPECT_EQ(f.get(T::wait_base), static_cast<std::int32_t>(now)) << now;
         EXPECT_EQ(f.get(T::speed), 0) << now;
+    }
+}
+
+TEST(StopWork, TheLoadWaitHoldsATrainOnItsStationUntilEnoughCarsCarryALot) {
+    struct Case {
+        std::uint8_t mode;
+        std::int32_t loaded;
+        bool on_station, waits;
+    };
+    // Five cargo cars (and an engine that carries none): half is three.
+    const Case cases[] = {
+        {0x40, 2, true, true},   {0x40, 3, true, false}, {0x80, 4, true, true},
+        {0x80, 5, true, false},  {0x00, 0, true, false}, {0xC0, 0, true, false},
+        {0x48, 0, true, false},   // a waypoint
+        {0x40, 0, false, false},  // stopped short of its station
+    };
+    for (const Case& c : cases) {
+        StopFixture f({COAL_CAR, COAL_CAR, COAL_CAR, COAL_CAR, COAL_CAR},
+                      {COAL, COAL, COAL, COAL, COAL});
+        f.sim.map.pool(StructRecord::pool).record_size = StructRecord::size;
+        const std::int32_t station = f.add(PoolKind::Station);
+        find_record_mut<StationRecord>(f.sim.map, station)->set(StationRecord::station_id, station);
+        auto& stop = f.sim.map.train_extras.back().cars;
+        stop[TrainStop::station.at] = static_cast<std::uint8_t>(station);
+        stop[TrainStop::flags.at] = c.mode;
+        auto t = *find_record_mut<T>(f.sim.map, f.train_id);
+        t.set(T::held, 1);
+        t.set(T::wait_base, 50);
+        const std::vector<std::int32_t> cars = f.cars(f.train_id);
+        for (std::int32_t k = 0; k < c.loaded; ++k)
+            find_record_mut<C>(f.sim.map, cars[1 + k])->set(C::lot, 100 + k);
+        auto v = f.open(100);
+        if (c.on_station) v.tile_add_object(1, 1, OBJECT_CREATED, station);
+        train_stop_work(v, f.train_id, 100);
+        v.close(f.sim);
+        EXPECT_EQ(f.get(T::state) == STATE_WAIT_LOAD, c.waits) << int(c.mode) << " " << c.loaded;
+        EXPECT_EQ(f.get(T::wait_timer), c.waits ? 50 : 0) << int(c.mode) << " " << c.loaded;
     }
 }
 
