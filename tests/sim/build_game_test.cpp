@@ -7,7 +7,9 @@
 #include "build_fixture.hpp"
 #include "formats/data_image.hpp"
 #include "formats/footprint.hpp"
+#include "formats/industry_row.hpp"
 #include "sim/tick/clock.hpp"
+#include "sim/trains/type_rows.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -28,7 +30,21 @@ test::DataImageBuilder game_data() {
     d.set_i32(row - 9, 1000);
     d.set_u16(formats::footprint_cell_va(STATION_TYPE, 0, 0), 0x11);
     const std::uint32_t e = formats::engine_row_va(ENGINE);
-    d.set_i32(e + 12, 20000).set_u8(e + 44, 1);
+    // The engine: top speed 40, power 1000, two days to reach full speed.
+    d.set_i32(e + 12, 20000).set_i32(e + 20, 40).set_i32(e + 24, 1000).set_i32(e + 28, 2);
+    d.set_u8(e + 44, 1);
+    // Car type 1, the engine's own car, carries no cargo; car type 2 is the
+    // passenger car of the era.
+    d.set_u8(formats::car_row_va(1) + CarTypeRow::engine_type.at, ENGINE);
+    d.set_u8(formats::car_row_va(1) + CarTypeRow::cargo.at, formats::NO_CARGO);
+    d.set_u16(formats::car_row_va(2) + CarTypeRow::first_year.at, 1800);
+    d.set_u16(formats::car_row_va(2) + CarTypeRow::last_year.at, 1900);
+    // Full throttle is 100, and a speed of 1.0 runs 0.01 of a route slot a
+    // minute.
+    d.set_f32(formats::DATA_IMAGE_BASE + TrainConstants::throttle_scale.at, 0.01f);
+    const std::uint32_t dps =
+        formats::DATA_IMAGE_BASE + TrainConstants::distance_per_speed_minute.at;
+    d.set_u32(dps, 0x47AE147B).set_u32(dps + 4, 0x3F847AE1);
     return d;
 }
 
@@ -85,12 +101,24 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     EXPECT_EQ(stops[16], 1);
     EXPECT_EQ(w.rec<C>(c).get(C::train_count), 1);
 
-    // The train step takes the train's turns. The stop work that ramps a
-    // departing train up to speed is not there yet, so the train stays,
-    // ordered, at its first stop.
-    w.world.advance(2 * MINUTES_PER_DAY);
+    // The train step takes the train's turns: the stop work departs the
+    // train and ramps it up to speed; it runs the line to its second stop,
+    // stands there and comes back.
+    w.world.advance(MINUTES_PER_DAY);
     EXPECT_GT(w.sim().step_counters.count("train_step"), 0u);
-    EXPECT_EQ(w.rec<T>(t).get(T::current_stop), 0);
+    EXPECT_GT(w.rec<T>(t).get(T::speed), 0);
+    std::vector<std::int32_t> stops_seen;
+    for (int day = 0; day < 10; ++day) {
+        const std::int32_t s = w.rec<T>(t).get(T::current_stop);
+        if (stops_seen.empty() || stops_seen.back() != s) stops_seen.push_back(s);
+        w.world.advance(MINUTES_PER_DAY);
+    }
+    ASSERT_GE(stops_seen.size(), 3u);
+    // Each change of the current stop is a leg run: 0, 1, 0, ... in turn.
+    for (std::size_t i = 0; i < stops_seen.size(); ++i)
+        EXPECT_EQ(stops_seen[i], static_cast<std::int32_t>((i + stops_seen[0]) % 2)) << i;
+    EXPECT_GT(w.rec<T>(t).get(T::leg_start), 1850 * MINUTES_PER_YEAR);
+    EXPECT_EQ(w.sim().deviation_notes.find("write_missing_record"), nullptr);
 }
 
 }  // namespace

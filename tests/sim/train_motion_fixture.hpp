@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/industry_row.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/records.hpp"
 #include "sim/track/track_record.hpp"
@@ -40,6 +41,8 @@ struct TrainFixture {
         m.pool(formats::MapPool::Stations).record_size = StationRecord::size;
         m.pool(formats::MapPool::Pool80).record_size = TrackClaimRecord::size;
         image.set_u16(formats::car_row_va(CAR_TYPE) + 6, CAR_LENGTH);
+        // The cars carry no cargo, so no consist change takes them away.
+        image.set_u8(formats::car_row_va(CAR_TYPE) + CarTypeRow::cargo.at, formats::NO_CARGO);
     }
 
     std::int32_t lay(std::int32_t x, std::int32_t y, std::uint8_t dirs, std::uint8_t flags = 0) {

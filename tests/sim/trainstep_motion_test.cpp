@@ -157,7 +157,16 @@ struct LineFixture : TrainFixture {
 
 TEST(TrainStep, RunsFromStationToStationAndStopsOnItsTurnPoint) {
     LineFixture f;
+    // The engine: top speed 4 at full throttle, a day to reach it.
+    const std::uint32_t engine = formats::engine_row_va(0);
+    f.image.set_i32(engine + 20, 4).set_i32(engine + 28, 1);
+    f.image.set_f32(formats::DATA_IMAGE_BASE + TrainConstants::throttle_scale.at, 0.01f);
+    f.image.set_f32(formats::DATA_IMAGE_BASE + TrainConstants::dwell_multiplier_low.at, 1.0f);
+    f.image.set_u32(formats::DATA_IMAGE_BASE + TrainConstants::dwell_multiplier_floor.at + 4,
+                    0x3FE00000u);  // 0.5
     auto v = f.open(1000);
+    v.write(T::throttle, f.train, 100.0f);
+    v.write(T::condition_c, f.train, 1.0f);  // not worn
     const std::int32_t head = v.read(T::head_car, f.train);
     const std::int32_t second = v.read(T::tail_car, f.train);
     train_step(v, static_cast<std::uint64_t>(f.train), 4, 1);
@@ -178,9 +187,13 @@ TEST(TrainStep, RunsFromStationToStationAndStopsOnItsTurnPoint) {
     EXPECT_LT(v.read(C::tile_x, second), 10);
     EXPECT_EQ(v.read(C::marks_tile, second), 1);
     EXPECT_EQ(v.read(T::held, f.train), 1);
-    // The work is asked once; the train then turns back toward A.
-    for (std::int32_t k = 0; k < 12; ++k)
+    // The work is asked once; the train stands out its stop (the minutes
+    // pass), departs from a standstill and, its engine up to speed again,
+    // turns back toward A.
+    for (std::int32_t k = 0; k < 12; ++k) {
+        v.clock += 1000;
         train_step(v, static_cast<std::uint64_t>(f.train), 4, 1);
+    }
     EXPECT_EQ(cargo_work(), 1u);
     EXPECT_EQ(v.read(T::current_stop, f.train), 0);
     EXPECT_LT(v.read(C::tile_x, head), 10);
@@ -220,7 +233,9 @@ TEST(TrainStep, WhenATrainMovesAndRollsForIncidents) {
              Case{"standing out its wait", 1, 1, 4, 0, 100, 10, false, 4, 10},
              Case{"not allowed to run", 0, 0, 0, 0, 0, 10, false, STATE_STOPPED, 10},
              Case{"no way until replanned", 1, 1, STATE_NO_WAY, 1, 0, 10, false, STATE_NO_WAY, 10},
-             Case{"departs", 1, 1, STATE_CONSIST_DUE, 0, 0, 9, true, 0, 9},
+             // A held train stands still: it departs from a standstill and
+             // its speed ramps up from the next step on.
+             Case{"departs", 1, 1, STATE_CONSIST_DUE, 0, 0, 9, false, 0, 9},
          }) {
         LookFixture f(0, 0);
         const std::uint32_t va =

@@ -61,12 +61,13 @@ struct TrainConstants {
     static constexpr F64 drift_scale{0x10};
     // Wear of the maintenance, sand (by grade) and water levels per route step.
     // The maintenance wear is also the loading dwell factor of improvement
-    // bit 3 (one constant serves both).
+    // bit 3 and the speed factor of a worn engine of kind 0 (one constant
+    // serves all three).
     static constexpr F64 wear_maintenance{296};
     static constexpr F64 wear_sand{488};
     static constexpr F64 wear_water{504};
     // Spread of a disturbed emission along the car; also the crash interval
-    // factor.
+    // factor and the speed factor on track of kind 3.
     static constexpr F64 spread_scale{0xF8};
     static constexpr F64 disturbed_interval_a{0x1A8};
     static constexpr F64 disturbed_interval_b{0x1B8};
@@ -103,10 +104,18 @@ struct TrainConstants {
     // dwell multiplier and the multiplier used below it, and the 33-byte
     // cargo rows whose first byte marks a cargo that is never loaded.
     static constexpr F64 dwell_factor_bit4{552};
+    // The floor and its stand-in also bound the speed ramp's multiplier.
     static constexpr F64 dwell_multiplier_floor{376};
     static constexpr F32 dwell_multiplier_low{10204};
     static constexpr std::size_t cargo_generic_flag_at = 46256;
     static constexpr std::size_t cargo_generic_flag_stride = 33;
+    // Target speed: the condition at or below which the grade counts double
+    // (and an engine of kind 0 is worn), the throttle's scale, the speed
+    // factor on track of kind 1 and the rank of each track kind.
+    static constexpr F64 condition_threshold{200};
+    static constexpr F32 throttle_scale{10196};
+    static constexpr F64 track_kind1_speed{264};
+    static constexpr formats::FieldRow<TrainConstants, std::int32_t> track_kind_rank{161112};
     // Monthly costs: fuel and running factors by economy level 0..2.
     static constexpr formats::FieldRow<TrainConstants, float> fuel_factor{121576};
     static constexpr formats::FieldRow<TrainConstants, float> running_factor{121588};

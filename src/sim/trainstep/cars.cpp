@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "formats/industry_row.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/car_chain.hpp"
 #include "sim/trainstep/motion.hpp"
 #include "sim/trainstep/stop_work.hpp"
 
@@ -47,6 +49,9 @@ std::int32_t car_alloc(TrainStepView& view, std::int32_t train, std::uint8_t car
     const std::int32_t old_tail = view.read(T::tail_car, train);
     view.write(C::car_type, id, car_type);
     view.write(C::car_id, id, static_cast<std::int16_t>(id));
+    // The car must name its train: the movement finds the train, its route
+    // and its stops through it.
+    view.write(C::train, id, static_cast<std::int16_t>(train));
     view.write(C::unload_mark, id, car_class >= 2 ? 1 : 0);
     view.write(C::puff_countdown, id, 0);
     view.write(C::marks_tile, id, 0);
@@ -118,6 +123,45 @@ void car_refresh_tile_marks(TrainStepView& view, std::int32_t car) {
     if (view.read(C::probe_depth, car) == 0)
         view.tile_remove_object(view.read(C::tile_x, car), view.read(C::tile_y, car), OBJECT_CAR,
                                 view.read(C::car_id, car));
+}
+
+formats::RecordView<CarTypeRow> car_row(const TrainStepView& view, std::int32_t car) {
+    const std::uint8_t type = car >= 1 ? view.read(C::car_type, car) : 0;
+    return car_type_row(view_image(view), type, view.map.record_faults);
+}
+
+std::uint8_t car_type_for_cargo(const TrainStepView& view, std::uint8_t cargo) {
+    const formats::DataImage& image = view_image(view);
+    for (std::size_t r = 0; r < formats::CAR_ROW_COUNT; ++r) {
+        const auto row = car_type_row(image, static_cast<std::int64_t>(r), view.map.record_faults);
+        if (row.get(CarTypeRow::cargo) == cargo && row.get(CarTypeRow::first_year) <= view.year &&
+            view.year <= row.get(CarTypeRow::last_year))
+            return static_cast<std::uint8_t>(r);
+    }
+    return 0;
+}
+
+namespace {
+
+bool carries_cargo(const TrainStepView& view, std::int32_t car) {
+    return car_row(view, car).get(CarTypeRow::cargo) != formats::NO_CARGO;
+}
+
+}  // namespace
+
+std::int32_t train_cargo_cars(const TrainStepView& view, std::int32_t train) {
+    std::int32_t n = 0;
+    for_each_train_car(view, train, [&](std::int32_t car) { n += carries_cargo(view, car); });
+    return n;
+}
+
+std::int32_t train_cargo_car(const TrainStepView& view, std::int32_t train, std::int32_t i) {
+    std::int32_t found = 0;
+    std::int32_t k = 0;
+    for_each_train_car(view, train, [&](std::int32_t car) {
+        if (found == 0 && carries_cargo(view, car) && k++ == i) found = car;
+    });
+    return found;
 }
 
 }  // namespace kelbo::sim

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "formats/record.hpp"
+#include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {
@@ -32,5 +34,17 @@ void train_remove_car(TrainStepView& view, std::int32_t train, std::int32_t car)
 // Takes the car off the map: clears its on-map mark and, unless a look-ahead
 // is running on it, removes its tile object.
 void car_refresh_tile_marks(TrainStepView& view, std::int32_t car);
+
+// The car type row of a car; row 0 for an absent car.
+formats::RecordView<CarTypeRow> car_row(const TrainStepView& view, std::int32_t car);
+
+// The car type that carries the cargo in the view's year: the first row of
+// the car type table with that cargo whose years hold it; row 0 when none.
+std::uint8_t car_type_for_cargo(const TrainStepView& view, std::uint8_t cargo);
+
+// The cargo cars of the train: its cars, head first, whose type carries a
+// cargo. How many there are, and the i-th of them (0 past the end).
+std::int32_t train_cargo_cars(const TrainStepView& view, std::int32_t train);
+std::int32_t train_cargo_car(const TrainStepView& view, std::int32_t train, std::int32_t i);
 
 }  // namespace kelbo::sim

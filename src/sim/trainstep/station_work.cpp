@@ -1,5 +1,7 @@
 #include "sim/trainstep/station_work.hpp"
 
+#include "sim/trainstep/cars.hpp"
+
 #include "formats/exe_tables.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/records.hpp"
@@ -9,6 +11,7 @@
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
+#include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/motion.hpp"
 
@@ -26,11 +29,17 @@ constexpr std::uint8_t CARGO_NEVER_A = 44;
 constexpr std::uint8_t CARGO_NEVER_B = 45;
 constexpr std::uint8_t FLAGS_KEPT = 0xDF;
 
-// The car type row of a car; row 0 for an absent car.
-formats::RecordView<CarTypeRow> row_of(const TrainStepView& view, std::int32_t car) {
-    const std::uint8_t type = car >= 1 ? view.read(CarRecord::car_type, car) : 0;
-    return car_type_row(view_image(view), type, view.map.record_faults);
+// The dwell of the loaded cars scaled by the station's improvements.
+std::int32_t improved_dwell(const TrainStepView& view, std::int32_t station, std::int32_t dwell) {
+    if (station == 0 || !find_record<StationRecord>(view.map, station)) return dwell;
+    const auto k = train_constants(view_image(view), view.map.record_faults);
+    const std::int32_t bits = view.read(StationRecord::improvements, station);
+    if (bits & IMPROVEMENT_BIT3) return to_i32(dwell * k.get(K::wear_maintenance));
+    if (bits & IMPROVEMENT_BIT4) return to_i32(dwell * k.get(K::dwell_factor_bit4));
+    return dwell;
 }
+
+}  // namespace
 
 // The station the head car stands on, 0 when none.
 std::int32_t station_under_head(const TrainStepView& view, std::int32_t train) {
@@ -45,18 +54,6 @@ std::int32_t station_under_head(const TrainStepView& view, std::int32_t train) {
     return view.read(StationRecord::station_id, ref);
 }
 
-// The dwell of the loaded cars scaled by the station's improvements.
-std::int32_t improved_dwell(const TrainStepView& view, std::int32_t station, std::int32_t dwell) {
-    if (station == 0 || !find_record<StationRecord>(view.map, station)) return dwell;
-    const auto k = train_constants(view_image(view), view.map.record_faults);
-    const std::int32_t bits = view.read(StationRecord::improvements, station);
-    if (bits & IMPROVEMENT_BIT3) return to_i32(dwell * k.get(K::wear_maintenance));
-    if (bits & IMPROVEMENT_BIT4) return to_i32(dwell * k.get(K::dwell_factor_bit4));
-    return dwell;
-}
-
-}  // namespace
-
 void station_work(TrainStepView& view, std::int32_t train) {
     // Before its first stop a train stands at no station stop.
     const std::int8_t current = view.read(T::current_stop, train);
@@ -69,7 +66,7 @@ void station_work(TrainStepView& view, std::int32_t train) {
 
     std::int32_t loaded = 0;
     for_each_train_car(view, train, [&](std::int32_t car) {
-        if (row_of(view, car).get(CarTypeRow::cargo) != formats::NO_CARGO)
+        if (car_row(view, car).get(CarTypeRow::cargo) != formats::NO_CARGO)
             loaded += car_load_generic(view, car, sid);
     });
     if (loaded > 0) {
@@ -95,7 +92,7 @@ void station_work(TrainStepView& view, std::int32_t train) {
     for_each_train_car(view, train, [&](std::int32_t car) {
         const auto w = static_cast<std::uint32_t>(car_type_value(view, car));
         weight += w;
-        if (row_of(view, car).get(CarTypeRow::car_class) == CAR_CLASS_KIND2) weight_kind2 += w;
+        if (car_row(view, car).get(CarTypeRow::car_class) == CAR_CLASS_KIND2) weight_kind2 += w;
     });
     view.write(T::train_weight, train, static_cast<std::int32_t>(weight));
     view.write(T::weight_kind2, train, static_cast<std::int32_t>(weight_kind2));
@@ -110,7 +107,7 @@ void station_work(TrainStepView& view, std::int32_t train) {
 }
 
 std::uint8_t car_load_generic(TrainStepView& view, std::int32_t car, std::int32_t station) {
-    const std::uint8_t cargo = row_of(view, car).get(CarTypeRow::cargo);
+    const std::uint8_t cargo = car_row(view, car).get(CarTypeRow::cargo);
     if (view.option_34558 != 0) return 0;
     if (cargo == CARGO_NEVER_A || cargo == CARGO_NEVER_B || view.read(CarRecord::lot, car) != 0)
         return 0;

@@ -14,6 +14,9 @@ namespace kelbo::sim {
 // company's factors.
 inline constexpr std::int32_t DWELL_PER_LOADED_CAR = 2880;
 
+// The station the head car of an active train stands on, 0 when none.
+std::int32_t station_under_head(const TrainStepView& view, std::int32_t train);
+
 // One loading pass of the train at its current stop. A waypoint stop, or a
 // train whose head car does not stand on the stop's own station, is left
 // untouched. The train must exist.
