@@ -233,7 +233,6 @@ struct TrailerBlock {
 struct TileFields {
     static constexpr std::size_t size = 10;
     static constexpr Field<TileFields, std::uint16_t> terrain{0};
-    static constexpr Field<TileFields, std::uint16_t> kind_and_bits{2};
     static constexpr Field<TileFields, std::uint8_t> byte2{2};
     static constexpr Field<TileFields, std::uint8_t> byte3{3};
     static constexpr Field<TileFields, std::uint16_t> first_object{4};
