@@ -13,6 +13,7 @@
 
 #include "bench_map.hpp"
 #include "formats/exe_tables.hpp"
+#include "formats/industry_row.hpp"
 #include "formats/map.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/pool.hpp"
@@ -68,11 +69,21 @@ std::uint8_t dir_to(Tile a, Tile b) {
 
 std::shared_ptr<formats::ExeTables> bench_tables() {
     test::DataImageBuilder data;
-    data.set_u16(formats::car_row_va(CAR_TYPE) + 6, 20);
+    data.set_u16(formats::car_row_va(CAR_TYPE) + sim::CarTypeRow::length.at, 20);
     // Distance per unit of speed and minute: 1.0.
     data.set_u32(formats::DATA_IMAGE_BASE + sim::TrainConstants::distance_per_speed_minute.at, 0);
     data.set_u32(formats::DATA_IMAGE_BASE + sim::TrainConstants::distance_per_speed_minute.at + 4,
                  0x3FF00000u);
+    // The cars carry no cargo, so the consist change at a stop keeps them.
+    data.set_u8(formats::car_row_va(CAR_TYPE) + sim::CarTypeRow::cargo.at, formats::NO_CARGO);
+    // The engine: top speed 4 at full throttle, reached within a day, so a
+    // train leaving a stop is soon back at running speed.
+    const std::uint32_t engine = formats::engine_row_va(0);
+    data.set_i32(engine + 20, 4).set_i32(engine + 28, 1);
+    data.set_f32(formats::DATA_IMAGE_BASE + sim::TrainConstants::throttle_scale.at, 0.01f);
+    data.set_f32(formats::DATA_IMAGE_BASE + sim::TrainConstants::dwell_multiplier_low.at, 1.0f);
+    data.set_u32(formats::DATA_IMAGE_BASE + sim::TrainConstants::dwell_multiplier_floor.at + 4,
+                 0x3FE00000u);  // 0.5
     auto t = std::make_shared<formats::ExeTables>();
     t->data_image = data.image();
     return t;
@@ -160,9 +171,10 @@ formats::Map bench_map() {
                 r.set(TrainRecord::start_ordered, 1);
                 r.set(TrainRecord::may_run, 1);
                 r.set(TrainRecord::speed, SPEED);
-                for (auto f :
-                     {TrainRecord::condition_a, TrainRecord::condition_b, TrainRecord::condition_c})
+                for (auto f : {TrainRecord::condition_a, TrainRecord::condition_b})
                     r.set(f, 100.0f);
+                r.set(TrainRecord::condition_c, 1.0f);  // not worn
+                r.set(TrainRecord::throttle, 100.0f);
             }
         }
     sim::write_date_copies(m, START);
