@@ -123,15 +123,6 @@ const PoolRecord& PoolRecords::at(std::size_t i) const {
     return (*this)[i];
 }
 
-PoolRecord* PoolRecords::find(std::uint64_t id) {
-    return const_cast<PoolRecord*>(std::as_const(*this).find(id));
-}
-
-const PoolRecord* PoolRecords::find(std::uint64_t id) const {
-    if (id >= where_.size() || where_[id] == 0) return nullptr;
-    return &store_[where_[id] - 1];
-}
-
 const PoolRecord* PoolRecords::after(std::uint64_t id) const {
     return id == END ? nullptr : find(next_id(id + 1));
 }

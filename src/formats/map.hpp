@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "formats/bytes.hpp"
@@ -211,8 +212,15 @@ class PoolRecords {
     const PoolRecord& at(std::size_t i) const;
 
     // The record with that id, or none.
-    PoolRecord* find(std::uint64_t id);
-    const PoolRecord* find(std::uint64_t id) const;
+    // Inline: the train step looks records up by id on every step of every
+    // train, and the call itself was a large share of its time.
+    PoolRecord* find(std::uint64_t id) {
+        return const_cast<PoolRecord*>(std::as_const(*this).find(id));
+    }
+    const PoolRecord* find(std::uint64_t id) const {
+        if (id >= where_.size() || where_[id] == 0) return nullptr;
+        return &store_[where_[id] - 1];
+    }
     // The record with the smallest id above `id`, or none.
     const PoolRecord* after(std::uint64_t id) const;
     // Adds a record under its id, or replaces the bytes of the one there;
