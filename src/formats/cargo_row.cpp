@@ -13,11 +13,11 @@ CargoRow cargo_row_decode(std::span<const std::uint8_t, CARGO_ROW_LEN> row) {
         .rate_days = days,
         .lifetime = static_cast<std::int32_t>(static_cast<std::uint32_t>(days) * 1440u),
         .distance_weight = *load_f32(b, 12),
-        .word_24 = *load_i32(b, 24),
+        .word_24 = *load_i32(b, CARGO_TOWN_FACTOR),
         .storage_bit = *load_i32(b, 28),
         .intro_year = *load_i16(b, 16),
-        .town_small_until = *load_i16(b, 20),
-        .town_large_until = *load_i16(b, 22),
+        .town_small_until = *load_i16(b, CARGO_TOWN_SMALL_UNTIL),
+        .town_large_until = *load_i16(b, CARGO_TOWN_LARGE_UNTIL),
     };
 }
 

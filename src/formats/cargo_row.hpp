@@ -12,6 +12,12 @@ namespace kelbo::formats {
 inline constexpr std::uint32_t CARGO_TABLE_VA = 0x5404B1;
 inline constexpr std::size_t CARGO_ROW_LEN = 33;
 inline constexpr std::size_t CARGO_COUNT = 46;
+// Bytes of a row read by name elsewhere too: the last years a small and a
+// large town take the cargo, and the f32 town demand factor (the word the
+// decoder keeps as `word_24`).
+inline constexpr std::size_t CARGO_TOWN_SMALL_UNTIL = 20;
+inline constexpr std::size_t CARGO_TOWN_LARGE_UNTIL = 22;
+inline constexpr std::size_t CARGO_TOWN_FACTOR = 24;
 
 struct CargoRow {
     std::int32_t base_rate = 0;         // classic i32 at 0 times 1.4, truncated, saturating

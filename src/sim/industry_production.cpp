@@ -17,7 +17,6 @@ namespace kelbo::sim {
 namespace {
 using B = IndustryRecord;
 constexpr std::size_t SLOTS = formats::INDUSTRY_SLOT_COUNT;
-constexpr std::size_t STOCKS = 8;
 constexpr double MINUTES_A_YEAR = 483840.0;
 constexpr std::uint32_t CATEGORY_GENERAL = 94;
 constexpr std::uint32_t CATEGORY_PRODUCT = 95;
@@ -52,9 +51,9 @@ float category_factor(const IndustryWeekEnv& env, std::uint32_t category, std::i
 }
 
 template <typename Record>
-std::array<float, STOCKS> stocks(const Record& g) {
-    std::array<float, STOCKS> s{};
-    for (std::size_t j = 0; j < STOCKS; ++j)
+std::array<float, IndustryRecord::stock_count> stocks(const Record& g) {
+    std::array<float, IndustryRecord::stock_count> s{};
+    for (std::size_t j = 0; j < IndustryRecord::stock_count; ++j)
         s[j] = g.get(B::stock[j]);
     return s;
 }
@@ -71,7 +70,7 @@ std::int32_t lot_interval(double rate, double e, std::uint16_t year) {
 
 void take_input(RecordSpan<IndustryRecord>& g, std::uint8_t cargo, std::uint8_t stock,
                 float amount) {
-    if (cargo == formats::NO_CARGO || stock >= STOCKS) return;
+    if (cargo == formats::NO_CARGO || stock >= IndustryRecord::stock_count) return;
     const auto f = B::stock[stock];
     if (g.get(f) >= amount) g.set(f, g.get(f) - amount);
 }

@@ -72,6 +72,7 @@ struct IndustryRecord {
     static constexpr formats::FieldRow<IndustryRecord, std::uint8_t> lots_delivered{99};
     static constexpr formats::FieldRow<IndustryRecord, std::uint8_t> lots_made{103};
     // Per input slot j (0..7).
+    static constexpr std::size_t stock_count = 8;
     static constexpr formats::FieldRow<IndustryRecord, float> stock{107};
     static constexpr formats::FieldRow<IndustryRecord, std::int16_t> lots_waiting{139};
     static constexpr formats::Field<IndustryRecord, std::int32_t> price_paid{153};

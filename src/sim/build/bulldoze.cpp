@@ -47,7 +47,6 @@ constexpr std::uint32_t CATEGORY_BULLDOZE = 304;
 constexpr std::uint32_t CLEARING_CATEGORY = 5;
 constexpr std::uint32_t WORKS_ACCOUNT = 2, TRACK_ACCOUNT = 3, STATION_ACCOUNT = 1;
 constexpr std::uint16_t TEXTURE_WORD_LAST = 39231;
-constexpr std::size_t NETWORK_REBUILD_LIMIT = 20;
 
 bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
     return x >= 0 && y >= 0 && x < static_cast<std::int32_t>(map.width) &&
@@ -327,10 +326,7 @@ void bulldoze_rect(OpContext& ctx, std::int32_t x0, std::int32_t y0, std::int32_
         track_tiles_recompute(ctx, changed->x0 - 1, changed->y0 - 1, changed->x1 + 1,
                               changed->y1 + 1);
         if (!ctx.ai_turn) {
-            if (pool_ids(map.pool(StationRecord::pool)).size() < NETWORK_REBUILD_LIMIT)
-                station_networks_rebuild(ctx);
-            else
-                ctx.networks_deferred = true;
+            station_networks_rebuild_or_defer(ctx);
             trains_route_free_all(ctx);
         }
     }

@@ -174,4 +174,12 @@ std::int32_t first_human_company(const OpContext& ctx) {
     return 0;
 }
 
+void station_networks_rebuild_or_defer(OpContext& ctx) {
+    constexpr std::size_t NETWORK_REBUILD_LIMIT = 20;
+    if (pool_ids(ctx.view.map.pool(StationRecord::pool)).size() < NETWORK_REBUILD_LIMIT)
+        station_networks_rebuild(ctx);
+    else
+        ctx.networks_deferred = true;
+}
+
 }  // namespace kelbo::sim

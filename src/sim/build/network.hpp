@@ -13,6 +13,10 @@ namespace kelbo::sim {
 // company's first-station network and its size, and raises trigger 4.
 void station_networks_rebuild(OpContext& ctx);
 
+// After track changed: rebuilds the networks at once on a map of fewer than
+// 20 stations, else leaves them to the deferred rebuild.
+void station_networks_rebuild_or_defer(OpContext& ctx);
+
 // Every train plans its route again.
 void trains_route_free_all(OpContext& ctx);
 void trains_replan_all(OpContext& ctx);

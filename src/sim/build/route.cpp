@@ -33,7 +33,6 @@ constexpr std::uint8_t T3_NO_DOUBLE = 0x40;
 constexpr std::uint8_t MARK_OCEAN = 0x08;
 constexpr std::int32_t TRACK_ACCOUNT = 3;
 constexpr std::int32_t EXTENT_WINDOW = 20;
-constexpr std::size_t NETWORK_REBUILD_LIMIT = 20;
 
 template <typename Layout, typename T>
 void add_to(formats::Map& map, std::int32_t id, formats::Field<Layout, T> f, T delta) {
@@ -349,11 +348,7 @@ LayResult track_lay_route(OpContext& ctx, const LayRequest& rq) {
     for (const RouteEntry& e : route)
         widen_at(e.x, e.y, true);
 
-    if (pool_ids(map.pool(StationRecord::pool)).size() < NETWORK_REBUILD_LIMIT) {
-        station_networks_rebuild(ctx);
-    } else {
-        ctx.networks_deferred = true;
-    }
+    station_networks_rebuild_or_defer(ctx);
     trains_route_free_all(ctx);
     trains_replan_all(ctx);
     return {1, total, static_cast<std::int32_t>(n)};

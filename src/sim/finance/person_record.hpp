@@ -26,7 +26,9 @@ struct PersonRecord {
     static constexpr formats::Field<PersonRecord, double> cash{298};
     // Shares held in the company of roster slot s (0..35); negative = short.
     static constexpr formats::FieldRow<PersonRecord, std::int32_t> holdings{467};
-    static constexpr formats::ByteRun<PersonRecord> holdings_bytes{467, 144};
+    // One i32 per roster slot.
+    static constexpr std::size_t holding_slots = 36;
+    static constexpr formats::ByteRun<PersonRecord> holdings_bytes{467, 4 * holding_slots};
     static constexpr I32 chaired_company{611};
     static constexpr I32 next_found{615};
     // Cost-modifier percentages by cost category.

@@ -18,8 +18,6 @@ namespace {
 using P = PersonRecord;
 namespace fo = finance_outcome;
 
-constexpr std::size_t HOLDING_SLOTS = 36;
-
 // The position of a person among the ballot's voters.
 std::optional<std::size_t> voter_at(const BallotVoters& voters, std::int32_t person) {
     const auto it = std::find(voters.persons.begin(), voters.persons.end(), person);
@@ -49,7 +47,7 @@ std::vector<std::int32_t> ballot_person_ids(const Sim& sim) {
 }
 
 std::int32_t ballot_holding(const Sim& sim, std::int32_t person, std::size_t slot) {
-    if (slot >= HOLDING_SLOTS) return 0;
+    if (slot >= PersonRecord::holding_slots) return 0;
     const auto p = find_record<P>(sim.map, person);
     return p ? p->get(P::holdings[slot]) : 0;
 }

@@ -20,8 +20,6 @@ using P = PersonRecord;
 using formats::HeaderBlock;
 using formats::StateBlock;
 
-constexpr std::size_t HOLDING_SLOTS = 36;
-
 void remove_from_roster(Sim& sim, std::size_t slot) {
     auto state = state_block(sim.map);
     const auto count = static_cast<std::size_t>(std::max(state.get(StateBlock::company_count), 0));
@@ -44,7 +42,7 @@ void company_retire(Sim& sim, std::int32_t company, bool release_track) {
                 t->set(TrackRecord::owner, 0);
     }
     const RosterSlot slot = company_roster_slot(sim, company);
-    const std::size_t count = std::min(company_roster(sim).size(), HOLDING_SLOTS);
+    const std::size_t count = std::min(company_roster(sim).size(), PersonRecord::holding_slots);
 
     // A manager index outside the table is no manager.
     const std::int32_t manager = co->get(C::manager);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/cargo_row.hpp"
 #include "formats/data_image.hpp"
 #include "formats/record.hpp"
 
@@ -108,7 +109,7 @@ struct TrainConstants {
     static constexpr F64 dwell_multiplier_floor{376};
     static constexpr F32 dwell_multiplier_low{10204};
     static constexpr std::size_t cargo_generic_flag_at = 46256;
-    static constexpr std::size_t cargo_generic_flag_stride = 33;
+    static constexpr std::size_t cargo_generic_flag_stride = formats::CARGO_ROW_LEN;
     // Target speed: the condition at or below which the grade counts double
     // (and an engine of kind 0 is worn), the throttle's scale, the speed
     // factor on track of kind 1 and the rank of each track kind.

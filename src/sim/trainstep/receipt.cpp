@@ -10,12 +10,12 @@ namespace kelbo::sim {
 
 namespace {
 using B = IndustryRecord;
-constexpr std::size_t STOCKS = 8;
 
 // Runs the conversions of one slot while the stocks hold its amounts;
 // true when at least one happened.
 bool convert_slot(TrainStepView& view, std::int32_t industry, const formats::IndustrySlot& slot) {
-    if (slot.stock_a >= STOCKS || slot.stock_b >= STOCKS) return false;
+    if (slot.stock_a >= IndustryRecord::stock_count || slot.stock_b >= IndustryRecord::stock_count)
+        return false;
     const auto a = B::stock[slot.stock_a];
     const auto b = B::stock[slot.stock_b];
     const auto units_a = static_cast<float>(slot.units_a);
@@ -53,7 +53,7 @@ void industry_receive_cargo(TrainStepView& view, std::int32_t industry, std::uin
     if (t >= view.industry_inputs.size()) return;
     const formats::IndustryTypeRow& row = view.industry_inputs[t];
     if (auto g = find_record_mut<IndustryRecord>(view.map, industry)) {
-        for (std::size_t j = 0; j < STOCKS; ++j) {
+        for (std::size_t j = 0; j < IndustryRecord::stock_count; ++j) {
             if (row.input_cargo[j] != cargo) continue;
             g->set(B::stock[j], g->get(B::stock[j]) + 1.0f);
             break;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "formats/cargo_row.hpp"
 #include "formats/data_image.hpp"
 #include "formats/map_blocks.hpp"
 #include "formats/numeric.hpp"
@@ -30,11 +31,7 @@ constexpr std::uint8_t LOT_CREDIT_LINKED = 0x80;
 constexpr std::uint32_t INPUT_THRESHOLD = 184;
 constexpr std::uint32_t TOWN_WEIGHT_SMALL = 200;
 constexpr std::uint32_t TOWN_WEIGHT_LARGE = 408;
-constexpr std::uint32_t CARGO_ROWS = 46277;
-constexpr std::uint32_t CARGO_ROW_LEN = 33;
-constexpr std::uint32_t CARGO_TOWN_YEAR_SMALL = 0;
-constexpr std::uint32_t CARGO_TOWN_YEAR_LARGE = 2;
-constexpr std::uint32_t CARGO_TOWN_FACTOR = 4;
+constexpr std::uint32_t CARGO_ROWS = formats::CARGO_TABLE_VA - formats::DATA_IMAGE_BASE;
 constexpr std::uint32_t LEVEL_SCALE = 9652;
 constexpr std::uint32_t DELIVERED_THRESHOLD = 12;
 constexpr std::uint32_t YOUNG_ADD = 10088;
@@ -172,16 +169,17 @@ void station_recompute_supply_demand(TrainStepView& view, std::int32_t station) 
     s->set(S::serves_large_town, 0);
     const auto y = static_cast<std::int16_t>(view.year);
     if (sums.weight > 3) {
-        const std::uint32_t limit_at =
-            sums.weight <= 7 ? CARGO_TOWN_YEAR_SMALL : CARGO_TOWN_YEAR_LARGE;
+        const auto limit_at = static_cast<std::uint32_t>(
+            sums.weight <= 7 ? formats::CARGO_TOWN_SMALL_UNTIL : formats::CARGO_TOWN_LARGE_UNTIL);
         for (std::uint32_t k = 0; k < CARGOS; ++k) {
-            const std::uint32_t row = CARGO_ROWS + CARGO_ROW_LEN * k;
+            const auto row = static_cast<std::uint32_t>(CARGO_ROWS + formats::CARGO_ROW_LEN * k);
             if (y > img.i16(row + limit_at) || !cargo_enabled(view, k)) continue;
             s->set(S::slot_flag_b[k], 1);
-            s->set(S::demand[k],
-                   static_cast<float>(static_cast<double>(img.f32(row + CARGO_TOWN_FACTOR)) *
-                                          static_cast<double>(sums.town) +
-                                      static_cast<double>(s->get(S::demand[k]))));
+            s->set(
+                S::demand[k],
+                static_cast<float>(static_cast<double>(img.f32(row + formats::CARGO_TOWN_FACTOR)) *
+                                       static_cast<double>(sums.town) +
+                                   static_cast<double>(s->get(S::demand[k]))));
         }
         s->set(S::serves_town, 1);
         if (sums.weight >= 8) s->set(S::serves_large_town, 1);
