@@ -12,6 +12,9 @@ namespace kelbo::formats {
 inline constexpr std::uint32_t CARGO_TABLE_VA = 0x5404B1;
 inline constexpr std::size_t CARGO_ROW_LEN = 33;
 inline constexpr std::size_t CARGO_COUNT = 46;
+// The one cargo whose loading away from a station marks the station and
+// whose producers weigh 3 in a town's growth.
+inline constexpr std::uint8_t CARGO_17 = 17;
 // Bytes of a row read by name elsewhere too: the last years a small and a
 // large town take the cargo, and the f32 town demand factor (the word the
 // decoder keeps as `word_24`).

@@ -34,6 +34,8 @@ inline constexpr std::uint16_t TEXTURE_PAIR_ORIENTATION_MASK = 0x0030;
 inline constexpr std::uint8_t TILE_BYTE6_HAS_LAYERS = 0x80;
 inline constexpr std::uint8_t TILE_BYTE2_DRAWN_OVER = 0x40;
 inline constexpr std::uint8_t TILE_BYTE3_ROAD = 0x20;
+// Tile byte 6: the tile is part of a station.
+inline constexpr std::uint8_t TILE_BYTE6_STATION = 0x02;
 
 // Slot counts of one terrain type: base variants, alternate variants, edge
 // pieces and blend pieces.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/cargo_row.hpp"
 #include "formats/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/cargo/lot_record.hpp"
@@ -21,7 +22,6 @@ constexpr double MINUTES_A_YEAR = 483840.0;
 constexpr std::uint32_t CATEGORY_GENERAL = 94;
 constexpr std::uint32_t CATEGORY_PRODUCT = 95;
 constexpr std::uint8_t CREDIT_MASK = 0x7F;
-constexpr std::uint8_t CARGO_17 = 17;
 // The f32 nearest 0.01: the least a production factor may be.
 constexpr double FACTOR_FLOOR = 0.009999999776482582;
 
@@ -246,9 +246,9 @@ IndustryYearResult industry_year_ratio(const IndustryYearInput& in) {
                 w = static_cast<float>(w + add);
                 if (s.cargo_a != formats::NO_CARGO) w = static_cast<float>(w + 0.6);
             } else {
-                add = s.output_cargo == formats::NO_CARGO ? 2.5
-                      : s.output_cargo == CARGO_17        ? 3.0
-                                                          : 4.0;
+                add = s.output_cargo == formats::NO_CARGO   ? 2.5
+                      : s.output_cargo == formats::CARGO_17 ? 3.0
+                                                            : 4.0;
                 w = static_cast<float>(w + add);
             }
         }

@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint32_t INDUSTRY_INVESTMENT = 24;
 constexpr std::uint16_t LEAST_PROFITABILITY = 108;
 constexpr double LEAST_CASH = 200000.0;
-constexpr std::uint8_t RIGHT_TRACK = 0x02;
 constexpr std::uint8_t RIGHT_BUILDINGS = 0x04;
 
 bool purchases_permitted(const TrainStepView& view) {
@@ -81,8 +80,9 @@ void ai_industry_investment(OpContext& ctx) {
     }
     if (pick == 0) return;
     const std::int32_t territory = view.read(IndustryRecord::territory, pick);
-    const std::uint8_t needed =
-        (view.fix_bits & FIX_TERRITORY_RIGHTS_PER_KIND) != 0 ? RIGHT_BUILDINGS : RIGHT_TRACK;
+    const std::uint8_t needed = (view.fix_bits & FIX_TERRITORY_RIGHTS_PER_KIND) != 0
+                                    ? RIGHT_BUILDINGS
+                                    : CompanyRecord::right_track;
     const std::uint8_t rights =
         territory >= 0
             ? view.read(CompanyRecord::territory_rights[static_cast<std::size_t>(territory)], c)

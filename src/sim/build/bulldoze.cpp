@@ -42,7 +42,6 @@ using SB = formats::StateBlock;
 constexpr std::uint8_t ALL_DIRS = 0xFF;
 constexpr std::uint8_t DIR_N = 1, DIR_NE = 2, DIR_E = 4, DIR_SE = 8, DIR_S = 16, DIR_SW = 32,
                        DIR_W = 64, DIR_NW = 128;
-constexpr std::uint8_t T6_STATION = 0x02;
 constexpr std::uint32_t CATEGORY_BULLDOZE = 304;
 constexpr std::uint32_t CLEARING_CATEGORY = 5;
 constexpr std::uint32_t WORKS_ACCOUNT = 2, TRACK_ACCOUNT = 3, STATION_ACCOUNT = 1;
@@ -478,7 +477,7 @@ void station_remove(OpContext& ctx, std::int32_t s) {
         tile_objects_remove(ctx, OBJECT_CREATED, s);
     }
     if (formats::Tile* t = map_tile(map, view.read(St::station_x, s), view.read(St::station_y, s)))
-        t->bytes[6] &= static_cast<std::uint8_t>(~T6_STATION);
+        t->bytes[6] &= static_cast<std::uint8_t>(~formats::TILE_BYTE6_STATION);
     view.write(St::supply_frozen, s, 1);
 
     const std::vector<std::int32_t> stations = pool_ids_i32(map, St::pool);

@@ -20,7 +20,6 @@ constexpr std::uint16_t CELL_ON_ROAD = 0x200;
 constexpr std::uint16_t CELL_OCEAN_OK = 0x102;
 constexpr std::uint16_t CELL_LAND_OK = 0x2c1;
 constexpr std::uint16_t CELL_ENTRANCE = 0x010;
-constexpr std::uint8_t RIGHT_TRACK = 2;
 constexpr std::uint8_t RIGHT_STATION = 8;
 
 struct Cell {
@@ -93,8 +92,9 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
     const std::int32_t p2y = ey + DIR_DY[static_cast<std::size_t>(p2)];
     if (!on_map(p1x, p1y) || !on_map(p2x, p2y)) return PLACEMENT_REFUSED;
     if (company != 0) {
-        const std::uint8_t need =
-            (ctx.view.fix_bits & FIX_TERRITORY_RIGHTS_PER_KIND) ? RIGHT_STATION : RIGHT_TRACK;
+        const std::uint8_t need = (ctx.view.fix_bits & FIX_TERRITORY_RIGHTS_PER_KIND)
+                                      ? RIGHT_STATION
+                                      : CompanyRecord::right_track;
         if (!(company_rights(map, company, map_tile(map, ex, ey)->bytes[9]) & need))
             return PLACEMENT_REFUSED;
     }

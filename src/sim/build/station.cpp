@@ -37,7 +37,6 @@ constexpr std::uint8_t CELL_STATION_TILE = 0x10;
 constexpr std::uint8_t CELL_SURVEY_TILE = 0x20;
 constexpr std::uint8_t CELL_RESERVED = 0x0C;
 constexpr std::uint8_t TILE_RESERVED = 0x08;
-constexpr std::uint8_t TILE_STATION_MARK = 0x02;
 constexpr std::uint8_t TILE_SURVEY_MARK = 0x04;
 constexpr std::uint8_t TRACK_ELECTRIC = 0x10;
 constexpr std::uint8_t OBJECT_STATION = 4;
@@ -232,7 +231,7 @@ void station_create(OpContext& ctx, std::int32_t building, const BuildingParams&
             }
     std::int32_t s = 0;
     if (!p.inert) {
-        if (formats::Tile* t = map_tile(map, sx, sy)) t->bytes[6] |= TILE_STATION_MARK;
+        if (formats::Tile* t = map_tile(map, sx, sy)) t->bytes[6] |= formats::TILE_BYTE6_STATION;
         const formats::Bytes zero(static_cast<std::size_t>(pool_read_len(map, S::pool)), 0);
         const auto id = pool_alloc(map, S::pool, zero, &ctx.view.deviation_notes);
         if (id) s = static_cast<std::int32_t>(*id);

@@ -25,6 +25,8 @@ struct CompanyRecord {
     // One 493-byte block per territory index t; its first byte holds the
     // company's rights there.
     static constexpr formats::FieldRow<CompanyRecord, std::uint8_t> territory_rights{1145, 493};
+    // The rights byte's bit for laying track.
+    static constexpr std::uint8_t right_track = 0x02;
     static constexpr std::size_t territory_blocks = 32;
 
     // Read by the scenario values.

@@ -9,6 +9,7 @@
 
 #include "formats/map.hpp"
 #include "formats/record.hpp"
+#include "sim/id_lists.hpp"
 
 namespace kelbo::sim {
 
@@ -27,7 +28,7 @@ struct PersonRecord {
     // Shares held in the company of roster slot s (0..35); negative = short.
     static constexpr formats::FieldRow<PersonRecord, std::int32_t> holdings{467};
     // One i32 per roster slot.
-    static constexpr std::size_t holding_slots = 36;
+    static constexpr std::size_t holding_slots = ROSTER_LIMIT;
     static constexpr formats::ByteRun<PersonRecord> holdings_bytes{467, 4 * holding_slots};
     static constexpr I32 chaired_company{611};
     static constexpr I32 next_found{615};

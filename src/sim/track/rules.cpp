@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/numeric.hpp"
+#include "formats/terrain.hpp"
 #include "sim/build/context.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
@@ -27,9 +28,7 @@ constexpr std::uint8_t T2_TRACK = 0x20;
 constexpr std::uint8_t T2_BRIDGE = 0x80;
 constexpr std::uint8_t T3_ROAD = 0x20;
 constexpr std::uint8_t T3_NO_DOUBLE = 0x40;
-constexpr std::uint8_t T6_STATION = 0x02;
 constexpr std::uint8_t RIGHT_TRAINS = 1;
-constexpr std::uint8_t RIGHT_TRACK = 2;
 constexpr std::size_t TERRITORY_BLOCKS = CompanyRecord::territory_blocks;
 
 // The rivers beside a diagonal step: the two straight directions around it.
@@ -212,7 +211,7 @@ bool route_step_allowed(const OpContext& ctx, const PlannerState& state, std::in
     if (ocean == 0 && state.rights_needed && state.company != 0) {
         if (state.company < 1 || !find_record<CompanyRecord>(map, state.company)) return false;
         const std::uint8_t r = company_rights(map, state.company, byte_of(map, nx, ny, 9));
-        if (!(r & RIGHT_TRACK)) return false;
+        if (!(r & CompanyRecord::right_track)) return false;
         if (!(r & RIGHT_TRAINS) && !company_is_human(map, state.company)) return false;
     }
     if (is_river_value(river)) {
@@ -243,9 +242,11 @@ bool route_step_allowed(const OpContext& ctx, const PlannerState& state, std::in
         kmask |= l;
     }
     if (!table_allows(ctx, at_end, kmask)) return false;
-    if ((byte_of(map, x, y, 6) & T6_STATION) && !(tile_track_directions(map, x, y) & w))
+    if ((byte_of(map, x, y, 6) & formats::TILE_BYTE6_STATION) &&
+        !(tile_track_directions(map, x, y) & w))
         return false;
-    if ((byte_of(map, nx, ny, 6) & T6_STATION) && !(tile_track_directions(map, nx, ny) & w))
+    if ((byte_of(map, nx, ny, 6) & formats::TILE_BYTE6_STATION) &&
+        !(tile_track_directions(map, nx, ny) & w))
         return false;
     return true;
 }

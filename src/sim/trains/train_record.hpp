@@ -85,6 +85,8 @@ struct TrainRecord {
     static constexpr std::uint8_t flag_off_wire = 0x08;
     // Set while `word_171` is non-zero.
     static constexpr std::uint8_t flag_171 = 0x10;
+    // Recomputed with the consist's weights.
+    static constexpr std::uint8_t flag_bit5 = 0x20;
     static constexpr F8 incident_guard{188};
     static constexpr U16 service_year{189};
     static constexpr I32 step_speed{191};

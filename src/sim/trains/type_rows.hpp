@@ -30,6 +30,8 @@ struct CarTypeRow {
     static constexpr formats::Field<CarTypeRow, std::int8_t> emission_offset{44};
     static constexpr formats::Field<CarTypeRow, std::uint8_t> emission_height{45};
     static constexpr formats::Field<CarTypeRow, std::uint8_t> car_class{46};
+    // The car class whose weight the train counts apart.
+    static constexpr std::uint8_t class_kind2 = 2;
     // Read signed where an emission interval is looked up.
     static constexpr formats::Field<CarTypeRow, std::int8_t> engine_type{47};
     static constexpr formats::Field<CarTypeRow, std::uint8_t> cargo{48};

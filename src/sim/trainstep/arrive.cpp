@@ -21,7 +21,6 @@ using B = IndustryRecord;
 using C = CompanyRecord;
 using L = LotRecord;
 using S = StationRecord;
-constexpr std::uint8_t CARGO_17 = 17;
 constexpr std::string_view UNLINK_KEY = "station_unlink_lot";
 constexpr std::string_view UNLINK_NOTE =
     "a lot dropped at a station (loaded saves only) was counted or freed there";
@@ -257,7 +256,7 @@ std::int32_t station_take_lot(TrainStepView& view, std::int32_t station, std::ui
                          industry_output_slot(view, chosen_industry, cargo), -1);
     }
     station_lot_detach(view.map, view.deviation_notes, chosen);
-    if (cargo == CARGO_17 && !at_station) {
+    if (cargo == formats::CARGO_17 && !at_station) {
         if (auto st = find_record_mut<StationRecord>(view.map, station)) {
             st->set(S::cargo17_loaded, 1);
         }

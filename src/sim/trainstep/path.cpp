@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/terrain.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/records.hpp"
@@ -456,7 +457,6 @@ std::uint8_t tile_station_cargo_flag(const TrainStepView& view, std::int32_t x, 
 
 namespace {
 
-constexpr std::uint8_t TILE_STATION_MARK = 0x02;
 // The improvements that refill a train's levels.
 constexpr std::int32_t SANDING_TOWER = 0x400;
 constexpr std::int32_t WATER_TOWER = 0x800;
@@ -525,11 +525,11 @@ bool route_step(TrainStepView& view, std::int32_t car) {
                        worn(view.read(T::condition_a, train),
                             std::abs(g) * k.get(TrainConstants::wear_sand)));
         }
-        if (view.option_34545 != 0 && (view.tile_byte(cx, cy, 6) & TILE_STATION_MARK))
+        if (view.option_34545 != 0 && (view.tile_byte(cx, cy, 6) & formats::TILE_BYTE6_STATION))
             note_deviation(view.deviation_notes, "route_step_570229",
                            "the station cargo lists kept under this option are not updated",
                            "trains: route step");
-        if (view.tile_byte(x, y, 6) & TILE_STATION_MARK) {
+        if (view.tile_byte(x, y, 6) & formats::TILE_BYTE6_STATION) {
             const std::int32_t station = view.tile_kind4_ref(x, y);
             if (station > 0 && find_record<StationRecord>(view.map, station)) {
                 const std::int32_t imp = view.read(StationRecord::improvements, station);

@@ -24,10 +24,8 @@ using T = TrainRecord;
 constexpr std::uint32_t CATEGORY_DWELL = 41;
 constexpr std::int32_t IMPROVEMENT_BIT3 = 0x08;
 constexpr std::int32_t IMPROVEMENT_BIT4 = 0x10;
-constexpr std::uint8_t CAR_CLASS_KIND2 = 2;
 constexpr std::uint8_t CARGO_NEVER_A = 44;
 constexpr std::uint8_t CARGO_NEVER_B = 45;
-constexpr std::uint8_t FLAGS_KEPT = 0xDF;
 
 // The dwell of the loaded cars scaled by the station's improvements.
 std::int32_t improved_dwell(const TrainStepView& view, std::int32_t station, std::int32_t dwell) {
@@ -92,7 +90,8 @@ void station_work(TrainStepView& view, std::int32_t train) {
     for_each_train_car(view, train, [&](std::int32_t car) {
         const auto w = static_cast<std::uint32_t>(car_type_value(view, car));
         weight += w;
-        if (car_row(view, car).get(CarTypeRow::car_class) == CAR_CLASS_KIND2) weight_kind2 += w;
+        if (car_row(view, car).get(CarTypeRow::car_class) == CarTypeRow::class_kind2)
+            weight_kind2 += w;
     });
     view.write(T::train_weight, train, static_cast<std::int32_t>(weight));
     view.write(T::weight_kind2, train, static_cast<std::int32_t>(weight_kind2));
@@ -103,7 +102,8 @@ void station_work(TrainStepView& view, std::int32_t train) {
                               "trains: loading at a station");
     }
     view.write(T::train_flags, train,
-               static_cast<std::uint8_t>(view.read(T::train_flags, train) & FLAGS_KEPT));
+               static_cast<std::uint8_t>(view.read(T::train_flags, train) &
+                                         static_cast<std::uint8_t>(~T::flag_bit5)));
 }
 
 std::uint8_t car_load_generic(TrainStepView& view, std::int32_t car, std::int32_t station) {

@@ -44,7 +44,6 @@ constexpr std::uint8_t TILE_SPECIAL_TRACK = 0x40;  // byte 3
 constexpr std::uint8_t PIECE_SPECIAL = 0x08;       // `marks` of the piece
 constexpr std::uint8_t FLAG_CARGO_44 = 0x01;
 constexpr std::uint8_t FLAG_CARGO_45 = 0x02;
-constexpr std::uint8_t FLAGS_KEPT = 0xDF;
 // Cargo ids below this are the station's cargo slots; a computer company's
 // slot at or above it takes any cargo.
 constexpr std::uint8_t STATION_CARGOS = 44;
@@ -52,7 +51,6 @@ constexpr std::uint8_t CARGO_SPECIAL_A = 44;
 constexpr std::uint8_t CARGO_SPECIAL_B = 45;
 constexpr std::uint8_t WAIT_HALF = 1;
 constexpr std::uint8_t WAIT_ALL = 2;
-constexpr std::uint8_t CAR_CLASS_KIND2 = 2;
 
 formats::RecordView<TrainConstants> consts(const TrainStepView& view) {
     return train_constants(view_image(view), view.map.record_faults);
@@ -177,7 +175,7 @@ void recount_consist(TrainStepView& view, std::int32_t train) {
         if (cargo == CARGO_SPECIAL_B) flags |= FLAG_CARGO_45;
         const std::int32_t v = car_type_value(view, car);
         weight += v;
-        if (row.get(CarTypeRow::car_class) == CAR_CLASS_KIND2) weight2 += v;
+        if (row.get(CarTypeRow::car_class) == CarTypeRow::class_kind2) weight2 += v;
     });
     view.write(T::train_flags, train, flags);
     if (view.read(T::wait_timer, train) == 0)
@@ -185,7 +183,8 @@ void recount_consist(TrainStepView& view, std::int32_t train) {
     view.write(T::train_weight, train, weight);
     view.write(T::weight_kind2, train, weight2);
     if (view.option_34545 == 0)
-        view.write(T::train_flags, train, view.read(T::train_flags, train) & FLAGS_KEPT);
+        view.write(T::train_flags, train,
+                   view.read(T::train_flags, train) & static_cast<std::uint8_t>(~T::flag_bit5));
     else
         note_deviation(view.deviation_notes, "train_consist_570229",
                        "a changed consist keeps bit 5 of the train's flags",
