@@ -7,8 +7,11 @@ if(KELBO_WERROR)
   add_compile_options(-Werror)
 endif()
 if(KELBO_SANITIZE)
+  # Line tables only (-g1, after the Debug type's -g): the sanitizers' reports
+  # keep file and line, and each of the hundred test executables no longer
+  # carries a full copy of every library's debug information.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer -O1 -g)
+                      -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
