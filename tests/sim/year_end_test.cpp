@@ -135,10 +135,10 @@ TEST(EngineBenchmark, CandidatesDrawsAndClamp) {
     for (const EngineCase& c : cases) {
         test::DataImageBuilder image;
         const std::uint32_t row = formats::engine_row_va(0);
-        image.set_u8(row, c.offered ? 1 : 0);
+        image.set_u8(row + formats::ENGINE_FLAG, c.offered ? 1 : 0);
         image.set_u8(row + formats::ENGINE_CLASS, c.kind);
         image.set_u8(row + formats::ENGINE_FIRST_CAR, 1);
-        image.set_i32(row + 20, c.figure);
+        image.set_i32(row + formats::ENGINE_TOP_SPEED, c.figure);
         image.set_i16(formats::car_row_va(1) + formats::CAR_FIRST_YEAR, c.first_year);
         image.set_i16(formats::car_row_va(1) + formats::CAR_LAST_YEAR, c.last_year);
         formats::ExeTables tables = testing::finance_tables();
@@ -201,6 +201,33 @@ TEST(IndustryYear, AComputerOwnersBoardSmoothsThePercent) {
             if (previous == 0.137f) {
                 EXPECT_EQ(want, human ? 80 : 90);
             }
+        }
+    }
+}
+
+TEST(IndustryYear, ABuildingTypePastThePriceTableIsWorthNothing) {
+    // Every word of the data image reads non-zero, prices included.
+    test::DataImageBuilder image;
+    image.set_bytes(formats::DATA_IMAGE_BASE,
+                    formats::Bytes(formats::DATA_IMAGE_SIZE, std::uint8_t{1}));
+    formats::ExeTables tables = testing::finance_tables();
+    tables.data_image = image.image();
+    for (const std::uint8_t type : {std::uint8_t{10}, std::uint8_t{200}}) {
+        FinanceGame g(testing::YEAR_1850, tables);
+        g.map().pool(IndustryRecord::pool).record_size = IndustryRecord::size;
+        const auto b =
+            static_cast<std::int32_t>(testing::add_record(g.map(), IndustryRecord::pool));
+        auto rec = *find_record_mut<IndustryRecord>(g.map(), b);
+        rec.set(IndustryRecord::industry_type, 3);
+        rec.set(IndustryRecord::building_type, type);
+        rec.set(IndustryRecord::profit_ratio, 0.137f);  // percent 80
+        industry_year_step(g.sim(), g.world);
+        const std::int16_t k =
+            find_record<IndustryRecord>(g.map(), b)->get(IndustryRecord::profit_k);
+        if (type == 200) {
+            EXPECT_EQ(k, 0);
+        } else {
+            EXPECT_LT(k, 0);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/data_image.hpp"
+#include "formats/footprint.hpp"
 #include "formats/numeric.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_finance.hpp"
@@ -51,9 +52,9 @@ struct EngineFacts {
 EngineFacts engine_facts(const formats::DataImage& image, std::uint32_t k) {
     const std::uint32_t va = formats::engine_row_va(k);
     EngineFacts e;
-    e.exists = image.u8_at(va).value_or(0) != 0;
+    e.exists = image.u8_at(va + formats::ENGINE_FLAG).value_or(0) != 0;
     e.kind = image.u8_at(va + formats::ENGINE_CLASS).value_or(0);
-    e.figure = static_cast<std::int32_t>(image.u32_at(va + 20).value_or(0));
+    e.figure = static_cast<std::int32_t>(image.u32_at(va + formats::ENGINE_TOP_SPEED).value_or(0));
     const std::uint8_t car = image.u8_at(va + formats::ENGINE_FIRST_CAR).value_or(0);
     if (car < formats::CAR_ROW_COUNT) {
         const std::uint32_t cva = formats::car_row_va(car);
@@ -143,8 +144,10 @@ void industry_year_step(Sim& sim, World& world) {
         if (type == 0 || b->get(B::destroyed) != 0) continue;
         const std::int16_t owner = b->get(B::owner);
         // Unowned: the base price with the game's and the territory's cost
-        // factors alone; owned: what the owner paid.
-        const std::int64_t price = industry_price(view, g, 0);
+        // factors alone (a building type past the price table is worth
+        // nothing); owned: what the owner paid.
+        const bool priced = owner != 0 || b->get(B::building_type) < formats::BUILDING_TYPE_COUNT;
+        const std::int64_t price = priced ? industry_price(view, g, 0) : 0;
 
         IndustryYearInput in;
         in.row = type < view.industry_inputs.size() ? &view.industry_inputs[type] : nullptr;
