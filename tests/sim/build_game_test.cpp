@@ -48,12 +48,8 @@ test::DataImageBuilder game_data() {
     return d;
 }
 
-WorldCommand build(const auto& c) {
-    return WorldCommand{cmd::Build{BuildCommand{c}}};
-}
-
-TEST(BuildGame, FoundLayBuildBuyAndOrder) {
-    BuildWorld w(16, 12, game_data());
+// The human player in the person roster, at the start of 1850.
+std::int32_t add_player(BuildWorld& w) {
     const std::int32_t person = w.add<PersonRecord>();
     w.rec<PersonRecord>(person).set(PersonRecord::exists, 1);
     w.rec<PersonRecord>(person).set(PersonRecord::human, 1);
@@ -62,6 +58,16 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     st.set(SB::person_count, 1);
     st.set(SB::person_ids[0], static_cast<std::uint16_t>(person));
     w.world.clock = 1850 * MINUTES_PER_YEAR;
+    return person;
+}
+
+WorldCommand build(const auto& c) {
+    return WorldCommand{cmd::Build{BuildCommand{c}}};
+}
+
+TEST(BuildGame, FoundLayBuildBuyAndOrder) {
+    BuildWorld w(16, 12, game_data());
+    const std::int32_t person = add_player(w);
 
     w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
     ASSERT_EQ(state_block(w.map()).get(SB::company_count), 1);
@@ -124,14 +130,7 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
 // A founded company plays a whole year: the year end closes its books.
 TEST(BuildGame, AWholeYearClosesTheBooks) {
     BuildWorld w(16, 12, game_data());
-    const std::int32_t person = w.add<PersonRecord>();
-    w.rec<PersonRecord>(person).set(PersonRecord::exists, 1);
-    w.rec<PersonRecord>(person).set(PersonRecord::human, 1);
-    w.rec<PersonRecord>(person).set(PersonRecord::cash, 250000.0);
-    auto st = state_block(w.map());
-    st.set(SB::person_count, 1);
-    st.set(SB::person_ids[0], static_cast<std::uint16_t>(person));
-    w.world.clock = 1850 * MINUTES_PER_YEAR;
+    const std::int32_t person = add_player(w);
     w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
     ASSERT_EQ(state_block(w.map()).get(SB::company_count), 1);
     const std::int32_t c = state_block(w.map()).get(SB::company_ids[0]);
