@@ -33,6 +33,10 @@ inline constexpr std::size_t ENGINE_HAS_SECOND = 43;
 inline constexpr std::size_t ENGINE_FIRST_CAR = 44;
 inline constexpr std::size_t ENGINE_SECOND_CAR = 45;
 inline constexpr std::size_t ENGINE_TOTAL = 46;
+// The engine exists (non-zero), and its top speed, the year's engine
+// benchmark figure.
+inline constexpr std::size_t ENGINE_FLAG = 0;
+inline constexpr std::size_t ENGINE_TOP_SPEED = 20;
 // Car row bytes: the row opens with the car's five-character code, which the
 // map scenes use to name its sprites.
 inline constexpr std::size_t CAR_CODE = 0;

@@ -104,6 +104,8 @@ struct HeaderBlock {
     // The local seat of a saved network game.
     static constexpr Field<HeaderBlock, std::uint32_t> local_word{35290};
     static constexpr Field<HeaderBlock, std::uint32_t> local_company{35388};
+    // Non-zero: a stock split's message does not advance the message serial.
+    static constexpr Field<HeaderBlock, std::uint8_t> quiet_split{34560};
 };
 
 // The state block, the live state of a game.
@@ -218,6 +220,12 @@ struct StateBlock {
     static constexpr U8 limits_lifted{14482};
     // 0 when manager m is free, else the low byte of the employer's id.
     static constexpr FieldRow<StateBlock, std::uint8_t> manager_taken{14625};
+    // The year end: the board may warn, fire and liquidate; the year's
+    // engine benchmark (4..200); the year's tallies cleared beside
+    // loads_this_year.
+    static constexpr U8 board_actions{466};
+    static constexpr U8 engine_benchmark{14624};
+    static constexpr ByteRun<StateBlock> year_tallies{14369, 8};
 };
 
 // The trailer block after the state block.

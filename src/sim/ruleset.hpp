@@ -28,6 +28,7 @@ inline constexpr std::uint64_t FIX_MERGER_PERMISSION = 1ull << 1;
 inline constexpr std::uint64_t FIX_TERRITORY_RIGHTS_PER_KIND = 1ull << 10;
 inline constexpr std::uint64_t FIX_TRAINS_MIDNIGHT_MINUTE = 1ull << 11;
 inline constexpr std::uint64_t FIX_BROKEN_TRAIN_DECELERATION = 1ull << 12;
+inline constexpr std::uint64_t FIX_OVERHEAD_AVERAGE = 1ull << 14;
 
 struct GameplayFix {
     std::string_view key;

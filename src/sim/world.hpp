@@ -82,6 +82,11 @@ struct Sim {
     // it passes, applies it; bit 0 of the result = refused, bits 8..15 the
     // refusal code.
     std::uint64_t run_build_command(World& world, const BuildCommand& command);
+
+    // The message log: open (an empty text) only while the year end fires
+    // the status-line trigger; what the rules write there goes into the
+    // year's history record.
+    std::optional<formats::Bytes> message_log;
 };
 
 // The code of a call made while no simulation is loaded (refused, no such

@@ -129,7 +129,7 @@ TEST(Advance, DayEndDispatch) {
         std::uint64_t weeks, months, years;
     };
     const Case cases[] = {{0, 6, 0, 0, 0},  {0, 7, 1, 0, 0},  {4, 14, 1, 0, 0},
-                          {4, 21, 1, 0, 0}, {2, 28, 1, 1, 0}, {11, 28, 1, 1, 1}};
+                          {4, 21, 1, 0, 0}, {2, 28, 1, 1, 0}, {11, 28, 2, 1, 1}};
     for (const Case& c : cases) {
         const std::int32_t start =
             YEAR_1850 + c.month_index * MINUTES_PER_MONTH + (c.day - 1) * DAY + 1439;
@@ -150,7 +150,8 @@ TEST(Advance, LastDayOfTheYear) {
     w.advance(1);
     EXPECT_EQ(w.clock, YEAR_1850 + MINUTES_PER_YEAR);
     const auto& c = w.sim->step_counters;
-    EXPECT_EQ(c.count("sim_week_end"), 1u);
+    // The year end runs one more week end of its own.
+    EXPECT_EQ(c.count("sim_week_end"), 2u);
     EXPECT_EQ(c.count("sim_month_end"), 1u);
     EXPECT_EQ(c.count("sim_year_end"), 1u);
     EXPECT_EQ(w.sim->map.year, 1851);

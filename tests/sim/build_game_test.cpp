@@ -48,12 +48,8 @@ test::DataImageBuilder game_data() {
     return d;
 }
 
-WorldCommand build(const auto& c) {
-    return WorldCommand{cmd::Build{BuildCommand{c}}};
-}
-
-TEST(BuildGame, FoundLayBuildBuyAndOrder) {
-    BuildWorld w(16, 12, game_data());
+// The human player in the person roster, at the start of 1850.
+std::int32_t add_player(BuildWorld& w) {
     const std::int32_t person = w.add<PersonRecord>();
     w.rec<PersonRecord>(person).set(PersonRecord::exists, 1);
     w.rec<PersonRecord>(person).set(PersonRecord::human, 1);
@@ -62,6 +58,16 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     st.set(SB::person_count, 1);
     st.set(SB::person_ids[0], static_cast<std::uint16_t>(person));
     w.world.clock = 1850 * MINUTES_PER_YEAR;
+    return person;
+}
+
+WorldCommand build(const auto& c) {
+    return WorldCommand{cmd::Build{BuildCommand{c}}};
+}
+
+TEST(BuildGame, FoundLayBuildBuyAndOrder) {
+    BuildWorld w(16, 12, game_data());
+    const std::int32_t person = add_player(w);
 
     w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
     ASSERT_EQ(state_block(w.map()).get(SB::company_count), 1);
@@ -119,6 +125,34 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
         EXPECT_EQ(stops_seen[i], static_cast<std::int32_t>((i + stops_seen[0]) % 2)) << i;
     EXPECT_GT(w.rec<T>(t).get(T::leg_start), 1850 * MINUTES_PER_YEAR);
     EXPECT_EQ(w.sim().deviation_notes.find("write_missing_record"), nullptr);
+}
+
+// A founded company plays a whole year: the year end closes its books.
+TEST(BuildGame, AWholeYearClosesTheBooks) {
+    BuildWorld w(16, 12, game_data());
+    const std::int32_t person = add_player(w);
+    w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
+    ASSERT_EQ(state_block(w.map()).get(SB::company_count), 1);
+    const std::int32_t c = state_block(w.map()).get(SB::company_ids[0]);
+    w.rec<C>(c).set(C::ledger(0, 12), -1234.0);
+
+    w.world.advance(MINUTES_PER_YEAR);
+    EXPECT_EQ(w.world.clock, 1851 * MINUTES_PER_YEAR);
+    EXPECT_EQ(w.sim().step_counters.count("sim_year_end"), 1u);
+    EXPECT_EQ(w.sim().step_counters.count("company_annual_review"), 1u);
+    EXPECT_EQ(w.sim().step_counters.count("company_year_end"), 1u);
+    auto co = w.rec<C>(c);
+    EXPECT_EQ(co.get(C::ledger(1, 12)), -1234.0);
+    for (std::size_t k = 0; k < C::ledger_categories; ++k)
+        EXPECT_EQ(co.get(C::ledger(0, k)), 0.0) << k;
+    EXPECT_EQ(co.get(C::history(1, 13)), co.get(C::chairman_salary));
+    EXPECT_EQ(co.get(C::history(1, 12)), co.get(C::chairman_standing));
+    EXPECT_GE(co.get(C::yearly_charge), 1000);
+    // The person's year: this year's cash heads the wealth list, and the
+    // history record names the player's company.
+    EXPECT_EQ(w.rec<PersonRecord>(person).get(PersonRecord::wealth_cash[0]),
+              w.rec<PersonRecord>(person).get(PersonRecord::cash));
+    EXPECT_EQ(formats::load_le<std::int32_t>(w.map().state, SB::uncompared.at + 12), c);
 }
 
 }  // namespace

@@ -168,6 +168,10 @@ struct CompanyFinance {
 double five_year_weighted_return(const CompanyFinance& view, std::int32_t year, std::int32_t months,
                                  double price);
 
+// A ledger row's revenue (categories 0..4) and its net, all categories.
+double ledger_revenue(const LedgerRow& row);
+double ledger_net(const LedgerRow& row);
+
 // i32(x): truncation saturating to 64 bits, then the low 32 bits.
 std::int32_t low_i32(double x);
 

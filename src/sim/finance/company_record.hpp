@@ -175,6 +175,16 @@ struct CompanyRecord {
     static constexpr formats::Field<CompanyRecord, double> history(std::size_t r, std::size_t j) {
         return {18870 + 112 * r + 8 * j};
     }
+
+    // The board's yearly review: the year of the chairman's last bonus, the
+    // year of its warning and this year's bonus.
+    static constexpr I16 bonus_year{1134};
+    static constexpr I16 warning_year{1138};
+    static constexpr I32 bonus_paid{1140};
+    // A delivery counter of territory block t that the year end clears with
+    // the block's other this-year counters.
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_tally_this_year{1394,
+                                                                                              493};
 };
 
 }  // namespace kelbo::sim

@@ -19,20 +19,6 @@ double f32(double x) {
     return static_cast<double>(static_cast<float>(x));
 }
 
-double revenue(const LedgerRow& row) {
-    double sum = 0.0;
-    for (std::size_t c = 0; c < 5; ++c)
-        sum += row[c];
-    return sum;
-}
-
-double net_income(const LedgerRow& row) {
-    double sum = 0.0;
-    for (const double x : row)
-        sum += x;
-    return sum;
-}
-
 // The percent rate of interest: base + modifier points + a rounding nudge.
 std::int32_t interest_points(const FinanceEnv& env) {
     return low_i32((static_cast<double>(env.base_interest) + env.interest_percent * 0.01 + 0.001) *
@@ -55,6 +41,20 @@ double average_bond_rate(const std::vector<Bond>& bonds) {
 
 }  // namespace
 
+double ledger_revenue(const LedgerRow& row) {
+    double sum = 0.0;
+    for (std::size_t c = 0; c < 5; ++c)
+        sum += row[c];
+    return sum;
+}
+
+double ledger_net(const LedgerRow& row) {
+    double sum = 0.0;
+    for (const double x : row)
+        sum += x;
+    return sum;
+}
+
 double CompanyFinance::per_share_value(const FinanceEnv& env, std::int32_t kind) const {
     const double S = static_cast<double>(shares);
     const auto annualised = [&](double T, double L) {
@@ -69,9 +69,9 @@ double CompanyFinance::per_share_value(const FinanceEnv& env, std::int32_t kind)
         case 1:
             return -balance[7] / S;
         case 2:
-            return annualised(revenue(ledger_year), revenue(ledger_past[0])) / S;
+            return annualised(ledger_revenue(ledger_year), ledger_revenue(ledger_past[0])) / S;
         case 3:
-            return annualised(net_income(ledger_year), net_income(ledger_past[0])) / S;
+            return annualised(ledger_net(ledger_year), ledger_net(ledger_past[0])) / S;
         case 4:
             return static_cast<double>(dividend);
         default:
@@ -216,8 +216,8 @@ double CompanyFinance::dividend_limit(const FinanceEnv& env) const {
         for (std::int32_t i = s; i <= last; ++i) {
             const LedgerRow& row =
                 i == 0 ? ledger_year : ledger_past[static_cast<std::size_t>(i - 1)];
-            r = std::max(r, revenue(row));
-            n = std::max(n, net_income(row));
+            r = std::max(r, ledger_revenue(row));
+            n = std::max(n, ledger_net(row));
         }
         f = std::min(n, 0.5 * std::max(r, n));
         if (age < 2 && S * fp * 0.05 >= f) f = S * fp * 0.05;
@@ -235,7 +235,7 @@ CreditRatingResult CompanyFinance::credit_rating(const FinanceEnv& env, std::int
     for (std::int32_t k = 1; k <= 4; ++k) {
         if (Y - k < F) continue;
         const LedgerRow& row = ledger_past[static_cast<std::size_t>(k - 1)];
-        i += (5 - k) * (net_income(row) - row[CAT_INTEREST]);
+        i += (5 - k) * (ledger_net(row) - row[CAT_INTEREST]);
     }
     const double a = average_bond_rate(bonds);
     const double cash = balance[0];

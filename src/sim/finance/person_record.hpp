@@ -63,6 +63,13 @@ struct PersonRecord {
     // The computer person's turn: the flag
     // set when the person gives up founding and trades shares instead.
     static constexpr formats::Field<PersonRecord, std::uint8_t> ai_trader{1356};
+
+    // Ten yearly pairs (personal cash, stock wealth), newest first; the year
+    // end pushes one pair.
+    static constexpr formats::FieldRow<PersonRecord, double> wealth_cash{307, 16};
+    static constexpr formats::FieldRow<PersonRecord, double> wealth_stock{315, 16};
+    static constexpr formats::ByteRun<PersonRecord> wealth_history{307, 160};
+    static constexpr std::size_t wealth_years = 10;
 };
 
 }  // namespace kelbo::sim
