@@ -20,6 +20,7 @@
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/settlement.hpp"
 #include "sim/trainstep/station_work.hpp"
 
 namespace kelbo::sim {
@@ -167,21 +168,15 @@ void computer_consist_plan(TrainStepView& view, std::int32_t train) {
 void recount_consist(TrainStepView& view, std::int32_t train) {
     std::uint8_t flags = view.read(T::train_flags, train) &
                          static_cast<std::uint8_t>(~(FLAG_CARGO_44 | FLAG_CARGO_45));
-    std::int32_t weight = 0, weight2 = 0;
     for_each_train_car(view, train, [&](std::int32_t car) {
-        const auto row = car_row(view, car);
-        const std::uint8_t cargo = row.get(CarTypeRow::cargo);
+        const std::uint8_t cargo = car_row(view, car).get(CarTypeRow::cargo);
         if (cargo == CARGO_SPECIAL_A) flags |= FLAG_CARGO_44;
         if (cargo == CARGO_SPECIAL_B) flags |= FLAG_CARGO_45;
-        const std::int32_t v = car_type_value(view, car);
-        weight += v;
-        if (row.get(CarTypeRow::car_class) == CarTypeRow::class_kind2) weight2 += v;
     });
     view.write(T::train_flags, train, flags);
     if (view.read(T::wait_timer, train) == 0)
         view.write(T::wait_timer, train, view.read(T::wait_base, train));
-    view.write(T::train_weight, train, weight);
-    view.write(T::weight_kind2, train, weight2);
+    train_weights_recount(view, train);
     if (view.option_34545 == 0)
         view.write(T::train_flags, train,
                    view.read(T::train_flags, train) & static_cast<std::uint8_t>(~T::flag_bit5));
@@ -401,13 +396,6 @@ void train_consist_change(TrainStepView& view, std::int32_t train) {
         station_work(view, train);
     }
     train_window_update(view, train);
-}
-
-void train_stop_cargo_work(TrainStepView& view, std::int32_t train) {
-    // TODO: the unload decisions, the border wait and the deliveries; the
-    // train goes straight to its settlement.
-    record_step(view.step_counters, "train_stop_cargo_work");
-    station_drop_lot(view, train);
 }
 
 }  // namespace kelbo::sim
