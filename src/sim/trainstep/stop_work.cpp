@@ -129,6 +129,8 @@ void computer_consist_plan(TrainStepView& view, std::int32_t train) {
     const auto s =
         static_cast<std::uint32_t>(static_cast<std::int32_t>(view.read(T::current_stop, train)));
     const std::uint16_t stops = view.read(T::cars, train);
+    // A train without stops has no next stop to plan for.
+    if (stops == 0) return;
     const std::uint32_t next = static_cast<std::uint16_t>((s + 1) & 0xFFFF) % stops;
     if ((view.stop_get(train, s, S::flags) & S::flag_waypoint) ||
         (view.stop_get(train, next, S::flags) & S::flag_waypoint))
