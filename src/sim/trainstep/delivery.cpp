@@ -46,13 +46,6 @@ constexpr std::uint32_t LEDGER_STATION_REVENUE = 2;
 constexpr std::uint8_t INDUSTRY_TRADING_POST = 28;
 constexpr std::int32_t BORDER_WAIT = 11520;
 constexpr std::int32_t BORDER_WAIT_IMPROVED = 5760;
-constexpr std::int32_t IMPROVEMENT_BORDER = 0x200;
-// The passenger improvements that raise the station's share of a delivery.
-constexpr std::int32_t IMPROVEMENT_BONUS_A = 0x40;
-constexpr std::int32_t IMPROVEMENT_BONUS_B = 0x20;
-constexpr std::int32_t IMPROVEMENT_BONUS_C = 0x8000;
-constexpr std::int32_t IMPROVEMENT_BONUS_D = 0x10000;
-constexpr std::int32_t IMPROVEMENT_BONUS_E = 0x80;
 constexpr std::uint8_t SELL_WANTED_ONLY = 1;
 constexpr std::uint8_t SELL_ALWAYS = 2;
 constexpr std::uint8_t SELL_SHIFT = 4;
@@ -195,15 +188,15 @@ std::int32_t station_revenue(const TrainStepView& view, std::int32_t station, st
         auto add = [&](formats::Field<TrainConstants, double> f) {
             bonus = to_i32(static_cast<double>(bonus) + p * k.get(f));
         };
-        if (bits & IMPROVEMENT_BONUS_A)
+        if (bits & S::improvement_bonus_a)
             bonus = to_i32(p * k.get(K::station_bonus_c));
-        else if (bits & IMPROVEMENT_BONUS_B)
+        else if (bits & S::improvement_bonus_b)
             bonus = to_i32(p * k.get(K::dwell_multiplier_floor));
-        if (bits & IMPROVEMENT_BONUS_C)
+        if (bits & S::improvement_bonus_c)
             add(K::station_bonus_a);
-        else if (bits & IMPROVEMENT_BONUS_D)
+        else if (bits & S::improvement_bonus_d)
             add(K::station_bonus_c);
-        if (bits & IMPROVEMENT_BONUS_E) add(K::station_bonus_b);
+        if (bits & S::improvement_bonus_e) add(K::station_bonus_b);
     }
     const std::int32_t owner = there ? view.read(S::owner, station) : 0;
     const std::int32_t territory = there ? view.read(S::territory, station) : 0;
@@ -367,7 +360,8 @@ void train_stop_cargo_work(TrainStepView& view, std::int32_t train) {
         header_block(view.map).get(formats::HeaderBlock::no_border_wait) != 0;
     const std::int32_t station_group = territory_group(view, view.read(S::territory, station));
     const std::int32_t per_car =
-        station_exists(view, station) && (view.read(S::improvements, station) & IMPROVEMENT_BORDER)
+        station_exists(view, station) &&
+                (view.read(S::improvements, station) & S::improvement_border)
             ? BORDER_WAIT_IMPROVED
             : BORDER_WAIT;
     std::int32_t wait = 0;

@@ -21,6 +21,7 @@
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/delivery.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/station_work.hpp"
 
 namespace kelbo::sim {
 
@@ -32,12 +33,9 @@ using S = StationRecord;
 using T = TrainRecord;
 using St = formats::StateBlock;
 
-constexpr std::uint32_t CATEGORY_DWELL = 41;
 constexpr std::uint32_t LEDGER_STATION_FEES = 2;
 constexpr std::uint32_t LEDGER_TRACK_SHARE = 4;
 constexpr std::int32_t DWELL_PER_LOT = 2880;
-constexpr std::int32_t IMPROVEMENT_BIT3 = 0x08;
-constexpr std::int32_t IMPROVEMENT_BIT4 = 0x10;
 constexpr std::int32_t SPEED_PER_TILE_MINUTE = 140000;
 constexpr std::int32_t SPEED_OF_AN_INSTANT_LEG = 30;
 constexpr std::int32_t RECORD_MARGIN = 5;
@@ -198,20 +196,10 @@ void station_drop_lot(TrainStepView& view, std::int32_t train) {
 
     // The dwell: a day and a half per lot and one more, shortened by the
     // station's improvements and the company's dwell factor.
-    std::int32_t dwell = n * DWELL_PER_LOT + DWELL_PER_LOT;
-    if (station_exists(view, st)) {
-        const std::int32_t bits = view.read(S::improvements, st);
-        if (bits & IMPROVEMENT_BIT3)
-            dwell = to_i32(static_cast<double>(dwell) * k.get(K::wear_maintenance));
-        else if (bits & IMPROVEMENT_BIT4)
-            dwell = to_i32(static_cast<double>(dwell) * k.get(K::dwell_factor_bit4));
-    }
-    double m = static_cast<double>(
-        cost_multiplier(view.map, CATEGORY_DWELL, company, 0, view.read(T::territory, train)));
-    if (m < k.get(K::dwell_multiplier_floor))
-        m = static_cast<double>(k.get(K::dwell_multiplier_low));
-    view.write(T::wait_timer, train,
-               wrap_add(view.read(T::wait_base, train), to_i32(static_cast<double>(dwell) / m)));
+    const std::int32_t dwell = n * DWELL_PER_LOT + DWELL_PER_LOT;
+    view.write(
+        T::wait_timer, train,
+        wrap_add(view.read(T::wait_base, train), stop_dwell_minutes(view, train, st, dwell)));
 
     const std::int32_t fees = wrap_add(station_fee(view, origin, fee_origin, company),
                                        station_fee(view, st, fee_here, company));

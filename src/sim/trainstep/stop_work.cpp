@@ -40,9 +40,7 @@ constexpr std::uint32_t CATEGORY_RAMP = 46;
 constexpr std::uint32_t CATEGORY_RAMP_ENGINE = 47;
 constexpr std::uint8_t TRACK_KIND_SLOW = 1;
 constexpr std::uint8_t TRACK_KIND_SPECIAL = 3;
-constexpr std::uint8_t TILE_COUNTED_TRACK = 0x80;  // byte 2
-constexpr std::uint8_t TILE_SPECIAL_TRACK = 0x40;  // byte 3
-constexpr std::uint8_t PIECE_SPECIAL = 0x08;       // `marks` of the piece
+constexpr std::uint8_t PIECE_SPECIAL = 0x08;  // `marks` of the piece
 constexpr std::uint8_t FLAG_CARGO_44 = 0x01;
 constexpr std::uint8_t FLAG_CARGO_45 = 0x02;
 // Cargo ids below this are the station's cargo slots; a computer company's
@@ -208,11 +206,13 @@ std::pair<std::int32_t, std::uint8_t> train_target_speed(const TrainStepView& vi
         const std::int32_t x = view.read(C::tile_x, car), y = view.read(C::tile_y, car);
         const std::uint16_t piece = view.tile_track_piece(x, y);
         const auto p = find_record<TrackRecord>(view.map, piece);
-        if (view.tile_byte(x, y, 2) & TILE_COUNTED_TRACK) {
+        // On a tile with byte 2's bridge bit the piece's kind counts; on one
+        // with byte 3's bit a piece marked special counts as kind 3.
+        if (view.tile_byte(x, y, 2) & formats::TILE_BYTE2_BRIDGE) {
             const std::uint8_t k = p ? p->get(TrackRecord::bridge_kind) : 0;
             if (rank(view, best) < rank(view, k)) best = k;
         }
-        if (piece != 0 && (view.tile_byte(x, y, 3) & TILE_SPECIAL_TRACK) && p &&
+        if (piece != 0 && (view.tile_byte(x, y, 3) & formats::TILE_BYTE3_NO_DOUBLE) && p &&
             (p->get(TrackRecord::marks) & PIECE_SPECIAL) &&
             rank(view, best) < rank(view, TRACK_KIND_SPECIAL))
             best = TRACK_KIND_SPECIAL;
