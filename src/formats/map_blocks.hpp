@@ -71,6 +71,9 @@ struct HeaderBlock {
     static constexpr Field<HeaderBlock, std::uint8_t> byte_34557{34557};
     static constexpr Field<HeaderBlock, std::uint8_t> option_34558{34558};
     static constexpr Field<HeaderBlock, std::uint8_t> no_town_growth{34559};
+    // Non-zero: lots crossing a territory border make their train wait no
+    // longer.
+    static constexpr Field<HeaderBlock, std::uint8_t> no_border_wait{34561};
     // Companies may lay only their allowance of new track cells.
     static constexpr Field<HeaderBlock, std::uint8_t> limited_track{34546};
     // Four 32-byte option entries; bytes 17..27 of each are cached values.
@@ -149,6 +152,11 @@ struct StateBlock {
     // Loads hauled of the whole game, this year and lifetime.
     static constexpr Field<StateBlock, std::uint32_t> loads_this_year{14365};
     static constexpr Field<StateBlock, std::uint32_t> loads_lifetime{14377};
+    // Of the same loads: tiles run times loads, and that times the leg speed.
+    static constexpr Field<StateBlock, std::uint32_t> load_distance_this_year{14369};
+    static constexpr Field<StateBlock, std::uint32_t> load_distance_speed_this_year{14373};
+    static constexpr Field<StateBlock, std::uint32_t> load_distance_lifetime{14381};
+    static constexpr Field<StateBlock, std::uint32_t> load_distance_speed_lifetime{14385};
     static constexpr Field<StateBlock, std::uint8_t> outcome_level{14472};
     // The scenario's four game variables.
     static constexpr FieldRow<StateBlock, std::int32_t> variables{14502};
@@ -221,11 +229,9 @@ struct StateBlock {
     // 0 when manager m is free, else the low byte of the employer's id.
     static constexpr FieldRow<StateBlock, std::uint8_t> manager_taken{14625};
     // The year end: the board may warn, fire and liquidate; the year's
-    // engine benchmark (4..200); the year's tallies cleared beside
-    // loads_this_year.
+    // engine benchmark (4..200).
     static constexpr U8 board_actions{466};
     static constexpr U8 engine_benchmark{14624};
-    static constexpr ByteRun<StateBlock> year_tallies{14369, 8};
 };
 
 // The trailer block after the state block.
@@ -235,6 +241,9 @@ struct TrailerBlock {
     // Option bits of an older map.
     static constexpr Field<TrailerBlock, std::uint8_t> options{50};
     static constexpr Field<TrailerBlock, std::uint16_t> start_year{34};
+    // The revenue levels (0..10) of human-run and computer-run companies.
+    static constexpr Field<TrailerBlock, std::uint8_t> player_revenue_level{52};
+    static constexpr Field<TrailerBlock, std::uint8_t> computer_revenue_level{53};
 };
 
 // The ten bytes of one tile.

@@ -8,6 +8,7 @@
 #include "formats/numeric.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/industry.hpp"
+#include "sim/industry_purchase.hpp"
 #include "sim/industry_record.hpp"
 #include "sim/records.hpp"
 #include "sim/trainstep/arrive.hpp"
@@ -270,6 +271,28 @@ IndustryYearResult industry_year_ratio(const IndustryYearInput& in) {
                    static_cast<double>(in.value) * 0.25));
     r.profit_k = static_cast<std::int16_t>(r.profit / 1000);
     return r;
+}
+
+IndustryYearInput industry_year_input(const TrainStepView& view, std::int32_t industry) {
+    IndustryYearInput in;
+    const auto g = find_record<IndustryRecord>(view.map, industry);
+    if (!g) return in;
+    const std::uint8_t type = g->get(B::industry_type);
+    if (type < view.industry_inputs.size()) in.row = &view.industry_inputs[type];
+    for (std::uint32_t c = 0; c < in.cargo_enabled.size(); ++c)
+        in.cargo_enabled[c] = state_option_flag(view, c) ? 1 : 0;
+    in.year = view.year;
+    for (std::size_t k = 0; k < SLOTS; ++k) {
+        in.delivered[k] = static_cast<std::int8_t>(g->get(B::lots_delivered[k]));
+        in.made[k] = static_cast<std::int8_t>(g->get(B::lots_made[k]));
+    }
+    in.previous = g->get(B::profit_ratio);
+    in.value = static_cast<std::int32_t>(static_cast<std::uint64_t>(
+        g->get(B::owner) != 0 ? static_cast<std::int64_t>(g->get(B::price_paid))
+                              : industry_price(view, industry, 0)));
+    in.received = g->get(B::lots_received);
+    in.no_lot_expiry = no_lot_expiry(view.map);
+    return in;
 }
 
 }  // namespace kelbo::sim

@@ -62,4 +62,10 @@ struct IndustryYearResult {
 // make, as a percent (100 neutral) and the year's profit on its value.
 IndustryYearResult industry_year_ratio(const IndustryYearInput& in);
 
+// The year end's input for one industry, read from its record in the view's
+// year: its type row, the enabled cargos, its counts, its previous ratio and
+// its value (the price its owner paid; an unowned industry's price for
+// company 0). `row` points into the view's rows; none for a type without one.
+IndustryYearInput industry_year_input(const TrainStepView& view, std::int32_t industry);
+
 }  // namespace kelbo::sim

@@ -25,6 +25,9 @@ inline constexpr std::size_t FIX_COUNT = 15;
 
 // Bits the simulation tests by name.
 inline constexpr std::uint64_t FIX_MERGER_PERMISSION = 1ull << 1;
+inline constexpr std::uint64_t FIX_STATION_FEE_OWN_STATION = 1ull << 2;
+inline constexpr std::uint64_t FIX_STATION_FEE_UNOWNED = 1ull << 3;
+inline constexpr std::uint64_t FIX_STATION_REVENUE_EFFECT = 1ull << 4;
 inline constexpr std::uint64_t FIX_TERRITORY_RIGHTS_PER_KIND = 1ull << 10;
 inline constexpr std::uint64_t FIX_TRAINS_MIDNIGHT_MINUTE = 1ull << 11;
 inline constexpr std::uint64_t FIX_BROKEN_TRAIN_DECELERATION = 1ull << 12;

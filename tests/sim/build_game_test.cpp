@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "build_fixture.hpp"
 #include "formats/data_image.hpp"
 #include "formats/footprint.hpp"
 #include "formats/industry_row.hpp"
+#include "sim/cargo/link_create.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/trains/type_rows.hpp"
+#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/settlement.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -48,6 +53,10 @@ test::DataImageBuilder game_data() {
     return d;
 }
 
+WorldCommand build(const auto& c) {
+    return WorldCommand{cmd::Build{BuildCommand{c}}};
+}
+
 // The human player in the person roster, at the start of 1850.
 std::int32_t add_player(BuildWorld& w) {
     const std::int32_t person = w.add<PersonRecord>();
@@ -61,38 +70,56 @@ std::int32_t add_player(BuildWorld& w) {
     return person;
 }
 
-WorldCommand build(const auto& c) {
-    return WorldCommand{cmd::Build{BuildCommand{c}}};
+struct Line {
+    std::int32_t company = 0;
+    std::vector<std::int32_t> stations;
+};
+
+// The human player founds a company, which builds next to its track only:
+// the first station, the line from its lead-out, then the second station at
+// the line's end.
+Line found_and_build(BuildWorld& w) {
+    const std::int32_t person = add_player(w);
+    w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
+    Line line;
+    if (state_block(w.map()).get(SB::company_count) != 1) return line;
+    line.company = state_block(w.map()).get(SB::company_ids[0]);
+    if (!find_record<C>(w.map(), line.company)) return line;
+    for (std::size_t t = 0; t < C::territory_blocks; ++t)
+        w.rec<C>(line.company).set(C::territory_rights[t], 0x0F);
+    w.world.apply(build(build_cmd::Build{line.company, 4, 2, STATION_TYPE, -1}));
+    w.world.apply(build(build_cmd::LayTrack{line.company, 4, 3, 4, 8, -1, -1, false, false, 1}));
+    w.world.apply(build(build_cmd::Build{line.company, 4, 9, STATION_TYPE, -1}));
+    line.stations = pool_ids_i32(w.map(), StationRecord::pool);
+    return line;
+}
+
+// Buys the company's train, orders one car of cargo 0 at every stop and
+// puts it on the map; its id, 0 when none was bought.
+std::int32_t buy_train(BuildWorld& w, std::int32_t c) {
+    w.world.apply(build(build_cmd::BuyTrain{c, 0, ENGINE, 0}));
+    const std::vector<std::int32_t> trains = pool_ids_i32(w.map(), T::pool);
+    if (trains.size() != 1) return 0;
+    const std::int32_t t = trains[0];
+    w.world.apply(build(build_cmd::StopCargo{t, 255, {0, 255, 255, 255, 255, 255}}));
+    w.world.apply(build(build_cmd::TrainMark{t}));
+    return t;
 }
 
 TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     BuildWorld w(16, 12, game_data());
-    const std::int32_t person = add_player(w);
-
-    w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
+    const Line line = found_and_build(w);
     ASSERT_EQ(state_block(w.map()).get(SB::company_count), 1);
-    const std::int32_t c = state_block(w.map()).get(SB::company_ids[0]);
+    const std::int32_t c = line.company;
     ASSERT_TRUE(find_record<C>(w.map(), c));
-    for (std::size_t t = 0; t < C::territory_blocks; ++t)
-        w.rec<C>(c).set(C::territory_rights[t], 0x0F);
-
-    // A company with track builds only next to it: the first station, the
-    // line from its lead-out, then the second station at the line's end.
-    w.world.apply(build(build_cmd::Build{c, 4, 2, STATION_TYPE, -1}));
-    w.world.apply(build(build_cmd::LayTrack{c, 4, 3, 4, 8, -1, -1, false, false, 1}));
-    w.world.apply(build(build_cmd::Build{c, 4, 9, STATION_TYPE, -1}));
-    const std::vector<std::int32_t> stations = pool_ids_i32(w.map(), StationRecord::pool);
+    const std::vector<std::int32_t>& stations = line.stations;
     ASSERT_EQ(stations.size(), 2u);
     EXPECT_EQ(w.rec<C>(c).get(C::station_count), 2);
     for (std::int32_t y = 1; y <= 10; ++y)
         EXPECT_NE(tile_at(w.map(), 4, y).bytes[2] & 0x20, 0) << y;
 
-    w.world.apply(build(build_cmd::BuyTrain{c, 0, ENGINE, 0}));
-    const std::vector<std::int32_t> trains = pool_ids_i32(w.map(), T::pool);
-    ASSERT_EQ(trains.size(), 1u);
-    const std::int32_t t = trains[0];
-    w.world.apply(build(build_cmd::StopCargo{t, 255, {0, 255, 255, 255, 255, 255}}));
-    w.world.apply(build(build_cmd::TrainMark{t}));
+    const std::int32_t t = buy_train(w, c);
+    ASSERT_NE(t, 0);
 
     auto r = w.rec<T>(t);
     EXPECT_EQ(r.get(T::company), c);
@@ -107,10 +134,11 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     EXPECT_EQ(stops[16], 1);
     EXPECT_EQ(w.rec<C>(c).get(C::train_count), 1);
 
-    // The train step takes the train's turns: the stop work departs the
-    // train and ramps it up to speed; it runs the line to its second stop,
-    // stands there and comes back.
-    w.world.advance(MINUTES_PER_DAY);
+    // The train step takes the train's turns: it is settled at its first
+    // stop and stands the two days' dwell of a stop with nothing delivered,
+    // then the stop work departs the train and ramps it up to speed; it
+    // runs the line to its second stop, stands there and comes back.
+    w.world.advance(3 * MINUTES_PER_DAY);
     EXPECT_GT(w.sim().step_counters.count("train_step"), 0u);
     EXPECT_GT(w.rec<T>(t).get(T::speed), 0);
     std::vector<std::int32_t> stops_seen;
@@ -124,6 +152,70 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     for (std::size_t i = 0; i < stops_seen.size(); ++i)
         EXPECT_EQ(stops_seen[i], static_cast<std::int32_t>((i + stops_seen[0]) % 2)) << i;
     EXPECT_GT(w.rec<T>(t).get(T::leg_start), 1850 * MINUTES_PER_YEAR);
+    EXPECT_EQ(w.sim().deviation_notes.find("write_missing_record"), nullptr);
+}
+
+TEST(BuildGame, TheTrainCarriesItsLoadForRevenue) {
+    BuildWorld w(16, 12, game_data());
+    // Every payment factor 1; cargo 0 earns 5000 a lot at full value.
+    auto tables = std::make_shared<formats::ExeTables>(*w.sim().tables);
+    const auto one = std::bit_cast<std::uint32_t>(1.0f);
+    tables->params_550524.fill(one);
+    tables->params_55050c.fill(one);
+    tables->params_5504bc.fill(one);
+    tables->params_550448.fill(one);
+    tables->params_55041c.fill(one);
+    tables->cargo_types.resize(formats::CARGO_COUNT);
+    tables->cargo_types[0].base_rate = 5000;
+    tables->cargo_types[0].rate_days = 20;
+    tables->cargo_types[0].lifetime = 200 * MINUTES_PER_DAY;
+    w.sim().tables = tables;
+    const Line line = found_and_build(w);
+    ASSERT_EQ(line.stations.size(), 2u);
+    const std::int32_t c = line.company;
+
+    // An industry at the first station has four lots of cargo 0 waiting.
+    const std::int32_t ind = w.add<IndustryRecord>();
+    w.rec<IndustryRecord>(ind).set(IndustryRecord::industry_id, static_cast<std::uint16_t>(ind));
+    w.rec<IndustryRecord>(ind).set(IndustryRecord::industry_type, 1);
+    w.sim().industry_inputs.resize(2);
+    w.sim().industry_inputs[1].slots[0].output_cargo = 0;
+    ASSERT_TRUE(link_create(w.map(), static_cast<std::uint16_t>(ind), line.stations[0], 1));
+    {
+        auto v = TrainStepView::open(w.sim(), w.world, w.world.clock);
+        for (int i = 0; i < 4; ++i)
+            industry_make_lot(v, ind, 0);
+        v.close(w.sim());
+    }
+    ASSERT_EQ(w.rec<StationRecord>(line.stations[0]).get(StationRecord::waiting[0]), 4);
+
+    const std::int32_t t = buy_train(w, c);
+    ASSERT_NE(t, 0);
+    auto ledger_sum = [&] {
+        double sum = 0;
+        for (std::size_t k = 0; k < C::ledger_categories; ++k)
+            sum += w.rec<C>(c).get(C::ledger_year[k]);
+        return sum;
+    };
+    const double cash0 = w.rec<C>(c).get(C::balance[C::cash_account]);
+    const double ledger0 = ledger_sum();
+    // The train loads at the first station and delivers at the second.
+    for (int day = 0; day < 30 && w.rec<C>(c).get(C::ledger_year[0]) == 0; ++day)
+        w.world.advance(MINUTES_PER_DAY);
+    const double revenue = w.rec<C>(c).get(C::ledger_year[0]);
+    EXPECT_GT(revenue, 0);
+    EXPECT_EQ(w.rec<T>(t).get(T::tally_a[0]), static_cast<std::int32_t>(revenue));
+    EXPECT_GT(w.rec<StationRecord>(line.stations[1]).get(StationRecord::lots_received), 0);
+    EXPECT_GT(state_block(w.map()).get(SB::loads_this_year), 0u);
+    // Every change of the cash is a ledger post.
+    EXPECT_EQ(w.rec<C>(c).get(C::balance[C::cash_account]) - cash0, ledger_sum() - ledger0);
+    // The player is told of the arrival with the leg's revenue.
+    bool told = false;
+    for (const Notice& n : w.sim().notices)
+        told = told ||
+               (n.bytes[0] == NOTICE_ARRIVAL && *formats::load_le<std::int32_t>(n.bytes, 4) == t &&
+                *formats::load_le<std::int32_t>(n.bytes, 20) > 0);
+    EXPECT_TRUE(told);
     EXPECT_EQ(w.sim().deviation_notes.find("write_missing_record"), nullptr);
 }
 

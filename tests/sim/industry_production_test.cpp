@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "formats/footprint.hpp"
 #include "formats/map.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/lot_record.hpp"
@@ -15,6 +17,7 @@
 #include "sim/records.hpp"
 #include "sim/tick/week.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "support/data_image_builder.hpp"
 #include "tile_fixture.hpp"
 
 namespace kelbo::sim {
@@ -197,6 +200,39 @@ TEST(IndustryProduction, YearRatio) {
         EXPECT_EQ(r.percent, c.percent) << c.received;
         EXPECT_EQ(r.profit, c.profit) << c.received;
         EXPECT_EQ(r.profit_k, 0);
+    }
+}
+
+TEST(IndustryProduction, YearInputValuesAnIndustryAtWhatItCosts) {
+    Fixture f;
+    // Building type 0 costs 1000 at the game's factors.
+    test::DataImageBuilder image;
+    image.set_i32(formats::BUILDING_TABLE_VA - 9, 1000);
+    auto tables = std::make_shared<formats::ExeTables>();
+    tables->data_image = image.image();
+    f.sim.tables = tables;
+    state_block(f.sim.map).set(formats::StateBlock::option_flags[COAL], 1);
+    f.rec().set(B::lots_delivered[1], 200);  // a signed byte: -56
+    f.rec().set(B::lots_made[0], 7);
+    f.rec().set(B::profit_ratio, 1.25f);
+    f.rec().set(B::lots_received, 9);
+    f.rec().set(B::price_paid, 777);
+    for (const std::int16_t owner : {0, 3}) {
+        f.rec().set(B::owner, owner);
+        auto v = TrainStepView::open(f.sim, f.world, 1850 * 483840);
+        v.year = 1850;
+        const IndustryYearInput in = industry_year_input(v, f.g);
+        v.close(f.sim);
+        // An unowned industry is worth what it would cost no company.
+        EXPECT_EQ(in.value, owner == 0 ? 1000 : 777) << owner;
+        EXPECT_EQ(in.row, &f.sim.industry_inputs[TYPE]);
+        EXPECT_EQ(in.year, 1850);
+        EXPECT_EQ(in.cargo_enabled[COAL], 1);
+        EXPECT_EQ(in.cargo_enabled[WOOD], 0);
+        EXPECT_EQ(in.delivered[1], -56);
+        EXPECT_EQ(in.made[0], 7);
+        EXPECT_EQ(in.previous, 1.25f);
+        EXPECT_EQ(in.received, 9);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/cargo/station_record.hpp"
 #include "sim/struct_record.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/trains/type_rows.hpp"
@@ -28,7 +29,7 @@ struct StopFixture : testing::TrainFixture {
     // A human company's train of an engine and the cars, standing at its
     // one stop, whose slots are the cargos.
     explicit StopFixture(const std::vector<std::uint8_t>& types,
-                         const std::vector<std::uint8_t>& slots) {
+                         const std::vector<std::uint8_t>& slots, bool human = true) {
         car_type(ENGINE_CAR, formats::NO_CARGO);
         car_type(COAL_CAR, COAL);
         car_type(GRAIN_CAR, GRAIN);
@@ -39,7 +40,7 @@ struct StopFixture : testing::TrainFixture {
         finish();
         std::vector<std::uint8_t> all{ENGINE_CAR};
         all.insert(all.end(), types.begin(), types.end());
-        train_id = train(company(true), all);
+        train_id = train(company(human), all);
         auto t = *find_record_mut<T>(sim.map, train_id);
         t.set(T::cars, 1);
         t.set(T::current_stop, 0);
@@ -94,6 +95,46 @@ TEST(ConsistChange, MatchesTheCarsToTheSlots) {
         EXPECT_EQ(f.get(T::state), STATE_CONSIST_CHANGED);
         // Every car weighs its empty weight.
         EXPECT_EQ(f.get(T::train_weight), 10 * static_cast<std::int32_t>(c.after.size()));
+    }
+}
+
+TEST(ConsistChange, AComputerCompanyLoadsWhatWaitsFirstWhatTheNextStopWants) {
+    constexpr std::uint8_t ANY = 44;
+    for (const bool grain_wanted : {false, true}) {
+        StopFixture f({}, {ANY, ANY, ANY, ANY}, false);
+        auto station = [&] {
+            const std::int32_t s = f.add(PoolKind::Station);
+            find_record_mut<StationRecord>(f.sim.map, s)->set(StationRecord::station_id, s);
+            return s;
+        };
+        const std::int32_t here = station(), next = station();
+        auto h = *find_record_mut<StationRecord>(f.sim.map, here);
+        h.set(StationRecord::waiting[COAL], 2);
+        h.set(StationRecord::waiting[GRAIN], 1);
+        if (grain_wanted) {
+            auto n = *find_record_mut<StationRecord>(f.sim.map, next);
+            n.set(StationRecord::slot_flag_b[GRAIN], 1);
+            n.set(StationRecord::demand_level[GRAIN], 3);
+        }
+        find_record_mut<T>(f.sim.map, f.train_id)->set(T::cars, 2);
+        formats::Bytes& stops = f.sim.map.train_extras.front().cars;
+        stops.resize(2 * TrainStop::size, 0);
+        stops[TrainStop::station.at] = static_cast<std::uint8_t>(here);
+        stops[TrainStop::size + TrainStop::station.at] = static_cast<std::uint8_t>(next);
+        auto v = f.open(1000);
+        v.year = 1850;
+        train_consist_change(v, f.train_id);
+        v.close(f.sim);
+        const formats::Bytes& after = f.sim.map.train_extras.front().cars;
+        std::vector<std::uint8_t> slots;
+        for (std::size_t i = 0; i < 4; ++i)
+            slots.push_back(after[TrainStop::consist_slots[i].at]);
+        // Without a wish at the next stop the lower cargo id wins; what
+        // waits is used up once per slot, and the last slot keeps its value.
+        const std::vector<std::uint8_t> want =
+            grain_wanted ? std::vector<std::uint8_t>{GRAIN, COAL, COAL, ANY}
+                         : std::vector<std::uint8_t>{COAL, COAL, GRAIN, ANY};
+        EXPECT_EQ(slots, want) << grain_wanted;
     }
 }
 

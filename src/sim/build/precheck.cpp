@@ -45,6 +45,8 @@ bool exceeds(double cost, double cash) {
 }  // namespace
 
 std::int32_t building_base_price(const formats::DataImage& image, std::int32_t type) {
+    // A type past the table (a damaged record) has no price row.
+    if (type < 0 || static_cast<std::size_t>(type) >= formats::BUILDING_TYPE_COUNT) return 0;
     return i32_at(image,
                   BUILDING_PRICE_VA + formats::BUILDING_ROW_LEN * static_cast<std::uint32_t>(type));
 }

@@ -33,6 +33,17 @@ struct StationRecord {
     static constexpr I32 link_count{65};
     static constexpr I32 supply_frozen{69};
     static constexpr I32 improvements{73};
+    // Bits of `improvements` the stop work reads: two that shorten the
+    // dwell, five that raise the station's own share of a passenger
+    // delivery, one that shortens the wait of lots crossing a border.
+    static constexpr std::int32_t improvement_dwell_a = 0x08;
+    static constexpr std::int32_t improvement_dwell_b = 0x10;
+    static constexpr std::int32_t improvement_bonus_b = 0x20;
+    static constexpr std::int32_t improvement_bonus_a = 0x40;
+    static constexpr std::int32_t improvement_bonus_e = 0x80;
+    static constexpr std::int32_t improvement_border = 0x200;
+    static constexpr std::int32_t improvement_bonus_c = 0x8000;
+    static constexpr std::int32_t improvement_bonus_d = 0x10000;
     static constexpr I32 scenery_class{77};
     // 1 when the linked town buildings weigh 8 or more, and more than 3.
     static constexpr formats::Field<StationRecord, std::uint8_t> serves_large_town{81};

@@ -63,6 +63,15 @@ struct CompanyRecord {
     static constexpr I16 cargo_from_this_year(std::size_t t, std::size_t c) {
         return {1550 + 493 * t + 2 * c};
     }
+    // Loads that left territory t, this year and lifetime, and those of them
+    // delivered into territory u (0..31).
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_loads_out_this_year{
+        1394, 493};
+    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_loads_out_lifetime{
+        1396, 493};
+    static constexpr I16 territory_loads_out_to(std::size_t t, std::size_t u) {
+        return {1398 + 493 * t + 2 * u};
+    }
     static constexpr std::size_t territory_peer_count = 32;
     static constexpr std::size_t cargo_type_count = 44;
     static constexpr formats::FieldRow<CompanyRecord, std::int32_t> variables{16921};
@@ -128,8 +137,9 @@ struct CompanyRecord {
     static constexpr formats::FieldRow<CompanyRecord, std::int32_t> manager_candidates{320};
     static constexpr I32 merger_attempt_time{332};
     static constexpr I32 reorganisation_year{344};
-    // A word a new company starts at 15.
-    static constexpr I32 word_348{348};
+    // The best average leg speed of the company's arrivals; 15 in a new
+    // company.
+    static constexpr I32 speed_record{348};
     static constexpr formats::Field<CompanyRecord, std::uint16_t> issue_year{352};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_month{354};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> issue_day{355};
@@ -141,8 +151,8 @@ struct CompanyRecord {
     // Nonzero: the company does not reserve its logo colour.
     static constexpr formats::Field<CompanyRecord, std::uint8_t> colour_flag{1144};
     static constexpr I32 goodwill{16937};
-    // A factor a new company starts at 1.0.
-    static constexpr F32 factor_16968{16968};
+    // The factor on every delivery payment: 1.0 in a new company.
+    static constexpr F32 revenue_factor{16968};
     static constexpr formats::Field<CompanyRecord, double> value_cache{16980};
     static constexpr I32 founding_time{16988};
     static constexpr F32 ai_factor{17014};
@@ -181,10 +191,6 @@ struct CompanyRecord {
     static constexpr I16 bonus_year{1134};
     static constexpr I16 warning_year{1138};
     static constexpr I32 bonus_paid{1140};
-    // A delivery counter of territory block t that the year end clears with
-    // the block's other this-year counters.
-    static constexpr formats::FieldRow<CompanyRecord, std::int16_t> territory_tally_this_year{1394,
-                                                                                              493};
 };
 
 }  // namespace kelbo::sim

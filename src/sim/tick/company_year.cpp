@@ -67,7 +67,7 @@ void clear_tallies(const RecordSpan<C>& co) {
     co.set(C::speed_sum_this_year, 0);
     for (std::size_t t = 0; t < C::territory_blocks; ++t) {
         co.set(C::territory_loads_this_year[t], 0);
-        co.set(C::territory_tally_this_year[t], 0);
+        co.set(C::territory_loads_out_this_year[t], 0);
         for (std::size_t c = 0; c < C::cargo_type_count; ++c) {
             co.set(C::cargo_to_this_year(t, c), 0);
             co.set(C::cargo_from_this_year(t, c), 0);

@@ -195,7 +195,7 @@ CompanyInit company_init(Sim& sim, World& world, const FoundCompany& request, bo
     rec.set(C::manager_candidates[0], m2);
     rec.set(C::manager_candidates[1], m3);
     rec.set(C::founding_year, year);
-    rec.set(C::word_348, 15);
+    rec.set(C::speed_record, 15);
     rec.set(C::issue_year, 1800);
     rec.set(C::issue_month, 1);
     rec.set(C::issue_day, 1);
@@ -203,7 +203,7 @@ CompanyInit company_init(Sim& sim, World& world, const FoundCompany& request, bo
     rec.set(C::next_investment_time, world.clock - 1);
     rec.set(C::chairman_since, static_cast<std::int16_t>(year));
     rec.set(C::goodwill, 5000);
-    rec.set(C::factor_16968, 1.0f);
+    rec.set(C::revenue_factor, 1.0f);
     rec.set(C::founding_time, world.clock);
     rec.set(C::ai_factor, human ? 0.0f : 1.0f);
     rec.set(C::stored_price, plan.price);

@@ -135,7 +135,6 @@ void year_ai_pick_engine(Sim& sim, World& world) {
 }
 
 void industry_year_step(Sim& sim, World& world) {
-    const bool option = no_lot_expiry(sim.map);
     TrainStepView view = TrainStepView::open(sim, world, world.clock);
     for (const std::int32_t g : pool_ids_i32(view.map, B::pool)) {
         const auto b = find_record<B>(view.map, g);
@@ -143,25 +142,8 @@ void industry_year_step(Sim& sim, World& world) {
         const std::uint8_t type = b->get(B::industry_type);
         if (type == 0 || b->get(B::destroyed) != 0) continue;
         const std::int16_t owner = b->get(B::owner);
-        // Unowned: the base price with the game's and the territory's cost
-        // factors alone (a building type past the price table is worth
-        // nothing); owned: what the owner paid.
-        const bool priced = owner != 0 || b->get(B::building_type) < formats::BUILDING_TYPE_COUNT;
-        const std::int64_t price = priced ? industry_price(view, g, 0) : 0;
-
-        IndustryYearInput in;
-        in.row = type < view.industry_inputs.size() ? &view.industry_inputs[type] : nullptr;
-        for (std::uint32_t c = 0; c < in.cargo_enabled.size(); ++c)
-            in.cargo_enabled[c] = state_option_flag(view, c) ? 1 : 0;
-        in.year = view.year;
-        for (std::size_t k = 0; k < 4; ++k) {
-            in.delivered[k] = static_cast<std::int8_t>(b->get(B::lots_delivered[k]));
-            in.made[k] = static_cast<std::int8_t>(b->get(B::lots_made[k]));
-        }
-        in.previous = b->get(B::profit_ratio);
-        in.value = static_cast<std::int32_t>(price);
-        in.received = b->get(B::lots_received);
-        in.no_lot_expiry = option;
+        const std::int64_t price = industry_price(view, g, 0);
+        const IndustryYearInput in = industry_year_input(view, g);
         IndustryYearResult r = industry_year_ratio(in);
 
         // A computer chairman's board smooths the percent towards 100.

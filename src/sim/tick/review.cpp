@@ -290,7 +290,7 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
     for (std::size_t k = 0; k < REGIONS; ++k)
         co.set(C::territory_goodwill[k], static_cast<std::int16_t>(G[k]));
     co.set(C::goodwill, overall);
-    co.set(C::factor_16968, F);
+    co.set(C::revenue_factor, F);
     co.set(C::manager_candidates[0], managers[0]);
     co.set(C::manager_candidates[1], managers[1]);
     r.fin.chairman_salary = salary;

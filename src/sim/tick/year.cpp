@@ -82,8 +82,8 @@ void year_theft_pct(Sim& sim) {
     auto state = state_block(sim.map);
     if (!state.has(StateBlock::robbery_level_now)) return;
     state.set(StateBlock::loads_this_year, 0);
-    std::fill_n(sim.map.state.begin() + StateBlock::year_tallies.at, StateBlock::year_tallies.len,
-                0);
+    state.set(StateBlock::load_distance_this_year, 0);
+    state.set(StateBlock::load_distance_speed_this_year, 0);
     const std::int32_t L = state.get(StateBlock::robbery_level_now);
     const auto R = static_cast<std::int32_t>(state.get(StateBlock::robbery_level));
     if (L < R) {

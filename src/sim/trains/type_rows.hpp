@@ -107,7 +107,8 @@ struct TrainConstants {
     // dwell multiplier and the multiplier used below it, and the 33-byte
     // cargo rows whose first byte marks a cargo that is never loaded.
     static constexpr F64 dwell_factor_bit4{552};
-    // The floor and its stand-in also bound the speed ramp's multiplier.
+    // The floor and its stand-in also bound the speed ramp's multiplier; the
+    // floor is also a station bonus factor.
     static constexpr F64 dwell_multiplier_floor{376};
     static constexpr F32 dwell_multiplier_low{10204};
     static constexpr std::size_t cargo_generic_flag_at = 46256;
@@ -130,6 +131,17 @@ struct TrainConstants {
     static constexpr F64 goodwill_loss_crash{0x510};
     static constexpr F64 goodwill_train_exponent{0xB70};
     static constexpr F64 goodwill_power_offset{0x138};
+    // Settlement and delivery: the trip-time factor per minute and the trip
+    // time that marks an estimate still to be divided by the stops; what a
+    // delivery adds to the station's delivered count of its cargo; the
+    // station bonus factors of the passenger improvements (the bonus of
+    // improvement bit 5 is `dwell_multiplier_floor`).
+    static constexpr F32 trip_time_factor{10252};
+    static constexpr F64 trip_time_marker{408};
+    static constexpr F32 delivered_unit{120};
+    static constexpr F64 station_bonus_a{216};
+    static constexpr F64 station_bonus_b{1136};
+    static constexpr F64 station_bonus_c{1744};
 };
 
 // Views over the rows and the constants; `faults` counts reads past the

@@ -355,12 +355,4 @@ void station_unlink_lot(TrainStepView& view, std::int32_t lot_id) {
     pool_free(map.pool(L::pool), static_cast<std::uint64_t>(lot_id));
 }
 
-void station_drop_lot(TrainStepView& view, std::int32_t train) {
-    // TODO: the deliveries, the revenue and fees, the shares of the track
-    // owners, the trip statistics and the dwell; the train only stands with
-    // its consist change due, at once, as a waypoint stop leaves it.
-    train_set_state(view, train, true, 0, STATE_CONSIST_DUE);
-    view.write(TrainRecord::wait_timer, train, view.read(TrainRecord::wait_base, train));
-}
-
 }  // namespace kelbo::sim

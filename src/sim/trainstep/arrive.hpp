@@ -78,8 +78,4 @@ void station_unlink_lot(TrainStepView& view, std::int32_t lot);
 // Takes the lot out of the station waiting counts only.
 void station_lot_detach(formats::Map& map, DeviationNotes& notes, std::int32_t lot);
 
-// Settles the train at its current stop: it stands with its consist change
-// due (state 2) and waits its dwell.
-void station_drop_lot(TrainStepView& view, std::int32_t train);
-
 }  // namespace kelbo::sim

@@ -164,4 +164,17 @@ std::int32_t train_cargo_car(const TrainStepView& view, std::int32_t train, std:
     return found;
 }
 
+void train_weights_recount(TrainStepView& view, std::int32_t train) {
+    std::uint32_t weight = 0;
+    std::uint32_t weight_kind2 = 0;
+    for_each_train_car(view, train, [&](std::int32_t car) {
+        const auto w = static_cast<std::uint32_t>(car_type_value(view, car));
+        weight += w;
+        if (car_row(view, car).get(CarTypeRow::car_class) == CarTypeRow::class_kind2)
+            weight_kind2 += w;
+    });
+    view.write(T::train_weight, train, static_cast<std::int32_t>(weight));
+    view.write(T::weight_kind2, train, static_cast<std::int32_t>(weight_kind2));
+}
+
 }  // namespace kelbo::sim

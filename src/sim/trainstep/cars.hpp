@@ -47,4 +47,8 @@ std::uint8_t car_type_for_cargo(const TrainStepView& view, std::uint8_t cargo);
 std::int32_t train_cargo_cars(const TrainStepView& view, std::int32_t train);
 std::int32_t train_cargo_car(const TrainStepView& view, std::int32_t train, std::int32_t i);
 
+// Sums the weights of the train's cars into its weight and the weight of
+// its cars of class 2 (wrapping).
+void train_weights_recount(TrainStepView& view, std::int32_t train);
+
 }  // namespace kelbo::sim

@@ -22,22 +22,27 @@ namespace {
 using K = TrainConstants;
 using T = TrainRecord;
 constexpr std::uint32_t CATEGORY_DWELL = 41;
-constexpr std::int32_t IMPROVEMENT_BIT3 = 0x08;
-constexpr std::int32_t IMPROVEMENT_BIT4 = 0x10;
 constexpr std::uint8_t CARGO_NEVER_A = 44;
 constexpr std::uint8_t CARGO_NEVER_B = 45;
 
-// The dwell of the loaded cars scaled by the station's improvements.
-std::int32_t improved_dwell(const TrainStepView& view, std::int32_t station, std::int32_t dwell) {
-    if (station == 0 || !find_record<StationRecord>(view.map, station)) return dwell;
-    const auto k = train_constants(view_image(view), view.map.record_faults);
-    const std::int32_t bits = view.read(StationRecord::improvements, station);
-    if (bits & IMPROVEMENT_BIT3) return to_i32(dwell * k.get(K::wear_maintenance));
-    if (bits & IMPROVEMENT_BIT4) return to_i32(dwell * k.get(K::dwell_factor_bit4));
-    return dwell;
-}
-
 }  // namespace
+
+std::int32_t stop_dwell_minutes(const TrainStepView& view, std::int32_t train, std::int32_t station,
+                                std::int32_t dwell) {
+    const auto k = train_constants(view_image(view), view.map.record_faults);
+    if (station != 0 && find_record<StationRecord>(view.map, station)) {
+        const std::int32_t bits = view.read(StationRecord::improvements, station);
+        if (bits & StationRecord::improvement_dwell_a)
+            dwell = to_i32(dwell * k.get(K::wear_maintenance));
+        else if (bits & StationRecord::improvement_dwell_b)
+            dwell = to_i32(dwell * k.get(K::dwell_factor_bit4));
+    }
+    double m = static_cast<double>(cost_multiplier(
+        view.map, CATEGORY_DWELL, view.read(T::company, train), 0, view.read(T::territory, train)));
+    if (m < k.get(K::dwell_multiplier_floor))
+        m = static_cast<double>(k.get(K::dwell_multiplier_low));
+    return to_i32(static_cast<double>(dwell) / m);
+}
 
 // The station the head car stands on, 0 when none.
 std::int32_t station_under_head(const TrainStepView& view, std::int32_t train) {
@@ -70,31 +75,15 @@ void station_work(TrainStepView& view, std::int32_t train) {
     if (loaded > 0) {
         if (view.read(T::wait_timer, train) == 0)
             view.write(T::wait_timer, train, view.read(T::wait_base, train));
-        const std::int32_t dwell =
-            improved_dwell(view, stop_station, loaded * DWELL_PER_LOADED_CAR);
-        const auto k = train_constants(view_image(view), view.map.record_faults);
-        double m = static_cast<double>(cost_multiplier(view.map, CATEGORY_DWELL,
-                                                       view.read(T::company, train), 0,
-                                                       view.read(T::territory, train)));
-        if (m < k.get(K::dwell_multiplier_floor))
-            m = static_cast<double>(k.get(K::dwell_multiplier_low));
         const auto timer = static_cast<std::uint32_t>(view.read(T::wait_timer, train)) +
-                           static_cast<std::uint32_t>(to_i32(dwell / m));
+                           static_cast<std::uint32_t>(stop_dwell_minutes(
+                               view, train, stop_station, loaded * DWELL_PER_LOADED_CAR));
         view.write(T::wait_timer, train, static_cast<std::int32_t>(timer));
         view.write(T::state, train, STATE_LOADING);
     }
 
     view.write(T::consist_cache, train, 0);
-    std::uint32_t weight = 0;
-    std::uint32_t weight_kind2 = 0;
-    for_each_train_car(view, train, [&](std::int32_t car) {
-        const auto w = static_cast<std::uint32_t>(car_type_value(view, car));
-        weight += w;
-        if (car_row(view, car).get(CarTypeRow::car_class) == CarTypeRow::class_kind2)
-            weight_kind2 += w;
-    });
-    view.write(T::train_weight, train, static_cast<std::int32_t>(weight));
-    view.write(T::weight_kind2, train, static_cast<std::int32_t>(weight_kind2));
+    train_weights_recount(view, train);
 
     if (view.option_34545 != 0) {
         return note_deviation(view.deviation_notes, "station_work_570229",

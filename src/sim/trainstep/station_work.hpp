@@ -14,6 +14,12 @@ namespace kelbo::sim {
 // company's factors.
 inline constexpr std::int32_t DWELL_PER_LOADED_CAR = 2880;
 
+// The minutes a dwell at the station lasts for the train: shortened by the
+// station's quick-loading improvements, then divided by the company's dwell
+// factor (its least value stands in below the floor).
+std::int32_t stop_dwell_minutes(const TrainStepView& view, std::int32_t train, std::int32_t station,
+                                std::int32_t dwell);
+
 // The station the head car of an active train stands on, 0 when none.
 std::int32_t station_under_head(const TrainStepView& view, std::int32_t train);
 

@@ -20,6 +20,7 @@
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/settlement.hpp"
 #include "sim/trainstep/station_work.hpp"
 
 namespace kelbo::sim {
@@ -39,9 +40,7 @@ constexpr std::uint32_t CATEGORY_RAMP = 46;
 constexpr std::uint32_t CATEGORY_RAMP_ENGINE = 47;
 constexpr std::uint8_t TRACK_KIND_SLOW = 1;
 constexpr std::uint8_t TRACK_KIND_SPECIAL = 3;
-constexpr std::uint8_t TILE_COUNTED_TRACK = 0x80;  // byte 2
-constexpr std::uint8_t TILE_SPECIAL_TRACK = 0x40;  // byte 3
-constexpr std::uint8_t PIECE_SPECIAL = 0x08;       // `marks` of the piece
+constexpr std::uint8_t PIECE_SPECIAL = 0x08;  // `marks` of the piece
 constexpr std::uint8_t FLAG_CARGO_44 = 0x01;
 constexpr std::uint8_t FLAG_CARGO_45 = 0x02;
 // Cargo ids below this are the station's cargo slots; a computer company's
@@ -128,6 +127,8 @@ void computer_consist_plan(TrainStepView& view, std::int32_t train) {
     const auto s =
         static_cast<std::uint32_t>(static_cast<std::int32_t>(view.read(T::current_stop, train)));
     const std::uint16_t stops = view.read(T::cars, train);
+    // A train without stops has no next stop to plan for.
+    if (stops == 0) return;
     const std::uint32_t next = static_cast<std::uint16_t>((s + 1) & 0xFFFF) % stops;
     if ((view.stop_get(train, s, S::flags) & S::flag_waypoint) ||
         (view.stop_get(train, next, S::flags) & S::flag_waypoint))
@@ -167,21 +168,15 @@ void computer_consist_plan(TrainStepView& view, std::int32_t train) {
 void recount_consist(TrainStepView& view, std::int32_t train) {
     std::uint8_t flags = view.read(T::train_flags, train) &
                          static_cast<std::uint8_t>(~(FLAG_CARGO_44 | FLAG_CARGO_45));
-    std::int32_t weight = 0, weight2 = 0;
     for_each_train_car(view, train, [&](std::int32_t car) {
-        const auto row = car_row(view, car);
-        const std::uint8_t cargo = row.get(CarTypeRow::cargo);
+        const std::uint8_t cargo = car_row(view, car).get(CarTypeRow::cargo);
         if (cargo == CARGO_SPECIAL_A) flags |= FLAG_CARGO_44;
         if (cargo == CARGO_SPECIAL_B) flags |= FLAG_CARGO_45;
-        const std::int32_t v = car_type_value(view, car);
-        weight += v;
-        if (row.get(CarTypeRow::car_class) == CarTypeRow::class_kind2) weight2 += v;
     });
     view.write(T::train_flags, train, flags);
     if (view.read(T::wait_timer, train) == 0)
         view.write(T::wait_timer, train, view.read(T::wait_base, train));
-    view.write(T::train_weight, train, weight);
-    view.write(T::weight_kind2, train, weight2);
+    train_weights_recount(view, train);
     if (view.option_34545 == 0)
         view.write(T::train_flags, train,
                    view.read(T::train_flags, train) & static_cast<std::uint8_t>(~T::flag_bit5));
@@ -211,11 +206,13 @@ std::pair<std::int32_t, std::uint8_t> train_target_speed(const TrainStepView& vi
         const std::int32_t x = view.read(C::tile_x, car), y = view.read(C::tile_y, car);
         const std::uint16_t piece = view.tile_track_piece(x, y);
         const auto p = find_record<TrackRecord>(view.map, piece);
-        if (view.tile_byte(x, y, 2) & TILE_COUNTED_TRACK) {
+        // On a tile with byte 2's bridge bit the piece's kind counts; on one
+        // with byte 3's bit a piece marked special counts as kind 3.
+        if (view.tile_byte(x, y, 2) & formats::TILE_BYTE2_BRIDGE) {
             const std::uint8_t k = p ? p->get(TrackRecord::bridge_kind) : 0;
             if (rank(view, best) < rank(view, k)) best = k;
         }
-        if (piece != 0 && (view.tile_byte(x, y, 3) & TILE_SPECIAL_TRACK) && p &&
+        if (piece != 0 && (view.tile_byte(x, y, 3) & formats::TILE_BYTE3_NO_DOUBLE) && p &&
             (p->get(TrackRecord::marks) & PIECE_SPECIAL) &&
             rank(view, best) < rank(view, TRACK_KIND_SPECIAL))
             best = TRACK_KIND_SPECIAL;
@@ -401,13 +398,6 @@ void train_consist_change(TrainStepView& view, std::int32_t train) {
         station_work(view, train);
     }
     train_window_update(view, train);
-}
-
-void train_stop_cargo_work(TrainStepView& view, std::int32_t train) {
-    // TODO: the unload decisions, the border wait and the deliveries; the
-    // train goes straight to its settlement.
-    record_step(view.step_counters, "train_stop_cargo_work");
-    station_drop_lot(view, train);
 }
 
 }  // namespace kelbo::sim

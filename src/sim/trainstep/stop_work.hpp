@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <utility>
 
+// The cargo work that begins a stop (`train_stop_cargo_work`) lives with
+// the delivery.
+#include "sim/trainstep/delivery.hpp"
 #include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {
@@ -28,9 +31,5 @@ std::pair<std::int32_t, std::uint8_t> train_target_speed(const TrainStepView& vi
 // computer company first plans the slots from what waits and what the next
 // stop wants. Leaves state 6; with nothing changed, loads at once.
 void train_consist_change(TrainStepView& view, std::int32_t train);
-
-// The cargo work of a train whose head car reached its current stop's
-// station; counts `train_stop_cargo_work`.
-void train_stop_cargo_work(TrainStepView& view, std::int32_t train);
 
 }  // namespace kelbo::sim
