@@ -104,6 +104,11 @@ struct HeaderBlock {
     // The local seat of a saved network game.
     static constexpr Field<HeaderBlock, std::uint32_t> local_word{35290};
     static constexpr Field<HeaderBlock, std::uint32_t> local_company{35388};
+
+    // The month end: either switch keeps an economy change from advancing
+    // the message serial.
+    static constexpr Field<HeaderBlock, std::uint8_t> economy_quiet_a{34560};
+    static constexpr Field<HeaderBlock, std::uint8_t> economy_quiet_b{34562};
 };
 
 // The state block, the live state of a game.
@@ -218,6 +223,16 @@ struct StateBlock {
     static constexpr U8 limits_lifted{14482};
     // 0 when manager m is free, else the low byte of the employer's id.
     static constexpr FieldRow<StateBlock, std::uint8_t> manager_taken{14625};
+
+    // The economy's drift: a bounded indicator, the date of the last
+    // evaluated step and a decaying pressure.
+    static constexpr Field<StateBlock, std::int32_t> economy_indicator{563};
+    static constexpr Field<StateBlock, std::uint16_t> economy_year{567};
+    static constexpr Field<StateBlock, std::uint8_t> economy_month{569};
+    static constexpr Field<StateBlock, std::uint8_t> economy_day{570};
+    static constexpr Field<StateBlock, std::uint8_t> economy_hour{571};
+    static constexpr Field<StateBlock, std::uint8_t> economy_minute{572};
+    static constexpr Field<StateBlock, std::int32_t> economy_pressure{573};
 };
 
 // The trailer block after the state block.

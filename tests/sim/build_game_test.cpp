@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "build_fixture.hpp"
 #include "formats/data_image.hpp"
 #include "formats/footprint.hpp"
@@ -52,9 +54,20 @@ WorldCommand build(const auto& c) {
     return WorldCommand{cmd::Build{BuildCommand{c}}};
 }
 
-TEST(BuildGame, FoundLayBuildBuyAndOrder) {
-    BuildWorld w(16, 12, game_data());
+// The scripted game: a person founds a company that builds two stations
+// joined by a line and buys a train that runs between them.
+struct ScriptedGame {
+    BuildWorld w{16, 12, game_data()};
+    std::int32_t person = 0;
+    std::int32_t c = 0;
+    std::vector<std::int32_t> stations;
+    std::int32_t t = 0;
+};
+
+void play_script(ScriptedGame& g) {
+    BuildWorld& w = g.w;
     const std::int32_t person = w.add<PersonRecord>();
+    g.person = person;
     w.rec<PersonRecord>(person).set(PersonRecord::exists, 1);
     w.rec<PersonRecord>(person).set(PersonRecord::human, 1);
     w.rec<PersonRecord>(person).set(PersonRecord::cash, 250000.0);
@@ -66,6 +79,7 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
     ASSERT_EQ(state_block(w.map()).get(SB::company_count), 1);
     const std::int32_t c = state_block(w.map()).get(SB::company_ids[0]);
+    g.c = c;
     ASSERT_TRUE(find_record<C>(w.map(), c));
     for (std::size_t t = 0; t < C::territory_blocks; ++t)
         w.rec<C>(c).set(C::territory_rights[t], 0x0F);
@@ -75,18 +89,27 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     w.world.apply(build(build_cmd::Build{c, 4, 2, STATION_TYPE, -1}));
     w.world.apply(build(build_cmd::LayTrack{c, 4, 3, 4, 8, -1, -1, false, false, 1}));
     w.world.apply(build(build_cmd::Build{c, 4, 9, STATION_TYPE, -1}));
-    const std::vector<std::int32_t> stations = pool_ids_i32(w.map(), StationRecord::pool);
-    ASSERT_EQ(stations.size(), 2u);
-    EXPECT_EQ(w.rec<C>(c).get(C::station_count), 2);
-    for (std::int32_t y = 1; y <= 10; ++y)
-        EXPECT_NE(tile_at(w.map(), 4, y).bytes[2] & 0x20, 0) << y;
+    g.stations = pool_ids_i32(w.map(), StationRecord::pool);
+    ASSERT_EQ(g.stations.size(), 2u);
 
     w.world.apply(build(build_cmd::BuyTrain{c, 0, ENGINE, 0}));
     const std::vector<std::int32_t> trains = pool_ids_i32(w.map(), T::pool);
     ASSERT_EQ(trains.size(), 1u);
-    const std::int32_t t = trains[0];
-    w.world.apply(build(build_cmd::StopCargo{t, 255, {0, 255, 255, 255, 255, 255}}));
-    w.world.apply(build(build_cmd::TrainMark{t}));
+    g.t = trains[0];
+    w.world.apply(build(build_cmd::StopCargo{g.t, 255, {0, 255, 255, 255, 255, 255}}));
+    w.world.apply(build(build_cmd::TrainMark{g.t}));
+}
+
+TEST(BuildGame, FoundLayBuildBuyAndOrder) {
+    ScriptedGame g;
+    ASSERT_NO_FATAL_FAILURE(play_script(g));
+    BuildWorld& w = g.w;
+    const std::int32_t c = g.c;
+    const std::vector<std::int32_t>& stations = g.stations;
+    const std::int32_t t = g.t;
+    EXPECT_EQ(w.rec<C>(c).get(C::station_count), 2);
+    for (std::int32_t y = 1; y <= 10; ++y)
+        EXPECT_NE(tile_at(w.map(), 4, y).bytes[2] & 0x20, 0) << y;
 
     auto r = w.rec<T>(t);
     EXPECT_EQ(r.get(T::company), c);
@@ -119,6 +142,53 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
         EXPECT_EQ(stops_seen[i], static_cast<std::int32_t>((i + stops_seen[0]) % 2)) << i;
     EXPECT_GT(w.rec<T>(t).get(T::leg_start), 1850 * MINUTES_PER_YEAR);
     EXPECT_EQ(w.sim().deviation_notes.find("write_missing_record"), nullptr);
+}
+
+double ledger_sum(BuildWorld& w, std::int32_t c) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < C::ledger_categories; ++k)
+        sum += w.rec<C>(c).get(C::ledger_year[k]);
+    return sum;
+}
+
+// Three months of the scripted game: every change of the company's cash is
+// a posting to its ledger or the dividend it pays out, and the chairman's
+// cash changes by his pay and the month's interest alone.
+TEST(BuildGame, ThreeMonthsOfCashArePostingsAndNamedPayments) {
+    ScriptedGame g;
+    ASSERT_NO_FATAL_FAILURE(play_script(g));
+    BuildWorld& w = g.w;
+    const std::int32_t c = g.c;
+    for (std::int32_t month = 1; month <= 3; ++month) {
+        const double cash = w.rec<C>(c).get(C::balance[0]);
+        const double ledger = ledger_sum(w, c);
+        const double own = w.rec<PersonRecord>(g.person).get(PersonRecord::cash);
+        const std::int32_t salary = w.rec<C>(c).get(C::chairman_salary);
+        const double dividend = w.rec<C>(c).get(C::dividend);
+        const std::int32_t shares = w.rec<C>(c).get(C::shares);
+        const std::int32_t held = w.rec<PersonRecord>(g.person).get(PersonRecord::holdings[0]);
+        w.world.advance(1850 * MINUTES_PER_YEAR + month * MINUTES_PER_MONTH - w.world.clock);
+        ASSERT_EQ(w.world.clock, 1850 * MINUTES_PER_YEAR + month * MINUTES_PER_MONTH);
+
+        const double paid_out = month % 3 == 0 ? shares * dividend * 0.25 : 0.0;
+        EXPECT_NEAR(w.rec<C>(c).get(C::balance[0]) - cash, ledger_sum(w, c) - ledger - paid_out,
+                    1e-6)
+            << "month " << month;
+        const double pay = std::trunc(salary / 12.0);
+        const double received =
+            own + pay + (month % 3 == 0 ? std::trunc(held * dividend * 0.25) : 0);
+        const float base = state_block(w.map()).get(SB::base_interest);
+        const double pct = std::trunc((static_cast<double>(base) + 0.001) * 100.0);
+        const double interest = std::trunc(received * (0.01 * pct - 0.04) / 12.0);
+        EXPECT_EQ(w.rec<PersonRecord>(g.person).get(PersonRecord::cash), received + interest)
+            << "month " << month;
+    }
+    const auto& n = w.sim().step_counters;
+    EXPECT_EQ(n.count("sim_month_end"), 3u);
+    EXPECT_EQ(n.count("company_month_step"), 3u);
+    EXPECT_EQ(n.count("train_monthly_costs"), 3u);
+    // The train's running costs reached the ledger.
+    EXPECT_LT(ledger_sum(w, c), 0.0);
 }
 
 }  // namespace
