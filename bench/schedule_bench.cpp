@@ -18,6 +18,7 @@ using namespace kelbo;
 void BM_TwelveMonths(benchmark::State& state) {
     const support::BusyWorldSize size;
     const sim::World base = support::busy_world(size);
+    sim::StepCounters last;
     for (auto _ : state) {
         state.PauseTiming();
         sim::World w = base;
@@ -33,7 +34,12 @@ void BM_TwelveMonths(benchmark::State& state) {
             }
         });
         benchmark::DoNotOptimize(w.clock);
+        last = w.sim->step_counters;
     }
+    // How busy the year was.
+    for (const char* step : {"industry_production_tick", "lot_expiry", "ai_person_trade",
+                             "company_month_step", "train_monthly_costs", "town_bonus_message"})
+        state.counters[step] = static_cast<double>(last.count(step));
     state.counters["game_months_per_s"] = benchmark::Counter(
         12.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
