@@ -22,6 +22,7 @@
 #include "sim/tick/week.hpp"
 #include "sim/trainstep/supply.hpp"
 #include "sim/world.hpp"
+#include "support/busy_world.hpp"
 #include "support/data_image_builder.hpp"
 
 namespace {
@@ -86,24 +87,6 @@ formats::Map bench_map() {
     return m;
 }
 
-// Four industry types: two producers of fixed rates, a converter of one
-// input and a consumer.
-void bench_rows(sim::Sim& s) {
-    s.industry_inputs.assign(40, {});
-    for (auto& row : s.industry_inputs)
-        row.input_cargo.fill(formats::NO_CARGO);
-    for (std::uint8_t t = 1; t <= 4; ++t) {
-        auto& row = s.industry_inputs[t];
-        auto& slot = row.slots[0];
-        slot.last_year = 3000;
-        slot.output_cargo = static_cast<std::uint8_t>(t);
-        slot.fixed_rate = t <= 2 ? 1 : 0;
-        slot.slot_rate = 12.0f * t;
-        row.input_cargo[0] = static_cast<std::uint8_t>(10 + t);
-        row.input_demand[0] = 8;
-    }
-}
-
 void BM_CargoMonth(benchmark::State& state) {
     const sim::World base = sim::World::build(bench_map(), bench_tables(), 12345, 6789);
     for (auto _ : state) {
@@ -111,7 +94,7 @@ void BM_CargoMonth(benchmark::State& state) {
         sim::World w = base;
         state.ResumeTiming();
         w.with_sim([&](sim::Sim& s, sim::World& world) {
-            bench_rows(s);
+            support::busy_industry_rows(s);
             for (int week = 1; week <= 4; ++week) {
                 world.clock = START + week * 7 * sim::MINUTES_PER_DAY;
                 sim::sim_week_end(s, world);

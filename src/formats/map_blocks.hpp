@@ -107,8 +107,10 @@ struct HeaderBlock {
     // The local seat of a saved network game.
     static constexpr Field<HeaderBlock, std::uint32_t> local_word{35290};
     static constexpr Field<HeaderBlock, std::uint32_t> local_company{35388};
-    // Non-zero: a stock split's message does not advance the message serial.
-    static constexpr Field<HeaderBlock, std::uint8_t> quiet_split{34560};
+    // Non-zero: a message does not advance the message serial (a stock
+    // split's reads the first switch; an economy change's either).
+    static constexpr Field<HeaderBlock, std::uint8_t> quiet_messages{34560};
+    static constexpr Field<HeaderBlock, std::uint8_t> quiet_messages_b{34562};
 };
 
 // The state block, the live state of a game.
@@ -232,6 +234,16 @@ struct StateBlock {
     // engine benchmark (4..200).
     static constexpr U8 board_actions{466};
     static constexpr U8 engine_benchmark{14624};
+
+    // The economy's drift: a bounded indicator, the date of the last
+    // evaluated step and a decaying pressure.
+    static constexpr Field<StateBlock, std::int32_t> economy_indicator{563};
+    static constexpr Field<StateBlock, std::uint16_t> economy_year{567};
+    static constexpr Field<StateBlock, std::uint8_t> economy_month{569};
+    static constexpr Field<StateBlock, std::uint8_t> economy_day{570};
+    static constexpr Field<StateBlock, std::uint8_t> economy_hour{571};
+    static constexpr Field<StateBlock, std::uint8_t> economy_minute{572};
+    static constexpr Field<StateBlock, std::int32_t> economy_pressure{573};
 };
 
 // The trailer block after the state block.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 
 #include "build_fixture.hpp"
 #include "formats/data_image.hpp"
@@ -71,6 +72,7 @@ std::int32_t add_player(BuildWorld& w) {
 }
 
 struct Line {
+    std::int32_t person = 0;
     std::int32_t company = 0;
     std::vector<std::int32_t> stations;
 };
@@ -82,6 +84,7 @@ Line found_and_build(BuildWorld& w) {
     const std::int32_t person = add_player(w);
     w.world.apply({cmd::StartCompany{FoundCompany{person, {}, -1, 500000, 100000}}});
     Line line;
+    line.person = person;
     if (state_block(w.map()).get(SB::company_count) != 1) return line;
     line.company = state_block(w.map()).get(SB::company_ids[0]);
     if (!find_record<C>(w.map(), line.company)) return line;
@@ -155,9 +158,10 @@ TEST(BuildGame, FoundLayBuildBuyAndOrder) {
     EXPECT_EQ(w.sim().deviation_notes.find("write_missing_record"), nullptr);
 }
 
-TEST(BuildGame, TheTrainCarriesItsLoadForRevenue) {
-    BuildWorld w(16, 12, game_data());
-    // Every payment factor 1; cargo 0 earns 5000 a lot at full value.
+// The scripted line with cargo: every payment factor 1, cargo 0 earning
+// 5000 a lot at full value, and an industry at the first station with four
+// lots of cargo 0 waiting.
+Line found_and_build_with_cargo(BuildWorld& w) {
     auto tables = std::make_shared<formats::ExeTables>(*w.sim().tables);
     const auto one = std::bit_cast<std::uint32_t>(1.0f);
     tables->params_550524.fill(one);
@@ -171,23 +175,29 @@ TEST(BuildGame, TheTrainCarriesItsLoadForRevenue) {
     tables->cargo_types[0].lifetime = 200 * MINUTES_PER_DAY;
     w.sim().tables = tables;
     const Line line = found_and_build(w);
-    ASSERT_EQ(line.stations.size(), 2u);
-    const std::int32_t c = line.company;
+    if (line.stations.size() != 2) return line;
 
-    // An industry at the first station has four lots of cargo 0 waiting.
     const std::int32_t ind = w.add<IndustryRecord>();
     w.rec<IndustryRecord>(ind).set(IndustryRecord::industry_id, static_cast<std::uint16_t>(ind));
     w.rec<IndustryRecord>(ind).set(IndustryRecord::industry_type, 1);
     w.sim().industry_inputs.resize(2);
     w.sim().industry_inputs[1].slots[0].output_cargo = 0;
-    ASSERT_TRUE(link_create(w.map(), static_cast<std::uint16_t>(ind), line.stations[0], 1));
+    if (!link_create(w.map(), static_cast<std::uint16_t>(ind), line.stations[0], 1)) return line;
     {
         auto v = TrainStepView::open(w.sim(), w.world, w.world.clock);
         for (int i = 0; i < 4; ++i)
             industry_make_lot(v, ind, 0);
         v.close(w.sim());
     }
+    return line;
+}
+
+TEST(BuildGame, TheTrainCarriesItsLoadForRevenue) {
+    BuildWorld w(16, 12, game_data());
+    const Line line = found_and_build_with_cargo(w);
+    ASSERT_EQ(line.stations.size(), 2u);
     ASSERT_EQ(w.rec<StationRecord>(line.stations[0]).get(StationRecord::waiting[0]), 4);
+    const std::int32_t c = line.company;
 
     const std::int32_t t = buy_train(w, c);
     ASSERT_NE(t, 0);
@@ -245,6 +255,59 @@ TEST(BuildGame, AWholeYearClosesTheBooks) {
     EXPECT_EQ(w.rec<PersonRecord>(person).get(PersonRecord::wealth_cash[0]),
               w.rec<PersonRecord>(person).get(PersonRecord::cash));
     EXPECT_EQ(formats::load_le<std::int32_t>(w.map().state, SB::uncompared.at + 12), c);
+}
+
+double ledger_sum(BuildWorld& w, std::int32_t c) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < C::ledger_categories; ++k)
+        sum += w.rec<C>(c).get(C::ledger_year[k]);
+    return sum;
+}
+
+// Three months of the scripted game with cargo: the train earns revenue,
+// every change of the company's cash is a posting to its ledger or the
+// dividend it pays out, and the chairman's cash changes by his pay and the
+// month's interest alone.
+TEST(BuildGame, ThreeMonthsOfCashArePostingsAndNamedPayments) {
+    BuildWorld w(16, 12, game_data());
+    const Line line = found_and_build_with_cargo(w);
+    ASSERT_EQ(line.stations.size(), 2u);
+    const std::int32_t c = line.company;
+    ASSERT_NE(buy_train(w, c), 0);
+    for (std::int32_t month = 1; month <= 3; ++month) {
+        const double cash = w.rec<C>(c).get(C::balance[0]);
+        const double ledger = ledger_sum(w, c);
+        const double own = w.rec<PersonRecord>(line.person).get(PersonRecord::cash);
+        const std::int32_t salary = w.rec<C>(c).get(C::chairman_salary);
+        const double dividend = w.rec<C>(c).get(C::dividend);
+        const std::int32_t shares = w.rec<C>(c).get(C::shares);
+        const std::int32_t held = w.rec<PersonRecord>(line.person).get(PersonRecord::holdings[0]);
+        w.world.advance(1850 * MINUTES_PER_YEAR + month * MINUTES_PER_MONTH - w.world.clock);
+        ASSERT_EQ(w.world.clock, 1850 * MINUTES_PER_YEAR + month * MINUTES_PER_MONTH);
+
+        const double paid_out = month % 3 == 0 ? shares * dividend * 0.25 : 0.0;
+        EXPECT_NEAR(w.rec<C>(c).get(C::balance[0]) - cash, ledger_sum(w, c) - ledger - paid_out,
+                    1e-6)
+            << "month " << month;
+        const double pay = std::trunc(salary / 12.0);
+        const double received =
+            own + pay + (month % 3 == 0 ? std::trunc(held * dividend * 0.25) : 0);
+        const float base = state_block(w.map()).get(SB::base_interest);
+        const double pct = std::trunc((static_cast<double>(base) + 0.001) * 100.0);
+        const double interest = std::trunc(received * (0.01 * pct - 0.04) / 12.0);
+        EXPECT_EQ(w.rec<PersonRecord>(line.person).get(PersonRecord::cash), received + interest)
+            << "month " << month;
+    }
+    const auto& n = w.sim().step_counters;
+    EXPECT_EQ(n.count("sim_month_end"), 3u);
+    EXPECT_EQ(n.count("company_month_step"), 3u);
+    EXPECT_EQ(n.count("train_monthly_costs"), 3u);
+    // The train earned revenue, and its running costs reached the ledger.
+    EXPECT_GT(w.rec<C>(c).get(C::ledger_year[0]), 0.0);
+    bool costs = false;
+    for (std::size_t k = 0; k < C::ledger_categories; ++k)
+        costs = costs || w.rec<C>(c).get(C::ledger_year[k]) < 0.0;
+    EXPECT_TRUE(costs);
 }
 
 }  // namespace

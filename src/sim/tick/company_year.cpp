@@ -85,7 +85,8 @@ void roll_balance_rows(const RecordSpan<C>& co) {
 void post_split(Sim& sim, World& world, std::int32_t company, std::int32_t factor) {
     record_step(sim.step_counters, "company_split_message");
     const auto header = header_block(sim.map);
-    const bool quiet = header.has(HeaderBlock::quiet_split) && header.get(HeaderBlock::quiet_split);
+    const bool quiet =
+        header.has(HeaderBlock::quiet_messages) && header.get(HeaderBlock::quiet_messages);
     const auto state = state_block(sim.map);
     if (!quiet && state.get(StateBlock::engine_allowed[SPLIT_MESSAGE_BYTE]) != 0 &&
         first_human_person(sim).company == company && !world.multi_peer())

@@ -6,7 +6,10 @@ namespace kelbo::sim {
 
 struct Sim;
 struct World;
+struct ScheduleSteps;
 
 void sim_month_end(Sim& sim, World& world);
+// The same with the view calls and the rule engine taken from a table.
+void sim_month_end(Sim& sim, World& world, const ScheduleSteps& steps);
 
 }  // namespace kelbo::sim

@@ -1,0 +1,23 @@
+#include "sim/tick/schedule_steps.hpp"
+
+#include "sim/tick/events.hpp"
+#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/periodic.hpp"
+#include "sim/trainstep/supply.hpp"
+
+namespace kelbo::sim {
+
+const ScheduleSteps& default_schedule_steps() {
+    static const ScheduleSteps steps{
+        .rules = scenario_apply_effects,
+        .industry_output = industry_output_to_stations,
+        .station_recompute = station_recompute_supply_demand,
+        .train_costs = train_monthly_costs,
+        .lot_unlink = [](TrainStepView& view, std::int32_t lot) { station_unlink_lot(view, lot); },
+        .ai_persons = ai_monthly_turn,
+        .ai_companies = ai_company_turns,
+    };
+    return steps;
+}
+
+}  // namespace kelbo::sim
