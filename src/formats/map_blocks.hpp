@@ -104,6 +104,11 @@ struct HeaderBlock {
     // The local seat of a saved network game.
     static constexpr Field<HeaderBlock, std::uint32_t> local_word{35290};
     static constexpr Field<HeaderBlock, std::uint32_t> local_company{35388};
+
+    // The new game: its name (at most 32 bytes and a NUL) is written from
+    // byte 35 on, inside the map name's field, as the classic game does.
+    static constexpr ByteRun<HeaderBlock> game_name{35, 33};
+    static constexpr std::size_t game_name_max = 32;
 };
 
 // The state block, the live state of a game.
@@ -218,6 +223,37 @@ struct StateBlock {
     static constexpr U8 limits_lifted{14482};
     // 0 when manager m is free, else the low byte of the employer's id.
     static constexpr FieldRow<StateBlock, std::uint8_t> manager_taken{14625};
+
+    // The new game's start values.
+    static constexpr Field<StateBlock, std::int32_t> word_4{4};
+    static constexpr Field<StateBlock, std::int32_t> word_8{8};
+    // The other copies of the start date: year, month, day, hour, minute.
+    static constexpr Field<StateBlock, std::uint16_t> date_b_year{22};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_month{24};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_day{25};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_hour{26};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_minute{27};
+    static constexpr Field<StateBlock, std::uint8_t> start_month{34};
+    static constexpr Field<StateBlock, std::uint8_t> start_day{35};
+    static constexpr Field<StateBlock, std::uint8_t> start_hour{36};
+    static constexpr Field<StateBlock, std::uint8_t> start_minute{37};
+    static constexpr Field<StateBlock, std::uint16_t> date_c_year{567};
+    static constexpr Field<StateBlock, std::uint8_t> date_c_month{569};
+    static constexpr Field<StateBlock, std::uint8_t> date_c_day{570};
+    static constexpr Field<StateBlock, std::uint8_t> date_c_hour{571};
+    static constexpr Field<StateBlock, std::uint8_t> date_c_minute{572};
+    static constexpr Field<StateBlock, float> float_563{563};
+    static constexpr Field<StateBlock, float> float_573{573};
+    // Bytes a new game clears.
+    static constexpr ByteRun<StateBlock> cleared_505{505, 44};
+    // Per engine e: the scenario's override pair (e below 62 at 988 + 2e,
+    // from 62 at 1220 + 2e) and whether the engine is on offer now.
+    static constexpr Field<StateBlock, std::uint8_t> engine_override(std::size_t e, std::size_t k) {
+        return {(e < 62 ? 988 : 1220) + 2 * e + k};
+    }
+    static constexpr FieldRow<StateBlock, std::uint8_t> engine_on_offer{14405};
+    // Land tiles of the whole map (water left out).
+    static constexpr Field<StateBlock, std::int32_t> land_tiles{14620};
 };
 
 // The trailer block after the state block.
@@ -227,6 +263,12 @@ struct TrailerBlock {
     // Option bits of an older map.
     static constexpr Field<TrailerBlock, std::uint8_t> options{50};
     static constexpr Field<TrailerBlock, std::uint16_t> start_year{34};
+    // Player entry i (0..31) of a new game: persona index, kind (128 and
+    // above: a computer player) and flags (bit 0: takes part).
+    static constexpr FieldRow<TrailerBlock, std::uint8_t> player_persona{54, 4};
+    static constexpr FieldRow<TrailerBlock, std::uint8_t> player_kind{55, 4};
+    static constexpr FieldRow<TrailerBlock, std::uint8_t> player_flags{57, 4};
+    static constexpr std::size_t player_entries = 32;
 };
 
 // The ten bytes of one tile.
