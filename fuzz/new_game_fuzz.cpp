@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t seed = 1;
     if (map->version == formats::MAP_VERSION_233C) *map = sim::convert_233c(*map, seed);
 
-    sim::NewGameSetup setup;
-    setup.trailer = map->trailer;
-    setup.crt_seed = map->game_seed;
+    sim::NewGameSetup setup = sim::NewGameSetup::from_map(
+        *map, formats::Bytes{'F', 'u', 'z', 'z'}, 0, static_cast<std::int32_t>(map->game_seed));
     auto tables = std::make_shared<const formats::ExeTables>();
     sim::World world = sim::World::new_game(*map, setup, tables, seed);
     world.advance(3 * sim::MINUTES_PER_DAY);

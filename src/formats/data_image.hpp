@@ -73,6 +73,7 @@ class DataImage {
     std::optional<std::uint32_t> u32_at(std::uint32_t va) const {
         return load_u32(bytes_, offset(va));
     }
+    std::optional<double> f64_at(std::uint32_t va) const { return load_f64(bytes_, offset(va)); }
 
     ByteView bytes() const { return bytes_; }
     friend bool operator==(const DataImage&, const DataImage&) = default;

@@ -111,6 +111,11 @@ struct HeaderBlock {
     // split's reads the first switch; an economy change's either).
     static constexpr Field<HeaderBlock, std::uint8_t> quiet_messages{34560};
     static constexpr Field<HeaderBlock, std::uint8_t> quiet_messages_b{34562};
+
+    // The new game: its name (at most 32 bytes and a NUL) is written from
+    // byte 35 on, inside the map name's field, as the classic game does.
+    static constexpr ByteRun<HeaderBlock> game_name{35, 33};
+    static constexpr std::size_t game_name_max = 32;
 };
 
 // The state block, the live state of a game.
@@ -244,6 +249,30 @@ struct StateBlock {
     static constexpr Field<StateBlock, std::uint8_t> economy_hour{571};
     static constexpr Field<StateBlock, std::uint8_t> economy_minute{572};
     static constexpr Field<StateBlock, std::int32_t> economy_pressure{573};
+
+    // The new game's start values.
+    static constexpr Field<StateBlock, std::int32_t> word_4{4};
+    static constexpr Field<StateBlock, std::int32_t> word_8{8};
+    // The other copies of the start date: year, month, day, hour, minute.
+    static constexpr Field<StateBlock, std::uint16_t> date_b_year{22};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_month{24};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_day{25};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_hour{26};
+    static constexpr Field<StateBlock, std::uint8_t> date_b_minute{27};
+    static constexpr Field<StateBlock, std::uint8_t> start_month{34};
+    static constexpr Field<StateBlock, std::uint8_t> start_day{35};
+    static constexpr Field<StateBlock, std::uint8_t> start_hour{36};
+    static constexpr Field<StateBlock, std::uint8_t> start_minute{37};
+    // Bytes a new game clears.
+    static constexpr ByteRun<StateBlock> cleared_505{505, 44};
+    // Per engine e: the scenario's override pair (e below 62 at 988 + 2e,
+    // from 62 at 1220 + 2e) and whether the engine is on offer now.
+    static constexpr Field<StateBlock, std::uint8_t> engine_override(std::size_t e, std::size_t k) {
+        return {(e < 62 ? 988 : 1220) + 2 * e + k};
+    }
+    static constexpr FieldRow<StateBlock, std::uint8_t> engine_on_offer{14405};
+    // Land tiles of the whole map (water left out).
+    static constexpr Field<StateBlock, std::int32_t> land_tiles{14620};
 };
 
 // The trailer block after the state block.
@@ -256,6 +285,12 @@ struct TrailerBlock {
     // The revenue levels (0..10) of human-run and computer-run companies.
     static constexpr Field<TrailerBlock, std::uint8_t> player_revenue_level{52};
     static constexpr Field<TrailerBlock, std::uint8_t> computer_revenue_level{53};
+    // Player entry i (0..31) of a new game: persona index, kind (128 and
+    // above: a computer player) and flags (bit 0: takes part).
+    static constexpr FieldRow<TrailerBlock, std::uint8_t> player_persona{54, 4};
+    static constexpr FieldRow<TrailerBlock, std::uint8_t> player_kind{55, 4};
+    static constexpr FieldRow<TrailerBlock, std::uint8_t> player_flags{57, 4};
+    static constexpr std::size_t player_entries = 32;
 };
 
 // The ten bytes of one tile.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/latin1.hpp"
 #include "sim/ruleset.hpp"
 #include "sim/tick/clock.hpp"
 
@@ -242,13 +243,13 @@ void record_history_sample(App&) {
     // TODO: the reports' monthly company figures.
 }
 
-sim::NewGameSetup mp_start_game(const NewGameSettings&, const formats::Map& map, const std::string&,
-                                const std::optional<CampaignStart>&, std::uint32_t seed) {
+sim::NewGameSetup mp_start_game(const NewGameSettings&, const formats::Map& map,
+                                const std::string& name,
+                                const std::optional<CampaignStart>& campaign, std::uint32_t seed) {
     // TODO: the players, options and texts of the new game in the trailer.
-    sim::NewGameSetup setup;
-    setup.trailer = map.trailer;
+    sim::NewGameSetup setup = sim::NewGameSetup::from_map(
+        map, formats::string_to_latin1(name), campaign ? 1 : 0, static_cast<std::int32_t>(seed));
     setup.trailer.resize(formats::TRAILER_LEN, 0);
-    setup.crt_seed = seed;
     return setup;
 }
 

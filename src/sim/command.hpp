@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "sim/ruleset.hpp"
@@ -25,6 +26,11 @@ struct FoundCompany {
     std::int32_t color = 0;
     std::int32_t capital = 0;
     std::int32_t player_investment = 0;
+    // The request of the founding dialog: the typed name as Latin-1 (a
+    // replacement character for what Latin-1 cannot hold), at most 30 bytes,
+    // the rest of the field 0.
+    static FoundCompany create(std::int32_t person, std::string_view name, std::int32_t color,
+                               std::int32_t capital, std::int32_t player_investment);
     friend bool operator==(const FoundCompany&, const FoundCompany&) = default;
 };
 

@@ -31,20 +31,24 @@ std::vector<Elem> collect(ByteView bytes, formats::FieldRow<Layout, Raw> row, st
     return out;
 }
 
+// The count limited also to the ids the block holds: a count past them would
+// read the state bytes after the run as ids.
 std::int64_t roster_count(ByteView state, formats::Field<StateBlock, std::int32_t> count,
-                          std::int64_t limit) {
+                          formats::FieldRow<StateBlock, std::uint16_t> ids, std::int64_t limit) {
     const auto n = formats::load_le<std::int32_t>(state, count.at).value_or(0);
-    return std::clamp<std::int64_t>(n, 0, limit);
+    const auto held = state.size() > ids.at ? static_cast<std::int64_t>(state.size() - ids.at) / 2
+                                            : std::int64_t{0};
+    return std::clamp<std::int64_t>(n, 0, std::min(limit, held));
 }
 
 }  // namespace
 
 std::int64_t state_company_count(ByteView state, std::int64_t limit) {
-    return roster_count(state, StateBlock::company_count, limit);
+    return roster_count(state, StateBlock::company_count, StateBlock::company_ids, limit);
 }
 
 std::int64_t state_person_count(ByteView state, std::int64_t limit) {
-    return roster_count(state, StateBlock::person_count, limit);
+    return roster_count(state, StateBlock::person_count, StateBlock::person_ids, limit);
 }
 
 std::vector<std::uint64_t> state_roster_companies(ByteView state, std::int64_t start,

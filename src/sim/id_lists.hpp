@@ -20,9 +20,12 @@ inline constexpr std::int64_t ROSTER_LIMIT = 36;
 inline constexpr std::int64_t PLAYER_LIST_LIMIT = 32;
 
 // The roster counts: the u32 at state byte 577 (companies) or 653 (persons)
-// read as signed and limited to 0..limit; 0 when the block is too short.
+// read as signed and limited to 0..limit and to the ids the block holds; 0
+// when the block is too short. The person roster holds at most 32 ids: its
+// ids end at state byte 720, and the bytes after them (the unnamed-company
+// count, the message flag) are no ids.
 std::int64_t state_company_count(formats::ByteView state, std::int64_t limit = ROSTER_LIMIT);
-std::int64_t state_person_count(formats::ByteView state, std::int64_t limit = ROSTER_LIMIT);
+std::int64_t state_person_count(formats::ByteView state, std::int64_t limit = PLAYER_LIST_LIMIT);
 
 // Company ids: the u16 at state byte 581 + 2k.
 std::vector<std::uint64_t> state_roster_companies(formats::ByteView state, std::int64_t start,

@@ -47,6 +47,8 @@ struct TerritoryRecord {
     static constexpr formats::Field<TerritoryRecord, std::int16_t> track_tiles{80};
     // The goodwill a new company starts with there, in hundredths; 0: not set.
     static constexpr formats::Field<TerritoryRecord, std::uint16_t> default_goodwill{78};
+    // Its land tiles (water left out), counted by a new game.
+    static constexpr formats::Field<TerritoryRecord, std::int32_t> land_tiles{72};
 };
 
 }  // namespace kelbo::sim

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -155,7 +156,36 @@ struct World {
     std::optional<ManagerOffer> manager_offer(std::uint32_t index, std::int32_t company) const;
     std::optional<DividendInfo> dividend_info(std::int32_t company) const;
     std::vector<PendingVote> pending_votes() const;
-    ChallengeOptions share_holding_info(std::int32_t person, std::int32_t company) const;
+    ChallengeOptions chairman_challenge_options(std::int32_t person, std::int32_t company) const;
+
+    // The interface's queries and edits (world.cpp). Each returns its none
+    // value without a Sim: NO_SIM, 0, 5 (territory_remove), none or empty.
+    // Founds a company through the founding rules; 0 when founded, else
+    // (refusal code << 8) | 1.
+    std::uint64_t found_company(const FoundCompany& request);
+    std::uint64_t set_company_info(std::uint8_t company, const Name31& name, std::uint8_t logo);
+    // The first up to 8 car bytes, the rest 0xFF.
+    std::uint64_t apply_consist(std::uint16_t train, std::uint8_t stop,
+                                std::span<const std::uint8_t> cars);
+    // Replaces the engine of the company's trains (only those with the
+    // from-engine when `only_from` is set) while the cash lasts: the number
+    // replaced << 32, the low bits 0.
+    std::uint64_t replace_engines(std::uint8_t company, std::uint8_t only_from,
+                                  std::uint8_t from_engine, std::uint8_t to_engine);
+    // The company's cash; 0.0 for id 0 or an unknown company.
+    double company_cash(std::uint8_t company) const;
+    // The map editor's places and territories.
+    std::uint8_t territory_remove(std::uint8_t territory);
+    std::optional<PlaceForm> place_edit_form(std::uint16_t place) const;
+    std::vector<PlaceForm> places() const;
+    std::vector<TerritoryForm> territories() const;
+    // The tile counts and boxes of the places and the territories' land.
+    void reset_places();
+    // The local player's game outcome: its text, flag and level (0..3, 255
+    // for none).
+    formats::Bytes local_outcome_text() const;
+    std::uint8_t local_outcome_flag() const;
+    std::uint8_t local_outcome_level() const;
 
     // Time.
     // `steps` replaces the per-object steps of the passes (none: the train

@@ -51,8 +51,9 @@ std::vector<PendingVote> World::pending_votes() const {
     return sim ? sim::pending_votes(*sim, *this) : std::vector<PendingVote>{};
 }
 
-ChallengeOptions World::share_holding_info(std::int32_t person, std::int32_t company) const {
-    return sim ? chairman_challenge_options(*sim, person, company) : ChallengeOptions{};
+ChallengeOptions World::chairman_challenge_options(std::int32_t person,
+                                                   std::int32_t company) const {
+    return sim ? sim::chairman_challenge_options(*sim, person, company) : ChallengeOptions{};
 }
 
 }  // namespace kelbo::sim

@@ -67,7 +67,7 @@ TEST(WorldBuild, NewGameTakesTheSetupTrailer) {
     NewGameSetup setup;
     setup.trailer.assign(formats::TRAILER_LEN, 0);
     formats::store_le<std::uint32_t>(setup.trailer, 46, 0xABCD);
-    setup.crt_seed = 17;
+    setup.seed = 17;
     World w = World::new_game(map, setup, nullptr, 99);
     EXPECT_EQ(w.game_seed, 0xABCDu);
     EXPECT_EQ(w.sim->map.game_seed, 0xABCDu);

@@ -21,6 +21,8 @@ struct PersonRecord {
     static constexpr formats::Field<PersonRecord, std::uint32_t> person_id{0};
     static constexpr formats::Field<PersonRecord, std::uint32_t> exists{4};
     static constexpr formats::ByteRun<PersonRecord> biography{39, 250};
+    // The NUL after a biography of the whole 250 bytes.
+    static constexpr formats::Field<PersonRecord, std::uint8_t> biography_end{289};
     static constexpr I32 human{290};
     // Net id of the controlling peer; -1 when none.
     static constexpr I32 net_id{294};
