@@ -79,6 +79,13 @@ struct Sim {
     // Set when construction left the station networks to be renumbered.
     bool sim_networks_changed = false;
 
+    // Scenario rule messages. While the year end holds the message log open,
+    // fired status-line rules append their text to it instead of posting a
+    // notice. A notice whose texts do not fit its 128 bytes names its entry
+    // in `scenario_messages`, which keeps the whole message.
+    std::optional<formats::Bytes> message_log;
+    std::vector<ScenarioMessage> scenario_messages;
+
     // Runs the cost and permission check of a construction command and, when
     // it passes, applies it; bit 0 of the result = refused, bits 8..15 the
     // refusal code.
@@ -93,6 +100,8 @@ struct Sim {
 // The code of a call made while no simulation is loaded (refused, no such
 // object).
 inline constexpr std::uint64_t NO_SIM = 2817;
+
+inline constexpr std::uint8_t SCENARIO_NO_MEDAL = 255;
 
 struct World {
     std::vector<MergerProposal> merger_proposals;
@@ -195,6 +204,14 @@ struct World {
 
     // The answer to a choice message met while a step runs.
     bool ask_choice(const ScenarioMessage& message);
+
+    // The scenario's outcome as the interface shows it (scenario/outcome.cpp):
+    // the medal 0 Bronze, 1 Silver, 2 Gold, 3 Defeat, or SCENARIO_NO_MEDAL
+    // while it runs, and whether a rival won. In a session of two or more
+    // peers, the outcome entry of `local_person` (the person the local seat
+    // plays).
+    std::uint8_t scenario_medal(std::uint32_t local_person) const;
+    bool scenario_rival_won(std::uint32_t local_person) const;
 
     // Whether a building of the type may stand at the tile, as the build
     // tools ask (false without a Sim).

@@ -19,7 +19,7 @@ constexpr std::size_t ANSWER_AT = 301;  // state byte set when the choice said y
 
 struct ChoiceGame {
     World world;
-    ScenarioMessage question{"Build the line?", "Yes", "No", 0, 0, MESSAGE_KIND_CHOICE, 0};
+    ScenarioMessage question{"Build the line?", "Yes", "No", 0, 0, 0, MESSAGE_KIND_CHOICE, 0};
     PassSteps steps;
 
     explicit ChoiceGame(bool choice_rule_in_map) {

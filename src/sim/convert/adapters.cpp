@@ -71,4 +71,8 @@ void scenario_grant_rights(Sim& sim, World& world, std::int32_t territory, std::
     });
 }
 
+void scenario_in_context(Sim& sim, World& world, const std::function<void(OpContext&)>& f) {
+    run_in_context(sim, world, f);
+}
+
 }  // namespace kelbo::sim

@@ -6,11 +6,13 @@
 // context collected and hands the view's lists back to the Sim.
 
 #include <cstdint>
+#include <functional>
 
 namespace kelbo::sim {
 
 struct Sim;
 struct World;
+struct OpContext;
 
 // Whether a building of the type may stand at the tile, as the build tools
 // ask: false only when the placement check refuses.
@@ -31,5 +33,9 @@ void scenario_train_delete(Sim& sim, World& world, std::int32_t train);
 // Grants or clears rights in a territory for a company (0: every company).
 void scenario_grant_rights(Sim& sim, World& world, std::int32_t territory, std::uint8_t rights,
                            bool grant, std::int32_t company);
+
+// The scenario flood's construction steps: runs `f` in a fresh context over
+// a view of the Sim, as the adapters above run theirs.
+void scenario_in_context(Sim& sim, World& world, const std::function<void(OpContext&)>& f);
 
 }  // namespace kelbo::sim

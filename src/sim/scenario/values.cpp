@@ -106,17 +106,21 @@ bool territory_flooded(const Sim& sim, std::int32_t d) {
     return true;
 }
 
-std::int64_t stations_visited(const Sim& sim) {
+}  // namespace
+
+std::int64_t stations_visited(const formats::Map& map) {
     std::int64_t n = 0;
-    const formats::SlotPool& pool = sim.map.pool(StationRecord::pool);
+    const formats::SlotPool& pool = map.pool(StationRecord::pool);
     for (std::uint64_t id : pool_ids(pool)) {
         const formats::Bytes* bytes = pool_get(pool, id);
         if (!bytes) continue;
-        const RecordView<StationRecord> s(*bytes, sim.map.record_faults);
+        const RecordView<StationRecord> s(*bytes, map.record_faults);
         if (s.get(StationRecord::supply_frozen) == 0 && s.get(StationRecord::visited) != 0) ++n;
     }
     return n;
 }
+
+namespace {
 
 std::int64_t track_cells_visited(const Sim& sim) {
     std::int64_t n = 0;
@@ -192,7 +196,7 @@ std::int64_t game_value(const Sim& sim, std::int32_t token, std::int32_t p) {
             return s ? s->get(StationRecord::visited) : 0;
         }
         case 96:
-            return stations_visited(sim);
+            return stations_visited(sim.map);
         case 99:
             return st.get(StateBlock::session_flag) != 0 ? 1 : 0;
         case 100:

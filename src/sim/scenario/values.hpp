@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/map.hpp"
+
 namespace kelbo::sim {
 
 struct Sim;
@@ -42,5 +44,9 @@ std::string format_message_money(std::int32_t v);
 // A count of at least 0 in at most `width` characters where it can, with K or
 // M for thousands or millions; "Error" from 10^12.
 std::string format_count_abbrev(double x, std::size_t width);
+
+// Stations whose removed mark is 0 and whose visited byte is set; records too
+// short for the byte do not count.
+std::int64_t stations_visited(const formats::Map& map);
 
 }  // namespace kelbo::sim

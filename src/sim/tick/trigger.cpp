@@ -1,7 +1,9 @@
 #include "sim/tick/trigger.hpp"
 
+#include "sim/counters.hpp"
 #include "sim/records.hpp"
 #include "sim/scenario/event_record.hpp"
+#include "sim/scenario/rule_run.hpp"
 #include "sim/tick/events.hpp"
 #include "sim/world.hpp"
 
@@ -38,11 +40,17 @@ const char* trigger_kind_name(std::uint8_t kind) {
 }
 
 void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind) {
-    event_fire_trigger(sim, world, kind, scenario_apply_effects);
+    event_fire_trigger(sim, world, kind, scenario_rules_run);
 }
 
 void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind, const RuleEngine& engine) {
     if (sim.map.rules.empty()) return;
+    if (sim.map.version == formats::MAP_VERSION_233C) {
+        // The older rule layout is kept as loaded but not run.
+        note_deviation(sim.deviation_notes, "event_fire_trigger",
+                       "the rules of an older map are not run", "scenario rule run");
+        return;
+    }
     ScenarioState state;
     if (sim.scenario_state) {
         state = std::move(*sim.scenario_state);

@@ -51,7 +51,7 @@ using RuleEngine =
     std::function<std::optional<ScenarioState>(std::uint8_t, ScenarioContext, std::uint32_t&)>;
 
 // Checks and applies every rule of the trigger kind with the scenario rule
-// engine (scenario_apply_effects), or with another engine.
+// engine (scenario_rules_run), or with another engine.
 void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind);
 void event_fire_trigger(Sim& sim, World& world, std::uint8_t kind, const RuleEngine& engine);
 
