@@ -79,10 +79,12 @@ struct Sim {
     // Set when construction left the station networks to be renumbered.
     bool sim_networks_changed = false;
 
-    // Scenario rule messages. While the year end holds the message log open,
-    // fired status-line rules append their text to it instead of posting a
-    // notice. A notice whose texts do not fit its 128 bytes names its entry
-    // in `scenario_messages`, which keeps the whole message.
+    // Scenario rule messages. The message log is open (an empty text) only
+    // while the year end fires the status-line trigger: fired status-line
+    // rules append their text to it instead of posting a notice, and it goes
+    // into the year's history record. A notice whose texts do not fit its
+    // 128 bytes names its entry in `scenario_messages`, which keeps the
+    // whole message.
     std::optional<formats::Bytes> message_log;
     std::vector<ScenarioMessage> scenario_messages;
 
@@ -90,11 +92,6 @@ struct Sim {
     // it passes, applies it; bit 0 of the result = refused, bits 8..15 the
     // refusal code.
     std::uint64_t run_build_command(World& world, const BuildCommand& command);
-
-    // The message log: open (an empty text) only while the year end fires
-    // the status-line trigger; what the rules write there goes into the
-    // year's history record.
-    std::optional<formats::Bytes> message_log;
 };
 
 // The code of a call made while no simulation is loaded (refused, no such

@@ -16,8 +16,8 @@
 #include "sim/records.hpp"
 #include "sim/rng.hpp"
 #include "sim/scenario/flood.hpp"
-#include "sim/scenario/removal_stubs.hpp"
 #include "sim/territory_record.hpp"
+#include "sim/tick/liquidate.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/mem.hpp"
 #include "sim/world.hpp"
@@ -171,11 +171,11 @@ void remove_assets(RuleRun& run, std::int32_t kind, bool destroy, const RuleScop
     switch (kind) {
         case 0:
             scenario_remove_track_and_trains(sim, world, c, t);
-            stations_destroy_effect(sim, run.context.minute, run.seed_word, world.crt_rng, c, t);
+            stations_destroy_effect(sim, world, run.context.minute, c, t);
             scenario_remove_buildings(sim, world, c, t);
             break;
         case 3:
-            stations_destroy_effect(sim, run.context.minute, run.seed_word, world.crt_rng, c, t);
+            stations_destroy_effect(sim, world, run.context.minute, c, t);
             break;
         default:
             scenario_remove_assets(sim, world, c, t, kind, 1);
@@ -245,9 +245,7 @@ bool apply_entry(RuleRun& run, std::size_t id, std::int8_t b, const RuleScope& s
             remove_assets(run, static_cast<std::int32_t>(id - 55), false, s);
             return false;
         case 189:
-            if (has_c)
-                company_liquidate(sim, run.context.minute, run.seed_word, world.crt_rng, s.company,
-                                  true);
+            if (has_c) company_liquidate(sim, world, run.context.minute, s.company, true);
             return false;
         case 190:
             if (has_p && !person_is_human(sim, s.player))

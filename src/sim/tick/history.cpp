@@ -14,8 +14,8 @@
 #include "sim/pool.hpp"
 #include "sim/pow.hpp"
 #include "sim/records.hpp"
+#include "sim/scenario/rule_run.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/tick/events.hpp"
 #include "sim/tick/trigger.hpp"
 #include "sim/world.hpp"
 
@@ -176,7 +176,7 @@ double person_stock_value(Sim& sim, std::int32_t minute, std::int32_t person) {
 }
 
 void history_snapshot(Sim& sim, World& world) {
-    history_snapshot(sim, world, scenario_apply_effects);
+    history_snapshot(sim, world, scenario_rules_run);
 }
 
 void history_snapshot(Sim& sim, World& world, const RuleEngine& engine) {

@@ -1,6 +1,6 @@
 #include "sim/tick/schedule_steps.hpp"
 
-#include "sim/tick/events.hpp"
+#include "sim/scenario/rule_run.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/periodic.hpp"
 #include "sim/trainstep/supply.hpp"
@@ -9,7 +9,7 @@ namespace kelbo::sim {
 
 const ScheduleSteps& default_schedule_steps() {
     static const ScheduleSteps steps{
-        .rules = scenario_apply_effects,
+        .rules = scenario_rules_run,
         .industry_output = industry_output_to_stations,
         .station_recompute = station_recompute_supply_demand,
         .train_costs = train_monthly_costs,

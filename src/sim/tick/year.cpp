@@ -8,11 +8,11 @@
 #include "sim/notice.hpp"
 #include "sim/pool.hpp"
 #include "sim/records.hpp"
+#include "sim/scenario/rule_run.hpp"
 #include "sim/territory_record.hpp"
 #include "sim/tick/advance.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/company_year.hpp"
-#include "sim/tick/events.hpp"
 #include "sim/tick/history.hpp"
 #include "sim/tick/industry_year.hpp"
 #include "sim/tick/inputs.hpp"
@@ -128,7 +128,7 @@ void year_start_messages(Sim& sim, std::int32_t year) {
 }  // namespace
 
 void sim_year_end(Sim& sim, World& world) {
-    sim_year_end(sim, world, scenario_apply_effects);
+    sim_year_end(sim, world, scenario_rules_run);
 }
 
 void sim_year_end(Sim& sim, World& world, const RuleEngine& engine) {
