@@ -9,6 +9,7 @@
 #include "ai_fixture.hpp"
 #include "formats/data_image.hpp"
 #include "formats/footprint.hpp"
+#include "formats/image_addresses.hpp"
 #include "formats/industry_row.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/track/rules.hpp"
@@ -16,7 +17,6 @@
 
 namespace kelbo::sim::testing {
 
-inline constexpr std::uint32_t REACH_VA = 0x54FD9C;
 inline constexpr std::int32_t AI_ENGINE = 2;
 
 inline test::DataImageBuilder line_data() {
@@ -36,7 +36,9 @@ inline test::DataImageBuilder line_data() {
                                                  static_cast<std::uint32_t>(1 - DIR_DX[k])),
                       0x01);
         }
-    d.set_i32(REACH_VA, 2).set_i32(REACH_VA + 4, 3).set_i32(REACH_VA + 8, 4);
+    d.set_i32(formats::STATION_REACH_VA, 2)
+        .set_i32(formats::STATION_REACH_VA + 4, 3)
+        .set_i32(formats::STATION_REACH_VA + 8, 4);
     const std::uint32_t e = formats::engine_row_va(AI_ENGINE);
     d.set_i32(e + 12, 20000).set_i32(e + 20, 40).set_i32(e + 24, 1000).set_i32(e + 28, 2);
     d.set_u8(e + 44, 1);

@@ -6,6 +6,7 @@
 
 #include "formats/footprint.hpp"
 #include "formats/map_blocks.hpp"
+#include "formats/terrain.hpp"
 #include "sim/ai/sites.hpp"
 #include "sim/build/improve.hpp"
 #include "sim/build/path.hpp"
@@ -23,8 +24,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint8_t TILE2_STRUCTURE = 0x10;
-constexpr std::uint8_t TILE6_MARK = 0x02;
 constexpr std::uint16_t CELL_RESERVED = 0x003;
 // The station type's construction price lies 9 bytes before its table row.
 constexpr std::uint32_t TYPE_COST_BEFORE_ROW = 9;
@@ -73,8 +72,9 @@ bool electric(const TrainStepView& view, std::int32_t company) {
 void reserve_tile(OpContext& ctx, Reservation& list, std::int32_t x, std::int32_t y) {
     formats::Tile* tile = map_tile(ctx.view.map, x, y);
     if (!tile) return;
-    list.push_back({x, y, static_cast<std::uint8_t>(tile->bytes[2] & TILE2_STRUCTURE)});
-    tile->bytes[2] |= TILE2_STRUCTURE;
+    list.push_back(
+        {x, y, static_cast<std::uint8_t>(tile->bytes[2] & formats::TILE_BYTE2_STRUCTURE)});
+    tile->bytes[2] |= formats::TILE_BYTE2_STRUCTURE;
 }
 
 RoutePlan estimate_route(OpContext& ctx, Point from, Point to, std::int32_t start_dir,
@@ -174,8 +174,8 @@ void ai_reserve_footprint(OpContext& ctx, Reservation& list, std::int32_t type, 
 void ai_restore_reservation(OpContext& ctx, Reservation& list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (formats::Tile* tile = map_tile(ctx.view.map, it->x, it->y))
-            tile->bytes[2] =
-                static_cast<std::uint8_t>((tile->bytes[2] & ~TILE2_STRUCTURE) | it->old_bit);
+            tile->bytes[2] = static_cast<std::uint8_t>(
+                (tile->bytes[2] & ~formats::TILE_BYTE2_STRUCTURE) | it->old_bit);
     list.clear();
 }
 
@@ -299,7 +299,7 @@ bool ai_connect_place(OpContext& ctx, std::int32_t place, bool estimate, std::in
                     continue;
                 const std::int64_t dy = std::int64_t{y} - c.y, dx = std::int64_t{x} - c.x;
                 std::int64_t g = dy * dy + dx * dx;
-                if (view.tile_byte(x, y, 6) & TILE6_MARK) g -= g >> 4;
+                if (view.tile_byte(x, y, 6) & formats::TILE_BYTE6_STATION) g -= g >> 4;
                 const bool out = std::any_of(excluded.begin(), excluded.end(), [&](const Box& b) {
                     return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
                 });

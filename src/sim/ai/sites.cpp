@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/footprint.hpp"
+#include "formats/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/industry_record.hpp"
@@ -24,8 +25,6 @@ constexpr std::uint16_t CELL_NO_ROAD = 0x001;
 constexpr std::uint16_t CELL_NEEDS_ROAD = 0x200;
 constexpr std::uint16_t CELL_LAND = 0x2c1;
 constexpr std::uint16_t CELL_WATER = 0x102;
-constexpr std::uint8_t TILE2_STRUCTURE = 0x10;
-constexpr std::uint8_t TILE2_BLOCKS = 0x20;
 constexpr std::uint8_t RIGHT_STATIONS = 0x08;
 constexpr std::uint8_t INDUSTRY_TYPE_WEIGHT_2 = 18;
 
@@ -73,7 +72,7 @@ bool rights_flag(const formats::Map& map, std::int32_t company) {
 bool tile_free(const TrainStepView& view, std::int32_t x, std::int32_t y) {
     return view.tile_track_piece(x, y) == 0 && !(view.tile_byte(x, y, 0) & TILE_RIVER_BIT) &&
            !(view.tile_byte(x, y, 3) & TILE_ROAD_BIT) &&
-           !(view.tile_byte(x, y, 2) & TILE2_STRUCTURE);
+           !(view.tile_byte(x, y, 2) & formats::TILE_BYTE2_STRUCTURE);
 }
 
 std::int32_t place_coord(const TrainStepView& view, Field<PlaceRecord, std::uint16_t> f,
@@ -221,7 +220,7 @@ bool ai_footprint_fits(const OpContext& ctx, std::int32_t x0, std::int32_t y0, s
             if ((b0 & TILE_RIVER_BIT) || ((c & CELL_NO_ROAD) && road)) return false;
             const bool water = tile_terrain_type(map, x, y) == TERRAIN_OCEAN;
             if (!(c & (water ? CELL_WATER : CELL_LAND))) return false;
-            if (kind != 0 || (view.tile_byte(x, y, 2) & TILE2_BLOCKS)) return false;
+            if (kind != 0 || (view.tile_byte(x, y, 2) & formats::TILE_BYTE2_TRACK)) return false;
         }
     }
     if (!station_checks || kind != 0) return true;
