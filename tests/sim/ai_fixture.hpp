@@ -31,6 +31,8 @@ inline std::uint32_t draws_between(std::uint32_t before, std::uint32_t after) {
 struct AiWorld : BuildWorld {
     explicit AiWorld(const test::DataImageBuilder& data = build_data())
         : BuildWorld(16, 12, data) {}
+    AiWorld(std::uint32_t w, std::uint32_t h, const test::DataImageBuilder& data)
+        : BuildWorld(w, h, data) {}
 
     void state(std::size_t i, std::uint8_t v) { map().state[i] = v; }
     std::uint64_t count(const std::string& step) const {

@@ -1,5 +1,6 @@
 #pragma once
-// Re-planning a computer-run train's stops after one of them was deleted.
+// Re-planning a computer train's stops: two newly picked stops, taken only
+// when track leads from where the train stands to the first of them.
 
 #include <cstdint>
 
@@ -7,8 +8,8 @@ namespace kelbo::sim {
 
 struct OpContext;
 
-// Plans the stops of the train (by its key) again for the context's acting
-// company.
-void ai_replan_train_stops(OpContext& ctx, std::int32_t train_key);
+// True when the train (by its id) got two new stops; an inactive or missing
+// train is left alone.
+bool ai_replan_train_stops(OpContext& ctx, std::int32_t train);
 
 }  // namespace kelbo::sim

@@ -6,7 +6,10 @@
 #include "formats/numeric.hpp"
 #include "sim/ai/engine.hpp"
 #include "sim/ai/finance.hpp"
+#include "sim/ai/first_line.hpp"
 #include "sim/ai/invest.hpp"
+#include "sim/ai/network.hpp"
+#include "sim/ai/trains.hpp"
 #include "sim/counters.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
@@ -269,22 +272,5 @@ void ai_company_turn(OpContext& ctx, std::int32_t company) {
     company_ai_finance(ctx, company);
     ctx.company = 0;
 }
-
-// TODO: the network growth of a company with a line is not built yet; until
-// it is, the company finds no extension (the turn then delays its next try).
-bool ai_extend_network(OpContext&) {
-    return false;
-}
-
-// TODO: planning a first line from the map's towns (mode 1: only test for a
-// would-be company; mode 0: build the acting company's line) is not built
-// yet; until it is, no line can be planned.
-bool ai_plan_first_line(OpContext&, std::int32_t) {
-    return false;
-}
-
-// TODO: buying, replacing and routing the company's trains is not built yet;
-// until it is, the trains are left as they are.
-void ai_manage_trains(OpContext&) {}
 
 }  // namespace kelbo::sim

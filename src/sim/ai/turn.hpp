@@ -48,9 +48,4 @@ std::int32_t ai_persona_value(const TrainStepView& view, std::int32_t persona,
 // The persona of a person; 0 when the person is absent.
 std::int32_t ai_person_persona(const TrainStepView& view, std::int32_t person);
 
-// The steps of network growth and train management.
-bool ai_extend_network(OpContext& ctx);
-bool ai_plan_first_line(OpContext& ctx, std::int32_t mode);
-void ai_manage_trains(OpContext& ctx);
-
 }  // namespace kelbo::sim

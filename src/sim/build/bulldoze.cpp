@@ -511,7 +511,7 @@ void station_remove(OpContext& ctx, std::int32_t s) {
             if (!company_is_human(map, company)) {
                 const std::int32_t acting = ctx.company;
                 if (acting <= 0) ctx.company = company;
-                ai_replan_train_stops(ctx, view.read(TrainRecord::occupancy_key, t));
+                ai_replan_train_stops(ctx, t);
                 ctx.company = acting;
             }
             train_route_free(view, t);

@@ -76,6 +76,10 @@ struct StationRecord {
     // The station network id (1 upwards, 0 none) and the companies sharing it.
     static constexpr formats::Field<StationRecord, std::uint16_t> network{87};
     static constexpr I32 sharing_companies{1201};
+    // The computer players' fleet review: per cargo slot, what the station
+    // offers and how much of it the company's trains already serve.
+    static constexpr formats::FieldRow<StationRecord, float> ai_offer{845};
+    static constexpr formats::FieldRow<StationRecord, float> ai_service{1021};
 };
 
 // The slot of a cargo in one of the station's per-cargo runs; none for a

@@ -169,15 +169,15 @@ struct CompanyRecord {
     static constexpr I32 ai_review_year{16943};
     static constexpr U32 ai_last_industry_time{16972};
     static constexpr formats::Field<CompanyRecord, std::uint8_t> ai_engine_kind2{16996};
-    // Start values of a new game.
-    static constexpr formats::Field<CompanyRecord, std::int16_t> word_1134{1134};
-    static constexpr formats::Field<CompanyRecord, std::int16_t> word_1138{1138};
-    static constexpr formats::Field<CompanyRecord, std::int16_t> word_16963{16963};
-    static constexpr formats::Field<CompanyRecord, std::int16_t> word_16965{16965};
     // The figures of territory block t after its rights byte and goodwill.
     static constexpr formats::ByteRun<CompanyRecord> territory_figures(std::size_t t) {
         return {1150 + 493 * t, 488};
     }
+    // The fleet review's years of its last engine renewal and old-stop pass,
+    // and whether the first-line news was given.
+    static constexpr formats::Field<CompanyRecord, std::uint16_t> ai_renewal_year{16963};
+    static constexpr formats::Field<CompanyRecord, std::uint16_t> ai_old_stops_year{16965};
+    static constexpr formats::Field<CompanyRecord, std::uint8_t> ai_first_line_news{16967};
     // Balance item k of the row of y years ago (rows of eight items from the
     // cash): the manager review values asset bonuses by item 3 one and three
     // years ago.

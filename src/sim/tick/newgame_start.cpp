@@ -210,15 +210,15 @@ void dated_start_values(Sim& sim, World& world, std::int32_t year, std::int32_t 
             c.set(C::founding_year, year);
             c.set(C::founding_time, start);
             c.set(C::chairman_since, y16);
-            c.set(C::word_1134, 0);
+            c.set(C::bonus_year, 0);
             c.set(C::ai_dividend_year, 0);
             c.set(C::reorganisation_year, 0);
-            c.set(C::word_1138, 0);
+            c.set(C::warning_year, 0);
             c.set(C::ai_last_industry_time, 0);
             c.set(C::ai_last_trains_time, 0);
             c.set(C::merger_attempt_time, 0);
-            c.set(C::word_16965, 0);
-            c.set(C::word_16963, 0);
+            c.set(C::ai_old_stops_year, 0);
+            c.set(C::ai_renewal_year, 0);
             c.set(C::chairman_standing, 0);
             c.set(C::share_demand, 0.0f);
         }

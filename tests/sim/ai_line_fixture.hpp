@@ -1,0 +1,122 @@
+#pragma once
+// A world where a computer company can build lines: station types of every
+// orientation and size (a track cell on the site and one building cell
+// beside it, across the track), catchment radii, an engine with a car and
+// cities with their bounding boxes.
+
+#include <cstdint>
+
+#include "ai_fixture.hpp"
+#include "formats/data_image.hpp"
+#include "formats/footprint.hpp"
+#include "formats/image_addresses.hpp"
+#include "formats/industry_row.hpp"
+#include "sim/tick/clock.hpp"
+#include "sim/track/rules.hpp"
+#include "sim/trains/type_rows.hpp"
+
+namespace kelbo::sim::testing {
+
+inline constexpr std::int32_t AI_ENGINE = 2;
+
+inline test::DataImageBuilder line_data() {
+    test::DataImageBuilder d = build_data();
+    for (std::int32_t size = 0; size < 3; ++size)
+        for (std::int32_t o = 0; o < 8; ++o) {
+            const std::int32_t type = o + 8 * size;
+            const std::uint32_t row = formats::BUILDING_TABLE_VA + 340 * type;
+            d.set_u8(row + 1, static_cast<std::uint8_t>(size));
+            d.set_u8(row + 2, static_cast<std::uint8_t>(o));
+            d.set_u8(row + 3, 3).set_u8(row + 4, 3);
+            d.set_i32(row - 9, 1000 * (size + 1));
+            // Cell (i, j) covers (site x + 1 - j, site y + 1 - i).
+            d.set_u16(formats::footprint_cell_va(type, 1, 1), 0x50);
+            const auto k = static_cast<std::size_t>(o);
+            d.set_u16(formats::footprint_cell_va(type, static_cast<std::uint32_t>(1 - DIR_DY[k]),
+                                                 static_cast<std::uint32_t>(1 - DIR_DX[k])),
+                      0x01);
+        }
+    d.set_i32(formats::STATION_REACH_VA, 2)
+        .set_i32(formats::STATION_REACH_VA + 4, 3)
+        .set_i32(formats::STATION_REACH_VA + 8, 4);
+    const std::uint32_t e = formats::engine_row_va(AI_ENGINE);
+    d.set_i32(e + 12, 20000).set_i32(e + 20, 40).set_i32(e + 24, 1000).set_i32(e + 28, 2);
+    d.set_u8(e + 44, 1);
+    d.set_u8(formats::car_row_va(1) + CarTypeRow::engine_type.at, AI_ENGINE);
+    d.set_u8(formats::car_row_va(1) + CarTypeRow::cargo.at, formats::NO_CARGO);
+    // The engine's own car serves from 1800 to 1900, so the engine is chosen.
+    d.set_u16(formats::car_row_va(1) + CarTypeRow::first_year.at, 1800);
+    d.set_u16(formats::car_row_va(1) + CarTypeRow::last_year.at, 1900);
+    // Car type 2 is the passenger car of the era; full throttle is 100 and
+    // a speed of 1.0 runs 0.01 of a route slot a minute.
+    d.set_u16(formats::car_row_va(2) + CarTypeRow::first_year.at, 1800);
+    d.set_u16(formats::car_row_va(2) + CarTypeRow::last_year.at, 1900);
+    d.set_f32(formats::DATA_IMAGE_BASE + TrainConstants::throttle_scale.at, 0.01f);
+    const std::uint32_t dps =
+        formats::DATA_IMAGE_BASE + TrainConstants::distance_per_speed_minute.at;
+    d.set_u32(dps, 0x47AE147B).set_u32(dps + 4, 0x3F847AE1);
+    return d;
+}
+
+struct LineWorld : AiWorld {
+    LineWorld(std::uint32_t w, std::uint32_t h) : AiWorld(w, h, line_data()) {}
+    // A city at (x, y) with a box of 5 tiles each way and the growth figure.
+    std::int32_t city(std::int16_t x, std::int16_t y, float growth = 1.0f) {
+        const std::int32_t p = add_place(x, y, 0);
+        auto r = rec<PlaceRecord>(p);
+        r.set(PlaceRecord::bbox_x0, static_cast<std::uint16_t>(x - 5));
+        r.set(PlaceRecord::bbox_y0, static_cast<std::uint16_t>(y - 5));
+        r.set(PlaceRecord::bbox_x1, static_cast<std::uint16_t>(x + 5));
+        r.set(PlaceRecord::bbox_y1, static_cast<std::uint16_t>(y + 5));
+        r.set(PlaceRecord::production_total, growth);
+        r.set(PlaceRecord::size_class, 1);
+        return p;
+    }
+    // A computer company: active, with the cash and every right.
+    std::int32_t computer(double cash) {
+        const std::int32_t c = add_company(cash);
+        rec<CompanyRecord>(c).set(CompanyRecord::active, 1);
+        return c;
+    }
+    // A computer company chaired by a computer person.
+    std::int32_t chaired(double cash) {
+        const std::int32_t c = computer(cash);
+        const std::int32_t p = add<PersonRecord>();
+        rec<PersonRecord>(p).set(PersonRecord::exists, 1);
+        rec<CompanyRecord>(c).set(CompanyRecord::chairman, p);
+        return c;
+    }
+    // The map lets computer companies invest.
+    void permit_investment() {
+        state(461, 1);
+        state(462, 1);
+        state(463, 1);
+    }
+    // Runs whole months: the days, then the persons' and the companies' turns
+    // at the month's end.
+    void run_months(std::int32_t months) {
+        for (std::int32_t m = 0; m < months; ++m) {
+            world.advance(formats::MINUTES_PER_MONTH);
+            at(world.clock, [](TrainStepView& v) { return ai_monthly_turn(v); });
+            at(world.clock, [](TrainStepView& v) { return ai_company_turns(v); });
+        }
+    }
+};
+
+// A game of computer companies on a square map with cities on a grid, each
+// `spacing` tiles from the next; the clock at the start of 1850.
+struct AiGame : LineWorld {
+    AiGame(std::uint32_t side, std::int32_t grid, std::int32_t spacing, std::int32_t companies)
+        : LineWorld(side, side) {
+        world.clock = 1850 * formats::MINUTES_PER_YEAR;
+        permit_investment();
+        for (std::int32_t j = 0; j < grid; ++j)
+            for (std::int32_t i = 0; i < grid; ++i)
+                city(static_cast<std::int16_t>(12 + spacing * i),
+                     static_cast<std::int16_t>(12 + spacing * j), 10.0f);
+        for (std::int32_t k = 0; k < companies; ++k)
+            chaired(5e6);
+    }
+};
+
+}  // namespace kelbo::sim::testing
