@@ -122,6 +122,8 @@ void BM_MapFrameScrolling(benchmark::State& state) {
         camera.pan_pixels(3.0f, 2.0f);
         if (!frame(f, camera, state)) return;
     }
+    // The kept layers moved by whole pixels, only the uncovered strips drawn.
+    state.counters["shifted"] = f.renderer->last_frame().ground_shift.has_value();
 }
 BENCHMARK(BM_MapFrameScrolling)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

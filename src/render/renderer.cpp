@@ -264,6 +264,13 @@ void MapRenderer::make_surfaces() {
     ground_ = surface_framebuffer(ground_colour_.get(), depth_.get(), "ground view");
     kept_colour_ = colour("still sprites");
     kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
+    spare_depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_,
+                                   height_, "moved depth");
+    spare_colour_ = colour("moved ground view");
+    spare_ = surface_framebuffer(spare_colour_.get(), spare_depth_.get(), "moved ground view");
+    kept_spare_colour_ = colour("moved still sprites");
+    kept_spare_ =
+        surface_framebuffer(kept_spare_colour_.get(), depth_.get(), "moved still sprites");
     ground_drawn_.reset();
     statics_kept_ = false;
 }
@@ -378,15 +385,29 @@ const GroundChunk& MapRenderer::chunk_for_frame(std::size_t index) {
     return resident_.emplace(index, std::move(chunk)).first->second;
 }
 
-void MapRenderer::draw_ground(const Uniforms& uniforms) {
+void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cache,
+                              std::span<const PixelBox> boxes) {
+    const PixelBox whole{0, 0, width_, height_};
+    if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
+    const bool part = boxes.size() > 1 || boxes[0] != whole;
+    const auto scissor = [&](const PixelBox& b) {
+        if (!part) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+                  static_cast<GLsizei>(b.height));
+    };
     glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
     glDepthMask(GL_TRUE);
     glClearColor(MAP_CLEAR_COLOUR[0], MAP_CLEAR_COLOUR[1], MAP_CLEAR_COLOUR[2],
                  MAP_CLEAR_COLOUR[3]);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    stats_.ground_redrawn = true;
+    for (const PixelBox& b : boxes) {
+        scissor(b);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    stats_.ground_redrawn = !part;
     if (!scene_ || chunks_.empty()) return;
 
     glEnable(GL_DEPTH_TEST);
@@ -400,15 +421,20 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
         glBindTexture(GL_TEXTURE_2D_ARRAY, terrain_arrays_[i].get());
         glBindSampler(static_cast<GLuint>(i), terrain_sampler_.get());
     }
-    const Mat4& m = uniforms.view_proj;
-    for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
-        const GroundChunk& chunk = chunk_for_frame(i);
-        glBindVertexArray(chunk.layout.get());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.index_count), GL_UNSIGNED_INT,
-                       nullptr);
-        ++stats_.chunks_drawn;
+    for (const PixelBox& b : boxes) {
+        scissor(b);
+        // Only the chunks that meet the box are drawn into it.
+        const Mat4 m = part ? box_view(uniforms.view_proj, b, width_, height_) : uniforms.view_proj;
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
+            const GroundChunk& chunk = chunk_for_frame(i);
+            glBindVertexArray(chunk.layout.get());
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.index_count), GL_UNSIGNED_INT,
+                           nullptr);
+            ++stats_.chunks_drawn;
+        }
     }
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
@@ -417,6 +443,54 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
     }
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_FRAMEBUFFER_SRGB);
+    if (!cache) return;
+    begin_sprites(ground_.get(), *cache);
+    for (const PixelBox& b : boxes) {
+        scissor(b);
+        draw_instances(sprite_layout_.get(), shown_shadows_.buffer.get(), 0,
+                       static_cast<std::uint32_t>(shown_shadows_.indices.size()));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    end_sprites();
+}
+
+void MapRenderer::attach_depth() {
+    for (const gpu::Framebuffer* fb : {&frame_, &kept_, &kept_spare_}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fb->get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_.get(), 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
+    // The pixels that stay on screen, where they were.
+    const auto from = [](std::int32_t d) { return static_cast<std::uint32_t>(std::max(0, -d)); };
+    const PixelBox stay{from(shift.dx), from(shift.dy),
+                        width_ - static_cast<std::uint32_t>(std::abs(shift.dx)),
+                        height_ - static_cast<std::uint32_t>(std::abs(shift.dy))};
+    copy_colour(ground_colour_.get(), ground_.get(), spare_colour_.get(), spare_.get(), stay,
+                shift.dx, shift.dy);
+    const auto x = static_cast<GLint>(stay.x), y = static_cast<GLint>(stay.y);
+    const auto w = static_cast<GLsizei>(stay.width), h = static_cast<GLsizei>(stay.height);
+    if (copy_image_) {
+        glCopyImageSubData(depth_.get(), GL_TEXTURE_2D, 0, x, y, 0, spare_depth_.get(),
+                           GL_TEXTURE_2D, 0, x + shift.dx, y + shift.dy, 0, w, h, 1);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, ground_.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, spare_.get());
+        glBlitFramebuffer(x, y, x + w, y + h, x + shift.dx, y + shift.dy, x + w + shift.dx,
+                          y + h + shift.dy, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    std::swap(ground_colour_, spare_colour_);
+    std::swap(depth_, spare_depth_);
+    std::swap(ground_, spare_);
+    if (statics) {
+        copy_colour(kept_colour_.get(), kept_.get(), kept_spare_colour_.get(), kept_spare_.get(),
+                    stay, shift.dx, shift.dy);
+        std::swap(kept_colour_, kept_spare_colour_);
+        std::swap(kept_, kept_spare_);
+    }
+    attach_depth();
 }
 
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
@@ -556,20 +630,21 @@ void MapRenderer::draw_statics_and_live(bool live) {
 }
 
 void MapRenderer::copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
-                              const PixelBox& box) {
+                              const PixelBox& box, std::int32_t dx, std::int32_t dy) {
     // A plain copy where the context has one (GL 4.3), which software GL
     // does as a memory copy; else a blit of the stored bytes.
     const auto x = static_cast<GLint>(box.x), y = static_cast<GLint>(box.y);
     const auto w = static_cast<GLsizei>(box.width), h = static_cast<GLsizei>(box.height);
     if (copy_image_) {
-        glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, x, y, 0, to_texture, GL_TEXTURE_2D, 0, x,
-                           y, 0, w, h, 1);
+        glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, x, y, 0, to_texture, GL_TEXTURE_2D, 0,
+                           x + dx, y + dy, 0, w, h, 1);
         return;
     }
     glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from_fb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_fb);
-    glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(x, y, x + w, y + h, x + dx, y + dy, x + w + dx, y + h + dy,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
@@ -577,7 +652,25 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     ++frame_count_;
     stats_ = MapFrameStats{};
     stats_.chunks_resident = resident_.size();
-    const Uniforms uniforms = map_uniforms(camera, width_, height_, water_frame, anim);
+    const std::uint8_t rotation = camera.rotation & 3;
+    const float scale = camera.zoom / ZOOM_UNIT;
+    stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
+
+    // The kept ground is kept as it is, moved by whole pixels, or drawn
+    // again; a move draws with the view placed exactly on the pixel grid of
+    // the kept one.
+    Uniforms uniforms = map_uniforms(camera, width_, height_, water_frame, anim);
+    bool redraw_ground = true;
+    if (keep_layers_ && ground_drawn_ && ground_shadows_ == stats_.sprites && scene_) {
+        if (*ground_drawn_ == uniforms) {
+            redraw_ground = false;
+        } else if (auto shift = whole_pixel_shift(*ground_drawn_, uniforms, scene_->width,
+                                                  scene_->height, ground_min_y_, ground_max_y_)) {
+            uniforms = shift->uniforms;
+            redraw_ground = false;
+            if (shift->dx != 0 || shift->dy != 0) stats_.ground_shift = shift;
+        }
+    }
     glBindBuffer(GL_UNIFORM_BUFFER, uniforms_.get());
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(Uniforms), &uniforms);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
@@ -590,9 +683,6 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
-    const std::uint8_t rotation = camera.rotation & 3;
-    const float scale = camera.zoom / ZOOM_UNIT;
-    stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
     RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
     if (cache) {
         choose_sprites(*cache, uniforms, rotation);
@@ -606,18 +696,36 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     // that with the static sprites, and the frame, where only the pixels
     // that moving sprites can touch are drawn from the ground layer up.
     const PixelBox whole{0, 0, width_, height_};
-    if (!keep_layers_ || !ground_drawn_ || *ground_drawn_ != uniforms ||
-        ground_shadows_ != stats_.sprites) {
-        draw_ground(uniforms);
-        if (cache) {
-            begin_sprites(ground_.get(), *cache);
-            draw_instances(sprite_layout_.get(), shown_shadows_.buffer.get(), 0,
-                           stats_.shadows_drawn);
-            end_sprites();
-        }
+    if (redraw_ground) {
+        draw_ground(uniforms, cache, {});
         ground_drawn_ = uniforms;
         ground_shadows_ = stats_.sprites;
         statics_kept_ = false;
+    } else if (stats_.ground_shift) {
+        const PixelShift& shift = *stats_.ground_shift;
+        // The static sprites' layer moves with the ground when it shows
+        // the kept view; else it is drawn again whole below.
+        const bool statics = cache && statics_kept_;
+        shift_layers(shift, statics);
+        if (!statics) statics_kept_ = false;
+        stats_.strips_drawn = uncovered_strips(shift.dx, shift.dy, width_, height_);
+        draw_ground(uniforms, cache, stats_.strips_drawn);
+        ground_drawn_ = uniforms;
+        if (statics) {
+            for (const PixelBox& strip : stats_.strips_drawn)
+                copy_colour(ground_colour_.get(), ground_.get(), kept_colour_.get(), kept_.get(),
+                            strip);
+            begin_sprites(kept_.get(), *cache);
+            glEnable(GL_SCISSOR_TEST);
+            for (const PixelBox& strip : stats_.strips_drawn) {
+                glScissor(static_cast<GLint>(strip.x), static_cast<GLint>(strip.y),
+                          static_cast<GLsizei>(strip.width), static_cast<GLsizei>(strip.height));
+                draw_statics_and_live(false);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            end_sprites();
+            stats_.statics_redrawn = true;
+        }
     }
     GLuint shown = ground_.get();
     std::optional<PixelBox> moving;

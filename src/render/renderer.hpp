@@ -16,6 +16,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct GroundChunk {
 struct MapFrameStats {
     bool sprites = false;
     bool ground_redrawn = false;
+    // The kept ground moved by whole pixels and only the uncovered strips
+    // drawn: by how much, and those strips.
+    std::optional<PixelShift> ground_shift;
+    std::vector<PixelBox> strips_drawn;
     std::uint32_t chunks_drawn = 0;
     std::uint32_t chunks_built = 0;
     std::uint32_t chunks_streamed = 0;  // built for this frame only, over the budget
@@ -139,14 +144,22 @@ class MapRenderer {
   private:
     MapRenderer() = default;
     void make_surfaces();
-    void draw_ground(const Uniforms& uniforms);
+    // The ground and, with a cache, the shadows: over the whole layer, or
+    // only inside the given boxes.
+    void draw_ground(const Uniforms& uniforms, const RotationCache* cache,
+                     std::span<const PixelBox> boxes);
+    // Moves the ground layer (colour and depth) and, when `statics` is set,
+    // the static sprites' layer by the shift.
+    void shift_layers(const PixelShift& shift, bool statics);
+    void attach_depth();
     RotationCache& rotation_cache(std::uint8_t rotation);
     void prepare_live(const RotationCache& cache, std::uint8_t rotation);
     void begin_sprites(GLuint framebuffer, const RotationCache& cache);
     void end_sprites();
     void draw_statics_and_live(bool live);
+    // Copies a box of one layer's colour into another, moved by dx, dy.
     void copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
-                     const PixelBox& box);
+                     const PixelBox& box, std::int32_t dx = 0, std::int32_t dy = 0);
     void choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
                         std::uint8_t rotation);
     void fill_chunk(GroundChunk& chunk, std::size_t index) const;
@@ -190,6 +203,13 @@ class MapRenderer {
     gpu::Framebuffer ground_;
     gpu::Texture kept_colour_;
     gpu::Framebuffer kept_;
+    // What a shift copies the ground and the static sprites' layer into
+    // before the two trade places with them.
+    gpu::Texture spare_colour_;
+    gpu::Texture spare_depth_;
+    gpu::Framebuffer spare_;
+    gpu::Texture kept_spare_colour_;
+    gpu::Framebuffer kept_spare_;
     std::optional<Uniforms> ground_drawn_;  // what the kept ground shows
     bool ground_shadows_ = false;           // with the shadows
     bool statics_kept_ = false;             // the static sprites' layer is up to date
