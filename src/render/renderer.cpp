@@ -48,6 +48,19 @@ std::expected<gpu::Program, gpu::Error> map_program(std::string_view vertex,
     return program;
 }
 
+// A terrain program with its arrays on units 0..4.
+std::expected<gpu::Program, gpu::Error> terrain_with_units(std::string_view vertex,
+                                                           std::string_view fragment) {
+    auto program = map_program(vertex, fragment, "terrain");
+    if (!program) return program;
+    glUseProgram(program->get());
+    for (std::size_t i = 0; i < TERRAIN_ARRAY_NAMES.size(); ++i)
+        glUniform1i(glGetUniformLocation(program->get(), TERRAIN_ARRAY_NAMES[i]),
+                    static_cast<GLint>(i));
+    glUseProgram(0);
+    return program;
+}
+
 // A new array texture of the sheet's layers (at least one), every layer and
 // level first set to zeros, then each level of the right length written.
 gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* label) {
@@ -170,13 +183,11 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
                               epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) &&
                              !software_rasteriser();
     const MapShaderSources sources = map_shader_sources(r.zero_to_one_, !anisotropic);
-    auto terrain = map_program(sources.terrain_vertex, sources.terrain_fragment, "terrain");
+    r.one_probe_ = !anisotropic;
+    r.terrain_vertex_source_ = sources.terrain_vertex;
+    auto terrain = terrain_with_units(sources.terrain_vertex, sources.terrain_fragment);
     if (!terrain) return std::unexpected(terrain.error());
-    r.terrain_program_ = std::move(*terrain);
-    glUseProgram(r.terrain_program_.get());
-    for (std::size_t i = 0; i < TERRAIN_ARRAY_NAMES.size(); ++i)
-        glUniform1i(glGetUniformLocation(r.terrain_program_.get(), TERRAIN_ARRAY_NAMES[i]),
-                    static_cast<GLint>(i));
+    r.terrain_programs_[TERRAIN_ALL] = std::move(*terrain);
     auto sprites = map_program(sources.sprites_vertex, sources.sprites_fragment, "sprites");
     if (!sprites) return std::unexpected(sprites.error());
     r.sprites_program_ = std::move(*sprites);
@@ -320,8 +331,9 @@ void MapRenderer::set_blend(float factor) {
 }
 
 void MapRenderer::fill_chunk(GroundChunk& chunk, std::size_t index) const {
-    const GroundMesh mesh = scene_->mesh_chunk(chunks_[index]);
+    GroundMesh mesh = scene_->mesh_chunk(chunks_[index]);
     chunk.index_count = static_cast<std::uint32_t>(mesh.indices.size());
+    chunk.variant_starts = order_tiles_by_variant(mesh.vertices);
     if (chunk.layout) {
         // Refilled in place: the layout keeps pointing at the buffer.
         glBindBuffer(GL_ARRAY_BUFFER, chunk.vertices.get());
@@ -415,7 +427,6 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
     glDisable(GL_BLEND);
     // The terrain program writes the encoded colour itself.
     glDisable(GL_FRAMEBUFFER_SRGB);
-    glUseProgram(terrain_program_.get());
     for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_2D_ARRAY, terrain_arrays_[i].get());
@@ -429,8 +440,15 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
             if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
             const GroundChunk& chunk = chunk_for_frame(i);
             glBindVertexArray(chunk.layout.get());
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.index_count), GL_UNSIGNED_INT,
-                           nullptr);
+            // Each run of tiles with the program that samples what they show.
+            for (std::uint32_t v = 0; v < TERRAIN_VARIANTS; ++v) {
+                const std::uint32_t first = chunk.variant_starts[v];
+                const std::uint32_t count = chunk.variant_starts[v + 1] - first;
+                if (count == 0) continue;
+                glUseProgram(terrain_program(v));
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                               byte_offset(std::size_t{first} * 6 * sizeof(std::uint32_t)));
+            }
             ++stats_.chunks_drawn;
         }
     }
@@ -452,6 +470,19 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
     }
     glDisable(GL_SCISSOR_TEST);
     end_sprites();
+}
+
+GLuint MapRenderer::terrain_program(std::uint32_t parts) {
+    gpu::Program& slot = terrain_programs_[parts & TERRAIN_ALL];
+    if (!slot) {
+        // A variant that does not build is drawn by the whole program: the
+        // same pixels, only dearer.
+        auto built = terrain_with_units(terrain_vertex_source_,
+                                        terrain_fragment_source(zero_to_one_, one_probe_, parts));
+        if (!built) return terrain_programs_[TERRAIN_ALL].get();
+        slot = std::move(*built);
+    }
+    return slot.get();
 }
 
 void MapRenderer::attach_depth() {

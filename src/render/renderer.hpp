@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "render/ground_map.hpp"
 #include "render/live_objects.hpp"
 #include "render/renderer_plan.hpp"
+#include "render/renderer_shaders.hpp"
 
 namespace kelbo::render {
 
@@ -57,6 +59,9 @@ struct GroundChunk {
     gpu::VertexArray layout;
     gpu::Buffer vertices;
     std::uint32_t index_count = 0;
+    // The tiles are ordered by the terrain variant they need: where each
+    // variant's tiles start, then the tile count.
+    std::array<std::uint32_t, TERRAIN_VARIANTS + 1> variant_starts{};
     std::uint64_t last_frame = 0;  // the frame that last drew it
 };
 
@@ -152,6 +157,7 @@ class MapRenderer {
     // the static sprites' layer by the shift.
     void shift_layers(const PixelShift& shift, bool statics);
     void attach_depth();
+    GLuint terrain_program(std::uint32_t parts);
     RotationCache& rotation_cache(std::uint8_t rotation);
     void prepare_live(const RotationCache& cache, std::uint8_t rotation);
     void begin_sprites(GLuint framebuffer, const RotationCache& cache);
@@ -172,7 +178,11 @@ class MapRenderer {
     SharedScene scene_;
     gpu::TextureFormat format_ = gpu::TextureFormat::Rgba8Srgb;
 
-    gpu::Program terrain_program_;
+    // The terrain program of each variant, built when first needed; the
+    // one with every lookup (TERRAIN_ALL) from the start.
+    std::array<gpu::Program, TERRAIN_VARIANTS> terrain_programs_;
+    std::string terrain_vertex_source_;
+    bool one_probe_ = false;
     gpu::Program sprites_program_;
     gpu::Sampler terrain_sampler_;
     gpu::Sampler sprite_sampler_;

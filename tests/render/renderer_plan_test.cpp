@@ -407,5 +407,50 @@ TEST(MapDrawPlan, UncoveredStripsAndBoxViews) {
     }
 }
 
+TEST(MapDrawPlan, TilesOrderedByTerrainVariant) {
+    // Tile k's vertices carry k in their position; the looks cycle through
+    // plain ground, water, track, an overlay, and track with an overlay.
+    const auto tile_of = [](std::uint32_t k) {
+        TerrainVertex v;
+        v.position = {static_cast<float>(k), 0, 0};
+        v.layers = {1, NO_LAYER, NO_LAYER, 0};
+        v.overlays = {NO_LAYER, NO_LAYER, NO_LAYER, NO_LAYER};
+        switch (k % 5) {
+            case 1:
+                v.layers[1] = 2;
+                break;
+            case 2:
+                v.layers[2] = 3;
+                break;
+            case 3:
+                v.overlays[3] = OVERLAY_ROAD;
+                break;
+            case 4:
+                v.layers[2] = 3;
+                v.overlays[0] = OVERLAY_SHORE;
+                break;
+            default:
+                break;
+        }
+        return v;
+    };
+    std::vector<TerrainVertex> vertices;
+    for (std::uint32_t k = 0; k < 10; ++k)
+        for (int c = 0; c < 4; ++c)
+            vertices.push_back(tile_of(k));
+    const auto starts = order_tiles_by_variant(vertices);
+    EXPECT_EQ(starts,
+              (std::array<std::uint32_t, TERRAIN_VARIANTS + 1>{0, 2, 4, 6, 6, 8, 8, 10, 10}));
+    // Within a variant the tiles keep their order, and a tile's four
+    // vertices stay together.
+    const std::vector<float> order{0, 5, 1, 6, 2, 7, 3, 8, 4, 9};
+    for (std::size_t t = 0; t < order.size(); ++t)
+        for (std::size_t c = 0; c < 4; ++c)
+            EXPECT_EQ(vertices[t * 4 + c].position[0], order[t]) << t;
+    for (std::uint32_t v = 0; v < TERRAIN_VARIANTS; ++v)
+        for (std::uint32_t t = starts[v]; t < starts[v + 1]; ++t)
+            EXPECT_EQ(terrain_parts(vertices[t * 4]), v);
+}
+
 }  // namespace
 }  // namespace kelbo::render
