@@ -193,6 +193,12 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
     r.sprites_program_ = std::move(*sprites);
     glUseProgram(r.sprites_program_.get());
     glUniform1i(glGetUniformLocation(r.sprites_program_.get(), "atlas"), 0);
+    auto shadows = map_program(sources.shadows_vertex, sources.shadows_fragment, "shadow layer");
+    if (!shadows) return std::unexpected(shadows.error());
+    r.shadows_program_ = std::move(*shadows);
+    glUseProgram(r.shadows_program_.get());
+    glUniform1i(glGetUniformLocation(r.shadows_program_.get(), "shadows"), 0);
+    r.shadows_layout_ = gpu::make_vertex_array("shadow layer");
     glUseProgram(0);
 
     r.terrain_sampler_ = gpu::make_sampler("terrain sampler");
@@ -282,6 +288,13 @@ void MapRenderer::make_surfaces() {
     kept_spare_colour_ = colour("moved still sprites");
     kept_spare_ =
         surface_framebuffer(kept_spare_colour_.get(), depth_.get(), "moved still sprites");
+    shadow_colour_ =
+        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "shadows");
+    shadow_ = surface_framebuffer(shadow_colour_.get(), depth_.get(), "shadows");
+    shadow_spare_colour_ =
+        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "moved shadows");
+    shadow_spare_ = surface_framebuffer(shadow_spare_colour_.get(), depth_.get(), "moved shadows");
+    shadows_kept_ = false;
     ground_drawn_.reset();
     statics_kept_ = false;
 }
@@ -311,6 +324,7 @@ void MapRenderer::upload_terrain(SharedScene scene) {
         cache.reset();
     shown_for_.reset();
     ground_drawn_.reset();
+    shadows_kept_ = false;
 }
 
 void MapRenderer::set_live_objects(LiveObjects snapshot) {
@@ -461,15 +475,56 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
     }
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_FRAMEBUFFER_SRGB);
-    if (!cache) return;
-    begin_sprites(ground_.get(), *cache);
+    if (!cache) {
+        shadows_kept_ = false;
+        return;
+    }
+    if (!shadows_kept_) {
+        draw_shadow_layer(*cache, {});
+    } else if (part) {
+        draw_shadow_layer(*cache, boxes);
+    }
+    shadows_kept_ = true;
+    // Laid over the ground with the sprites' blend, in linear light.
+    glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(shadows_program_.get());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_colour_.get());
+    glBindVertexArray(shadows_layout_.get());
     for (const PixelBox& b : boxes) {
         scissor(b);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+}
+
+void MapRenderer::draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes) {
+    const PixelBox whole{0, 0, width_, height_};
+    if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.get());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelBox& b : boxes) {
+        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+                  static_cast<GLsizei>(b.height));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    begin_sprites(shadow_.get(), cache);
+    for (const PixelBox& b : boxes) {
+        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+                  static_cast<GLsizei>(b.height));
         draw_instances(sprite_layout_.get(), shown_shadows_.buffer.get(), 0,
                        static_cast<std::uint32_t>(shown_shadows_.indices.size()));
     }
     glDisable(GL_SCISSOR_TEST);
     end_sprites();
+    stats_.shadows_redrawn = true;
 }
 
 GLuint MapRenderer::terrain_program(std::uint32_t parts) {
@@ -485,8 +540,18 @@ GLuint MapRenderer::terrain_program(std::uint32_t parts) {
     return slot.get();
 }
 
+namespace {
+
+bool same_view(Uniforms a, Uniforms b) {
+    a.water_frame = b.water_frame;
+    a.anim = b.anim;
+    return a == b;
+}
+
+}  // namespace
+
 void MapRenderer::attach_depth() {
-    for (const gpu::Framebuffer* fb : {&frame_, &kept_, &kept_spare_}) {
+    for (const gpu::Framebuffer* fb : {&frame_, &kept_, &kept_spare_, &shadow_, &shadow_spare_}) {
         glBindFramebuffer(GL_FRAMEBUFFER, fb->get());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_.get(), 0);
     }
@@ -520,6 +585,12 @@ void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
                     stay, shift.dx, shift.dy);
         std::swap(kept_colour_, kept_spare_colour_);
         std::swap(kept_, kept_spare_);
+    }
+    if (shadows_kept_) {
+        copy_colour(shadow_colour_.get(), shadow_.get(), shadow_spare_colour_.get(),
+                    shadow_spare_.get(), stay, shift.dx, shift.dy);
+        std::swap(shadow_colour_, shadow_spare_colour_);
+        std::swap(shadow_, shadow_spare_);
     }
     attach_depth();
 }
@@ -728,6 +799,9 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     // that moving sprites can touch are drawn from the ground layer up.
     const PixelBox whole{0, 0, width_, height_};
     if (redraw_ground) {
+        // The shadow layer stays while only the animation moved on.
+        if (!keep_layers_ || !ground_drawn_ || !same_view(*ground_drawn_, uniforms))
+            shadows_kept_ = false;
         draw_ground(uniforms, cache, {});
         ground_drawn_ = uniforms;
         ground_shadows_ = stats_.sprites;

@@ -73,6 +73,7 @@ struct MapFrameStats {
     // drawn: by how much, and those strips.
     std::optional<PixelShift> ground_shift;
     std::vector<PixelBox> strips_drawn;
+    bool shadows_redrawn = false;  // into the shadow layer
     std::uint32_t chunks_drawn = 0;
     std::uint32_t chunks_built = 0;
     std::uint32_t chunks_streamed = 0;  // built for this frame only, over the budget
@@ -151,8 +152,11 @@ class MapRenderer {
     void make_surfaces();
     // The ground and, with a cache, the shadows: over the whole layer, or
     // only inside the given boxes.
+    // The shadows go through their own layer, drawn again whole unless it
+    // shows the kept view (`shadows_kept_`), and then laid over the ground.
     void draw_ground(const Uniforms& uniforms, const RotationCache* cache,
                      std::span<const PixelBox> boxes);
+    void draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes);
     // Moves the ground layer (colour and depth) and, when `statics` is set,
     // the static sprites' layer by the shift.
     void shift_layers(const PixelShift& shift, bool statics);
@@ -184,6 +188,8 @@ class MapRenderer {
     std::string terrain_vertex_source_;
     bool one_probe_ = false;
     gpu::Program sprites_program_;
+    gpu::Program shadows_program_;
+    gpu::VertexArray shadows_layout_;  // no attributes
     gpu::Sampler terrain_sampler_;
     gpu::Sampler sprite_sampler_;
     gpu::Buffer uniforms_;
@@ -220,6 +226,16 @@ class MapRenderer {
     gpu::Framebuffer spare_;
     gpu::Texture kept_spare_colour_;
     gpu::Framebuffer kept_spare_;
+    // The shadows composed alone (linear, premultiplied, in half floats),
+    // over the ground's depth: black shadows blended one by one over the
+    // ground give the same as their composition laid over it once, so the
+    // layer is kept while the view stays, while the ground below it is
+    // drawn again for its animation.
+    gpu::Texture shadow_colour_;
+    gpu::Framebuffer shadow_;
+    gpu::Texture shadow_spare_colour_;
+    gpu::Framebuffer shadow_spare_;
+    bool shadows_kept_ = false;
     std::optional<Uniforms> ground_drawn_;  // what the kept ground shows
     bool ground_shadows_ = false;           // with the shadows
     bool statics_kept_ = false;             // the static sprites' layer is up to date

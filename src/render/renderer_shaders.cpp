@@ -228,6 +228,22 @@ void main() {
 }
 )";
 
+constexpr std::string_view kShadowsVertex = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kShadowsFragment = R"(
+uniform sampler2D shadows;
+out vec4 frag;
+
+void main() {
+    frag = texelFetch(shadows, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 std::string stage(bool zero_to_one, bool one_probe, std::string_view body,
                   std::uint32_t parts = TERRAIN_ALL) {
     std::string s = zero_to_one ? "#define ZERO_TO_ONE_DEPTH 1\n" : "\n";
@@ -246,7 +262,8 @@ MapShaderSources map_shader_sources(bool zero_to_one_depth, bool one_probe_aniso
     const auto at = [&](std::string_view body) {
         return stage(zero_to_one_depth, one_probe_anisotropy, body);
     };
-    return {at(kTerrainVertex), at(kTerrainFragment), at(kSpritesVertex), at(kSpritesFragment)};
+    return {at(kTerrainVertex),   at(kTerrainFragment), at(kSpritesVertex),
+            at(kSpritesFragment), at(kShadowsVertex),   at(kShadowsFragment)};
 }
 
 std::string terrain_fragment_source(bool zero_to_one_depth, bool one_probe_anisotropy,

@@ -21,6 +21,10 @@ struct MapShaderSources {
     std::string terrain_fragment;
     std::string sprites_vertex;
     std::string sprites_fragment;
+    // The shadow layer laid over the ground: a screen-filling triangle
+    // that hands on the layer's premultiplied colour for the blend.
+    std::string shadows_vertex;
+    std::string shadows_fragment;
 };
 
 MapShaderSources map_shader_sources(bool zero_to_one_depth, bool one_probe_anisotropy = false);

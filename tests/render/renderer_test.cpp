@@ -373,5 +373,31 @@ TEST_F(MapRendererTest, ShiftedGroundGivesTheSamePixelsAsARedrawnOne) {
     EXPECT_FALSE(kept.last_frame().ground_shift.has_value());
 }
 
+TEST_F(MapRendererTest, AnimatedGroundKeepsTheShadowLayer) {
+    const GoldenScene g = golden_scene();
+    const Camera cam = centred(2, 2, 1.0f);
+    MapRenderer kept = make_renderer(g.scene);
+    kept.set_live_objects(g.live);
+    kept.anim = 3;
+    draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().shadows_redrawn);
+    // The animation moves on: the ground is drawn again, its shadows laid
+    // over it from the kept layer.
+    kept.anim = 4;
+    const RgbaImage animated = draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().ground_redrawn);
+    EXPECT_FALSE(kept.last_frame().shadows_redrawn);
+    MapRenderer fresh = make_renderer(g.scene);
+    fresh.keep_unchanged_layers(false);
+    fresh.set_live_objects(g.live);
+    fresh.anim = 4;
+    const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+    EXPECT_TRUE(fresh.last_frame().shadows_redrawn);
+    EXPECT_EQ(animated.pixels, drawn.pixels);
+    // A new view draws the shadow layer again.
+    draw_map(kept, centred(2.5f, 2, 1.0f), 480, 320);
+    EXPECT_TRUE(kept.last_frame().shadows_redrawn);
+}
+
 }  // namespace
 }  // namespace kelbo::render
