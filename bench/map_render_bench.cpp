@@ -122,8 +122,26 @@ void BM_MapFrameScrolling(benchmark::State& state) {
         camera.pan_pixels(3.0f, 2.0f);
         if (!frame(f, camera, state)) return;
     }
+    // The kept layers moved by whole pixels, only the uncovered strips drawn.
+    state.counters["shifted"] = f.renderer->last_frame().ground_shift.has_value();
 }
 BENCHMARK(BM_MapFrameScrolling)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A still camera while the animation counter ticks every frame: the ground
+// (animated rivers and shores) and the shadows are drawn again whole.
+void BM_MapFrameGroundAnimated(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.renderer) return state.SkipWithError("no map renderer");
+    const render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
+    if (!frame(f, camera, state)) return;
+    for (auto _ : state) {
+        ++f.renderer->anim;
+        if (!frame(f, camera, state)) return;
+    }
+    f.renderer->anim = 0;
+    state.counters["ground_redrawn"] = f.renderer->last_frame().ground_redrawn;
+}
+BENCHMARK(BM_MapFrameGroundAnimated)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MapFirstFrameOfRotation(benchmark::State& state) {
     Fixture& f = fixture();
@@ -152,8 +170,9 @@ void BM_MapFrameFitted(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFrameFitted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Fitted to a 2048 x 2048 map, every frame redrawing the ground: more chunks
-// meet the view than stay uploaded, so most are built for the frame alone.
+// Fitted to a 2048 x 2048 map, every frame redrawing the ground (the
+// animation counter ticks): more chunks meet the view than stay uploaded, so
+// most are built for the frame alone.
 void BM_MapFrameFittedLarge(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.renderer) return state.SkipWithError("no map renderer");
@@ -171,6 +190,7 @@ void BM_MapFrameFittedLarge(benchmark::State& state) {
     render::Camera camera = render::Camera::fit_map(side, side, WIDTH, HEIGHT);
     for (auto _ : state) {
         camera.pan_pixels(3.0f, 2.0f);
+        ++r->anim;
         auto pixels = gpu::render_offscreen(
             *f.context, [&](const gpu::Target& t) { r->draw(t, camera); }, WIDTH, HEIGHT);
         if (!pixels) return state.SkipWithError(gpu::error_text(pixels.error()).c_str());

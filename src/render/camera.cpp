@@ -20,9 +20,6 @@ struct Vec3 {
     float x, y, z;
 };
 
-Vec3 sub(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
 float dot(Vec3 a, Vec3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -91,13 +88,19 @@ Mat4 Camera::view_proj(std::uint32_t viewport_width, std::uint32_t viewport_heig
     const float s = std::sin(t) * COS_30 * EYE_DISTANCE;
     const float c = std::cos(t) * COS_30 * EYE_DISTANCE;
     const Vec3 target{x, 0.0f, y};
-    const Vec3 eye{x - s, EYE_HEIGHT, y + c};
+    // The eye sits at a fixed offset from the target. The view's translation
+    // is taken apart into the target's part and the offset's (the same for
+    // every position): the eye's large coordinates would round the
+    // translation by a sizeable share of a pixel, and a pan by whole pixels
+    // would then not move the picture by whole pixels.
+    const Vec3 offset{-s, EYE_HEIGHT, c};
 
-    const Vec3 f = normalise(sub(target, eye));
+    const Vec3 f = normalise(Vec3{s, -EYE_HEIGHT, -c});
     const Vec3 r = normalise(cross(f, Vec3{0.0f, 1.0f, 0.0f}));
     const Vec3 u = cross(r, f);
-    const Mat4 view{r.x, u.x, -f.x, 0.0f, r.y,          u.y,          -f.y,        0.0f,
-                    r.z, u.z, -f.z, 0.0f, -dot(r, eye), -dot(u, eye), dot(f, eye), 1.0f};
+    const auto along = [&](Vec3 axis) { return dot(axis, target) + dot(axis, offset); };
+    const Mat4 view{r.x, u.x, -f.x, 0.0f, r.y,       u.y,       -f.y,     0.0f,
+                    r.z, u.z, -f.z, 0.0f, -along(r), -along(u), along(f), 1.0f};
 
     const float left = -vw / (2.0f * zoom);
     const float right = vw / (2.0f * zoom);

@@ -48,6 +48,19 @@ std::expected<gpu::Program, gpu::Error> map_program(std::string_view vertex,
     return program;
 }
 
+// A terrain program with its arrays on units 0..4.
+std::expected<gpu::Program, gpu::Error> terrain_with_units(std::string_view vertex,
+                                                           std::string_view fragment) {
+    auto program = map_program(vertex, fragment, "terrain");
+    if (!program) return program;
+    glUseProgram(program->get());
+    for (std::size_t i = 0; i < TERRAIN_ARRAY_NAMES.size(); ++i)
+        glUniform1i(glGetUniformLocation(program->get(), TERRAIN_ARRAY_NAMES[i]),
+                    static_cast<GLint>(i));
+    glUseProgram(0);
+    return program;
+}
+
 // A new array texture of the sheet's layers (at least one), every layer and
 // level first set to zeros, then each level of the right length written.
 gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* label) {
@@ -170,18 +183,22 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
                               epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) &&
                              !software_rasteriser();
     const MapShaderSources sources = map_shader_sources(r.zero_to_one_, !anisotropic);
-    auto terrain = map_program(sources.terrain_vertex, sources.terrain_fragment, "terrain");
+    r.one_probe_ = !anisotropic;
+    r.terrain_vertex_source_ = sources.terrain_vertex;
+    auto terrain = terrain_with_units(sources.terrain_vertex, sources.terrain_fragment);
     if (!terrain) return std::unexpected(terrain.error());
-    r.terrain_program_ = std::move(*terrain);
-    glUseProgram(r.terrain_program_.get());
-    for (std::size_t i = 0; i < TERRAIN_ARRAY_NAMES.size(); ++i)
-        glUniform1i(glGetUniformLocation(r.terrain_program_.get(), TERRAIN_ARRAY_NAMES[i]),
-                    static_cast<GLint>(i));
+    r.terrain_programs_[TERRAIN_ALL] = std::move(*terrain);
     auto sprites = map_program(sources.sprites_vertex, sources.sprites_fragment, "sprites");
     if (!sprites) return std::unexpected(sprites.error());
     r.sprites_program_ = std::move(*sprites);
     glUseProgram(r.sprites_program_.get());
     glUniform1i(glGetUniformLocation(r.sprites_program_.get(), "atlas"), 0);
+    auto shadows = map_program(sources.shadows_vertex, sources.shadows_fragment, "shadow layer");
+    if (!shadows) return std::unexpected(shadows.error());
+    r.shadows_program_ = std::move(*shadows);
+    glUseProgram(r.shadows_program_.get());
+    glUniform1i(glGetUniformLocation(r.shadows_program_.get(), "shadows"), 0);
+    r.shadows_layout_ = gpu::make_vertex_array("shadow layer");
     glUseProgram(0);
 
     r.terrain_sampler_ = gpu::make_sampler("terrain sampler");
@@ -264,6 +281,20 @@ void MapRenderer::make_surfaces() {
     ground_ = surface_framebuffer(ground_colour_.get(), depth_.get(), "ground view");
     kept_colour_ = colour("still sprites");
     kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
+    spare_depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_,
+                                   height_, "moved depth");
+    spare_colour_ = colour("moved ground view");
+    spare_ = surface_framebuffer(spare_colour_.get(), spare_depth_.get(), "moved ground view");
+    kept_spare_colour_ = colour("moved still sprites");
+    kept_spare_ =
+        surface_framebuffer(kept_spare_colour_.get(), depth_.get(), "moved still sprites");
+    shadow_colour_ =
+        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "shadows");
+    shadow_ = surface_framebuffer(shadow_colour_.get(), depth_.get(), "shadows");
+    shadow_spare_colour_ =
+        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "moved shadows");
+    shadow_spare_ = surface_framebuffer(shadow_spare_colour_.get(), depth_.get(), "moved shadows");
+    shadows_kept_ = false;
     ground_drawn_.reset();
     statics_kept_ = false;
 }
@@ -293,6 +324,7 @@ void MapRenderer::upload_terrain(SharedScene scene) {
         cache.reset();
     shown_for_.reset();
     ground_drawn_.reset();
+    shadows_kept_ = false;
 }
 
 void MapRenderer::set_live_objects(LiveObjects snapshot) {
@@ -313,8 +345,9 @@ void MapRenderer::set_blend(float factor) {
 }
 
 void MapRenderer::fill_chunk(GroundChunk& chunk, std::size_t index) const {
-    const GroundMesh mesh = scene_->mesh_chunk(chunks_[index]);
+    GroundMesh mesh = scene_->mesh_chunk(chunks_[index]);
     chunk.index_count = static_cast<std::uint32_t>(mesh.indices.size());
+    chunk.variant_starts = order_tiles_by_variant(mesh.vertices);
     if (chunk.layout) {
         // Refilled in place: the layout keeps pointing at the buffer.
         glBindBuffer(GL_ARRAY_BUFFER, chunk.vertices.get());
@@ -378,15 +411,29 @@ const GroundChunk& MapRenderer::chunk_for_frame(std::size_t index) {
     return resident_.emplace(index, std::move(chunk)).first->second;
 }
 
-void MapRenderer::draw_ground(const Uniforms& uniforms) {
+void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cache,
+                              std::span<const PixelBox> boxes) {
+    const PixelBox whole{0, 0, width_, height_};
+    if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
+    const bool part = boxes.size() > 1 || boxes[0] != whole;
+    const auto scissor = [&](const PixelBox& b) {
+        if (!part) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+                  static_cast<GLsizei>(b.height));
+    };
     glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
     glDepthMask(GL_TRUE);
     glClearColor(MAP_CLEAR_COLOUR[0], MAP_CLEAR_COLOUR[1], MAP_CLEAR_COLOUR[2],
                  MAP_CLEAR_COLOUR[3]);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    stats_.ground_redrawn = true;
+    for (const PixelBox& b : boxes) {
+        scissor(b);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    stats_.ground_redrawn = !part;
     if (!scene_ || chunks_.empty()) return;
 
     glEnable(GL_DEPTH_TEST);
@@ -394,21 +441,32 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
     glDisable(GL_BLEND);
     // The terrain program writes the encoded colour itself.
     glDisable(GL_FRAMEBUFFER_SRGB);
-    glUseProgram(terrain_program_.get());
     for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_2D_ARRAY, terrain_arrays_[i].get());
         glBindSampler(static_cast<GLuint>(i), terrain_sampler_.get());
     }
-    const Mat4& m = uniforms.view_proj;
-    for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
-        const GroundChunk& chunk = chunk_for_frame(i);
-        glBindVertexArray(chunk.layout.get());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.index_count), GL_UNSIGNED_INT,
-                       nullptr);
-        ++stats_.chunks_drawn;
+    for (const PixelBox& b : boxes) {
+        scissor(b);
+        // Only the chunks that meet the box are drawn into it.
+        const Mat4 m = part ? box_view(uniforms.view_proj, b, width_, height_) : uniforms.view_proj;
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            if (!chunk_in_view(m, chunks_[i], ground_min_y_, ground_max_y_)) continue;
+            const GroundChunk& chunk = chunk_for_frame(i);
+            glBindVertexArray(chunk.layout.get());
+            // Each run of tiles with the program that samples what they show.
+            for (std::uint32_t v = 0; v < TERRAIN_VARIANTS; ++v) {
+                const std::uint32_t first = chunk.variant_starts[v];
+                const std::uint32_t count = chunk.variant_starts[v + 1] - first;
+                if (count == 0) continue;
+                glUseProgram(terrain_program(v));
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                               byte_offset(std::size_t{first} * 6 * sizeof(std::uint32_t)));
+            }
+            ++stats_.chunks_drawn;
+        }
     }
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     for (std::size_t i = 0; i < terrain_arrays_.size(); ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
@@ -417,6 +475,124 @@ void MapRenderer::draw_ground(const Uniforms& uniforms) {
     }
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_FRAMEBUFFER_SRGB);
+    if (!cache) {
+        shadows_kept_ = false;
+        return;
+    }
+    if (!shadows_kept_) {
+        draw_shadow_layer(*cache, {});
+    } else if (part) {
+        draw_shadow_layer(*cache, boxes);
+    }
+    shadows_kept_ = true;
+    // Laid over the ground with the sprites' blend, in linear light.
+    glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(shadows_program_.get());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_colour_.get());
+    glBindVertexArray(shadows_layout_.get());
+    for (const PixelBox& b : boxes) {
+        scissor(b);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+}
+
+void MapRenderer::draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes) {
+    const PixelBox whole{0, 0, width_, height_};
+    if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.get());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelBox& b : boxes) {
+        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+                  static_cast<GLsizei>(b.height));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    begin_sprites(shadow_.get(), cache);
+    for (const PixelBox& b : boxes) {
+        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+                  static_cast<GLsizei>(b.height));
+        draw_instances(sprite_layout_.get(), shown_shadows_.buffer.get(), 0,
+                       static_cast<std::uint32_t>(shown_shadows_.indices.size()));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    end_sprites();
+    stats_.shadows_redrawn = true;
+}
+
+GLuint MapRenderer::terrain_program(std::uint32_t parts) {
+    gpu::Program& slot = terrain_programs_[parts & TERRAIN_ALL];
+    if (!slot) {
+        // A variant that does not build is drawn by the whole program: the
+        // same pixels, only dearer.
+        auto built = terrain_with_units(terrain_vertex_source_,
+                                        terrain_fragment_source(zero_to_one_, one_probe_, parts));
+        if (!built) return terrain_programs_[TERRAIN_ALL].get();
+        slot = std::move(*built);
+    }
+    return slot.get();
+}
+
+namespace {
+
+bool same_view(Uniforms a, Uniforms b) {
+    a.water_frame = b.water_frame;
+    a.anim = b.anim;
+    return a == b;
+}
+
+}  // namespace
+
+void MapRenderer::attach_depth() {
+    for (const gpu::Framebuffer* fb : {&frame_, &kept_, &kept_spare_, &shadow_, &shadow_spare_}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fb->get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_.get(), 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
+    // The pixels that stay on screen, where they were.
+    const auto from = [](std::int32_t d) { return static_cast<std::uint32_t>(std::max(0, -d)); };
+    const PixelBox stay{from(shift.dx), from(shift.dy),
+                        width_ - static_cast<std::uint32_t>(std::abs(shift.dx)),
+                        height_ - static_cast<std::uint32_t>(std::abs(shift.dy))};
+    copy_colour(ground_colour_.get(), ground_.get(), spare_colour_.get(), spare_.get(), stay,
+                shift.dx, shift.dy);
+    const auto x = static_cast<GLint>(stay.x), y = static_cast<GLint>(stay.y);
+    const auto w = static_cast<GLsizei>(stay.width), h = static_cast<GLsizei>(stay.height);
+    if (copy_image_) {
+        glCopyImageSubData(depth_.get(), GL_TEXTURE_2D, 0, x, y, 0, spare_depth_.get(),
+                           GL_TEXTURE_2D, 0, x + shift.dx, y + shift.dy, 0, w, h, 1);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, ground_.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, spare_.get());
+        glBlitFramebuffer(x, y, x + w, y + h, x + shift.dx, y + shift.dy, x + w + shift.dx,
+                          y + h + shift.dy, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    std::swap(ground_colour_, spare_colour_);
+    std::swap(depth_, spare_depth_);
+    std::swap(ground_, spare_);
+    if (statics) {
+        copy_colour(kept_colour_.get(), kept_.get(), kept_spare_colour_.get(), kept_spare_.get(),
+                    stay, shift.dx, shift.dy);
+        std::swap(kept_colour_, kept_spare_colour_);
+        std::swap(kept_, kept_spare_);
+    }
+    if (shadows_kept_) {
+        copy_colour(shadow_colour_.get(), shadow_.get(), shadow_spare_colour_.get(),
+                    shadow_spare_.get(), stay, shift.dx, shift.dy);
+        std::swap(shadow_colour_, shadow_spare_colour_);
+        std::swap(shadow_, shadow_spare_);
+    }
+    attach_depth();
 }
 
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
@@ -556,20 +732,21 @@ void MapRenderer::draw_statics_and_live(bool live) {
 }
 
 void MapRenderer::copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
-                              const PixelBox& box) {
+                              const PixelBox& box, std::int32_t dx, std::int32_t dy) {
     // A plain copy where the context has one (GL 4.3), which software GL
     // does as a memory copy; else a blit of the stored bytes.
     const auto x = static_cast<GLint>(box.x), y = static_cast<GLint>(box.y);
     const auto w = static_cast<GLsizei>(box.width), h = static_cast<GLsizei>(box.height);
     if (copy_image_) {
-        glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, x, y, 0, to_texture, GL_TEXTURE_2D, 0, x,
-                           y, 0, w, h, 1);
+        glCopyImageSubData(from_texture, GL_TEXTURE_2D, 0, x, y, 0, to_texture, GL_TEXTURE_2D, 0,
+                           x + dx, y + dy, 0, w, h, 1);
         return;
     }
     glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from_fb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_fb);
-    glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(x, y, x + w, y + h, x + dx, y + dy, x + w + dx, y + h + dy,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
@@ -577,7 +754,25 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     ++frame_count_;
     stats_ = MapFrameStats{};
     stats_.chunks_resident = resident_.size();
-    const Uniforms uniforms = map_uniforms(camera, width_, height_, water_frame, anim);
+    const std::uint8_t rotation = camera.rotation & 3;
+    const float scale = camera.zoom / ZOOM_UNIT;
+    stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
+
+    // The kept ground is kept as it is, moved by whole pixels, or drawn
+    // again; a move draws with the view placed exactly on the pixel grid of
+    // the kept one.
+    Uniforms uniforms = map_uniforms(camera, width_, height_, water_frame, anim);
+    bool redraw_ground = true;
+    if (keep_layers_ && ground_drawn_ && ground_shadows_ == stats_.sprites && scene_) {
+        if (*ground_drawn_ == uniforms) {
+            redraw_ground = false;
+        } else if (auto shift = whole_pixel_shift(*ground_drawn_, uniforms, scene_->width,
+                                                  scene_->height, ground_min_y_, ground_max_y_)) {
+            uniforms = shift->uniforms;
+            redraw_ground = false;
+            if (shift->dx != 0 || shift->dy != 0) stats_.ground_shift = shift;
+        }
+    }
     glBindBuffer(GL_UNIFORM_BUFFER, uniforms_.get());
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(Uniforms), &uniforms);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
@@ -590,9 +785,6 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
-    const std::uint8_t rotation = camera.rotation & 3;
-    const float scale = camera.zoom / ZOOM_UNIT;
-    stats_.sprites = scene_ && sprites_drawn(scale, scene_->scenery, current_);
     RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
     if (cache) {
         choose_sprites(*cache, uniforms, rotation);
@@ -606,18 +798,39 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     // that with the static sprites, and the frame, where only the pixels
     // that moving sprites can touch are drawn from the ground layer up.
     const PixelBox whole{0, 0, width_, height_};
-    if (!keep_layers_ || !ground_drawn_ || *ground_drawn_ != uniforms ||
-        ground_shadows_ != stats_.sprites) {
-        draw_ground(uniforms);
-        if (cache) {
-            begin_sprites(ground_.get(), *cache);
-            draw_instances(sprite_layout_.get(), shown_shadows_.buffer.get(), 0,
-                           stats_.shadows_drawn);
-            end_sprites();
-        }
+    if (redraw_ground) {
+        // The shadow layer stays while only the animation moved on.
+        if (!keep_layers_ || !ground_drawn_ || !same_view(*ground_drawn_, uniforms))
+            shadows_kept_ = false;
+        draw_ground(uniforms, cache, {});
         ground_drawn_ = uniforms;
         ground_shadows_ = stats_.sprites;
         statics_kept_ = false;
+    } else if (stats_.ground_shift) {
+        const PixelShift& shift = *stats_.ground_shift;
+        // The static sprites' layer moves with the ground when it shows
+        // the kept view; else it is drawn again whole below.
+        const bool statics = cache && statics_kept_;
+        shift_layers(shift, statics);
+        if (!statics) statics_kept_ = false;
+        stats_.strips_drawn = uncovered_strips(shift.dx, shift.dy, width_, height_);
+        draw_ground(uniforms, cache, stats_.strips_drawn);
+        ground_drawn_ = uniforms;
+        if (statics) {
+            for (const PixelBox& strip : stats_.strips_drawn)
+                copy_colour(ground_colour_.get(), ground_.get(), kept_colour_.get(), kept_.get(),
+                            strip);
+            begin_sprites(kept_.get(), *cache);
+            glEnable(GL_SCISSOR_TEST);
+            for (const PixelBox& strip : stats_.strips_drawn) {
+                glScissor(static_cast<GLint>(strip.x), static_cast<GLint>(strip.y),
+                          static_cast<GLsizei>(strip.width), static_cast<GLsizei>(strip.height));
+                draw_statics_and_live(false);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            end_sprites();
+            stats_.statics_redrawn = true;
+        }
     }
     GLuint shown = ground_.get();
     std::optional<PixelBox> moving;

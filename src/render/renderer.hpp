@@ -8,7 +8,8 @@
 // The ground is uploaded in square chunks, built when they first meet the
 // view, and drawn into a texture that is kept while the camera, the
 // animation counters and the scene stay unchanged: a frame with a still
-// camera then only copies it and draws the sprites.
+// camera then only copies it and draws the sprites. A pan by whole pixels
+// moves the kept layers and draws only the strips it uncovers.
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,8 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "render/ground_map.hpp"
 #include "render/live_objects.hpp"
 #include "render/renderer_plan.hpp"
+#include "render/renderer_shaders.hpp"
 
 namespace kelbo::render {
 
@@ -56,6 +60,9 @@ struct GroundChunk {
     gpu::VertexArray layout;
     gpu::Buffer vertices;
     std::uint32_t index_count = 0;
+    // The tiles are ordered by the terrain variant they need: where each
+    // variant's tiles start, then the tile count.
+    std::array<std::uint32_t, TERRAIN_VARIANTS + 1> variant_starts{};
     std::uint64_t last_frame = 0;  // the frame that last drew it
 };
 
@@ -63,6 +70,11 @@ struct GroundChunk {
 struct MapFrameStats {
     bool sprites = false;
     bool ground_redrawn = false;
+    // The kept ground moved by whole pixels and only the uncovered strips
+    // drawn: by how much, and those strips.
+    std::optional<PixelShift> ground_shift;
+    std::vector<PixelBox> strips_drawn;
+    bool shadows_redrawn = false;  // into the shadow layer
     std::uint32_t chunks_drawn = 0;
     std::uint32_t chunks_built = 0;
     std::uint32_t chunks_streamed = 0;  // built for this frame only, over the budget
@@ -139,14 +151,26 @@ class MapRenderer {
   private:
     MapRenderer() = default;
     void make_surfaces();
-    void draw_ground(const Uniforms& uniforms);
+    // The ground and, with a cache, the shadows: over the whole layer, or
+    // only inside the given boxes.
+    // The shadows go through their own layer, drawn again whole unless it
+    // shows the kept view (`shadows_kept_`), and then laid over the ground.
+    void draw_ground(const Uniforms& uniforms, const RotationCache* cache,
+                     std::span<const PixelBox> boxes);
+    void draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes);
+    // Moves the ground layer (colour and depth) and, when `statics` is set,
+    // the static sprites' layer by the shift.
+    void shift_layers(const PixelShift& shift, bool statics);
+    void attach_depth();
+    GLuint terrain_program(std::uint32_t parts);
     RotationCache& rotation_cache(std::uint8_t rotation);
     void prepare_live(const RotationCache& cache, std::uint8_t rotation);
     void begin_sprites(GLuint framebuffer, const RotationCache& cache);
     void end_sprites();
     void draw_statics_and_live(bool live);
+    // Copies a box of one layer's colour into another, moved by dx, dy.
     void copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
-                     const PixelBox& box);
+                     const PixelBox& box, std::int32_t dx = 0, std::int32_t dy = 0);
     void choose_sprites(const RotationCache& cache, const Uniforms& uniforms,
                         std::uint8_t rotation);
     void fill_chunk(GroundChunk& chunk, std::size_t index) const;
@@ -159,8 +183,14 @@ class MapRenderer {
     SharedScene scene_;
     gpu::TextureFormat format_ = gpu::TextureFormat::Rgba8Srgb;
 
-    gpu::Program terrain_program_;
+    // The terrain program of each variant, built when first needed; the
+    // one with every lookup (TERRAIN_ALL) from the start.
+    std::array<gpu::Program, TERRAIN_VARIANTS> terrain_programs_;
+    std::string terrain_vertex_source_;
+    bool one_probe_ = false;
     gpu::Program sprites_program_;
+    gpu::Program shadows_program_;
+    gpu::VertexArray shadows_layout_;  // no attributes
     gpu::Sampler terrain_sampler_;
     gpu::Sampler sprite_sampler_;
     gpu::Buffer uniforms_;
@@ -190,6 +220,23 @@ class MapRenderer {
     gpu::Framebuffer ground_;
     gpu::Texture kept_colour_;
     gpu::Framebuffer kept_;
+    // What a shift copies the ground and the static sprites' layer into
+    // before the two trade places with them.
+    gpu::Texture spare_colour_;
+    gpu::Texture spare_depth_;
+    gpu::Framebuffer spare_;
+    gpu::Texture kept_spare_colour_;
+    gpu::Framebuffer kept_spare_;
+    // The shadows composed alone (linear, premultiplied, in half floats),
+    // over the ground's depth: black shadows blended one by one over the
+    // ground give the same as their composition laid over it once, so the
+    // layer is kept while the view stays, while the ground below it is
+    // drawn again for its animation.
+    gpu::Texture shadow_colour_;
+    gpu::Framebuffer shadow_;
+    gpu::Texture shadow_spare_colour_;
+    gpu::Framebuffer shadow_spare_;
+    bool shadows_kept_ = false;
     std::optional<Uniforms> ground_drawn_;  // what the kept ground shows
     bool ground_shadows_ = false;           // with the shadows
     bool statics_kept_ = false;             // the static sprites' layer is up to date

@@ -304,6 +304,35 @@ std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count) {
     return std::bit_ceil(count);
 }
 
+std::uint32_t terrain_parts(const TerrainVertex& v) {
+    std::uint32_t parts = 0;
+    if (v.layers[1] != NO_LAYER) parts |= TERRAIN_WITH_OCEAN;
+    if (v.layers[2] != NO_LAYER) parts |= TERRAIN_WITH_TRACK;
+    for (const std::uint32_t o : v.overlays)
+        if (o != NO_LAYER) parts |= TERRAIN_WITH_OVERLAYS;
+    return parts;
+}
+
+std::array<std::uint32_t, TERRAIN_VARIANTS + 1> order_tiles_by_variant(
+    std::vector<TerrainVertex>& vertices) {
+    const std::size_t tiles = vertices.size() / 4;
+    std::array<std::uint32_t, TERRAIN_VARIANTS + 1> starts{};
+    for (std::size_t t = 0; t < tiles; ++t)
+        ++starts[terrain_parts(vertices[t * 4]) + 1];
+    for (std::size_t v = 1; v <= TERRAIN_VARIANTS; ++v)
+        starts[v] += starts[v - 1];
+    std::array<std::uint32_t, TERRAIN_VARIANTS> next{};
+    std::copy_n(starts.begin(), TERRAIN_VARIANTS, next.begin());
+    std::vector<TerrainVertex> ordered(tiles * 4);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const std::uint32_t to = next[terrain_parts(vertices[t * 4])]++;
+        std::copy_n(vertices.begin() + static_cast<std::ptrdiff_t>(t * 4), 4,
+                    ordered.begin() + static_cast<std::ptrdiff_t>(to) * 4);
+    }
+    vertices = std::move(ordered);
+    return starts;
+}
+
 std::vector<TileRect> ground_chunks(std::uint64_t width, std::uint64_t height) {
     std::vector<TileRect> chunks;
     for (std::uint64_t y = 0; y < height; y += GROUND_CHUNK_TILES)
@@ -346,6 +375,92 @@ bool chunk_in_view(const Mat4& m, TileRect rect, float min_y, float max_y) {
         if (lo > reach || hi < -reach) return false;
     }
     return true;
+}
+
+namespace {
+
+// Whether every corner of the ground's box lies inside the depth range, with
+// room for the sprites' pull towards the camera.
+bool ground_in_depth_range(const Mat4& m, std::uint64_t map_width, std::uint64_t map_height,
+                           float min_y, float max_y) {
+    constexpr float NEAR_ROOM = 0.001f;
+    for (int k = 0; k < 8; ++k) {
+        const float x = (k & 1) ? static_cast<float>(map_width) : 0.0f;
+        const float y = (k & 2) ? max_y : min_y;
+        const float z = (k & 4) ? static_cast<float>(map_height) : 0.0f;
+        const float depth = m[2] * x + m[6] * y + m[10] * z + m[14];
+        if (!(depth >= NEAR_ROOM && depth <= 1.0f)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<PixelShift> whole_pixel_shift(const Uniforms& kept, const Uniforms& now,
+                                            std::uint64_t map_width, std::uint64_t map_height,
+                                            float min_y, float max_y) {
+    Uniforms same = now;
+    same.view_proj[12] = kept.view_proj[12];
+    same.view_proj[13] = kept.view_proj[13];
+    same.view_proj[14] = kept.view_proj[14];
+    if (!(same == kept)) return std::nullopt;
+    const float w = now.viewport[0], h = now.viewport[1];
+    const float fx = (now.view_proj[12] - kept.view_proj[12]) * w * 0.5f;
+    const float fy = (now.view_proj[13] - kept.view_proj[13]) * h * 0.5f;
+    const float rx = std::round(fx), ry = std::round(fy);
+    // NaN fails every comparison and so gives none.
+    if (!(std::fabs(fx - rx) <= PIXEL_SHIFT_SLACK && std::fabs(fy - ry) <= PIXEL_SHIFT_SLACK))
+        return std::nullopt;
+    if (!(std::fabs(rx) < w && std::fabs(ry) < h)) return std::nullopt;
+    PixelShift shift;
+    shift.dx = static_cast<std::int32_t>(rx);
+    shift.dy = static_cast<std::int32_t>(ry);
+    shift.uniforms = now;
+    Mat4& m = shift.uniforms.view_proj;
+    m[12] = kept.view_proj[12] + rx * 2.0f / w;
+    m[13] = kept.view_proj[13] + ry * 2.0f / h;
+    m[14] = kept.view_proj[14];
+    if (shift.dx == 0 && shift.dy == 0) shift.uniforms = kept;
+    if (!ground_in_depth_range(now.view_proj, map_width, map_height, min_y, max_y) ||
+        !ground_in_depth_range(m, map_width, map_height, min_y, max_y))
+        return std::nullopt;
+    return shift;
+}
+
+std::vector<PixelBox> uncovered_strips(std::int32_t dx, std::int32_t dy, std::uint32_t width,
+                                       std::uint32_t height) {
+    const auto w = static_cast<std::int64_t>(width), h = static_cast<std::int64_t>(height);
+    const std::int64_t ax = std::min<std::int64_t>(std::abs(std::int64_t{dx}), w);
+    const std::int64_t ay = std::min<std::int64_t>(std::abs(std::int64_t{dy}), h);
+    std::vector<PixelBox> strips;
+    // Content moving right uncovers the columns on the left, and so on.
+    const std::int64_t cx = dx > 0 ? 0 : w - ax;
+    if (ax > 0 && h > 0)
+        strips.push_back({static_cast<std::uint32_t>(cx), 0, static_cast<std::uint32_t>(ax),
+                          static_cast<std::uint32_t>(h)});
+    const std::int64_t rx = dx > 0 ? ax : 0;
+    const std::int64_t ry = dy > 0 ? 0 : h - ay;
+    if (ay > 0 && w - ax > 0)
+        strips.push_back({static_cast<std::uint32_t>(rx), static_cast<std::uint32_t>(ry),
+                          static_cast<std::uint32_t>(w - ax), static_cast<std::uint32_t>(ay)});
+    return strips;
+}
+
+Mat4 box_view(const Mat4& m, const PixelBox& box, std::uint32_t width, std::uint32_t height) {
+    const float w = static_cast<float>(std::max<std::uint32_t>(width, 1));
+    const float h = static_cast<float>(std::max<std::uint32_t>(height, 1));
+    const float bw = static_cast<float>(std::max<std::uint32_t>(box.width, 1));
+    const float bh = static_cast<float>(std::max<std::uint32_t>(box.height, 1));
+    // Clip x of the box's centre and the scale that makes its half-width 1.
+    const float cx = (2.0f * static_cast<float>(box.x) + bw) / w - 1.0f;
+    const float cy = (2.0f * static_cast<float>(box.y) + bh) / h - 1.0f;
+    const float sx = w / bw, sy = h / bh;
+    Mat4 r = m;
+    for (int c = 0; c < 4; ++c) {
+        r[c * 4 + 0] = (m[c * 4 + 0] - cx * m[c * 4 + 3]) * sx;
+        r[c * 4 + 1] = (m[c * 4 + 1] - cy * m[c * 4 + 3]) * sy;
+    }
+    return r;
 }
 
 }  // namespace kelbo::render

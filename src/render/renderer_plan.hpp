@@ -15,6 +15,7 @@
 #include "render/camera.hpp"
 #include "render/live_objects.hpp"
 #include "render/mesh.hpp"
+#include "render/renderer_shaders.hpp"
 #include "render/scene.hpp"
 
 namespace kelbo::render {
@@ -147,6 +148,38 @@ struct PixelBox {
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
+// A view that differs from the kept one only by a move of whole pixels:
+// the kept layers are moved along and only the pixels the move uncovers are
+// drawn. A pan also moves the eye along the view axis, which moves every
+// depth by one amount; the kept depth offset stays, so that the moved depth
+// buffer and what is drawn beside it agree.
+struct PixelShift {
+    std::int32_t dx = 0;  // pixels right
+    std::int32_t dy = 0;  // pixels up
+    // The view to draw with: the new one placed exactly dx, dy pixels from
+    // the kept one (it differs from the camera by under PIXEL_SHIFT_SLACK).
+    Uniforms uniforms;
+};
+inline constexpr float PIXEL_SHIFT_SLACK = 1.0f / 32.0f;
+
+// None when more than the position changed, the move is not whole pixels
+// (within the slack) or spans the screen, or the ground's box (x 0..map
+// width, y min_y..max_y, z 0..map height) would not lie inside the depth
+// range with the camera's depth offset and with the kept one alike.
+std::optional<PixelShift> whole_pixel_shift(const Uniforms& kept, const Uniforms& now,
+                                            std::uint64_t map_width, std::uint64_t map_height,
+                                            float min_y, float max_y);
+
+// The pixels a shift by dx, dy uncovers: a band of columns and one of rows
+// beside it, those that are not empty.
+std::vector<PixelBox> uncovered_strips(std::int32_t dx, std::int32_t dy, std::uint32_t width,
+                                       std::uint32_t height);
+
+// The view narrowed to a box of its pixels (the box fills the clip square),
+// to find what meets the box.
+Mat4 box_view(const Mat4& view_proj, const PixelBox& box, std::uint32_t width,
+              std::uint32_t height);
+
 // The pixels every quad of the list that reaches the viewport can touch
 // (with the margin of `sprites_on_screen`), inside the viewport; none when
 // no quad reaches it.
@@ -162,6 +195,16 @@ std::vector<std::uint32_t> ranges_among(std::span<const std::uint32_t> ranges,
 // The live buffer's capacity (in instances) after a frame of `count` live
 // sprites: the smallest power of two not below it, never less than before.
 std::uint64_t grown_live_capacity(std::uint64_t capacity, std::uint64_t count);
+
+// The terrain variant a tile needs (a mask of TERRAIN_WITH_*), from its
+// first vertex.
+std::uint32_t terrain_parts(const TerrainVertex& v);
+
+// Orders the tiles of a mesh (four vertices each, drawn by the shared index
+// pattern) by the variant each needs, keeping their order within one, and
+// returns where each variant's tiles start, then the tile count.
+std::array<std::uint32_t, TERRAIN_VARIANTS + 1> order_tiles_by_variant(
+    std::vector<TerrainVertex>& vertices);
 
 // The chunk rectangles of a map, row-major.
 std::vector<TileRect> ground_chunks(std::uint64_t width, std::uint64_t height);

@@ -46,6 +46,9 @@ void main() {
 
 // Every texture is sampled before any choice is made, and the overlays with
 // explicit gradients, so that all sampling stands in uniform control flow.
+// The ocean, track and overlay lookups are each compiled in only where the
+// tiles drawn have them (TERRAIN_OCEAN, TERRAIN_TRACK, TERRAIN_OVERLAYS):
+// software GL runs every branch, so a lookup left in costs every fragment.
 constexpr std::string_view kTerrainFragment = R"(
 uniform sampler2DArray ground_tex;
 uniform sampler2DArray ocean_tex;
@@ -128,17 +131,27 @@ void main() {
     uint turns = v_layers.w;
     vec4 ground = layer_grad(ground_tex, rotate_uv(v_uv, turns), v_layers.x,
                              rotate_vec(ddx, turns), rotate_vec(ddy, turns));
+#ifdef TERRAIN_OCEAN
     vec4 ocean = layer_grad(ocean_tex, v_uv, v_layers.y + u.water_frame * 4u, ddx, ddy);
+#endif
+#ifdef TERRAIN_TRACK
     vec4 track = layer_grad(track_tex, v_uv, v_layers.z, ddx, ddy);
+#endif
 
     vec3 rgb = vec3(0.05, 0.1, 0.2);
+#ifdef TERRAIN_OCEAN
     if (v_layers.y != NO_LAYER) rgb = ocean.rgb;
+#endif
     if (v_layers.x != NO_LAYER) rgb = ground.rgb + (1.0 - ground.a) * rgb;
+#ifdef TERRAIN_OVERLAYS
     for (int k = top_overlay(v_overlays); k >= 0; --k) {
         vec4 o = overlay_sample(v_overlays[k], v_uv, ddx, ddy);
         rgb = o.rgb + (1.0 - o.a) * rgb;
     }
+#endif
+#ifdef TERRAIN_TRACK
     if (v_layers.z != NO_LAYER) rgb = track.rgb + (1.0 - track.a) * rgb;
+#endif
 
     // Flat ground keeps its colour; slopes towards the light brighten.
     float d = dot(normalize(v_normal), u.light.xyz) - u.light.y;
@@ -215,9 +228,29 @@ void main() {
 }
 )";
 
-std::string stage(bool zero_to_one, bool one_probe, std::string_view body) {
+constexpr std::string_view kShadowsVertex = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kShadowsFragment = R"(
+uniform sampler2D shadows;
+out vec4 frag;
+
+void main() {
+    frag = texelFetch(shadows, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
+std::string stage(bool zero_to_one, bool one_probe, std::string_view body,
+                  std::uint32_t parts = TERRAIN_ALL) {
     std::string s = zero_to_one ? "#define ZERO_TO_ONE_DEPTH 1\n" : "\n";
     if (one_probe) s += "#define ONE_PROBE_ANISOTROPY 1\n";
+    if (parts & TERRAIN_WITH_OCEAN) s += "#define TERRAIN_OCEAN 1\n";
+    if (parts & TERRAIN_WITH_TRACK) s += "#define TERRAIN_TRACK 1\n";
+    if (parts & TERRAIN_WITH_OVERLAYS) s += "#define TERRAIN_OVERLAYS 1\n";
     s += kCommon;
     s += body;
     return s;
@@ -229,7 +262,13 @@ MapShaderSources map_shader_sources(bool zero_to_one_depth, bool one_probe_aniso
     const auto at = [&](std::string_view body) {
         return stage(zero_to_one_depth, one_probe_anisotropy, body);
     };
-    return {at(kTerrainVertex), at(kTerrainFragment), at(kSpritesVertex), at(kSpritesFragment)};
+    return {at(kTerrainVertex),   at(kTerrainFragment), at(kSpritesVertex),
+            at(kSpritesFragment), at(kShadowsVertex),   at(kShadowsFragment)};
+}
+
+std::string terrain_fragment_source(bool zero_to_one_depth, bool one_probe_anisotropy,
+                                    std::uint32_t parts) {
+    return stage(zero_to_one_depth, one_probe_anisotropy, kTerrainFragment, parts);
 }
 
 }  // namespace kelbo::render

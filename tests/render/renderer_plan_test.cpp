@@ -323,5 +323,134 @@ TEST(MapDrawPlan, GroundChunksInView) {
         EXPECT_TRUE(chunk_in_view(fit.view_proj(256, 256), r, 0, 0));
 }
 
+TEST(MapDrawPlan, WholePixelShifts) {
+    // A 400 x 300 view of (100, 90) on a 200 x 200 map at sprite scale 0.5.
+    Camera base;
+    base.x = 100;
+    base.y = 90;
+    base.zoom = ZOOM_UNIT * 0.5f;
+    const Uniforms kept = map_uniforms(base, 400, 300, 2, 7);
+    struct Case {
+        const char* what;
+        float pan_x, pan_y;
+        float zoom_by = 1.0f;
+        std::int32_t turn = 0;
+        std::uint32_t anim = 7;
+        float depth_offset = 0.0f;  // moves the kept view's depth
+        std::optional<std::array<std::int32_t, 2>> shift;
+    };
+    const std::vector<Case> cases{
+        {"pan right and up", 3, 2, 1, 0, 7, 0, std::array{-3, -2}},
+        {"pan left and down", -40, -25, 1, 0, 7, 0, std::array{40, 25}},
+        {"unmoved", 0, 0, 1, 0, 7, 0, std::array{0, 0}},
+        {"half a pixel", 0.5f, 0, 1, 0, 7, 0, std::nullopt},
+        {"across the screen", 400, 0, 1, 0, 7, 0, std::nullopt},
+        {"zoomed", 3, 2, 1.5f, 0, 7, 0, std::nullopt},
+        {"turned", 0, 0, 1, 1, 7, 0, std::nullopt},
+        {"animated", 3, 2, 1, 0, 8, 0, std::nullopt},
+        {"kept depth outside the range", 3, 2, 1, 0, 7, 0.8f, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Uniforms from = kept;
+        from.view_proj[14] += c.depth_offset;
+        Camera cam = base;
+        cam.pan_pixels(c.pan_x, c.pan_y);
+        cam.zoom_by(c.zoom_by);
+        cam.rotate(c.turn);
+        const Uniforms now = map_uniforms(cam, 400, 300, 2, c.anim);
+        const auto shift = whole_pixel_shift(from, now, 200, 200, -1.0f, 2.0f);
+        ASSERT_EQ(shift.has_value(), c.shift.has_value()) << c.what;
+        if (!shift) continue;
+        EXPECT_EQ((std::array{shift->dx, shift->dy}), *c.shift) << c.what;
+        // Placed exactly on the kept pixel grid, within the slack of the
+        // camera, with the kept depth offset.
+        const Mat4& m = shift->uniforms.view_proj;
+        EXPECT_EQ(m[12], from.view_proj[12] + static_cast<float>(shift->dx) * 2.0f / 400) << c.what;
+        EXPECT_EQ(m[13], from.view_proj[13] + static_cast<float>(shift->dy) * 2.0f / 300) << c.what;
+        EXPECT_LE(std::fabs(m[12] - now.view_proj[12]) * 200, PIXEL_SHIFT_SLACK) << c.what;
+        EXPECT_EQ(m[14], from.view_proj[14]) << c.what;
+        for (const int k : {0, 1, 2, 4, 5, 6, 8, 9, 10, 15})
+            EXPECT_EQ(m[k], now.view_proj[k]) << c.what;
+    }
+    // A NaN position is no shift.
+    Uniforms broken = kept;
+    broken.view_proj[12] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(whole_pixel_shift(kept, broken, 200, 200, 0, 0).has_value());
+}
+
+TEST(MapDrawPlan, UncoveredStripsAndBoxViews) {
+    struct Case {
+        std::int32_t dx, dy;
+        std::vector<PixelBox> strips;
+    };
+    const std::vector<Case> cases{
+        {3, 2, {{0, 0, 3, 8}, {3, 0, 7, 2}}},
+        {-3, -2, {{7, 0, 3, 8}, {0, 6, 7, 2}}},
+        {0, -2, {{0, 6, 10, 2}}},
+        {4, 0, {{0, 0, 4, 8}}},
+        {0, 0, {}},
+        {12, 1, {{0, 0, 10, 8}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(uncovered_strips(c.dx, c.dy, 10, 8), c.strips) << c.dx << " " << c.dy;
+
+    // The box's corners land on the corners of the clip square.
+    const Mat4 m = half_scale_view(1);
+    const PixelBox box{100, 50, 200, 100};
+    const Mat4 b = box_view(m, box, 400, 300);
+    for (const auto& [px, py, want_x, want_y] :
+         {std::array{100.0f, 50.0f, -1.0f, -1.0f}, std::array{300.0f, 150.0f, 1.0f, 1.0f},
+          std::array{200.0f, 100.0f, 0.0f, 0.0f}}) {
+        const auto [x, z] = ground_at(m, px, py, 400, 300);
+        EXPECT_NEAR(b[0] * x + b[8] * z + b[12], want_x, 1e-4f) << px;
+        EXPECT_NEAR(b[1] * x + b[9] * z + b[13], want_y, 1e-4f) << py;
+    }
+}
+
+TEST(MapDrawPlan, TilesOrderedByTerrainVariant) {
+    // Tile k's vertices carry k in their position; the looks cycle through
+    // plain ground, water, track, an overlay, and track with an overlay.
+    const auto tile_of = [](std::uint32_t k) {
+        TerrainVertex v;
+        v.position = {static_cast<float>(k), 0, 0};
+        v.layers = {1, NO_LAYER, NO_LAYER, 0};
+        v.overlays = {NO_LAYER, NO_LAYER, NO_LAYER, NO_LAYER};
+        switch (k % 5) {
+            case 1:
+                v.layers[1] = 2;
+                break;
+            case 2:
+                v.layers[2] = 3;
+                break;
+            case 3:
+                v.overlays[3] = OVERLAY_ROAD;
+                break;
+            case 4:
+                v.layers[2] = 3;
+                v.overlays[0] = OVERLAY_SHORE;
+                break;
+            default:
+                break;
+        }
+        return v;
+    };
+    std::vector<TerrainVertex> vertices;
+    for (std::uint32_t k = 0; k < 10; ++k)
+        for (int c = 0; c < 4; ++c)
+            vertices.push_back(tile_of(k));
+    const auto starts = order_tiles_by_variant(vertices);
+    EXPECT_EQ(starts,
+              (std::array<std::uint32_t, TERRAIN_VARIANTS + 1>{0, 2, 4, 6, 6, 8, 8, 10, 10}));
+    // Within a variant the tiles keep their order, and a tile's four
+    // vertices stay together.
+    const std::vector<float> order{0, 5, 1, 6, 2, 7, 3, 8, 4, 9};
+    for (std::size_t t = 0; t < order.size(); ++t)
+        for (std::size_t c = 0; c < 4; ++c)
+            EXPECT_EQ(vertices[t * 4 + c].position[0], order[t]) << t;
+    for (std::uint32_t v = 0; v < TERRAIN_VARIANTS; ++v)
+        for (std::uint32_t t = starts[v]; t < starts[v + 1]; ++t)
+            EXPECT_EQ(terrain_parts(vertices[t * 4]), v);
+}
+
 }  // namespace
 }  // namespace kelbo::render

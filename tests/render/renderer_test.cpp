@@ -332,5 +332,72 @@ TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
     EXPECT_NE(again.pixels, first.pixels);
 }
 
+TEST_F(MapRendererTest, ShiftedGroundGivesTheSamePixelsAsARedrawnOne) {
+    // Close enough that the map fills the view to its edges.
+    const GoldenScene g = golden_scene();
+    Camera cam = centred(2, 2, 2.5f);
+    cam.rotation = 3;
+    MapRenderer kept = make_renderer(g.scene);
+    kept.set_live_objects(g.live);
+    kept.anim = 3;
+    draw_map(kept, cam, 480, 320);
+    // Pans by whole pixels, the cars moving on meanwhile: each frame moves
+    // the kept layers and draws only the uncovered strips.
+    LiveObjects moved = g.live;
+    const std::vector<std::array<float, 2>> pans{{5, 3}, {-2, 4}, {7, -1}, {0, -6}, {-30, 0}};
+    for (const auto& [px, py] : pans) {
+        cam.pan_pixels(px, py);
+        moved.cars[0].x += 0.05f;
+        kept.set_live_objects(moved);
+        const RgbaImage shifted = draw_map(kept, cam, 480, 320);
+        const MapFrameStats& stats = kept.last_frame();
+        ASSERT_TRUE(stats.ground_shift.has_value()) << px << " " << py;
+        EXPECT_EQ(stats.ground_shift->dx, static_cast<std::int32_t>(-px));
+        EXPECT_EQ(stats.ground_shift->dy, static_cast<std::int32_t>(-py));
+        EXPECT_FALSE(stats.ground_redrawn);
+        EXPECT_EQ(stats.strips_drawn,
+                  uncovered_strips(stats.ground_shift->dx, stats.ground_shift->dy, 480, 320));
+        // A renderer that draws every frame whole.
+        MapRenderer fresh = make_renderer(g.scene);
+        fresh.keep_unchanged_layers(false);
+        fresh.set_live_objects(moved);
+        fresh.anim = 3;
+        const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+        const std::string failure = test::compare_images(shifted, drawn);
+        EXPECT_TRUE(failure.empty()) << px << " " << py << ": " << failure;
+    }
+    // A move of part of a pixel draws the ground again.
+    cam.pan_pixels(0.5f, 0);
+    draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().ground_redrawn);
+    EXPECT_FALSE(kept.last_frame().ground_shift.has_value());
+}
+
+TEST_F(MapRendererTest, AnimatedGroundKeepsTheShadowLayer) {
+    const GoldenScene g = golden_scene();
+    const Camera cam = centred(2, 2, 1.0f);
+    MapRenderer kept = make_renderer(g.scene);
+    kept.set_live_objects(g.live);
+    kept.anim = 3;
+    draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().shadows_redrawn);
+    // The animation moves on: the ground is drawn again, its shadows laid
+    // over it from the kept layer.
+    kept.anim = 4;
+    const RgbaImage animated = draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().ground_redrawn);
+    EXPECT_FALSE(kept.last_frame().shadows_redrawn);
+    MapRenderer fresh = make_renderer(g.scene);
+    fresh.keep_unchanged_layers(false);
+    fresh.set_live_objects(g.live);
+    fresh.anim = 4;
+    const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+    EXPECT_TRUE(fresh.last_frame().shadows_redrawn);
+    EXPECT_EQ(animated.pixels, drawn.pixels);
+    // A new view draws the shadow layer again.
+    draw_map(kept, centred(2.5f, 2, 1.0f), 480, 320);
+    EXPECT_TRUE(kept.last_frame().shadows_redrawn);
+}
+
 }  // namespace
 }  // namespace kelbo::render

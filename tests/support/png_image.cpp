@@ -44,6 +44,24 @@ std::expected<void, std::string> write_png(const std::string& path, const RgbaIm
     return {};
 }
 
+std::string compare_images(const RgbaImage& frame, const RgbaImage& want, int tolerance,
+                           double max_share) {
+    if (want.width != frame.width || want.height != frame.height)
+        return "the image is " + std::to_string(want.width) + "x" + std::to_string(want.height) +
+               ", the frame " + std::to_string(frame.width) + "x" + std::to_string(frame.height);
+    std::size_t beyond = 0;
+    for (std::size_t p = 0; p + 4 <= frame.pixels.size() && p + 4 <= want.pixels.size(); p += 4)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(int{frame.pixels[p + c]} - int{want.pixels[p + c]}) > tolerance) {
+                ++beyond;
+                break;
+            }
+    const double share =
+        static_cast<double>(beyond) / (static_cast<double>(frame.pixels.size()) / 4);
+    if (share > max_share) return std::to_string(beyond) + " pixels differ beyond the tolerance";
+    return "";
+}
+
 std::string compare_golden(const std::string& name, const RgbaImage& frame, int tolerance,
                            double max_share) {
     const std::string path = "golden/" + name + ".png";
@@ -54,22 +72,8 @@ std::string compare_golden(const std::string& name, const RgbaImage& frame, int 
     }
     auto golden = read_png(path);
     if (!golden) return golden.error() + " (set KELBO_UPDATE_GOLDENS=1 to write it)";
-    if (golden->width != frame.width || golden->height != frame.height)
-        return path + " is " + std::to_string(golden->width) + "x" +
-               std::to_string(golden->height) + ", the frame " + std::to_string(frame.width) + "x" +
-               std::to_string(frame.height);
-    std::size_t beyond = 0;
-    for (std::size_t p = 0; p + 4 <= frame.pixels.size(); p += 4)
-        for (int c = 0; c < 4; ++c)
-            if (std::abs(int{frame.pixels[p + c]} - int{golden->pixels[p + c]}) > tolerance) {
-                ++beyond;
-                break;
-            }
-    const double share =
-        static_cast<double>(beyond) / (static_cast<double>(frame.pixels.size()) / 4);
-    if (share > max_share)
-        return path + ": " + std::to_string(beyond) + " pixels differ beyond the tolerance";
-    return "";
+    const std::string failure = compare_images(frame, *golden, tolerance, max_share);
+    return failure.empty() ? "" : path + ": " + failure;
 }
 
 }  // namespace kelbo::test

@@ -17,6 +17,12 @@ struct RgbaImage {
 std::expected<RgbaImage, std::string> read_png(const std::string& path);
 std::expected<void, std::string> write_png(const std::string& path, const RgbaImage& image);
 
+// Compares a drawn frame with another image: at most `max_share` of the
+// pixels may differ by more than `tolerance` in a channel. Returns the
+// failure, empty when they match.
+std::string compare_images(const RgbaImage& frame, const RgbaImage& want, int tolerance = 2,
+                           double max_share = 0.001);
+
 // Compares a drawn frame with the golden image tests/<dir>/golden/<name>.png
 // (relative to the working directory): at most `max_share` of the pixels may
 // differ by more than `tolerance` in a channel. With KELBO_UPDATE_GOLDENS set
