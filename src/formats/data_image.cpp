@@ -8,7 +8,6 @@ namespace {
 
 // The data area comes from the file in two runs; they may lie in different
 // sections.
-constexpr std::uint32_t FIRST_RUN_VA = 0x535000;
 constexpr std::uint64_t FIRST_RUN_LEN = 0x4000;
 constexpr std::uint32_t SECOND_RUN_VA = 0x539000;
 constexpr std::uint64_t SECOND_RUN_LEN = 0x2C000;
@@ -84,7 +83,7 @@ std::optional<DataImage> DataImage::from_bytes(Bytes bytes) {
 }
 
 ExeResult<DataImage> build_data_image(const ExeImage& exe) {
-    auto first = exe.read_bytes(FIRST_RUN_VA, FIRST_RUN_LEN);
+    auto first = exe.read_bytes(DATA_IMAGE_BASE, FIRST_RUN_LEN);
     if (!first) return std::unexpected(first.error());
     auto second = exe.read_bytes(SECOND_RUN_VA, SECOND_RUN_LEN);
     if (!second) return std::unexpected(second.error());

@@ -33,7 +33,10 @@ inline constexpr std::size_t ENGINE_HAS_SECOND = 43;
 inline constexpr std::size_t ENGINE_FIRST_CAR = 44;
 inline constexpr std::size_t ENGINE_SECOND_CAR = 45;
 inline constexpr std::size_t ENGINE_TOTAL = 46;
-// Car row bytes.
+// Car row bytes: the row opens with the car's five-character code, which the
+// map scenes use to name its sprites.
+inline constexpr std::size_t CAR_CODE = 0;
+inline constexpr std::size_t CAR_CODE_LEN = 5;
 inline constexpr std::size_t CAR_LOADED_VALUE = 26;
 inline constexpr std::size_t CAR_FIRST_YEAR = 28;
 inline constexpr std::size_t CAR_LAST_YEAR = 30;

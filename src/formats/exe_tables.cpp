@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "formats/image_addresses.hpp"
+
 namespace kelbo::formats {
 
 namespace {
@@ -16,11 +18,8 @@ constexpr std::uint32_t PARAMS_5504BC_VA = 0x5504BC;
 constexpr std::uint32_t PARAMS_550448_VA = 0x550448;
 constexpr std::uint32_t PARAMS_55041C_VA = 0x55041C;
 constexpr std::uint32_t ECONOMY_FACTORS_VA = 0x550494;
-constexpr std::uint32_t PARAMS_550074_ROWS_VA = 0x550074;
 constexpr std::uint32_t PARAMS_550074_ROW_LEN = 16;
 constexpr std::uint32_t PARAMS_550074_ROW_COUNT = 5;
-constexpr std::uint32_t PARAMS_5504D0_VA = 0x5504D0;
-constexpr std::uint32_t TOWN_BONUS_VA = 0x53A4B0;
 constexpr std::uint32_t CELL_ROWS_VA = 0x550550;
 constexpr std::size_t CELL_ROW_LEN = 16;
 
@@ -147,10 +146,10 @@ ExeResult<ExeTables> load_exe_tables(const ExeImage& exe) {
     // The trailing five words are read first, as one block; each row word is
     // read alone.
     std::array<std::uint32_t, 5> tail{};
-    if (!take(exe.read_record20(PARAMS_5504D0_VA), tail, error)) return std::unexpected(error);
+    if (!take(exe.read_record20(FINANCE_TRIPLE_VA), tail, error)) return std::unexpected(error);
     for (std::uint32_t r = 0; r < PARAMS_550074_ROW_COUNT; ++r) {
         for (std::uint32_t w = 0; w < 4; ++w) {
-            const std::uint32_t va = PARAMS_550074_ROWS_VA + PARAMS_550074_ROW_LEN * r + 4 * w;
+            const std::uint32_t va = FINANCE_BLOCK_VA + PARAMS_550074_ROW_LEN * r + 4 * w;
             if (!take(exe.read_u32(va), t.params_550074[4 * r + w], error))
                 return std::unexpected(error);
         }

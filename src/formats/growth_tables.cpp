@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "formats/image_addresses.hpp"
+
 namespace kelbo::formats {
 
 namespace {
@@ -12,7 +14,8 @@ constexpr std::uint32_t BUILDING_WORD_VA = BUILDING_TABLE_VA - 9;
 constexpr std::uint32_t BUILDING_TYPE_VA = BUILDING_TABLE_VA;
 constexpr std::uint32_t TABLE_A_VA = 0x53A464;
 constexpr std::uint32_t TABLE_B_VA = 0x53A48C;
-constexpr std::array<std::uint32_t, 5> TABLE_C_VA{0x5503F4, 0x550408, 0x53A4B0, 0x5504E4, 0x5504F8};
+constexpr std::array<std::uint32_t, 5> TABLE_C_VA{PLACE_NAMING_RADIUS_VA, CITY_RADIUS_VA,
+                                                  TOWN_BONUS_VA, 0x5504E4, 0x5504F8};
 
 GrowthRow growth_row_decode(ByteView r) {
     // The caller hands a whole 39-byte row; every offset lies inside it.

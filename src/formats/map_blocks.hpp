@@ -243,4 +243,13 @@ struct TileFields {
 static_assert(TileFields::territory.fits(TileFields::size) &&
               TileFields::track.fits(TileFields::size));
 
+// Bits of tile byte 2: a structure stands on the tile, track is laid, the
+// ground was cleared, a bridge spans it; and of byte 3: no second track may be
+// laid beside the tile's own.
+inline constexpr std::uint8_t TILE_BYTE2_STRUCTURE = 0x10;
+inline constexpr std::uint8_t TILE_BYTE2_TRACK = 0x20;
+inline constexpr std::uint8_t TILE_BYTE2_CLEARED = 0x40;
+inline constexpr std::uint8_t TILE_BYTE2_BRIDGE = 0x80;
+inline constexpr std::uint8_t TILE_BYTE3_NO_DOUBLE = 0x40;
+
 }  // namespace kelbo::formats

@@ -2,24 +2,14 @@
 
 #include <bit>
 
+#include "formats/image_addresses.hpp"
+
 namespace kelbo::formats {
-
-namespace {
-
-constexpr std::uint32_t FACTORS_VA = 0x540AA0;
-constexpr std::uint32_t FACTORS_STRIDE = 192;
-constexpr std::uint32_t WORDS_53CE60_VA = 0x53CE60;
-constexpr std::uint32_t WORDS_5504A8_VA = 0x5504A8;
-constexpr std::uint32_t WORDS_54FD9C_VA = 0x54FD9C;
-constexpr std::uint32_t MASK_PIECES_VA = 0x5365E8;
-constexpr std::uint32_t MASK_PIECES_2_VA = 0x5367E8;
-
-}  // namespace
 
 ExeResult<TrackTables> load_track_tables(const ExeImage& exe) {
     TrackTables t;
     for (std::uint32_t k = 0; k < t.factors_540aa0.size(); ++k) {
-        auto word = exe.read_u32(FACTORS_VA + FACTORS_STRIDE * k);
+        auto word = exe.read_u32(TERRAIN_FACTORS_VA + TERRAIN_FACTORS_STRIDE * k);
         if (!word) return std::unexpected(word.error());
         t.factors_540aa0[k] = std::bit_cast<float>(*word);
     }
@@ -38,20 +28,20 @@ ExeResult<TrackTables> load_track_tables(const ExeImage& exe) {
         t.footprint_grids.push_back(grid);
     }
 
-    auto w1 = exe.read_array<12>(WORDS_53CE60_VA);
+    auto w1 = exe.read_array<12>(TRACK_PIECE_COSTS_VA);
     if (!w1) return std::unexpected(w1.error());
     t.words_53ce60 = *w1;
-    auto w2 = exe.read_array<5>(WORDS_5504A8_VA);
+    auto w2 = exe.read_array<5>(COST_FACTORS_VA);
     if (!w2) return std::unexpected(w2.error());
     t.words_5504a8 = *w2;
-    auto w3 = exe.read_array<3>(WORDS_54FD9C_VA);
+    auto w3 = exe.read_array<3>(STATION_REACH_VA);
     if (!w3) return std::unexpected(w3.error());
     t.words_54fd9c = *w3;
 
-    auto m1 = exe.read_marker_flags(MASK_PIECES_VA);
+    auto m1 = exe.read_marker_flags(TRACK_SHAPE_BY_DIRS_VA);
     if (!m1) return std::unexpected(m1.error());
     t.mask_piece_flags = *m1;
-    auto m2 = exe.read_marker_flags(MASK_PIECES_2_VA);
+    auto m2 = exe.read_marker_flags(TRACK_SHAPE_BY_DIRS_B_VA);
     if (!m2) return std::unexpected(m2.error());
     t.mask_piece_flags_2 = *m2;
     return t;

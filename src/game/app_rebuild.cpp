@@ -51,7 +51,7 @@ void diamond(MarkerContext& c, ui::UiTree& tree, std::pair<std::int32_t, std::in
 }
 
 void place_labels(App& app, GameSession& session, const formats::Map& map, ui::UiTree& tree) {
-    const float scale = session.camera.zoom / ZOOM_UNIT;
+    const float scale = session.camera.zoom / render::ZOOM_UNIT;
     if (!app.data_tables || !(scale >= PLACE_LABEL_MIN_SCALE)) return;
     const float s = ui_units(app);
     const auto [wpx, hpx] = window_pixels(app);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/app.hpp"
+#include "render/camera.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
@@ -23,9 +24,8 @@ constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, 
 inline constexpr std::uint32_t OVERVIEW_MARKER_CAP = 3000;
 inline constexpr std::size_t TRACK_PATH_MARKER_CAP = 800;
 inline constexpr std::size_t TOOL_PATH_MARKER_CAP = 900;
-// Place names show from this camera zoom scale (zoom / 90.50967) on.
+// Place names show from this camera zoom scale (zoom / render::ZOOM_UNIT) on.
 inline constexpr float PLACE_LABEL_MIN_SCALE = 0.07f;
-inline constexpr float ZOOM_UNIT = 90.50967f;
 
 // Where the overview markers of one rebuild go, and how many were added.
 struct MarkerContext {

@@ -56,7 +56,8 @@ std::string utf8_lossy(formats::ByteView bytes) {
 void read_exe_record_codes(const formats::ExeImage& exe, std::uint32_t first, std::uint32_t end,
                            std::vector<std::string>& codes) {
     for (std::uint32_t i = first; i < end; ++i) {
-        auto bytes = exe.read_bytes(RECORD_TABLE_VA + RECORD_LEN * i, RECORD_CODE_LEN);
+        auto bytes =
+            exe.read_bytes(formats::car_row_va(i) + formats::CAR_CODE, formats::CAR_CODE_LEN);
         codes.push_back(bytes ? utf8_lossy(*bytes) : std::string());
     }
 }
@@ -70,8 +71,8 @@ std::expected<const formats::ExeTables*, AppError> App::load_data_tables() {
     if (!exe)
         return std::unexpected(AppError::of("reading KB3_AUREX.EXE", {exe.error().message()}));
     auto codes = std::make_shared<std::vector<std::string>>();
-    codes->reserve(RECORD_COUNT);
-    read_exe_record_codes(*exe, 0, RECORD_COUNT, *codes);
+    codes->reserve(formats::CAR_ROW_COUNT);
+    read_exe_record_codes(*exe, 0, formats::CAR_ROW_COUNT, *codes);
     record_codes = std::move(codes);
     auto tables = formats::load_exe_tables(*exe);
     if (!tables)

@@ -1,19 +1,15 @@
 #pragma once
-// The five-character codes of the classic executable's 57-byte record
-// table, which the map scenes use to name their sprites.
+// The five-character codes that open the rows of the classic executable's
+// car table, which the map scenes use to name their sprites.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "formats/data_image.hpp"
 #include "formats/exe.hpp"
 
 namespace kelbo::game {
-
-inline constexpr std::uint32_t RECORD_TABLE_VA = 0x53DDB8;
-inline constexpr std::uint32_t RECORD_LEN = 57;
-inline constexpr std::uint32_t RECORD_CODE_LEN = 5;
-inline constexpr std::uint32_t RECORD_COUNT = 175;
 
 // Appends the code of each record in [first, end): its five bytes read as
 // UTF-8 (invalid sequences become U+FFFD, zero bytes kept), or the empty

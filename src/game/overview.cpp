@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "render/camera.hpp"
 #include "render/mesh.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -13,8 +14,6 @@
 namespace kelbo::game {
 
 namespace {
-
-constexpr float COS_30 = 0.8660254f;
 
 template <typename Layout, typename T>
 T field_or_zero(const formats::RecordView<Layout>& view, formats::Field<Layout, T> f) {
@@ -43,7 +42,7 @@ std::optional<TilePos> pick_tile(const render::Camera& camera, std::uint32_t vie
     float o = b / m;
     for (int i = 0; i < 4; ++i) {
         const float e = map.elevation_at(x0 - o * s, y0 + o * c);
-        o = (e * render::ELEVATION_SCALE * COS_30 * camera.zoom + b) / m;
+        o = (e * render::ELEVATION_SCALE * render::COS_30 * camera.zoom + b) / m;
     }
     const float tx = std::floor(x0 - o * s);
     const float ty = std::floor(y0 + o * c);

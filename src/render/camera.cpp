@@ -6,9 +6,6 @@ namespace kelbo::render {
 
 namespace {
 
-constexpr float QUARTER_TURN = 1.5707964f;
-constexpr float EIGHTH_TURN = 0.7853982f;
-constexpr float COS_30 = 0.8660254f;
 constexpr float EYE_DISTANCE = 3000.0f;
 constexpr float EYE_HEIGHT = 1500.0f;
 constexpr float NEAR_PLANE = 1.0f;

@@ -12,6 +12,10 @@ inline constexpr float ZOOM_MIN = 0.02f;
 inline constexpr float ZOOM_MAX = 200.0f;
 // At this zoom one native sprite pixel covers one screen pixel.
 inline constexpr float ZOOM_UNIT = 90.50967f;
+// Turns in radians and the cosine of the 30-degree view angle, as f32.
+inline constexpr float QUARTER_TURN = 1.5707964f;
+inline constexpr float EIGHTH_TURN = 0.7853982f;
+inline constexpr float COS_30 = 0.8660254f;
 
 // Column-major, as the GPU reads it.
 using Mat4 = std::array<float, 16>;

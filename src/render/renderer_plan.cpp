@@ -10,9 +10,6 @@ namespace kelbo::render {
 
 namespace {
 
-constexpr float QUARTER_TURN = 1.5707964f;
-constexpr float EIGHTH_TURN = 0.7853982f;
-
 // Descending IEEE total order: NaN and the infinities have their places, so
 // the comparison is a strict weak order for every key.
 bool farther(float a, float b) {

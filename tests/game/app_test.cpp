@@ -67,14 +67,14 @@ TEST(DataTables, ReadOnceWithTheRecordCodes) {
     ExeImageBuilder b = exe_with_speeds();
     const std::uint8_t abc[] = {'A', 'B', 'C', 'D', 'E'};
     const std::uint8_t bad[] = {'x', 0xFF, 0xC3, '(', 'y'};
-    b.set_bytes(RECORD_TABLE_VA, abc);
-    b.set_bytes(RECORD_TABLE_VA + RECORD_LEN * 1, bad);
+    b.set_bytes(formats::CAR_TABLE_VA, abc);
+    b.set_bytes(formats::car_row_va(1), bad);
     Fixture f(b);
     App app = f.app();
     auto tables = app.load_data_tables();
     ASSERT_TRUE(tables) << tables.error().joined();
     EXPECT_EQ((*tables)->speed_factors[5], 2.1f);
-    ASSERT_EQ(app.record_codes->size(), RECORD_COUNT);
+    ASSERT_EQ(app.record_codes->size(), formats::CAR_ROW_COUNT);
     EXPECT_EQ((*app.record_codes)[0], "ABCDE");
     EXPECT_EQ((*app.record_codes)[1], "x\uFFFD\uFFFD(y");
     EXPECT_EQ((*app.record_codes)[2], std::string(5, '\0'));
@@ -87,14 +87,14 @@ TEST(DataTables, ReadOnceWithTheRecordCodes) {
 
 TEST(DataTables, ACodeCrossingItsSectionEndIsEmpty) {
     ExeImageBuilder b;
-    const std::uint32_t cut = RECORD_TABLE_VA + RECORD_LEN * 7 + 3;
+    const std::uint32_t cut = formats::car_row_va(7) + 3;
     b.split_at(cut);
     const std::vector<std::string> codes = [&] {
         std::vector<std::string> out;
-        read_exe_record_codes(b.exe(), 0, RECORD_COUNT, out);
+        read_exe_record_codes(b.exe(), 0, formats::CAR_ROW_COUNT, out);
         return out;
     }();
-    ASSERT_EQ(codes.size(), RECORD_COUNT);
+    ASSERT_EQ(codes.size(), formats::CAR_ROW_COUNT);
     EXPECT_EQ(codes[7], "");
     EXPECT_EQ(codes[6], std::string(5, '\0'));
     EXPECT_EQ(codes[8], std::string(5, '\0'));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "formats/exe_tables.hpp"
+#include "formats/image_addresses.hpp"
 #include "formats/map.hpp"
 #include "sim/build/context.hpp"
 #include "sim/cargo/link_record.hpp"
@@ -28,7 +29,6 @@
 
 namespace kelbo::sim::testing {
 
-inline constexpr std::uint32_t TERRAIN_FACTORS_VA = 0x540AA0;
 inline constexpr std::uint32_t COST_FACTORS_VA = 0x5504A8;
 inline constexpr std::uint32_t PIECE_COSTS_VA = 0x53CE60;
 
@@ -36,7 +36,7 @@ inline constexpr std::uint32_t PIECE_COSTS_VA = 0x53CE60;
 inline test::DataImageBuilder build_data() {
     test::DataImageBuilder d;
     for (std::uint32_t k = 0; k < 19; ++k)
-        d.set_f32(TERRAIN_FACTORS_VA + 192 * k, 1.0f);
+        d.set_f32(formats::TERRAIN_FACTORS_VA + formats::TERRAIN_FACTORS_STRIDE * k, 1.0f);
     for (std::uint32_t k = 0; k < 5; ++k)
         d.set_f32(COST_FACTORS_VA + 4 * k, 1.0f);
     for (std::uint32_t k = 0; k < 12; ++k)

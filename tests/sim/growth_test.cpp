@@ -64,7 +64,7 @@ void lay(Map& m, std::int32_t x, std::int32_t y, std::uint8_t dirs) {
     formats::Tile& t = m.tiles[static_cast<std::size_t>(y) * m.width + x];
     t.bytes[7] = static_cast<std::uint8_t>(id);
     t.bytes[8] = static_cast<std::uint8_t>(id >> 8);
-    t.bytes[2] |= TILE2_TRACK;
+    t.bytes[2] |= formats::TILE_BYTE2_TRACK;
 }
 
 TEST(JunctionGrid, MarksKnownShapesAndKeepsTheAskedSizePastTheMap) {

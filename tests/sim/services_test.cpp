@@ -64,7 +64,7 @@ std::uint64_t lay(Map& m, std::int32_t x, std::int32_t y, std::uint8_t dirs,
     formats::Tile& t = m.tiles[static_cast<std::size_t>(y) * m.width + x];
     t.bytes[7] = static_cast<std::uint8_t>(id);
     t.bytes[8] = static_cast<std::uint8_t>(id >> 8);
-    t.bytes[2] |= TILE2_TRACK;
+    t.bytes[2] |= formats::TILE_BYTE2_TRACK;
     return id;
 }
 
@@ -98,7 +98,7 @@ TEST(TrackTiles, StraightPieceShowsKnownShapeAndGetsMast) {
     EXPECT_FALSE(tile_track_junction(ctx, 5, 5));
     track_tiles_recompute(ctx, -4, -4, 9, 9);
     EXPECT_TRUE(m.tiles[4].bytes[6] & TILE6_JUNCTION);
-    EXPECT_TRUE(m.tiles[4].bytes[2] & TILE2_CLEARED);
+    EXPECT_TRUE(m.tiles[4].bytes[2] & formats::TILE_BYTE2_CLEARED);
     EXPECT_FALSE(m.tiles[0].bytes[6] & TILE6_JUNCTION);
     EXPECT_EQ(rec(m, MapPool::TrackPieces, straight)[35] & 0x08, 0x08);
     EXPECT_EQ(rec(m, MapPool::TrackPieces, straight)[15], 0);
@@ -111,7 +111,7 @@ TEST(TrackTiles, StraightPieceShowsKnownShapeAndGetsMast) {
     m.tiles[4].bytes[7] = m.tiles[4].bytes[8] = 0;
     track_tiles_recompute(ctx, 0, 0, 2, 2);
     EXPECT_FALSE(m.tiles[4].bytes[6] & TILE6_JUNCTION);
-    EXPECT_FALSE(m.tiles[4].bytes[2] & TILE2_CLEARED);
+    EXPECT_FALSE(m.tiles[4].bytes[2] & formats::TILE_BYTE2_CLEARED);
     // Without the snapshot a road tile keeps its mark.
     m.tiles[4].bytes[6] |= TILE6_JUNCTION;
     m.tiles[4].bytes[3] |= 0x20;

@@ -78,7 +78,7 @@ std::uint8_t piece_reason(const OpContext& ctx, std::int32_t x, std::int32_t y, 
                           std::int32_t company) {
     const formats::Map& map = ctx.view.map;
     const formats::Tile* t = tile(map, x, y);
-    if (!t || (t->bytes[2] & TILE2_TRACK) == 0) return 0;
+    if (!t || (t->bytes[2] & formats::TILE_BYTE2_TRACK) == 0) return 0;
     const auto p = find_record<TrackRecord>(map, t->get(formats::TileFields::track));
     if (!p || (p->get(K::dirs) & mask) == 0) return 0;
     if (p->get(K::occupancy) != 0) return 3;
@@ -90,7 +90,7 @@ std::uint8_t piece_reason(const OpContext& ctx, std::int32_t x, std::int32_t y, 
 bool piece_changes(const OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_t mask) {
     const formats::Map& map = ctx.view.map;
     const formats::Tile* t = tile(map, x, y);
-    if (!t || (t->bytes[2] & TILE2_TRACK) == 0) return false;
+    if (!t || (t->bytes[2] & formats::TILE_BYTE2_TRACK) == 0) return false;
     const auto p = find_record<TrackRecord>(map, t->get(formats::TileFields::track));
     return p && (p->get(K::dirs) & mask) != 0;
 }
@@ -175,26 +175,27 @@ void for_each_crossing_tile(const formats::Map& map, std::int32_t x, std::int32_
     if (!t) return;
     const auto p = find_record<TrackRecord>(map, t->get(formats::TileFields::track));
     const std::uint8_t d = p ? p->get(K::dirs) : 0;
-    if ((t->bytes[3] & TILE3_NO_DOUBLE) != 0) {
+    if ((t->bytes[3] & formats::TILE_BYTE3_NO_DOUBLE) != 0) {
         for (std::size_t j = 0; j < 8; ++j) {
             if ((d & (1u << j)) == 0) continue;
             for (std::int32_t nx = x + DIR_DX[j], ny = y + DIR_DY[j];
-                 has_bit(map, nx, ny, 3, TILE3_NO_DOUBLE); nx += DIR_DX[j], ny += DIR_DY[j])
+                 has_bit(map, nx, ny, 3, formats::TILE_BYTE3_NO_DOUBLE);
+                 nx += DIR_DX[j], ny += DIR_DY[j])
                 if (f(nx, ny)) return;
         }
-    } else if ((t->bytes[2] & TILE2_BRIDGE) != 0) {
+    } else if ((t->bytes[2] & formats::TILE_BYTE2_BRIDGE) != 0) {
         // A crossing tile none of whose directions leads to another
         // crossing tile clears only itself.
         for (std::size_t m = 0; m < 8; ++m) {
             if ((d & (1u << m)) == 0) continue;
             const std::int32_t nx = x + DIR_DX[m], ny = y + DIR_DY[m];
-            if (!has_bit(map, nx, ny, 2, TILE2_BRIDGE)) continue;
+            if (!has_bit(map, nx, ny, 2, formats::TILE_BYTE2_BRIDGE)) continue;
             const std::int32_t fx = x + 2 * DIR_DX[m], fy = y + 2 * DIR_DY[m];
             const std::int32_t bx = x - DIR_DX[m], by = y - DIR_DY[m];
             std::optional<std::pair<std::int32_t, std::int32_t>> partner;
-            if (has_bit(map, fx, fy, 2, TILE2_BRIDGE))
+            if (has_bit(map, fx, fy, 2, formats::TILE_BYTE2_BRIDGE))
                 partner = {fx, fy};
-            else if (has_bit(map, bx, by, 2, TILE2_BRIDGE))
+            else if (has_bit(map, bx, by, 2, formats::TILE_BYTE2_BRIDGE))
                 partner = {bx, by};
             if (f(nx, ny)) return;
             if (partner && f(partner->first, partner->second)) return;
@@ -247,7 +248,7 @@ void tile_track_edit(OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_
     if (dirs != 0) {
         if (!piece) return track_piece_put(ctx, x, y, dirs, 0, 0, company);
         piece->set(K::dirs, dirs);
-        t->bytes[2] |= TILE2_TRACK;
+        t->bytes[2] |= formats::TILE_BYTE2_TRACK;
         return;
     }
     if (!piece) return;
@@ -275,20 +276,21 @@ void tile_track_edit(OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_
     value += 8 * std::int64_t{piece->get(K::track_value)};
     if (piece->get(K::dirs_extra) != 0) {
         piece->set(K::dirs, 0);
-        if ((t->bytes[3] & TILE3_NO_DOUBLE) != 0 && (piece->get(K::marks) & K::marks_crossing) == 0)
-            t->bytes[3] &= static_cast<std::uint8_t>(~TILE3_NO_DOUBLE);
+        if ((t->bytes[3] & formats::TILE_BYTE3_NO_DOUBLE) != 0 &&
+            (piece->get(K::marks) & K::marks_crossing) == 0)
+            t->bytes[3] &= static_cast<std::uint8_t>(~formats::TILE_BYTE3_NO_DOUBLE);
         if (piece->get(K::bridge_kind) != 0 && (flags & K::flag_keep_sprite) == 0) {
             piece->set(K::bridge_kind, 0);
-            t->bytes[2] &= static_cast<std::uint8_t>(~TILE2_BRIDGE);
+            t->bytes[2] &= static_cast<std::uint8_t>(~formats::TILE_BYTE2_BRIDGE);
         }
     } else {
         pool_free(map.pool(K::pool), id);
         t->bytes[7] = 0;
         t->bytes[8] = 0;
-        t->bytes[2] &= static_cast<std::uint8_t>(~TILE2_BRIDGE);
-        t->bytes[3] &= static_cast<std::uint8_t>(~TILE3_NO_DOUBLE);
+        t->bytes[2] &= static_cast<std::uint8_t>(~formats::TILE_BYTE2_BRIDGE);
+        t->bytes[3] &= static_cast<std::uint8_t>(~formats::TILE_BYTE3_NO_DOUBLE);
     }
-    t->bytes[2] &= static_cast<std::uint8_t>(~TILE2_TRACK);
+    t->bytes[2] &= static_cast<std::uint8_t>(~formats::TILE_BYTE2_TRACK);
 }
 
 bool bulldoze_track_piece(OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_t mask,
@@ -352,7 +354,7 @@ std::uint64_t bulldoze_building(OpContext& ctx, std::int32_t c, std::int32_t x, 
     std::int32_t cost = 0, works = 0;
     for (const auto& [tx, ty] : patch) {
         const formats::Tile* t = tile(map, tx, ty);
-        const bool track = (t->bytes[2] & TILE2_TRACK) != 0;
+        const bool track = (t->bytes[2] & formats::TILE_BYTE2_TRACK) != 0;
         if (track) {
             if (const std::uint8_t r = bulldoze_tile_reason(ctx, tx, ty, c))
                 return build_refused(static_cast<std::uint8_t>(r - 1));

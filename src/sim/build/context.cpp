@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "formats/footprint.hpp"
+#include "formats/image_addresses.hpp"
 #include "sim/finance/modifiers.hpp"
 #include "sim/records.hpp"
 #include "sim/tilemark.hpp"
@@ -11,17 +12,7 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint32_t JUNCTION_A_VA = 0x5365E8;
-constexpr std::uint32_t JUNCTION_B_VA = 0x5367E8;
-constexpr std::uint32_t PIECE_COSTS_VA = 0x53CE60;
-constexpr std::uint32_t TERRAIN_FACTORS_VA = 0x540AA0;
-constexpr std::uint32_t TERRAIN_ROW_LEN = 192;
-constexpr std::uint32_t COST_FACTORS_VA = 0x5504A8;
-constexpr std::uint32_t STATION_REACH_VA = 0x54FD9C;
-constexpr std::uint32_t FINANCE_BLOCK_VA = 0x550074;
-constexpr std::uint32_t FINANCE_TRIPLE_VA = 0x5504D0;
 constexpr std::uint32_t FINANCE_PAIR_VA = 0x5504DC;
-constexpr std::uint32_t PLANNER_COST_VA = 0x5534C0;
 constexpr std::uint8_t EMPTY_ENTRY = 99;
 
 float f32_at(const formats::DataImage& image, std::uint32_t va) {
@@ -42,21 +33,24 @@ ParamSnapshot ParamSnapshot::from_image(const formats::DataImage& image) {
             p.building_footprints[t][m] =
                 image.u8_at(formats::footprint_cell_va(t, m / 10, m % 10)).value_or(0);
     for (std::uint32_t k = 0; k < 256; ++k) {
-        p.junction_flags_a[k] = image.u8_at(JUNCTION_A_VA + 2 * k).value_or(0) != EMPTY_ENTRY;
-        p.junction_flags_b[k] = image.u8_at(JUNCTION_B_VA + 2 * k).value_or(0) != EMPTY_ENTRY;
+        p.junction_flags_a[k] =
+            image.u8_at(formats::TRACK_SHAPE_BY_DIRS_VA + 2 * k).value_or(0) != EMPTY_ENTRY;
+        p.junction_flags_b[k] =
+            image.u8_at(formats::TRACK_SHAPE_BY_DIRS_B_VA + 2 * k).value_or(0) != EMPTY_ENTRY;
     }
     for (std::uint32_t k = 0; k < p.piece_costs.size(); ++k)
-        p.piece_costs[k] = i32_at(image, PIECE_COSTS_VA + 4 * k);
+        p.piece_costs[k] = i32_at(image, formats::TRACK_PIECE_COSTS_VA + 4 * k);
     for (std::uint32_t k = 0; k < p.terrain_factors.size(); ++k)
-        p.terrain_factors[k] = f32_at(image, TERRAIN_FACTORS_VA + TERRAIN_ROW_LEN * k);
+        p.terrain_factors[k] =
+            f32_at(image, formats::TERRAIN_FACTORS_VA + formats::TERRAIN_FACTORS_STRIDE * k);
     for (std::uint32_t k = 0; k < p.cost_factors.size(); ++k)
-        p.cost_factors[k] = f32_at(image, COST_FACTORS_VA + 4 * k);
+        p.cost_factors[k] = f32_at(image, formats::COST_FACTORS_VA + 4 * k);
     for (std::uint32_t k = 0; k < p.station_reach.size(); ++k)
-        p.station_reach[k] = i32_at(image, STATION_REACH_VA + 4 * k);
+        p.station_reach[k] = i32_at(image, formats::STATION_REACH_VA + 4 * k);
     for (std::uint32_t k = 0; k < p.finance_block.size(); ++k)
-        p.finance_block[k] = image.u8_at(FINANCE_BLOCK_VA + k).value_or(0);
+        p.finance_block[k] = image.u8_at(formats::FINANCE_BLOCK_VA + k).value_or(0);
     for (std::uint32_t k = 0; k < p.finance_triple.size(); ++k)
-        p.finance_triple[k] = f32_at(image, FINANCE_TRIPLE_VA + 4 * k);
+        p.finance_triple[k] = f32_at(image, formats::FINANCE_TRIPLE_VA + 4 * k);
     for (std::uint32_t k = 0; k < p.finance_pair.size(); ++k)
         p.finance_pair[k] = f32_at(image, FINANCE_PAIR_VA + 4 * k);
     return p;
@@ -65,7 +59,7 @@ ParamSnapshot ParamSnapshot::from_image(const formats::DataImage& image) {
 OpContext OpContext::open(TrainStepView& view) {
     OpContext c{.params = {}, .view = view};
     c.params = ParamSnapshot::from_image(view_image(view));
-    c.planner_cost = i32_at(view_image(view), PLANNER_COST_VA);
+    c.planner_cost = i32_at(view_image(view), formats::PLANNER_COST_VA);
     c.sim_factor = static_cast<float>(view.scratch.world_factor);
     return c;
 }

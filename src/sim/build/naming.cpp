@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "formats/image_addresses.hpp"
 #include "formats/map_blocks.hpp"
 #include "sim/build/network.hpp"
 #include "sim/place_record.hpp"
@@ -14,8 +15,6 @@ namespace {
 
 using P = PlaceRecord;
 
-constexpr std::uint32_t NAMING_RADIUS_VA = 0x5503F4;
-constexpr std::uint32_t CITY_RADIUS_VA = 0x550408;
 constexpr std::uint8_t KIND_CITY = 0, KIND_REGION = 1;
 constexpr std::uint8_t VARIANT_COUNT = 6;
 
@@ -44,7 +43,8 @@ std::int32_t place_at(const OpContext& ctx, std::int32_t x, std::int32_t y, bool
         if (kind == KIND_REGION) {
             if (inside && city == 0 && dsq < g) region = own, g = dsq;
         } else if (kind == KIND_CITY) {
-            if (inside && dsq <= radius(ctx, CITY_RADIUS_VA, p->get(P::size_class)) && dsq < h)
+            if (inside && dsq <= radius(ctx, formats::CITY_RADIUS_VA, p->get(P::size_class)) &&
+                dsq < h)
                 h = dsq, city = own;
         }
     }
@@ -70,7 +70,7 @@ formats::Bytes station_name_compose(OpContext& ctx, std::int32_t sx, std::int32_
     const double dx = static_cast<std::int16_t>(p->get(P::x)) - sx;
     const double dy = static_cast<std::int16_t>(p->get(P::y)) - sy;
     const double dist = std::sqrt(dx * dx + dy * dy);
-    const std::int32_t r = radius(ctx, NAMING_RADIUS_VA, p->get(P::size_class));
+    const std::int32_t r = radius(ctx, formats::PLACE_NAMING_RADIUS_VA, p->get(P::size_class));
     const std::uint8_t used = p->get(P::station_mark);
     // The nearest variant is kept for a station within the naming radius;
     // the others go in order of building.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "formats/image_addresses.hpp"
 #include "formats/numeric.hpp"
 #include "sim/atan.hpp"
 #include "sim/finance/company_record.hpp"
@@ -20,10 +21,6 @@ namespace {
 
 using formats::Map;
 using K = TrackRecord;
-
-constexpr std::uint32_t PLANNER_COST_VA = 0x5534C0;
-constexpr std::uint8_t T2_STRUCTURE = 0x10;
-constexpr std::uint8_t T2_TRACK = 0x20;
 
 std::int32_t trunc32(double v) {
     return formats::saturating_cast<std::int32_t>(v);
@@ -198,7 +195,8 @@ bool Planner::setup() {
     }
     if (st_.build) {
         for (auto [x, y] : {std::pair{sx, sy}, std::pair{tx, ty}})
-            if (tile_is_ocean(map_, x, y) || (tile_byte(x, y, 2) & T2_STRUCTURE)) return false;
+            if (tile_is_ocean(map_, x, y) || (tile_byte(x, y, 2) & formats::TILE_BYTE2_STRUCTURE))
+                return false;
         st_.cost_limit = trunc32((dist + 5.0) * 240.0);
     }
     if (rq_.company != 0) {
@@ -243,7 +241,7 @@ bool Planner::setup() {
     if (st_.build) {
         const std::int32_t territory = tile_byte(sx, sy, 9);
         const auto image_cost =
-            static_cast<std::int32_t>(ctx_.image().u32_at(PLANNER_COST_VA).value_or(0));
+            static_cast<std::int32_t>(ctx_.image().u32_at(formats::PLANNER_COST_VA).value_or(0));
         ctx_.planner_cost = trunc32(
             static_cast<double>(cost_multiplier(map_, 11, rq_.company, 0, territory)) * image_cost);
         ctx_.planner_limit = trunc32(
@@ -288,7 +286,7 @@ void Planner::seed() {
             return;
         }
     }
-    const bool start_track = (tile_byte(sx, sy, 2) & T2_TRACK) != 0;
+    const bool start_track = (tile_byte(sx, sy, 2) & formats::TILE_BYTE2_TRACK) != 0;
     for (std::int32_t u = 0; u < 8; ++u) {
         const auto uu = static_cast<std::size_t>(u);
         const std::int32_t nx = sx + DIR_DX[uu], ny = sy + DIR_DY[uu];
@@ -390,7 +388,9 @@ bool Planner::walk(RoutePlan& plan, std::int32_t gx, std::int32_t gy, std::uint8
         const auto ux = static_cast<std::size_t>(xs & 7);
         const std::int32_t px = x + DIR_DX[ux], py = y + DIR_DY[ux];
         if (rq_.count_new_cells) {
-            if (!(tile_byte(x, y, 2) & T2_TRACK) || !(tile_byte(px, py, 2) & T2_TRACK)) ++count;
+            if (!(tile_byte(x, y, 2) & formats::TILE_BYTE2_TRACK) ||
+                !(tile_byte(px, py, 2) & formats::TILE_BYTE2_TRACK))
+                ++count;
             if (limited && allowance - count < 0) return false;
         }
         if (rq_.count_owner != 0) {
@@ -444,7 +444,7 @@ bool Planner::finish_build(RoutePlan& plan) {
     }
     if (plan.entries.empty()) return true;
     RouteEntry& goal = plan.entries.front();
-    const bool goal_track = (tile_byte(goal.x, goal.y, 2) & T2_TRACK) != 0;
+    const bool goal_track = (tile_byte(goal.x, goal.y, 2) & formats::TILE_BYTE2_TRACK) != 0;
     if (!goal_track && (goal.river == 2 || goal.river == 4)) return false;
     if (goal.river == 1 || goal.river == 6) goal.river = 0;
     if (!goal_track && goal.ocean == 2) return false;

@@ -68,8 +68,9 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
             const bool ocean = tile_terrain_type(map, cl.x, cl.y) == TERRAIN_OCEAN;
             if (!(f & (ocean ? CELL_OCEAN_OK : CELL_LAND_OK))) return PLACEMENT_REFUSED;
             if (cls == 0) {
-                if (tile.bytes[2] & TILE2_TRACK) return PLACEMENT_REFUSED;
-            } else if ((tile.bytes[2] & TILE2_BRIDGE) || (tile.bytes[3] & TILE3_NO_DOUBLE) ||
+                if (tile.bytes[2] & formats::TILE_BYTE2_TRACK) return PLACEMENT_REFUSED;
+            } else if ((tile.bytes[2] & formats::TILE_BYTE2_BRIDGE) ||
+                       (tile.bytes[3] & formats::TILE_BYTE3_NO_DOUBLE) ||
                        tile_track_junction(ctx, cl.x, cl.y)) {
                 return PLACEMENT_REFUSED;
             }

@@ -27,9 +27,6 @@ using C = CompanyRecord;
 using K = TrackRecord;
 using SB = formats::StateBlock;
 
-constexpr std::uint8_t T2_TRACK = 0x20;
-constexpr std::uint8_t T2_BRIDGE = 0x80;
-constexpr std::uint8_t T3_NO_DOUBLE = 0x40;
 constexpr std::uint8_t MARK_OCEAN = 0x08;
 constexpr std::int32_t TRACK_ACCOUNT = 3;
 constexpr std::int32_t EXTENT_WINDOW = 20;
@@ -78,8 +75,10 @@ void track_set_double(OpContext& ctx, std::int32_t x, std::int32_t y, bool on) {
         return;
     }
     if (on) {
-        if (tile->bytes[3] & T3_NO_DOUBLE) return;
-        if ((tile->bytes[2] & T2_BRIDGE) && piece && piece->get(K::bridge_kind) == 1) return;
+        if (tile->bytes[3] & formats::TILE_BYTE3_NO_DOUBLE) return;
+        if ((tile->bytes[2] & formats::TILE_BYTE2_BRIDGE) && piece &&
+            piece->get(K::bridge_kind) == 1)
+            return;
     }
     if (!piece) return ctx.view.note_missing(PoolKind::Track, id);
     const std::int32_t delta = on ? 1 : -1;
@@ -123,7 +122,7 @@ void track_piece_put(OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_
         if (ocean != 0) span.set(K::marks, MARK_OCEAN);
         if (river != 0) {
             span.set(K::bridge_kind, static_cast<std::uint8_t>(ctx.bridge));
-            tile->bytes[2] |= T2_BRIDGE;
+            tile->bytes[2] |= formats::TILE_BYTE2_BRIDGE;
         }
         span.set(K::track_flags,
                  static_cast<std::uint8_t>((ctx.electric ? K::flag_electric : 0) + river_byte));
@@ -150,12 +149,12 @@ void track_piece_put(OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_
             piece = find_record_mut<TrackRecord>(map, id);
             piece->set(K::track_flags,
                        static_cast<std::uint8_t>((piece->get(K::track_flags) & 0x9f) + river_byte));
-            tile->bytes[2] |= T2_BRIDGE;
+            tile->bytes[2] |= formats::TILE_BYTE2_BRIDGE;
         }
         piece->set(K::marks, static_cast<std::uint8_t>((piece->get(K::marks) & 0xf7) |
                                                        (ocean != 0 ? MARK_OCEAN : 0)));
     }
-    tile->bytes[2] |= T2_TRACK;
+    tile->bytes[2] |= formats::TILE_BYTE2_TRACK;
 }
 
 LayResult track_lay_route(OpContext& ctx, const LayRequest& rq) {
@@ -244,7 +243,7 @@ LayResult track_lay_route(OpContext& ctx, const LayRequest& rq) {
         track_piece_put(ctx, e.x, e.y, dirs, e.river, e.ocean, rq.company);
         if (rq.single || e.ocean != 0) continue;
         const formats::Tile* tile = map_tile(map, e.x, e.y);
-        if (e.river == 0 && (tile->bytes[2] & T2_BRIDGE)) continue;
+        if (e.river == 0 && (tile->bytes[2] & formats::TILE_BYTE2_BRIDGE)) continue;
         const auto piece = find_record<TrackRecord>(map, track_id_at(map, e.x, e.y));
         if (!piece || (piece->get(K::track_flags) & K::flag_double)) continue;
         const auto claim = find_record<TrackClaimRecord>(map, piece->get(K::occupancy));
@@ -301,14 +300,14 @@ LayResult track_lay_route(OpContext& ctx, const LayRequest& rq) {
         std::int32_t holders = 0;
         for (auto [tx, ty] : around) {
             const formats::Tile* t = map_tile(map, tx, ty);
-            if (t && (t->bytes[2] & T2_TRACK)) ++holders;
+            if (t && (t->bytes[2] & formats::TILE_BYTE2_TRACK)) ++holders;
         }
         if (holders == 0) continue;
         const auto share =
             static_cast<std::uint32_t>(static_cast<std::int32_t>(diff * unit) / holders) >> 3;
         for (auto [tx, ty] : around) {
             const formats::Tile* t = map_tile(map, tx, ty);
-            if (!t || !(t->bytes[2] & T2_TRACK)) continue;
+            if (!t || !(t->bytes[2] & formats::TILE_BYTE2_TRACK)) continue;
             if (auto p = find_record_mut<TrackRecord>(map, t->get(formats::TileFields::track)))
                 p->set(K::track_value, static_cast<std::uint16_t>(p->get(K::track_value) + share));
         }

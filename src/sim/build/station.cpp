@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/footprint.hpp"
+#include "formats/image_addresses.hpp"
 #include "formats/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "formats/terrain.hpp"
@@ -40,7 +41,6 @@ constexpr std::uint8_t TILE_RESERVED = 0x08;
 constexpr std::uint8_t TILE_SURVEY_MARK = 0x04;
 constexpr std::uint8_t TRACK_ELECTRIC = 0x10;
 constexpr std::uint8_t OBJECT_STATION = 4;
-constexpr std::uint32_t ROUTE_COST_BASE_VA = 0x5534C0;
 constexpr std::int32_t STATION_TIMER_MINUTES = 2419200;
 constexpr std::uint32_t CATEGORY_STATION = 8, CATEGORY_LIMIT = 9, CATEGORY_TRACK = 11;
 constexpr std::int32_t SURVEY_NONE = 999;
@@ -177,7 +177,7 @@ void station_track(OpContext& ctx, std::int32_t sx, std::int32_t sy, std::uint8_
         ctx.electric = false;
         const std::int32_t t = territory_at(map, nx, ny);
         const auto base =
-            static_cast<std::int32_t>(ctx.image().u32_at(ROUTE_COST_BASE_VA).value_or(0));
+            static_cast<std::int32_t>(ctx.image().u32_at(formats::PLANNER_COST_VA).value_or(0));
         ctx.planner_cost =
             sat_i32(static_cast<double>(base) *
                     static_cast<double>(cost_multiplier(map, CATEGORY_TRACK, owner, 0, t)));

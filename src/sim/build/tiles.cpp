@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "formats/image_addresses.hpp"
 #include "formats/terrain.hpp"
 #include "sim/pool.hpp"
 #include "sim/records.hpp"
@@ -21,7 +22,6 @@ using formats::Tile;
 
 // Track-piece tables of the data image, two bytes (class, variant) per
 // entry, 99 meaning none.
-constexpr std::uint32_t SHAPE_BY_DIRS_VA = 0x5365E8;
 constexpr std::uint32_t SHAPE_BY_CORNERS_VA = 0x5369E8;
 constexpr std::uint32_t PIECE_BY_SHAPE_VA = 0x536594;
 constexpr std::uint8_t NO_ENTRY = 99;
@@ -92,7 +92,9 @@ class Refresh {
         const auto p = ctx_.image.u8_at(PIECE_BY_SHAPE_VA + 4u * *a + *b);
         return p && *p != NO_ENTRY;
     }
-    bool dirs_shape(std::uint8_t dirs) const { return shape_at(SHAPE_BY_DIRS_VA + 2u * dirs); }
+    bool dirs_shape(std::uint8_t dirs) const {
+        return shape_at(formats::TRACK_SHAPE_BY_DIRS_VA + 2u * dirs);
+    }
     bool corner_shape(std::uint8_t mask) const { return shape_at(SHAPE_BY_CORNERS_VA + 2u * mask); }
 
     struct Corners {
@@ -106,7 +108,9 @@ class Refresh {
             const Piece np = piece(n);
             if (!np.present || (np.dirs() & p.mask) == 0 || !np.counts_in(pass)) continue;
             c.mask |= static_cast<std::uint8_t>(1u << p.corner);
-            if (!(n->bytes[2] & TILE2_BRIDGE) && !(n->bytes[3] & TILE3_NO_DOUBLE)) c.open = true;
+            if (!(n->bytes[2] & formats::TILE_BYTE2_BRIDGE) &&
+                !(n->bytes[3] & formats::TILE_BYTE3_NO_DOUBLE))
+                c.open = true;
         }
         return c;
     }
@@ -119,7 +123,7 @@ class Refresh {
         for (Pass pass : {Pass::Single, Pass::Double}) {
             const Corners c = corners(x, y, pass);
             if (c.mask != 0 && c.open && corner_shape(c.mask)) return true;
-            if (g != 0 && !(t->bytes[3] & TILE3_NO_DOUBLE) &&
+            if (g != 0 && !(t->bytes[3] & formats::TILE_BYTE3_NO_DOUBLE) &&
                 !(own.field(K::marks) & K::marks_crossing) && own.field(K::bridge_kind) == 0 &&
                 own.counts_in(pass) && dirs_shape(g))
                 return true;
@@ -129,7 +133,7 @@ class Refresh {
     }
 
     void crossing_marks(std::int32_t x, std::int32_t y, Tile& t, const Piece& own) const {
-        t.bytes[3] |= TILE3_NO_DOUBLE;
+        t.bytes[3] |= formats::TILE_BYTE3_NO_DOUBLE;
         const std::uint8_t f = own.dirs() | own.field(K::dirs_extra);
         int found = 0;
         std::int32_t last = 0;
@@ -159,7 +163,8 @@ class Refresh {
                              std::int32_t dy) const {
         if (own.field(K::track_flags) & K::flag_on_river) return river_neighbours(x, y);
         const Tile* n = tile(x + dx, y + dy);
-        if (n && (n->bytes[2] & TILE2_BRIDGE)) return river_neighbours(x + dx, y + dy);
+        if (n && (n->bytes[2] & formats::TILE_BYTE2_BRIDGE))
+            return river_neighbours(x + dx, y + dy);
         return river_neighbours(x - dx, y - dy);
     }
 
@@ -183,7 +188,8 @@ class Refresh {
     void masts(const Tile& t, const Piece& own) const {
         const std::uint8_t flags = own.field(K::track_flags);
         const auto without = static_cast<std::uint8_t>(flags & ~K::flag_mast);
-        if ((t.bytes[2] & TILE2_BRIDGE) || (t.bytes[3] & TILE3_NO_DOUBLE)) {
+        if ((t.bytes[2] & formats::TILE_BYTE2_BRIDGE) ||
+            (t.bytes[3] & formats::TILE_BYTE3_NO_DOUBLE)) {
             own.set(K::track_flags, without);
             return;
         }
@@ -203,7 +209,7 @@ class Refresh {
     // One pass over one tile; returns whether it shows a shape in this pass.
     bool pass_tile(std::int32_t x, std::int32_t y, Pass pass) const {
         Tile& t = *tile(x, y);
-        t.bytes[3] &= static_cast<std::uint8_t>(~TILE3_NO_DOUBLE);
+        t.bytes[3] &= static_cast<std::uint8_t>(~formats::TILE_BYTE3_NO_DOUBLE);
         const Corners c = corners(x, y, pass);
         const Piece own = piece(&t);
         bool shows = false;
@@ -219,15 +225,15 @@ class Refresh {
         if (details) {
             if (own.field(K::marks) & K::marks_crossing) {
                 crossing_marks(x, y, t, own);
-            } else if ((t.bytes[2] & TILE2_BRIDGE) &&
+            } else if ((t.bytes[2] & formats::TILE_BYTE2_BRIDGE) &&
                        !(own.field(K::track_flags) & K::flag_keep_sprite)) {
                 bridge_sprite(x, y, own);
             }
         }
         masts(t, own);
         const std::uint8_t d = own.dirs();
-        if (d != 0 && !(t.bytes[3] & TILE3_NO_DOUBLE) && own.field(K::bridge_kind) == 0 &&
-            own.counts_in(pass) && dirs_shape(d))
+        if (d != 0 && !(t.bytes[3] & formats::TILE_BYTE3_NO_DOUBLE) &&
+            own.field(K::bridge_kind) == 0 && own.counts_in(pass) && dirs_shape(d))
             shows = true;
         if (pass == Pass::Double && c.mask != 0 && d != 0) shows = true;
         return shows;
@@ -255,16 +261,16 @@ class Refresh {
         const std::int32_t slot = word >> 6;
         const std::uint8_t type = types.type_of_word(word);
         if (slot < types.r0(type) || slot > types.r4(type)) {
-            t.bytes[2] |= TILE2_CLEARED;
+            t.bytes[2] |= formats::TILE_BYTE2_CLEARED;
         } else {
-            t.bytes[2] &= static_cast<std::uint8_t>(~TILE2_CLEARED);
+            t.bytes[2] &= static_cast<std::uint8_t>(~formats::TILE_BYTE2_CLEARED);
         }
     }
 
     void marks(std::int32_t x, std::int32_t y, bool was, bool now) const {
         Tile& t = *tile(x, y);
         bool free = true;
-        if (!(t.bytes[0] & 0x01) && !(t.bytes[3] & TILE3_ROAD)) {
+        if (!(t.bytes[0] & 0x01) && !(t.bytes[3] & formats::TILE_BYTE3_ROAD)) {
             free = !junction_before(x, y);
             if (!free && ctx_.whole_map_grid) {
                 const std::size_t i =
@@ -274,7 +280,7 @@ class Refresh {
         }
         if (now || (free && was)) {
             t.bytes[6] |= TILE6_JUNCTION;
-            t.bytes[2] |= TILE2_CLEARED;
+            t.bytes[2] |= formats::TILE_BYTE2_CLEARED;
         } else if (was) {
             t.bytes[6] &= static_cast<std::uint8_t>(~TILE6_JUNCTION);
             ground_from_terrain(t);
@@ -282,7 +288,6 @@ class Refresh {
     }
 
   private:
-    static constexpr std::uint8_t TILE3_ROAD = 0x20;
     const TileRefreshContext& ctx_;
     Map& map_;
 };

@@ -15,10 +15,6 @@
 namespace kelbo::sim {
 
 // Tile bits used here.
-inline constexpr std::uint8_t TILE2_TRACK = 0x20;
-inline constexpr std::uint8_t TILE2_CLEARED = 0x40;
-inline constexpr std::uint8_t TILE2_BRIDGE = 0x80;
-inline constexpr std::uint8_t TILE3_NO_DOUBLE = 0x40;
 inline constexpr std::uint8_t TILE6_ELECTRIC_OK = 0x40;
 inline constexpr std::uint8_t TILE6_JUNCTION = 0x80;
 

@@ -27,8 +27,6 @@ using C = CompanyRecord;
 using formats::StateBlock;
 
 constexpr std::uint32_t GOODWILL_CATEGORY = 40;
-constexpr std::uint8_t TERRAIN_WATER = 18;
-constexpr std::uint16_t LAST_GROUND_WORD = 39231;
 constexpr std::uint8_t TRACK_VISITED = 0x80;
 // Track cells: all, single, double, electric.
 constexpr formats::Field<StateBlock, std::uint32_t> STATE_TRACK[] = {
@@ -101,7 +99,9 @@ bool territory_flooded(const Sim& sim, std::int32_t d) {
     for (const formats::Tile& tile : sim.map.tiles) {
         if (tile.get(formats::TileFields::territory) != d) continue;
         const std::uint16_t ground = tile.get(formats::TileFields::terrain);
-        if (ground > LAST_GROUND_WORD || types.type_of_word(ground) != TERRAIN_WATER) return false;
+        if (ground > formats::TERRAIN_MAX_TEXTURE_WORD ||
+            types.type_of_word(ground) != formats::TERRAIN_WATER)
+            return false;
     }
     return true;
 }

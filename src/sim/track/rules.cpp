@@ -23,11 +23,6 @@ using formats::Tile;
 using formats::TileFields;
 using K = TrackRecord;
 
-constexpr std::uint8_t T2_STRUCTURE = 0x10;
-constexpr std::uint8_t T2_TRACK = 0x20;
-constexpr std::uint8_t T2_BRIDGE = 0x80;
-constexpr std::uint8_t T3_ROAD = 0x20;
-constexpr std::uint8_t T3_NO_DOUBLE = 0x40;
 constexpr std::uint8_t RIGHT_TRAINS = 1;
 constexpr std::size_t TERRITORY_BLOCKS = CompanyRecord::territory_blocks;
 
@@ -118,7 +113,7 @@ bool rights_or_ocean(const Map& map, std::int32_t company, std::uint8_t mask, st
 }
 
 bool corner_blocks_diagonal(const Map& map, std::int32_t x, std::int32_t y) {
-    if (!(byte_of(map, x, y, 2) & T2_STRUCTURE)) return false;
+    if (!(byte_of(map, x, y, 2) & formats::TILE_BYTE2_STRUCTURE)) return false;
     const auto ref = tile_has_object_kind(map, x, y, 3);
     if (!ref || *ref < 1) return true;
     const auto b = find_record<IndustryRecord>(map, *ref);
@@ -160,7 +155,7 @@ bool company_may_build_at(const Map& map, std::int32_t company, std::int32_t x, 
     if (rule_a && rule_any) return true;
     const auto c = find_record<CompanyRecord>(map, company);
     if (c->get(CompanyRecord::track_laid) <= 0 || !on_map(map, x, y)) return true;
-    if (!(byte_of(map, x, y, 2) & T2_TRACK)) return false;
+    if (!(byte_of(map, x, y, 2) & formats::TILE_BYTE2_TRACK)) return false;
     if (rule_any) return true;
     const auto own = static_cast<std::uint8_t>(company);
     if (piece_at(map, x, y) && track_owner_at(map, x, y) == own) return true;
@@ -191,9 +186,9 @@ bool route_step_allowed(const OpContext& ctx, const PlannerState& state, std::in
         const std::uint8_t e =
             primary_only ? p : static_cast<std::uint8_t>(p | here->get(K::dirs_extra));
         if (river != 0 && ocean != 0 && (p & ~w)) return false;
-        if ((b2 & T2_BRIDGE) && !(e & w)) return false;
+        if ((b2 & formats::TILE_BYTE2_BRIDGE) && !(e & w)) return false;
         cmask = e | dir_bit(c);
-        if ((b3 & T3_NO_DOUBLE) && !(e & w)) return false;
+        if ((b3 & formats::TILE_BYTE3_NO_DOUBLE) && !(e & w)) return false;
     }
     if ((c & 1) && ocean != 0 && x > 0 && y > 0 && static_cast<std::uint32_t>(x) + 1 < map.width &&
         static_cast<std::uint32_t>(y) + 1 < map.height) {
@@ -205,9 +200,9 @@ bool route_step_allowed(const OpContext& ctx, const PlannerState& state, std::in
     }
     if (!table_allows(ctx, at_end, cmask)) return false;
     const std::uint8_t n2 = byte_of(map, nx, ny, 2), n3 = byte_of(map, nx, ny, 3);
-    if ((b3 & T3_ROAD) && (n3 & T3_ROAD)) return false;
+    if ((b3 & formats::TILE_BYTE3_ROAD) && (n3 & formats::TILE_BYTE3_ROAD)) return false;
     if (ocean == 0 && tile_is_ocean(map, nx, ny)) return false;
-    if (n2 & T2_STRUCTURE) return false;
+    if (n2 & formats::TILE_BYTE2_STRUCTURE) return false;
     if (ocean == 0 && state.rights_needed && state.company != 0) {
         if (state.company < 1 || !find_record<CompanyRecord>(map, state.company)) return false;
         const std::uint8_t r = company_rights(map, state.company, byte_of(map, nx, ny, 9));
@@ -238,7 +233,8 @@ bool route_step_allowed(const OpContext& ctx, const PlannerState& state, std::in
         const std::uint8_t l =
             primary_only ? next->get(K::dirs)
                          : static_cast<std::uint8_t>(next->get(K::dirs) | next->get(K::dirs_extra));
-        if (((n2 & T2_BRIDGE) || (n3 & T3_NO_DOUBLE)) && !(l & w)) return false;
+        if (((n2 & formats::TILE_BYTE2_BRIDGE) || (n3 & formats::TILE_BYTE3_NO_DOUBLE)) && !(l & w))
+            return false;
         kmask |= l;
     }
     if (!table_allows(ctx, at_end, kmask)) return false;
@@ -256,7 +252,7 @@ TileCostResult track_tile_cost(const ParamSnapshot& params, const TileCostTile& 
                                std::int32_t out_dir, std::int32_t in_dir, std::uint8_t river,
                                std::uint8_t ocean) {
     const double f_bridge = static_cast<double>(in.bridge_factor);
-    const bool bridge_tile = (tile.byte2 & T2_BRIDGE) != 0;
+    const bool bridge_tile = (tile.byte2 & formats::TILE_BYTE2_BRIDGE) != 0;
     // A bridge kind outside the price table prices nothing.
     auto price = [&](std::int64_t kind, bool single) -> double {
         const std::int64_t i = 2 * kind + (single ? 1 : 0);
@@ -264,7 +260,8 @@ TileCostResult track_tile_cost(const ParamSnapshot& params, const TileCostTile& 
         return static_cast<double>(params.piece_costs[static_cast<std::size_t>(i)]);
     };
     if (ocean != 0)
-        return {false, 0, (tile.byte3 & T3_NO_DOUBLE) ? 0 : trunc32(f_bridge * 120000.0)};
+        return {false, 0,
+                (tile.byte3 & formats::TILE_BYTE3_NO_DOUBLE) ? 0 : trunc32(f_bridge * 120000.0)};
     bool s = in.single;
     if (river != 0) s = in.single || in.bridge == 1;
     const bool dbl = piece && piece->dbl;
@@ -325,7 +322,7 @@ TileCostResult track_tile_cost(const ParamSnapshot& params, const TileCostTile& 
             g = odd ? std::trunc(g + 1.4 * d_side) : g + d_side;
         }
     }
-    if (!(tile.byte2 & T2_TRACK)) {
+    if (!(tile.byte2 & formats::TILE_BYTE2_TRACK)) {
         const std::uint8_t k = tile.byte2 & 0x0F;
         if (k == 3 || k == 6 || k > 9) {
             g += 1000.0;

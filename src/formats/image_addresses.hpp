@@ -1,0 +1,36 @@
+#pragma once
+// Addresses of the data image's tables and words that more than one module
+// reads: the file loaders read them from the executable, the simulation
+// reads them again from the loaded data image.
+
+#include <cstdint>
+
+namespace kelbo::formats {
+
+// Track-piece tables, two bytes (class, variant) per entry, 99 meaning none:
+// by the directions a tile joins, a second table of the same shape, and by
+// the corners.
+inline constexpr std::uint32_t TRACK_SHAPE_BY_DIRS_VA = 0x5365E8;
+inline constexpr std::uint32_t TRACK_SHAPE_BY_DIRS_B_VA = 0x5367E8;
+// Twelve i32 costs of the track pieces.
+inline constexpr std::uint32_t TRACK_PIECE_COSTS_VA = 0x53CE60;
+// One f32 factor per terrain type, at the head of each 192-byte row.
+inline constexpr std::uint32_t TERRAIN_FACTORS_VA = 0x540AA0;
+inline constexpr std::uint32_t TERRAIN_FACTORS_STRIDE = 192;
+// Five f32 construction cost factors.
+inline constexpr std::uint32_t COST_FACTORS_VA = 0x5504A8;
+// Three i32 station reaches, one per station size.
+inline constexpr std::uint32_t STATION_REACH_VA = 0x54FD9C;
+// The finance parameter block: five rows of 16 bytes.
+inline constexpr std::uint32_t FINANCE_BLOCK_VA = 0x550074;
+// Three f32 finance factors.
+inline constexpr std::uint32_t FINANCE_TRIPLE_VA = 0x5504D0;
+// Per-size place tables of five i32 (small to large): the radius that names
+// places, the city radius, and the town bonus.
+inline constexpr std::uint32_t PLACE_NAMING_RADIUS_VA = 0x5503F4;
+inline constexpr std::uint32_t CITY_RADIUS_VA = 0x550408;
+inline constexpr std::uint32_t TOWN_BONUS_VA = 0x53A4B0;
+// The construction planner's base cost word.
+inline constexpr std::uint32_t PLANNER_COST_VA = 0x5534C0;
+
+}  // namespace kelbo::formats
