@@ -181,16 +181,6 @@ std::vector<std::int32_t> pool_ids_i32(const formats::Map& map, formats::MapPool
     return out;
 }
 
-const Bytes* pool_get(const SlotPool& pool, std::uint64_t id) {
-    const PoolRecord* r = id == 0 ? nullptr : pool.records.find(id);
-    return r == nullptr ? nullptr : &r->bytes;
-}
-
-Bytes* pool_get_mut(SlotPool& pool, std::uint64_t id) {
-    PoolRecord* r = id == 0 ? nullptr : pool.records.find(id);
-    return r == nullptr ? nullptr : &r->bytes;
-}
-
 void pool_free(SlotPool& pool, std::uint64_t id) {
     if (id >= pool.slots || pool.bitmap.size() <= id / 8 || slot_is_free(pool, id)) return;
     if (pool.count > 0) --pool.count;

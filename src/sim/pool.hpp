@@ -74,9 +74,16 @@ std::vector<std::uint64_t> pool_ids(const formats::SlotPool& pool);
 // records use to refer to each other.
 std::vector<std::int32_t> pool_ids_i32(const formats::Map& map, formats::MapPool pool);
 
-// The bytes of a live record, or none (id 0 and unknown ids).
-const formats::Bytes* pool_get(const formats::SlotPool& pool, std::uint64_t id);
-formats::Bytes* pool_get_mut(formats::SlotPool& pool, std::uint64_t id);
+// The bytes of a live record, or none (id 0 and unknown ids). Inline: the
+// train step finds records by id many times a car and tile.
+inline const formats::Bytes* pool_get(const formats::SlotPool& pool, std::uint64_t id) {
+    const formats::PoolRecord* r = id == 0 ? nullptr : pool.records.find(id);
+    return r == nullptr ? nullptr : &r->bytes;
+}
+inline formats::Bytes* pool_get_mut(formats::SlotPool& pool, std::uint64_t id) {
+    formats::PoolRecord* r = id == 0 ? nullptr : pool.records.find(id);
+    return r == nullptr ? nullptr : &r->bytes;
+}
 
 // Frees a slot: unlinks it, marks it free, drops its record and takes it out
 // of the visiting order. A slot outside the pool or already free changes

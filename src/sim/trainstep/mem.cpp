@@ -99,16 +99,6 @@ void TrainStepView::record_free(PoolKind kind, std::int32_t id) {
     pool_free(kind_pool(map, kind), static_cast<std::uint64_t>(id));
 }
 
-std::uint8_t TrainStepView::tile_byte(std::int32_t x, std::int32_t y, std::uint32_t i) const {
-    const formats::Tile* t = map_tile(map, x, y);
-    return t && i < formats::TILE_SIZE ? t->bytes[i] : 0;
-}
-
-std::uint16_t TrainStepView::tile_track_piece(std::int32_t x, std::int32_t y) const {
-    const formats::Tile* t = map_tile(map, x, y);
-    return t ? t->get(formats::TileFields::track) : 0;
-}
-
 std::uint16_t TrainStepView::tile_find_object(std::int32_t x, std::int32_t y,
                                               std::uint8_t kind) const {
     const formats::Tile* t = map_tile(map, x, y);
@@ -160,11 +150,10 @@ bool TrainStepView::tile_open_to_company(std::int32_t company, std::int32_t x,
     return b1 == 97 || b1 == 98;
 }
 
-const formats::TrainExtras* TrainStepView::extras(std::int32_t train) const {
+const formats::TrainExtras* TrainStepView::extras_scan(std::int32_t train) const {
     if (train < 1) return nullptr;
     const auto id = static_cast<std::uint64_t>(train);
     const auto& list = map.train_extras;
-    if (extras_hint < list.size() && list[extras_hint].train_id == id) return &list[extras_hint];
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].train_id == id) {
             extras_hint = i;
@@ -175,10 +164,6 @@ const formats::TrainExtras* TrainStepView::extras(std::int32_t train) const {
 
 formats::TrainExtras* TrainStepView::extras_mut(std::int32_t train) {
     return const_cast<formats::TrainExtras*>(std::as_const(*this).extras(train));
-}
-
-std::uint32_t TrainStepView::route_len(std::int32_t train) const {
-    return static_cast<std::uint32_t>(std::max(0, read(TrainRecord::route_steps, train)));
 }
 
 namespace {
@@ -227,10 +212,6 @@ void TrainStepView::route_set_in(formats::TrainExtras* e, std::uint32_t n, std::
         e->route[at] = static_cast<std::uint8_t>(value);
     else
         formats::store_le(e->route, at, static_cast<std::uint16_t>(value));
-}
-
-std::uint8_t TrainStepView::route_flags_low(std::int32_t train, std::uint32_t i) const {
-    return static_cast<std::uint8_t>(route_get(train, RouteColumn::Flags, i));
 }
 
 void TrainStepView::route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value) {
@@ -342,20 +323,39 @@ T field_or_zero(const std::optional<RecordView<Layout>>& r, Field<Layout, T> f) 
 }
 }  // namespace
 
-std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car) {
-    const auto c = find_record<CarRecord>(view.map, car);
+namespace {
+std::int32_t piece_length_of(const TrainStepView& view,
+                             const std::optional<RecordView<CarRecord>>& c) {
     const std::int32_t len = track_piece_length(
         view_image(view), field_or_zero(c, CarRecord::dir_in), field_or_zero(c, CarRecord::dir_out),
         field_or_zero(c, CarRecord::track_variant));
     return len << 16;
 }
 
-bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train) {
-    const auto c = find_record<CarRecord>(view.map, car);
+bool away_from_target(const TrainStepView& view, const std::optional<RecordView<CarRecord>>& c,
+                      std::int32_t train) {
     const auto slot = static_cast<std::uint16_t>(field_or_zero(c, CarRecord::route_index));
     if (!(view.route_flags_low(train, slot) & 1)) return false;
     return field_or_zero(c, CarRecord::tile_x) != field_or_zero(c, CarRecord::target_x) ||
            field_or_zero(c, CarRecord::tile_y) != field_or_zero(c, CarRecord::target_y);
+}
+}  // namespace
+
+std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car) {
+    return piece_length_of(view, find_record<CarRecord>(view.map, car));
+}
+
+std::int32_t car_piece_length(const TrainStepView& view, RecordView<CarRecord> car) {
+    return piece_length_of(view, car);
+}
+
+bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train) {
+    return away_from_target(view, find_record<CarRecord>(view.map, car), train);
+}
+
+bool car_away_from_target(const TrainStepView& view, RecordView<CarRecord> car,
+                          std::int32_t train) {
+    return away_from_target(view, car, train);
 }
 
 std::int32_t industry_linked_station(const TrainStepView& view, std::int32_t industry,

@@ -10,9 +10,11 @@
 // a stop or route step past its bytes, a tile off the map) changes nothing
 // and leaves a deviation note.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +26,16 @@
 #include "sim/notice.hpp"
 #include "sim/pool.hpp"
 #include "sim/records.hpp"
+#include "sim/trains/car_record.hpp"
+#include "sim/trains/train_record.hpp"
 #include "sim/trains/train_stop.hpp"
 #include "sim/trainstep/scratch.hpp"
 #include "sim/world.hpp"
 
 namespace kelbo::sim {
+
+// The tables of the path search (trainstep/path.cpp).
+struct PathSearch;
 
 // The columns of a train's planned route: n steps, each column an array.
 enum class RouteColumn : std::uint8_t { X, Y, DirA, DirB, Flags };
@@ -61,6 +68,9 @@ struct TrainStepView {
     // every train's entry each time dominated the train step. Checked by id
     // on each use, so a changed list only costs a scan.
     mutable std::size_t extras_hint = 0;
+    // The tables of the path search, made at the pass's first search and
+    // reused by the others instead of being allocated per search.
+    std::shared_ptr<PathSearch> path_search = nullptr;
 
     // Opens a view over the Sim at a clock, with the World's generator words.
     static TrainStepView open(Sim& sim, World& world, std::int32_t clock);
@@ -88,9 +98,25 @@ struct TrainStepView {
     // Frees the slot; a Car's bytes are kept first for its next allocation.
     void record_free(PoolKind kind, std::int32_t id);
 
-    // Tiles; off the map they read 0.
-    std::uint8_t tile_byte(std::int32_t x, std::int32_t y, std::uint32_t i) const;
-    std::uint16_t tile_track_piece(std::int32_t x, std::int32_t y) const;
+    // Tiles; off the map they read 0. Inline, like the look-ups of the
+    // route below: the train step and the path search read them for every
+    // tile they pass.
+    const formats::Tile* tile_at(std::int32_t x, std::int32_t y) const {
+        if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= map.width ||
+            static_cast<std::uint32_t>(y) >= map.height)
+            return nullptr;
+        const std::uint64_t i = std::uint64_t{static_cast<std::uint32_t>(y)} * map.width +
+                                static_cast<std::uint32_t>(x);
+        return i < map.tiles.size() ? &map.tiles[i] : nullptr;
+    }
+    std::uint8_t tile_byte(std::int32_t x, std::int32_t y, std::uint32_t i) const {
+        const formats::Tile* t = tile_at(x, y);
+        return t && i < formats::TILE_SIZE ? t->bytes[i] : 0;
+    }
+    std::uint16_t tile_track_piece(std::int32_t x, std::int32_t y) const {
+        const formats::Tile* t = tile_at(x, y);
+        return t ? t->get(formats::TileFields::track) : 0;
+    }
     // The id of the first object of the kind on the tile, 0 when none.
     std::uint16_t tile_find_object(std::int32_t x, std::int32_t y, std::uint8_t kind) const;
     // `ref` of the first kind-4 object on the tile, 0 when none or absent.
@@ -101,13 +127,22 @@ struct TrainStepView {
     bool tile_open_to_company(std::int32_t company, std::int32_t x, std::int32_t y) const;
 
     // The route steps of a train: its `route_steps`, 0 when negative or absent.
-    std::uint32_t route_len(std::int32_t train) const;
+    std::uint32_t route_len(std::int32_t train) const {
+        return static_cast<std::uint32_t>(std::max(0, read(TrainRecord::route_steps, train)));
+    }
     // Step i of a route column; 0 past the end.
     std::uint32_t route_get(std::int32_t train, RouteColumn column, std::uint32_t i) const;
     // All columns of step i with one look-up of the train and its extras.
     RouteCells route_step(std::int32_t train, std::uint32_t i) const;
     void route_set(std::int32_t train, RouteColumn column, std::uint32_t i, std::uint32_t value);
-    std::uint8_t route_flags_low(std::int32_t train, std::uint32_t i) const;
+    std::uint8_t route_flags_low(std::int32_t train, std::uint32_t i) const {
+        const std::uint32_t n = route_len(train);
+        const formats::TrainExtras* e = extras(train);
+        if (!e || i >= n) return 0;
+        // The low byte of the u16 cell; 0 unless the whole cell lies inside.
+        const std::size_t at = std::size_t{6} * n + std::size_t{2} * i;
+        return at + 2 <= e->route.size() ? e->route[at] : 0;
+    }
     void route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value);
     void route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x, std::uint16_t y,
                         std::uint8_t dir_a, std::uint8_t dir_b);
@@ -129,7 +164,15 @@ struct TrainStepView {
     std::uint32_t stop_consist_count(std::int32_t train, std::uint32_t k, std::uint32_t a,
                                      std::uint32_t b, std::uint8_t cargo) const;
 
-    const formats::TrainExtras* extras(std::int32_t train) const;
+    const formats::TrainExtras* extras(std::int32_t train) const {
+        const auto& list = map.train_extras;
+        if (train > 0 && extras_hint < list.size() &&
+            list[extras_hint].train_id == static_cast<std::uint64_t>(train))
+            return &list[extras_hint];
+        return extras_scan(train);
+    }
+    // The scan behind `extras` when the hint misses; it moves the hint.
+    const formats::TrainExtras* extras_scan(std::int32_t train) const;
     formats::TrainExtras* extras_mut(std::int32_t train);
 
     // The robber name n of the state block, at most 21 bytes.
@@ -160,6 +203,9 @@ std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car);
 // Whether the car's route slot is a turn point and the car stands off the
 // tile of the last turn point it handled.
 bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train);
+// The same two of a car record already looked up.
+std::int32_t car_piece_length(const TrainStepView& view, RecordView<CarRecord> car);
+bool car_away_from_target(const TrainStepView& view, RecordView<CarRecord> car, std::int32_t train);
 
 // Links, buildings and places.
 // The station of the i-th link of the building's list; 0 past its end.

@@ -173,15 +173,24 @@ bool electric_engine(const TrainStepView& v, std::int8_t engine) {
 void set_position(TrainStepView& v, std::int32_t car, std::int64_t p) {
     v.write(C::position, car, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
 }
+void set_position(const RecordSpan<CarRecord>& c, std::int64_t p) {
+    c.set(C::position, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
+}
 
 // The car's drawing point from its piece and the distance along it.
+void car_draw_point(const TrainStepView& v, const RecordSpan<CarRecord>& c, std::int32_t distance) {
+    const TilePosition p = car_tile_position(view_image(v), c.get(C::dir_in), c.get(C::dir_out),
+                                             distance, c.get(C::track_variant));
+    c.set(C::pos_x, p.x);
+    c.set(C::pos_y, p.y);
+    c.set(C::facing, p.facing);
+}
 void car_draw_point(TrainStepView& v, std::int32_t car, std::int32_t distance) {
-    const TilePosition p =
-        car_tile_position(view_image(v), v.read(C::dir_in, car), v.read(C::dir_out, car), distance,
-                          v.read(C::track_variant, car));
-    v.write(C::pos_x, car, p.x);
-    v.write(C::pos_y, car, p.y);
-    v.write(C::facing, car, p.facing);
+    if (const auto c = find_record_mut<CarRecord>(v.map, car))
+        return car_draw_point(v, *c, distance);
+    // The three fields a missing car cannot take.
+    for (int i = 0; i < 3; ++i)
+        v.note_missing(PoolKind::Car, car);
 }
 
 }  // namespace
@@ -318,56 +327,59 @@ std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int6
         view.note_missing(PoolKind::Car, car);
         return 0;
     }
-    const std::int32_t h = view.read(C::train, car);
-    view.write(C::probe_depth, car, static_cast<std::int16_t>(view.read(C::probe_depth, car) + 1));
-    const std::int64_t half = car_half_length(view, view.read(C::car_type, car));
-    std::int32_t len = car_piece_length(view, car);
-    if (car_away_from_target(view, car, h)) len >>= 1;
-    view.write(C::path_len, car, len);
+    // Looked up once: the walk frees no car, and the car's bytes stay where
+    // they are while other records come and go.
+    const RecordSpan<CarRecord> c = *find_record_mut<CarRecord>(view.map, car);
+    const std::int32_t h = c.get(C::train);
+    c.set(C::probe_depth, static_cast<std::int16_t>(c.get(C::probe_depth) + 1));
+    const std::int64_t half = car_half_length(view, c.get(C::car_type));
+    std::int32_t len = car_piece_length(view, c);
+    if (car_away_from_target(view, c, h)) len >>= 1;
+    c.set(C::path_len, len);
     std::int64_t rem = distance + half;
     std::int64_t moved = 0;
     bool first = false;
     // Every pass of the loop enters a slot, handles a turn point or ends the
     // walk; the bound only stops a walk over a broken route.
     for (std::int32_t guard = 0; guard < MOVE_GUARD; ++guard) {
-        const std::int64_t L = view.read(C::path_len, car);
-        const std::int64_t P = view.read(C::position, car);
+        const std::int64_t L = c.get(C::path_len);
+        const std::int64_t P = c.get(C::position);
         if (L > P + rem) {
             moved += rem;
-            set_position(view, car, P + rem);
+            set_position(c, P + rem);
             break;
         }
-        if (car_away_from_target(view, car, h)) {
+        if (car_away_from_target(view, c, h)) {
             if (!first) {
                 rem -= half;
                 first = true;
                 continue;
             }
-            if (car_at_current_stop(view, h, car) && view.read(C::skip_stop, car) == 0) {
+            if (car_at_current_stop(view, h, car) && c.get(C::skip_stop) == 0) {
                 moved += half + L - P;
                 first = false;
                 rem = 0;
                 continue;
             }
-            view.write(C::skip_stop, car, 0);
+            c.set(C::skip_stop, 0);
             const bool stepped = route_step(view, car);
             if (stepped) car_mark_stop_tile(view, car, h);
-            view.write(C::position, car, view.read(C::path_len, car));
+            c.set(C::position, c.get(C::path_len));
             moved += L - P;
             if (!stepped) {
                 first = false;
                 rem = 0;
                 break;
             }
-            view.write(C::path_len, car, car_piece_length(view, car));
+            c.set(C::path_len, car_piece_length(view, c));
             rem += half - L + P;
             first = false;
             continue;
         }
-        const std::int32_t t = view.read(C::train, car);
+        const std::int32_t t = c.get(C::train);
         bool blocked = train_route_current(view, car, t) && !train_path_search(view, t);
         if (!blocked) {
-            const std::int32_t n = slot_after(view.read(C::route_index, car));
+            const std::int32_t n = slot_after(c.get(C::route_index));
             const RouteSlot s = route_slot(view, t, n);
             const std::int32_t key = view.read(T::occupancy_key, t);
             if (track_held_by_other(view, s.x, s.y, key, s.a, s.b).first) {
@@ -377,26 +389,25 @@ std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int6
                 const std::uint8_t v = tile_station_cargo_flag(view, s.x, s.y, s.a);
                 const auto flags = static_cast<std::uint8_t>((s.flags & 0xF9) | ((v << 1) & 6));
                 view.route_set_flags_low(t, static_cast<std::uint32_t>(n), flags);
-                view.write(C::route_index, car, static_cast<std::int16_t>(n));
-                view.write(C::tile_x, car, static_cast<std::int16_t>(s.x));
-                view.write(C::tile_y, car, static_cast<std::int16_t>(s.y));
-                view.write(C::dir_in, car, s.a);
-                view.write(C::dir_out, car, s.b);
-                view.write(C::track_variant, car, static_cast<std::uint8_t>((flags >> 1) & 3));
-                view.write(C::position, car, 0);
-                std::int32_t next_len = car_piece_length(view, car);
+                c.set(C::route_index, static_cast<std::int16_t>(n));
+                c.set(C::tile_x, static_cast<std::int16_t>(s.x));
+                c.set(C::tile_y, static_cast<std::int16_t>(s.y));
+                c.set(C::dir_in, s.a);
+                c.set(C::dir_out, s.b);
+                c.set(C::track_variant, static_cast<std::uint8_t>((flags >> 1) & 3));
+                c.set(C::position, 0);
+                std::int32_t next_len = car_piece_length(view, c);
                 rem -= L - P;
                 moved += L - P;
                 if (view.route_flags_low(h, static_cast<std::uint32_t>(n)) & 1) next_len >>= 1;
-                view.write(C::path_len, car, next_len);
+                c.set(C::path_len, next_len);
                 continue;
             }
         }
         train_set_state(view, h, true, 1, STATE_NO_WAY);
-        const std::int64_t u =
-            std::int64_t{view.read(C::path_len, car)} - view.read(C::position, car) - 1;
+        const std::int64_t u = std::int64_t{c.get(C::path_len)} - c.get(C::position) - 1;
         moved += u;
-        set_position(view, car, view.read(C::position, car) + u);
+        set_position(c, c.get(C::position) + u);
         break;
     }
     if (auto b = pool_get_mut(kind_pool(view.map, PoolKind::Car), static_cast<std::uint64_t>(car)))
@@ -603,20 +614,22 @@ void train_window_update(TrainStepView& view, std::int32_t train) {
 }
 
 std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t distance) {
-    if (!find_record<CarRecord>(view.map, car) || view.read(C::marks_tile, car) == 0) {
+    // The car is looked up once: nothing in its move frees it, and its
+    // bytes stay where they are while other records come and go.
+    const auto found = find_record_mut<CarRecord>(view.map, car);
+    if (!found || found->get(C::marks_tile) == 0) {
         car_place(view, car);
         return static_cast<std::int32_t>(distance);
     }
-    const std::int32_t t = view.read(C::train, car);
-    const auto row =
-        car_type_row(view_image(view), view.read(C::car_type, car), view.map.record_faults);
+    const RecordSpan<CarRecord> c = *found;
+    const std::int32_t t = c.get(C::train);
+    const auto row = car_type_row(view_image(view), c.get(C::car_type), view.map.record_faults);
     const bool emits = row.get(CarTypeRow::emits_running) != 0;
     std::int64_t b = distance;
     std::int64_t moved = 0;
     if (emits && t > 0 && view.read(T::step_speed, t) != 0) {
-        for (std::int32_t guard = 0; view.read(C::puff_countdown, car) < b && guard < 4096;
-             ++guard) {
-            const std::int64_t o = car_advance(view, car, view.read(C::puff_countdown, car));
+        for (std::int32_t guard = 0; c.get(C::puff_countdown) < b && guard < 4096; ++guard) {
+            const std::int64_t o = car_advance(view, car, c.get(C::puff_countdown));
             const std::int64_t v = o != 0 ? o : b;
             const std::int64_t speed = view.read(T::step_speed, t);
             if (speed != 0)
@@ -628,62 +641,63 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
             // A move that makes no headway would repeat for ever.
             if (v <= 0) break;
         }
-        if (b == view.read(C::puff_countdown, car))
+        if (b == c.get(C::puff_countdown))
             anim_object_create(view, car, view.read(T::step_start, t));
         else
             view.write(C::puff_countdown, car,
-                       static_cast<std::int32_t>(view.read(C::puff_countdown, car) - b));
+                       static_cast<std::int32_t>(c.get(C::puff_countdown) - b));
     }
-    std::int32_t len = car_piece_length(view, car);
-    if (car_away_from_target(view, car, t)) len >>= 1;
-    view.write(C::path_len, car, len);
+    std::int32_t len = car_piece_length(view, c);
+    if (car_away_from_target(view, c, t)) len >>= 1;
+    c.set(C::path_len, len);
     // Each pass steps a slot, handles a turn point or ends the move; the
     // bound only stops a move over a broken route.
     for (std::int32_t guard = 0; guard < MOVE_GUARD; ++guard) {
-        const std::int64_t L = view.read(C::path_len, car);
-        const std::int64_t P = view.read(C::position, car);
+        const std::int64_t L = c.get(C::path_len);
+        const std::int64_t P = c.get(C::position);
         if (L > P + b) break;
-        if (car_away_from_target(view, car, t)) {
+        if (car_away_from_target(view, c, t)) {
             if (car == view.read(T::head_car, t) && car_at_current_stop(view, t, car) &&
-                view.read(C::skip_stop, car) == 0) {
+                c.get(C::skip_stop) == 0) {
                 train_stop_cargo_work(view, t);
-                view.write(C::skip_stop, car, 1);
+                c.set(C::skip_stop, 1);
                 b = 0;
                 continue;
             }
             moved += L - P;
-            view.write(C::skip_stop, car, 0);
+            c.set(C::skip_stop, 0);
             if (route_step(view, car)) {
                 car_mark_stop_tile(view, car, t);
-                view.write(C::position, car, view.read(C::path_len, car));
-                view.write(C::path_len, car, car_piece_length(view, car));
+                c.set(C::position, c.get(C::path_len));
+                c.set(C::path_len, car_piece_length(view, c));
                 b -= L - P;
             } else {
-                view.write(C::position, car, view.read(C::path_len, car));
+                c.set(C::position, c.get(C::path_len));
                 b = 0;
             }
             continue;
         }
         if (route_step(view, car)) {
-            view.write(C::skip_stop, car, 0);
-            std::int32_t next_len = car_piece_length(view, car);
+            c.set(C::skip_stop, 0);
+            std::int32_t next_len = car_piece_length(view, c);
             moved += L - P;
             b -= L - P;
             const std::uint8_t f =
-                view.route_flags_low(t, static_cast<std::uint16_t>(view.read(C::route_index, car)));
+                view.route_flags_low(t, static_cast<std::uint16_t>(c.get(C::route_index)));
             if (f & 1) {
                 next_len >>= 1;
-                view.write(C::position, car, 0);
+                c.set(C::position, 0);
             } else if (!(f & 8)) {
-                view.write(C::position, car, 0);
+                c.set(C::position, 0);
             }
-            view.write(C::path_len, car, next_len);
+            c.set(C::path_len, next_len);
             continue;
         }
-        view.write(C::position, car, view.read(C::path_len, car));
+        c.set(C::position, c.get(C::path_len));
         b = 0;
     }
-    set_position(view, car, view.read(C::position, car) + b);
+    c.set(C::position,
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(c.get(C::position) + b)));
     const std::int64_t m = moved + b;
     // The animation counters; a step of 0 or less would never count down.
     auto count = [&](Field<CarRecord, std::int32_t> dist, std::int32_t step, auto bump) {
@@ -697,15 +711,12 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
         view.write(dist, car, static_cast<std::int32_t>(d));
     };
     count(C::anim_dist_a, row.get(CarTypeRow::anim_step_a), [&](std::int64_t n) {
-        view.write(C::anim_frame_a, car,
-                   static_cast<std::uint16_t>(view.read(C::anim_frame_a, car) + n));
+        view.write(C::anim_frame_a, car, static_cast<std::uint16_t>(c.get(C::anim_frame_a) + n));
     });
     count(C::anim_dist_b, emits ? row.get(CarTypeRow::anim_step_b) : 0, [&](std::int64_t n) {
-        view.write(C::anim_frame_b, car,
-                   static_cast<std::uint8_t>(view.read(C::anim_frame_b, car) + n));
+        view.write(C::anim_frame_b, car, static_cast<std::uint8_t>(c.get(C::anim_frame_b) + n));
     });
-    car_draw_point(view, car,
-                   row.get(CarTypeRow::draw_offset) + (view.read(C::position, car) >> 16));
+    car_draw_point(view, c, row.get(CarTypeRow::draw_offset) + (c.get(C::position) >> 16));
     return static_cast<std::int32_t>(m);
 }
 

@@ -45,58 +45,105 @@ struct PathQueueEntry {
 // The states reached so far, by tile key: an open-addressed table with
 // linear probing, so that a search allocates a few arrays instead of a node
 // per tile. Nothing walks the table, so its layout cannot change a route.
+// The table outlives one search: `clear` empties it by starting a new
+// generation, and an entry of an older one reads as empty.
 class PathNodes {
   public:
     PathNode& operator[](std::uint64_t key) {
         if ((used_ + 1) * 2 > keys_.size()) grow();
         const std::size_t i = slot(key);
-        if (keys_[i] != key) {
+        if (stamps_[i] != generation_) {
             keys_[i] = key;
+            stamps_[i] = generation_;
+            nodes_[i] = PathNode{};
             ++used_;
         }
         return nodes_[i];
     }
     std::size_t size() const { return used_; }
     PathNode* find(std::uint64_t key) {
-        if (keys_.empty() || key == EMPTY) return nullptr;
+        if (keys_.empty()) return nullptr;
         const std::size_t i = slot(key);
-        return keys_[i] == key ? &nodes_[i] : nullptr;
+        return stamps_[i] == generation_ ? &nodes_[i] : nullptr;
+    }
+    void clear() {
+        used_ = 0;
+        if (++generation_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            generation_ = 1;
+        }
     }
 
   private:
-    // No tile has this key: tiles are never at negative coordinates.
-    static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
+    // The place of the key, or the free place where it would go.
     std::size_t slot(std::uint64_t key) const {
         const std::size_t mask = keys_.size() - 1;
         std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (keys_[i] != key && keys_[i] != EMPTY)
+        while (stamps_[i] == generation_ && keys_[i] != key)
             i = (i + 1) & mask;
         return i;
     }
     void grow() {
-        std::vector<std::uint64_t> keys(std::max<std::size_t>(256, keys_.size() * 2), EMPTY);
-        std::vector<PathNode> nodes(keys.size());
+        const std::size_t n = std::max<std::size_t>(256, keys_.size() * 2);
+        std::vector<std::uint64_t> keys(n);
+        std::vector<std::uint32_t> stamps(n, 0u);
+        std::vector<PathNode> nodes(n);
         std::swap(keys, keys_);
+        std::swap(stamps, stamps_);
         std::swap(nodes, nodes_);
+        const std::uint32_t old = generation_;
+        generation_ = 1;
         for (std::size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] != EMPTY) {
+            if (stamps[i] == old) {
                 const std::size_t j = slot(keys[i]);
                 keys_[j] = keys[i];
+                stamps_[j] = generation_;
                 nodes_[j] = nodes[i];
             }
     }
     std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> stamps_;  // the generation that wrote the entry
     std::vector<PathNode> nodes_;
     std::size_t used_ = 0;
+    std::uint32_t generation_ = 1;
 };
 
+struct WayEntry {
+    std::int32_t x, y;
+    std::uint8_t dir_a, dir_b;
+};
+
+// One bucket of the queue: its entries from `head` on, ordered by cost; the
+// ones before `head` were taken.
+struct PathBucket {
+    std::vector<PathQueueEntry> entries;
+    std::size_t head = 0;
+    bool empty() const { return head == entries.size(); }
+};
+
+}  // namespace
+
+// The state of a search. The view keeps one for all the searches of its
+// pass, so that the tables are allocated once, not per search; `reset`
+// makes it as good as new.
 struct PathSearch {
     PathNodes nodes;
-    std::vector<std::vector<PathQueueEntry>> buckets;
+    std::vector<PathBucket> buckets;  // the first `bucket_count` are in use
+    std::size_t bucket_count = 0;
     std::size_t queued = 0;
     std::size_t scan = 0;
     std::int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    std::vector<WayEntry> way;
 
+    void reset() {
+        nodes.clear();
+        for (std::size_t k = 0; k < bucket_count; ++k) {
+            buckets[k].entries.clear();
+            buckets[k].head = 0;
+        }
+        bucket_count = queued = scan = 0;
+        way.clear();
+    }
     static std::uint64_t key(std::int32_t x, std::int32_t y) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
                static_cast<std::uint32_t>(y);
@@ -104,17 +151,18 @@ struct PathSearch {
     PathNode* find(std::int32_t x, std::int32_t y) { return nodes.find(key(x, y)); }
     std::optional<PathQueueEntry> take() {
         if (queued == 0) return std::nullopt;
-        while (scan < buckets.size() && buckets[scan].empty())
+        while (scan < bucket_count && buckets[scan].empty())
             ++scan;
-        if (scan >= buckets.size()) return std::nullopt;
-        auto& b = buckets[scan];
-        PathQueueEntry e = b.front();
-        b.erase(b.begin());
+        if (scan >= bucket_count) return std::nullopt;
+        PathBucket& b = buckets[scan];
+        const PathQueueEntry e = b.entries[b.head++];
         --queued;
         scan = e.cost / 4;
         return e;
     }
 };
+
+namespace {
 
 // Offers a state; only a strictly lower cost improves a state, and among
 // equal costs the entry queued last is taken first.
@@ -130,9 +178,10 @@ void train_path_relax(PathSearch& s, std::int32_t x, std::int32_t y, std::uint8_
     const auto c = static_cast<std::uint32_t>(cost);
     const std::size_t k = c / 4;
     if (s.buckets.size() <= k) s.buckets.resize(k + 1);
-    auto& b = s.buckets[k];
-    auto at =
-        std::find_if(b.begin(), b.end(), [c](const PathQueueEntry& e) { return e.cost >= c; });
+    if (s.bucket_count <= k) s.bucket_count = k + 1;
+    auto& b = s.buckets[k].entries;
+    auto at = std::find_if(b.begin() + static_cast<std::ptrdiff_t>(s.buckets[k].head), b.end(),
+                           [c](const PathQueueEntry& e) { return e.cost >= c; });
     b.insert(at, PathQueueEntry{c, x, y, dir});
     ++s.queued;
 }
@@ -168,11 +217,6 @@ bool fails_search(TrainStepView& view, std::int32_t train) {
     view.write(T::path_retry, train, 0);
     return false;
 }
-
-struct WayEntry {
-    std::int32_t x, y;
-    std::uint8_t dir_a, dir_b;
-};
 
 }  // namespace
 
@@ -272,7 +316,9 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
                    !view.tile_open_to_company(company, goal.x, goal.y)))
         return fails_search(view, train);
 
-    PathSearch s;
+    if (!view.path_search) view.path_search = std::make_shared<PathSearch>();
+    PathSearch& s = *view.path_search;
+    s.reset();
     {
         const auto state = state_block(view.map);
         std::array<std::int32_t, 4> extent{};
@@ -325,7 +371,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
 
     // The way back from the goal, goal first.
     const bool constrained = have_prev && !prev_goal;
-    std::vector<WayEntry> way;
+    std::vector<WayEntry>& way = s.way;
     {
         std::uint8_t d = *found;
         std::uint8_t prev_exit = d ^ 4;
@@ -489,41 +535,45 @@ void route_trim_behind_tail(TrainStepView& view, std::int32_t train, std::uint32
 
 bool route_step(TrainStepView& view, std::int32_t car) {
     using C = CarRecord;
-    const std::int32_t train = view.read(C::train, car);
-    const std::int32_t cx = view.read(C::tile_x, car), cy = view.read(C::tile_y, car);
+    // The car and its train are looked up once: a route step frees neither,
+    // and their bytes stay where they are while other records come and go.
+    // Without either there is no route to step along.
+    const auto found_car = find_record_mut<CarRecord>(view.map, car);
+    if (!found_car) return false;
+    const RecordSpan<CarRecord> c = *found_car;
+    const std::int32_t train = c.get(C::train);
+    const auto found_train = find_record_mut<TrainRecord>(view.map, train);
+    if (!found_train) return false;
+    const RecordSpan<TrainRecord> t = *found_train;
+    const std::int32_t cx = c.get(C::tile_x), cy = c.get(C::tile_y);
     if (train_route_current(view, car, train) && !train_path_search(view, train)) return false;
-    const bool head = view.read(T::head_car, train) == car;
-    const auto next = static_cast<std::uint32_t>((view.read(C::route_index, car) + 1) % 32);
+    const bool head = t.get(T::head_car) == car;
+    const auto next = static_cast<std::uint32_t>((c.get(C::route_index) + 1) % 32);
     const RouteCells step = view.route_step(train, next);
     const std::int32_t x = step.x, y = step.y;
     const std::uint8_t a = step.dir_a, b = step.dir_b;
     if (head) {
-        if (track_held_by_other(view, x, y, view.read(T::occupancy_key, train), a, b).first) {
+        if (track_held_by_other(view, x, y, t.get(T::occupancy_key), a, b).first) {
             train_set_state(view, train, true, 1, STATE_WAIT_TRACK);
             return false;
         }
         train_set_state(view, train, false, 0, STATE_RUNNING);
-        view.write(T::territory, train, view.tile_byte(x, y, 9));
+        t.set(T::territory, view.tile_byte(x, y, 9));
         const auto cur =
-            static_cast<std::uint32_t>(static_cast<std::uint16_t>(view.read(C::route_index, car)));
-        if (view.read(T::being_built, train) != 0) {
+            static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.get(C::route_index)));
+        if (t.get(T::being_built) != 0) {
             refresh_lane(view, train, cur);
-            view.write(C::track_variant, car,
-                       static_cast<std::uint8_t>((view.route_flags_low(train, cur) >> 1) & 3));
+            c.set(C::track_variant,
+                  static_cast<std::uint8_t>((view.route_flags_low(train, cur) >> 1) & 3));
         } else {
             const auto k = train_constants(view_image(view), view.map.record_faults);
-            view.write(
-                T::weight_tiles, train,
-                wrapping_add(view.read(T::weight_tiles, train), view.read(T::train_weight, train)));
-            view.write(
-                T::condition_b, train,
-                worn(view.read(T::condition_b, train), k.get(TrainConstants::wear_maintenance)));
-            view.write(T::condition_c, train,
-                       worn(view.read(T::condition_c, train), k.get(TrainConstants::wear_water)));
+            t.set(T::weight_tiles, wrapping_add(t.get(T::weight_tiles), t.get(T::train_weight)));
+            t.set(T::condition_b,
+                  worn(t.get(T::condition_b), k.get(TrainConstants::wear_maintenance)));
+            t.set(T::condition_c, worn(t.get(T::condition_c), k.get(TrainConstants::wear_water)));
             const double g = train_grade(view, train);
-            view.write(T::condition_a, train,
-                       worn(view.read(T::condition_a, train),
-                            std::abs(g) * k.get(TrainConstants::wear_sand)));
+            t.set(T::condition_a,
+                  worn(t.get(T::condition_a), std::abs(g) * k.get(TrainConstants::wear_sand)));
         }
         if (view.option_34545 != 0 && (view.tile_byte(cx, cy, 6) & formats::TILE_BYTE6_STATION))
             note_deviation(view.deviation_notes, "route_step_570229",
@@ -533,26 +583,26 @@ bool route_step(TrainStepView& view, std::int32_t car) {
             const std::int32_t station = view.tile_kind4_ref(x, y);
             if (station > 0 && find_record<StationRecord>(view.map, station)) {
                 const std::int32_t imp = view.read(StationRecord::improvements, station);
-                if (imp & SANDING_TOWER) view.write(T::condition_a, train, 100.0f);
-                if (imp & WATER_TOWER) view.write(T::condition_c, train, 100.0f);
-                if (imp & ROUNDHOUSE) view.write(T::condition_b, train, 100.0f);
+                if (imp & SANDING_TOWER) t.set(T::condition_a, 100.0f);
+                if (imp & WATER_TOWER) t.set(T::condition_c, 100.0f);
+                if (imp & ROUNDHOUSE) t.set(T::condition_b, 100.0f);
             }
         }
         refresh_lane(view, train, next);
     } else {
         car_block_check(view, car, train);
     }
-    const bool probing = view.read(C::probe_depth, car) != 0;
-    const std::int16_t id = view.read(C::car_id, car);
+    const bool probing = c.get(C::probe_depth) != 0;
+    const std::int16_t id = c.get(C::car_id);
     if (!probing) view.tile_remove_object(cx, cy, OBJECT_CAR, id);
-    view.write(C::route_index, car, static_cast<std::int16_t>(next));
-    if (view.read(T::tail_car, train) == car) route_trim_behind_tail(view, train, next);
-    view.write(C::tile_x, car, static_cast<std::int16_t>(x));
-    view.write(C::tile_y, car, static_cast<std::int16_t>(y));
-    view.write(C::dir_in, car, a);
-    view.write(C::dir_out, car, b);
-    view.write(C::track_variant, car,
-               static_cast<std::uint8_t>((view.route_flags_low(train, next) >> 1) & 3));
+    c.set(C::route_index, static_cast<std::int16_t>(next));
+    if (t.get(T::tail_car) == car) route_trim_behind_tail(view, train, next);
+    c.set(C::tile_x, static_cast<std::int16_t>(x));
+    c.set(C::tile_y, static_cast<std::int16_t>(y));
+    c.set(C::dir_in, a);
+    c.set(C::dir_out, b);
+    c.set(C::track_variant,
+          static_cast<std::uint8_t>((view.route_flags_low(train, next) >> 1) & 3));
     if (head) tile_redraw(view, train, x, y);
     if (!probing) view.tile_add_object(x, y, OBJECT_CAR, id);
     return true;
