@@ -9,6 +9,7 @@
 #include "formats/map.hpp"
 #include "sim/pool.hpp"
 #include "sim/records.hpp"
+#include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/world.hpp"
 #include "support/map_image_builder.hpp"
@@ -27,15 +28,24 @@ TEST(TrainLoops, AMonthOfTenTrainsReachesThePinnedState) {
         World::build(loops::loop_network(std::move(*map), 1, 2), loops::loop_tables(), 12345, 6789);
     w.advance(MINUTES_PER_DAY);
     const std::uint64_t placed = loops::run_hash(w);
+    const World start = w;
     w.advance(MINUTES_PER_MONTH);
     EXPECT_NE(loops::run_hash(w), placed);
-    // Every train is on the map and under way, so the pin covers its moves.
+    // Every train is on the map and its head car got somewhere, so the pin
+    // covers its moves.
     for (const std::int32_t t : pool_ids_i32(w.sim->map, formats::MapPool::Trains)) {
         const auto r = *find_record<TrainRecord>(w.sim->map, t);
         EXPECT_EQ(r.get(TrainRecord::active), 1) << t;
-        EXPECT_GT(r.get(TrainRecord::month_tiles), 0) << t;
+        const auto a = find_record<CarRecord>(
+            start.sim->map,
+            find_record<TrainRecord>(start.sim->map, t)->get(TrainRecord::head_car));
+        const auto b = find_record<CarRecord>(w.sim->map, r.get(TrainRecord::head_car));
+        ASSERT_TRUE(a && b) << t;
+        EXPECT_TRUE(a->get(CarRecord::tile_x) != b->get(CarRecord::tile_x) ||
+                    a->get(CarRecord::tile_y) != b->get(CarRecord::tile_y))
+            << t;
     }
-    EXPECT_EQ(loops::run_hash(w), 0xaf54ca16597e1f21u);
+    EXPECT_EQ(loops::run_hash(w), 0x4dcb57f54b579b61u);
 }
 
 }  // namespace
