@@ -30,6 +30,12 @@ inline constexpr std::uint32_t FINANCE_TRIPLE_VA = 0x5504D0;
 inline constexpr std::uint32_t PLACE_NAMING_RADIUS_VA = 0x5503F4;
 inline constexpr std::uint32_t CITY_RADIUS_VA = 0x550408;
 inline constexpr std::uint32_t TOWN_BONUS_VA = 0x53A4B0;
+// The personality table: one 35-byte row per persona.
+inline constexpr std::uint32_t PERSONA_TABLE_VA = 0x551E8B;
+inline constexpr std::uint32_t PERSONA_ROW_LEN = 35;
+// An f64 the manager valuation takes as its percent factor and the new game
+// as the scale of the town growth value.
+inline constexpr std::uint32_t MANAGER_PERCENT_VA = 0x5350B8;
 // The construction planner's base cost word.
 inline constexpr std::uint32_t PLANNER_COST_VA = 0x5534C0;
 

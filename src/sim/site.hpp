@@ -16,6 +16,8 @@ inline constexpr std::uint16_t CELL_NO_ROAD = 0x0001;
 inline constexpr std::uint16_t CELL_NEEDS_ROAD = 0x0200;
 inline constexpr std::uint16_t CELL_ON_LAND = 0x02C1;
 inline constexpr std::uint16_t CELL_ON_WATER = 0x0102;
+// The cell where track enters the building (a station's entrance).
+inline constexpr std::uint16_t CELL_TRACK_ENTRY = 0x0010;
 
 // Whether the building type may stand with its position at (pos_x, pos_y).
 // With `junctions` (the window town growth keeps while it builds) the track

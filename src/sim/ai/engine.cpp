@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/data_image.hpp"
+#include "formats/image_addresses.hpp"
 #include "formats/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/ai/turn.hpp"
@@ -21,7 +22,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint32_t ENGINE_FLAG = 0;
 constexpr std::uint32_t ENGINE_CHOICE_VALUE = 20;
 constexpr std::uint32_t ENGINE_SECOND_VALUE = 24;
 constexpr std::uint32_t ENGINE_KIND = 40;
@@ -81,7 +81,7 @@ std::int32_t ai_pick_engine(OpContext& ctx, std::int32_t value_kind) {
             const bool in_years = y.first < year && y.last >= year;
             const bool new_this_year = y.first == year && y.last >= year && month >= 6;
             bool candidate =
-                h > 0 || (h == 0 && engine_u8(image, j, ENGINE_FLAG) != 0 &&
+                h > 0 || (h == 0 && engine_u8(image, j, formats::ENGINE_FLAG) != 0 &&
                           ai_state_u8(view, ENGINE_ALLOWED + static_cast<std::size_t>(j)) != 0 &&
                           (in_years || new_this_year));
             if (pass == 2 && in_years) candidate = true;
@@ -110,7 +110,7 @@ using formats::StateBlock;
 
 // Tuning factors of the manager valuation, f64 in the data image.
 enum : std::uint32_t {
-    C_PERCENT = 0x5350B8,
+    C_PERCENT = formats::MANAGER_PERCENT_VA,
     C_ENGINE_FLOOR = 0x5350C8,
     C_CAT8 = 0x5350E8,
     C_CAT9 = 0x5350F8,

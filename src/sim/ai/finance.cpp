@@ -18,7 +18,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint32_t EXTERNAL_INVESTMENTS = 12;
 constexpr std::uint8_t NOTICE_BANKRUPTCY = 7;
 // The ruleset fix that applies the reduced dividend policy once a year.
 constexpr std::uint64_t FIX_DIVIDEND_POLICY_ONCE = 1ull << 0;
@@ -191,7 +190,7 @@ void company_ai_finance(OpContext& ctx, std::int32_t company) {
             float m = 1.0f;
             if (chairman != 0) {
                 const std::int32_t persona = chairman < 0 ? 0 : ai_person_persona(view, chairman);
-                const double b = ai_persona_value(view, persona, EXTERNAL_INVESTMENTS);
+                const double b = ai_persona_value(view, persona, PERSONA_EXTERNAL_INVESTMENTS);
                 m = static_cast<float>((b + 300) * 0.0025);
             }
             if (policy == 1) m = static_cast<float>(m * 1.6);

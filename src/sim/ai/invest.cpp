@@ -17,7 +17,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint32_t INDUSTRY_INVESTMENT = 24;
 constexpr std::uint16_t LEAST_PROFITABILITY = 108;
 constexpr double LEAST_CASH = 200000.0;
 constexpr std::uint8_t RIGHT_BUILDINGS = 0x04;
@@ -32,7 +31,7 @@ bool purchases_permitted(const TrainStepView& view) {
 float threshold(const TrainStepView& view, std::int32_t chairman) {
     if (chairman == 0) return 0.16f;
     const std::int32_t persona = chairman < 0 ? 0 : ai_person_persona(view, chairman);
-    const double v = ai_persona_value(view, persona, INDUSTRY_INVESTMENT);
+    const double v = ai_persona_value(view, persona, PERSONA_INDUSTRY_INVESTMENT);
     return static_cast<float>((300 - v) * static_cast<double>(0.0008f));
 }
 

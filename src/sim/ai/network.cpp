@@ -18,8 +18,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint32_t BOND_ISSUANCE = 16;
-constexpr std::uint32_t RAIL_EXPANSION = 20;
 constexpr std::int32_t TRIALS = 10;
 constexpr std::int32_t ENOUGH_AFFORDABLE = 2;
 constexpr std::int32_t MIN_BUDGET = 400000;
@@ -102,7 +100,7 @@ bool ai_extend_network(OpContext& ctx) {
     const std::int32_t persona_row = persona ? ai_person_persona(view, chairman) : 0;
     std::int32_t h = static_cast<std::int32_t>(cash);
     if (persona) {
-        const double bond = ai_persona_value(view, persona_row, BOND_ISSUANCE);
+        const double bond = ai_persona_value(view, persona_row, PERSONA_BOND_ISSUANCE);
         h = trunc32(static_cast<double>(static_cast<std::int32_t>(cash)) * (bond + 200) *
                     (1.0 / 300));
     }
@@ -170,7 +168,7 @@ bool ai_extend_network(OpContext& ctx) {
         const std::int32_t a = trunc32(static_cast<double>(best_v) * budget * 0.0000004);
         std::int32_t b = trunc32(static_cast<double>(a) * (7.0 / (static_cast<double>(g) + 7)));
         if (persona) {
-            const double rail = ai_persona_value(view, persona_row, RAIL_EXPANSION);
+            const double rail = ai_persona_value(view, persona_row, PERSONA_RAIL_EXPANSION);
             b = trunc32(static_cast<double>(b) * (rail + 900) * 0.001);
         }
         if (expansion == 1) b = trunc32(b * 1.12);

@@ -11,6 +11,7 @@
 #include "sim/place_record.hpp"
 #include "sim/records.hpp"
 #include "sim/ruleset.hpp"
+#include "sim/site.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/tilemark.hpp"
 #include "sim/track/rules.hpp"
@@ -19,12 +20,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint16_t CELL_OCCUPIED = 0x3c3;
-constexpr std::uint16_t CELL_TRACK = 0x010;
-constexpr std::uint16_t CELL_NO_ROAD = 0x001;
-constexpr std::uint16_t CELL_NEEDS_ROAD = 0x200;
-constexpr std::uint16_t CELL_LAND = 0x2c1;
-constexpr std::uint16_t CELL_WATER = 0x102;
 constexpr std::uint8_t RIGHT_STATIONS = 0x08;
 constexpr std::uint8_t INDUSTRY_TYPE_WEIGHT_2 = 18;
 
@@ -56,7 +51,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> track_cell(const OpContext&
     for (std::uint32_t a = 0; a < formats::FOOTPRINT_SIDE; ++a)
         for (std::uint32_t b = 0; b < formats::FOOTPRINT_SIDE; ++b) {
             const std::uint32_t i = columns_first ? b : a, j = columns_first ? a : b;
-            if (cell_of(ctx, type, i, j) & CELL_TRACK)
+            if (cell_of(ctx, type, i, j) & CELL_TRACK_ENTRY)
                 return std::pair{static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
         }
     return std::nullopt;
@@ -205,7 +200,7 @@ bool ai_footprint_fits(const OpContext& ctx, std::int32_t x0, std::int32_t y0, s
     for (std::uint32_t i = 0; i < formats::FOOTPRINT_SIDE; ++i) {
         for (std::uint32_t j = 0; j < formats::FOOTPRINT_SIDE; ++j) {
             const std::uint16_t c = cell_of(ctx, type, i, j);
-            if (!(c & CELL_OCCUPIED)) continue;
+            if (!(c & CELL_CHECKED)) continue;
             const std::int32_t x = ax - static_cast<std::int32_t>(j);
             const std::int32_t y = ay - static_cast<std::int32_t>(i);
             if (!on_map(map, x, y)) return false;
@@ -219,7 +214,7 @@ bool ai_footprint_fits(const OpContext& ctx, std::int32_t x0, std::int32_t y0, s
             if (!skip_reserved && (b0 & TILE_RESERVED_BIT)) return false;
             if ((b0 & TILE_RIVER_BIT) || ((c & CELL_NO_ROAD) && road)) return false;
             const bool water = tile_terrain_type(map, x, y) == TERRAIN_OCEAN;
-            if (!(c & (water ? CELL_WATER : CELL_LAND))) return false;
+            if (!(c & (water ? CELL_ON_WATER : CELL_ON_LAND))) return false;
             if (kind != 0 || (view.tile_byte(x, y, 2) & formats::TILE_BYTE2_TRACK)) return false;
         }
     }

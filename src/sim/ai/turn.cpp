@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/image_addresses.hpp"
 #include "formats/numeric.hpp"
 #include "sim/ai/engine.hpp"
 #include "sim/ai/finance.hpp"
@@ -21,11 +22,7 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint32_t PERSONALITY_VA = 0x551E8B;
-constexpr std::uint32_t PERSONALITY_ROW_LEN = 35;
 constexpr std::int32_t PERSONALITY_ROWS = 40;
-constexpr std::uint32_t RAIL_EXPANSION = 20;
-constexpr std::uint32_t AGGRESSIVENESS = 0;
 // The game clock starts 29 days before the scenario's start date.
 constexpr std::uint32_t CLOCK_LEAD = 41760;
 constexpr std::uint32_t TRAINS_INTERVAL = 120960;    // three months
@@ -83,7 +80,8 @@ bool too_crowded(const TrainStepView& view, std::int32_t person) {
         static_cast<float>(static_cast<double>(state_u32(view, 14620)) * (1.0 / 30000) + 2.0);
     std::uint32_t seed = static_cast<std::uint32_t>(view.read(PersonRecord::random, person));
     const double k = 80 + GameRng::step(seed) % 41;
-    const double f = ai_persona_value(view, ai_person_persona(view, person), AGGRESSIVENESS);
+    const double f =
+        ai_persona_value(view, ai_person_persona(view, person), PERSONA_AGGRESSIVENESS);
     const double share = c / (static_cast<double>(g) * (60 - y) * (1.0 / 60));
     const double s = static_cast<double>(static_cast<float>((200 - f) * share * 0.01)) * k * 0.01;
     return s > 1.0;
@@ -126,8 +124,8 @@ std::uint8_t ai_state_u8(const TrainStepView& view, std::size_t i) {
 std::int32_t ai_persona_value(const TrainStepView& view, std::int32_t persona,
                               std::uint32_t offset) {
     const std::int32_t row = persona >= 0 && persona < PERSONALITY_ROWS ? persona : 0;
-    const std::uint32_t va =
-        PERSONALITY_VA + PERSONALITY_ROW_LEN * static_cast<std::uint32_t>(row) + offset;
+    const std::uint32_t va = formats::PERSONA_TABLE_VA +
+                             formats::PERSONA_ROW_LEN * static_cast<std::uint32_t>(row) + offset;
     return static_cast<std::int32_t>(view_image(view).u32_at(va).value_or(0));
 }
 
@@ -231,7 +229,7 @@ void ai_company_turn(OpContext& ctx, std::int32_t company) {
         std::uint32_t due = 0;
         if (chairman != 0) {
             const double p =
-                ai_persona_value(view, ai_person_persona(view, chairman), RAIL_EXPANSION);
+                ai_persona_value(view, ai_person_persona(view, chairman), PERSONA_RAIL_EXPANSION);
             const double span = std::trunc(static_cast<double>(n) * 1440 * (300 - p) * 0.005);
             due = minute + static_cast<std::uint32_t>(formats::saturating_cast<std::int64_t>(span));
         } else {

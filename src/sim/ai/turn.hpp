@@ -41,6 +41,15 @@ std::int32_t ai_month_of(std::int32_t minute);
 // Byte i of the state block; 0 past its end.
 std::uint8_t ai_state_u8(const TrainStepView& view, std::size_t i);
 
+// Fields of a persona's row of the personality table (i32 each).
+inline constexpr std::uint32_t PERSONA_AGGRESSIVENESS = 0;
+inline constexpr std::uint32_t PERSONA_MARGIN_WEIGHT = 4;
+inline constexpr std::uint32_t PERSONA_SHORT_WEIGHT = 8;
+inline constexpr std::uint32_t PERSONA_EXTERNAL_INVESTMENTS = 12;
+inline constexpr std::uint32_t PERSONA_BOND_ISSUANCE = 16;
+inline constexpr std::uint32_t PERSONA_RAIL_EXPANSION = 20;
+inline constexpr std::uint32_t PERSONA_INDUSTRY_INVESTMENT = 24;
+
 // Field at `offset` of a persona's row of the personality table; a persona
 // outside the table reads row 0.
 std::int32_t ai_persona_value(const TrainStepView& view, std::int32_t persona,

@@ -6,6 +6,7 @@
 #include "sim/industry_record.hpp"
 #include "sim/records.hpp"
 #include "sim/ruleset.hpp"
+#include "sim/site.hpp"
 #include "sim/tile_objects.hpp"
 #include "sim/tilemark.hpp"
 #include "sim/track/rules.hpp"
@@ -14,12 +15,6 @@ namespace kelbo::sim {
 
 namespace {
 
-constexpr std::uint16_t CELL_TESTED = 0x3c3;
-constexpr std::uint16_t CELL_NO_ROAD = 0x001;
-constexpr std::uint16_t CELL_ON_ROAD = 0x200;
-constexpr std::uint16_t CELL_OCEAN_OK = 0x102;
-constexpr std::uint16_t CELL_LAND_OK = 0x2c1;
-constexpr std::uint16_t CELL_ENTRANCE = 0x010;
 constexpr std::uint8_t RIGHT_STATION = 8;
 
 struct Cell {
@@ -54,11 +49,11 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
         for (std::uint32_t c = 0; c < formats::FOOTPRINT_SIDE; ++c) {
             const Cell cl = cell(r, c);
             const std::uint16_t f = cl.flags;
-            if (!(f & CELL_TESTED)) continue;
+            if (!(f & CELL_CHECKED)) continue;
             if (!on_map(cl.x, cl.y)) return PLACEMENT_REFUSED;
             const formats::Tile& tile = *map_tile(map, cl.x, cl.y);
             const bool road = (tile.bytes[3] & TILE_ROAD_BIT) != 0;
-            if (road_cells && (f & CELL_ON_ROAD) && !road) return PLACEMENT_REFUSED;
+            if (road_cells && (f & CELL_NEEDS_ROAD) && !road) return PLACEMENT_REFUSED;
             if (const auto ref = tile_has_object_kind(map, cl.x, cl.y, 3);
                 ref && *ref > 0 && find_record<IndustryRecord>(map, *ref) && *ref != own_building)
                 return PLACEMENT_REFUSED;
@@ -66,7 +61,7 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
             if ((tile.bytes[0] & TILE_RIVER_BIT) || ((f & CELL_NO_ROAD) && road))
                 return PLACEMENT_REFUSED;
             const bool ocean = tile_terrain_type(map, cl.x, cl.y) == TERRAIN_OCEAN;
-            if (!(f & (ocean ? CELL_OCEAN_OK : CELL_LAND_OK))) return PLACEMENT_REFUSED;
+            if (!(f & (ocean ? CELL_ON_WATER : CELL_ON_LAND))) return PLACEMENT_REFUSED;
             if (cls == 0) {
                 if (tile.bytes[2] & formats::TILE_BYTE2_TRACK) return PLACEMENT_REFUSED;
             } else if ((tile.bytes[2] & formats::TILE_BYTE2_BRIDGE) ||
@@ -81,7 +76,7 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
     std::optional<Cell> entrance;
     for (std::uint32_t c = 0; c < formats::FOOTPRINT_SIDE && !entrance; ++c)
         for (std::uint32_t r = 0; r < formats::FOOTPRINT_SIDE && !entrance; ++r)
-            if (cell(r, c).flags & CELL_ENTRANCE) entrance = cell(r, c);
+            if (cell(r, c).flags & CELL_TRACK_ENTRY) entrance = cell(r, c);
     // A station type whose track meets no entrance cell cannot be joined.
     if (!entrance || !on_map(entrance->x, entrance->y)) return PLACEMENT_REFUSED;
     const std::int32_t ex = entrance->x, ey = entrance->y;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "formats/map_blocks.hpp"
 #include "sim/trains/physics.hpp"
 
 namespace kelbo::sim {
@@ -17,7 +18,6 @@ constexpr std::int32_t TOWN_LARGE = 8;
 constexpr double NO_STOCK_YET = 9999.0;
 constexpr std::int32_t NEAR_DISTANCE = 20;
 constexpr std::int32_t SHORT_DISTANCE = 15;
-constexpr std::uint32_t MINUTES_PER_DAY = 1440;
 // The distance factor's era runs from this year to 2000; an earlier year
 // counts as this one, so the factor's divisor stays positive.
 constexpr std::int32_t ERA_FIRST_YEAR = 1800;
@@ -120,10 +120,10 @@ PaymentResult cargo_delivery_payment(const PaymentInput& in, const PaymentFactor
 
     std::uint32_t wait_days =
         (static_cast<std::uint32_t>(in.loaded) - static_cast<std::uint32_t>(in.created)) /
-        MINUTES_PER_DAY;
+        static_cast<std::uint32_t>(formats::MINUTES_PER_DAY);
     const std::uint32_t transit_days =
         (static_cast<std::uint32_t>(in.now) - static_cast<std::uint32_t>(in.loaded)) /
-        MINUTES_PER_DAY;
+        static_cast<std::uint32_t>(formats::MINUTES_PER_DAY);
     if (in.row.storage_bit != 0 && ((static_cast<std::uint32_t>(in.pickup_improvements) >>
                                      (static_cast<std::uint32_t>(in.row.storage_bit) & 31u)) &
                                     1u) != 0)

@@ -24,8 +24,6 @@ using C = CompanyRecord;
 using P = PersonRecord;
 
 // The persona weights, at these bytes of the persona's row.
-constexpr std::uint32_t MARGIN_WEIGHT = 4;
-constexpr std::uint32_t SHORT_WEIGHT = 8;
 constexpr std::uint32_t RIVAL_WEIGHT = 12;
 
 struct Weights {
@@ -37,8 +35,8 @@ struct Weights {
 Weights persona_weights(Sim& sim, World& world, std::int32_t person) {
     TrainStepView view = TrainStepView::open(sim, world, world.clock);
     const std::int32_t persona = ai_person_persona(view, person);
-    Weights w{static_cast<double>(ai_persona_value(view, persona, MARGIN_WEIGHT)),
-              static_cast<double>(ai_persona_value(view, persona, SHORT_WEIGHT)),
+    Weights w{static_cast<double>(ai_persona_value(view, persona, PERSONA_MARGIN_WEIGHT)),
+              static_cast<double>(ai_persona_value(view, persona, PERSONA_SHORT_WEIGHT)),
               static_cast<double>(ai_persona_value(view, persona, RIVAL_WEIGHT))};
     view.close(sim);
     return w;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "formats/image_addresses.hpp"
 #include "formats/latin1.hpp"
 #include "formats/map_blocks.hpp"
 #include "sim/counters.hpp"
@@ -34,9 +35,7 @@ using Person = PersonRecord;
 constexpr std::uint32_t PERSONA_BYTE_VA = 0x551E89;
 constexpr std::uint32_t PERSONA_NAME_VA = 0x551EA7;
 constexpr std::uint32_t PERSONA_BIOGRAPHY_VA = 0x551EA9;
-constexpr std::uint32_t PERSONA_ROW_LEN = 35;
 // Scale of the town growth value of the state block.
-constexpr std::uint32_t GROWTH_SCALE_VA = 0x5350B8;
 // First year of each of the 53 building types, 39-byte rows.
 constexpr std::uint32_t TYPE_FIRST_YEAR_VA = 0x535C44;
 constexpr std::uint32_t TYPE_ROW_LEN = 39;
@@ -56,7 +55,7 @@ std::optional<std::uint32_t> image_u32(const Sim& sim, std::uint32_t va) {
 // The persona table's row address of a field: a row past the image reads row 0.
 std::uint32_t persona_va(const Sim& sim, std::uint32_t base, std::uint8_t persona,
                          std::uint32_t width) {
-    const std::uint32_t va = base + PERSONA_ROW_LEN * persona;
+    const std::uint32_t va = base + formats::PERSONA_ROW_LEN * persona;
     if (sim.tables && va + width <= formats::DATA_IMAGE_END) return va;
     return base;
 }
@@ -161,7 +160,7 @@ void start_date(Sim& sim, World& world, std::uint16_t year) {
     world.clock = start;
     write_date_copies(map, start);
     const double scale =
-        sim.tables ? sim.tables->data_image.f64_at(GROWTH_SCALE_VA).value_or(0.0) : 0.0;
+        sim.tables ? sim.tables->data_image.f64_at(formats::MANAGER_PERCENT_VA).value_or(0.0) : 0.0;
     st.set(StateBlock::town_growth_scale,
            static_cast<float>(
                scale * static_cast<double>(header_block(map).get(HeaderBlock::growth_base))));

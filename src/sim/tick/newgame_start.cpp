@@ -42,8 +42,6 @@ using T = TerritoryRecord;
 // Classic addresses of the tables read here.
 
 constexpr std::int32_t TOWN_SIZE_MAX = 4;
-constexpr std::uint32_t PERSONALITY_BASE_VA = 0x551E8B;
-constexpr std::uint32_t PERSONALITY_ROW_LEN = 35;
 constexpr std::uint32_t PERSON_TIMER_A_VA = 0x535390;
 constexpr std::uint32_t PERSON_TIMER_B_VA = 0x5375D8;
 
@@ -425,9 +423,10 @@ void person_random_start(Sim& sim, World& world, std::uint8_t options) {
         const auto persona = static_cast<std::int8_t>(p->get(PersonRecord::persona));
         std::optional<std::uint32_t> base;
         if (persona >= 0)
-            base = image_u32(sim, PERSONALITY_BASE_VA +
-                                      PERSONALITY_ROW_LEN * static_cast<std::uint32_t>(persona));
-        if (!base) base = image_u32(sim, PERSONALITY_BASE_VA);
+            base =
+                image_u32(sim, formats::PERSONA_TABLE_VA +
+                                   formats::PERSONA_ROW_LEN * static_cast<std::uint32_t>(persona));
+        if (!base) base = image_u32(sim, formats::PERSONA_TABLE_VA);
         const auto d = static_cast<std::int32_t>(base.value_or(0));
         const double v = (static_cast<double>(static_cast<std::int32_t>(r3 % 161) - 20) +
                           static_cast<double>(200 - d) * a) *
