@@ -90,7 +90,7 @@ void BM_TrainsDay(benchmark::State& state) {
 BENCHMARK(BM_TrainsDay)->Unit(benchmark::kMillisecond);
 
 void BM_TrainsMonth(benchmark::State& state) {
-    advance_bench(state, sim::MINUTES_PER_MONTH, 0x5ffe3912a55d5509);
+    advance_bench(state, sim::MINUTES_PER_MONTH, 0x14130d9e69344cd1);
 }
 BENCHMARK(BM_TrainsMonth)->Unit(benchmark::kMillisecond);
 
