@@ -314,7 +314,7 @@ void dated_start_values(Sim& sim, World& world, std::int32_t year, std::int32_t 
     }
     for (const std::uint64_t id : pool_ids(map.pool(TrackRecord::pool))) {
         if (const auto t = find_record_mut<TrackRecord>(map, id)) {
-            t->set(TrackRecord::word_31, 0);
+            t->set(TrackRecord::traffic_b_last_year, 0.0f);
             t->set(TrackRecord::traffic_b, 0.0f);
         }
     }

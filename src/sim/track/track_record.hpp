@@ -42,10 +42,8 @@ struct TrackRecord {
     static constexpr formats::Field<TrackRecord, std::uint16_t> track_value{21};
     static constexpr formats::Field<TrackRecord, float> traffic_a{23};
     static constexpr formats::Field<TrackRecord, float> traffic_b{27};
-    // Last year's traffic_b, moved there at the year end.
+    // Last year's traffic_b, moved there at the year end; a new game clears it.
     static constexpr formats::Field<TrackRecord, float> traffic_b_last_year{31};
-    // Cleared by a new game.
-    static constexpr formats::Field<TrackRecord, std::int32_t> word_31{31};
     static constexpr F8 track_flags{35};
     static constexpr std::uint8_t flag_double = 0x01;
     static constexpr std::uint8_t flag_double_sprite = 0x03;
