@@ -39,22 +39,10 @@ inline test::DataImageBuilder line_data() {
     d.set_i32(formats::STATION_REACH_VA, 2)
         .set_i32(formats::STATION_REACH_VA + 4, 3)
         .set_i32(formats::STATION_REACH_VA + 8, 4);
-    const std::uint32_t e = formats::engine_row_va(AI_ENGINE);
-    d.set_i32(e + 12, 20000).set_i32(e + 20, 40).set_i32(e + 24, 1000).set_i32(e + 28, 2);
-    d.set_u8(e + 44, 1);
-    d.set_u8(formats::car_row_va(1) + CarTypeRow::engine_type.at, AI_ENGINE);
-    d.set_u8(formats::car_row_va(1) + CarTypeRow::cargo.at, formats::NO_CARGO);
+    set_running_engine(d, AI_ENGINE);
     // The engine's own car serves from 1800 to 1900, so the engine is chosen.
     d.set_u16(formats::car_row_va(1) + CarTypeRow::first_year.at, 1800);
     d.set_u16(formats::car_row_va(1) + CarTypeRow::last_year.at, 1900);
-    // Car type 2 is the passenger car of the era; full throttle is 100 and
-    // a speed of 1.0 runs 0.01 of a route slot a minute.
-    d.set_u16(formats::car_row_va(2) + CarTypeRow::first_year.at, 1800);
-    d.set_u16(formats::car_row_va(2) + CarTypeRow::last_year.at, 1900);
-    d.set_f32(formats::DATA_IMAGE_BASE + TrainConstants::throttle_scale.at, 0.01f);
-    const std::uint32_t dps =
-        formats::DATA_IMAGE_BASE + TrainConstants::distance_per_speed_minute.at;
-    d.set_u32(dps, 0x47AE147B).set_u32(dps + 4, 0x3F847AE1);
     return d;
 }
 

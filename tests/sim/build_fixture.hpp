@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "formats/data_image.hpp"
 #include "formats/exe_tables.hpp"
 #include "formats/image_addresses.hpp"
+#include "formats/industry_row.hpp"
 #include "formats/map.hpp"
 #include "sim/build/context.hpp"
 #include "sim/cargo/link_record.hpp"
@@ -23,14 +25,12 @@
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/claim_record.hpp"
 #include "sim/trains/train_record.hpp"
+#include "sim/trains/type_rows.hpp"
 #include "sim/world.hpp"
 #include "support/data_image_builder.hpp"
 #include "tile_fixture.hpp"
 
 namespace kelbo::sim::testing {
-
-inline constexpr std::uint32_t COST_FACTORS_VA = 0x5504A8;
-inline constexpr std::uint32_t PIECE_COSTS_VA = 0x53CE60;
 
 // Every terrain and economy factor 1.0; bridge prices 1000 * (index + 1).
 inline test::DataImageBuilder build_data() {
@@ -38,10 +38,29 @@ inline test::DataImageBuilder build_data() {
     for (std::uint32_t k = 0; k < 19; ++k)
         d.set_f32(formats::TERRAIN_FACTORS_VA + formats::TERRAIN_FACTORS_STRIDE * k, 1.0f);
     for (std::uint32_t k = 0; k < 5; ++k)
-        d.set_f32(COST_FACTORS_VA + 4 * k, 1.0f);
+        d.set_f32(formats::COST_FACTORS_VA + 4 * k, 1.0f);
     for (std::uint32_t k = 0; k < 12; ++k)
-        d.set_i32(PIECE_COSTS_VA + 4 * k, 1000 * (k + 1));
+        d.set_i32(formats::TRACK_PIECE_COSTS_VA + 4 * k, 1000 * (k + 1));
     return d;
+}
+
+// An engine that runs: top speed 40, power 1000, two days to full speed,
+// with car type 1 as its own car (no cargo) and car type 2 the passenger car
+// of 1800..1900; full throttle is 100 and a speed of 1.0 runs 0.01 of a
+// route slot a minute.
+inline void set_running_engine(test::DataImageBuilder& d, std::uint32_t engine) {
+    const std::uint32_t e = formats::engine_row_va(engine);
+    d.set_i32(e + 12, 20000).set_i32(e + 20, 40).set_i32(e + 24, 1000).set_i32(e + 28, 2);
+    d.set_u8(e + 44, 1);
+    d.set_u8(formats::car_row_va(1) + CarTypeRow::engine_type.at,
+             static_cast<std::uint8_t>(engine));
+    d.set_u8(formats::car_row_va(1) + CarTypeRow::cargo.at, formats::NO_CARGO);
+    d.set_u16(formats::car_row_va(2) + CarTypeRow::first_year.at, 1800);
+    d.set_u16(formats::car_row_va(2) + CarTypeRow::last_year.at, 1900);
+    d.set_f32(formats::DATA_IMAGE_BASE + TrainConstants::throttle_scale.at, 0.01f);
+    const std::uint32_t dps =
+        formats::DATA_IMAGE_BASE + TrainConstants::distance_per_speed_minute.at;
+    d.set_u32(dps, 0x47AE147B).set_u32(dps + 4, 0x3F847AE1);
 }
 
 inline formats::Map build_map(std::uint32_t w, std::uint32_t h) {

@@ -27,7 +27,7 @@ using T = TrainRecord;
 using SB = formats::StateBlock;
 
 constexpr std::int32_t STATION_TYPE = 5;
-constexpr std::int32_t ENGINE = 2;
+constexpr std::uint32_t ENGINE = 2;
 
 test::DataImageBuilder game_data() {
     test::DataImageBuilder d = testing::build_data();
@@ -35,22 +35,7 @@ test::DataImageBuilder game_data() {
     d.set_u8(row + 2, 2);  // the station's track runs north-south
     d.set_i32(row - 9, 1000);
     d.set_u16(formats::footprint_cell_va(STATION_TYPE, 0, 0), 0x11);
-    const std::uint32_t e = formats::engine_row_va(ENGINE);
-    // The engine: top speed 40, power 1000, two days to reach full speed.
-    d.set_i32(e + 12, 20000).set_i32(e + 20, 40).set_i32(e + 24, 1000).set_i32(e + 28, 2);
-    d.set_u8(e + 44, 1);
-    // Car type 1, the engine's own car, carries no cargo; car type 2 is the
-    // passenger car of the era.
-    d.set_u8(formats::car_row_va(1) + CarTypeRow::engine_type.at, ENGINE);
-    d.set_u8(formats::car_row_va(1) + CarTypeRow::cargo.at, formats::NO_CARGO);
-    d.set_u16(formats::car_row_va(2) + CarTypeRow::first_year.at, 1800);
-    d.set_u16(formats::car_row_va(2) + CarTypeRow::last_year.at, 1900);
-    // Full throttle is 100, and a speed of 1.0 runs 0.01 of a route slot a
-    // minute.
-    d.set_f32(formats::DATA_IMAGE_BASE + TrainConstants::throttle_scale.at, 0.01f);
-    const std::uint32_t dps =
-        formats::DATA_IMAGE_BASE + TrainConstants::distance_per_speed_minute.at;
-    d.set_u32(dps, 0x47AE147B).set_u32(dps + 4, 0x3F847AE1);
+    testing::set_running_engine(d, ENGINE);
     return d;
 }
 
