@@ -231,6 +231,12 @@ struct StateBlock {
     static constexpr U8 allow_chairman_challenge{467};
     static constexpr U8 allow_resign{468};
     static constexpr U8 allow_merger{469};
+    // Computer players: with bytes 461..463 all set companies invest and plan
+    // first lines, and byte 461 alone lets the fleet review buy trains;
+    // computer persons may found companies; a person may found more than one.
+    static constexpr FieldRow<StateBlock, std::uint8_t> ai_permits{461};
+    static constexpr U8 computer_founding{470};
+    static constexpr U8 found_again{476};
     // Nonzero: the money and time limits of the financial actions are lifted.
     static constexpr U8 limits_lifted{14482};
     // 0 when manager m is free, else the low byte of the employer's id.

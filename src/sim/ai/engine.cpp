@@ -25,7 +25,6 @@ namespace {
 constexpr std::uint32_t ENGINE_CHOICE_VALUE = 20;
 constexpr std::uint32_t ENGINE_SECOND_VALUE = 24;
 constexpr std::uint32_t ENGINE_KIND = 40;
-constexpr std::size_t ENGINE_ALLOWED = 383;
 
 // A field of an engine row; 0 outside the table.
 std::uint32_t engine_u8(const formats::DataImage& image, std::int32_t engine, std::uint32_t at) {
@@ -81,9 +80,11 @@ std::int32_t ai_pick_engine(OpContext& ctx, std::int32_t value_kind) {
             const bool in_years = y.first < year && y.last >= year;
             const bool new_this_year = y.first == year && y.last >= year && month >= 6;
             bool candidate =
-                h > 0 || (h == 0 && engine_u8(image, j, formats::ENGINE_FLAG) != 0 &&
-                          ai_state_u8(view, ENGINE_ALLOWED + static_cast<std::size_t>(j)) != 0 &&
-                          (in_years || new_this_year));
+                h > 0 ||
+                (h == 0 && engine_u8(image, j, formats::ENGINE_FLAG) != 0 &&
+                 ai_state_u8(
+                     view, formats::StateBlock::engine_allowed[static_cast<std::size_t>(j)]) != 0 &&
+                 (in_years || new_this_year));
             if (pass == 2 && in_years) candidate = true;
             if (!candidate) continue;
             std::int32_t v = engine_i32(image, j, ENGINE_CHOICE_VALUE);

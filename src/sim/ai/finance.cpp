@@ -31,8 +31,11 @@ struct Permits {
 };
 
 Permits permits(const TrainStepView& view) {
-    return {ai_state_u8(view, 452) != 0, ai_state_u8(view, 454) != 0, ai_state_u8(view, 455) != 0,
-            ai_state_u8(view, 456) != 0, ai_state_u8(view, 457) != 0};
+    using SB = formats::StateBlock;
+    return {ai_state_u8(view, SB::allow_bankruptcy) != 0, ai_state_u8(view, SB::allow_buyback) != 0,
+            ai_state_u8(view, SB::allow_bond_issue) != 0,
+            ai_state_u8(view, SB::allow_bond_repay) != 0,
+            ai_state_u8(view, SB::allow_dividend_change) != 0};
 }
 
 // The environment of the company's finance arithmetic at the view's minute.

@@ -22,8 +22,9 @@ constexpr double LEAST_CASH = 200000.0;
 constexpr std::uint8_t RIGHT_BUILDINGS = 0x04;
 
 bool purchases_permitted(const TrainStepView& view) {
-    return view.map.state.size() > 14480 && view.map.state[14480] == 2 &&
-           ai_state_u8(view, 465) != 0;
+    using SB = formats::StateBlock;
+    return ai_state_u8(view, SB::industry_trade_mode) == 2 &&
+           ai_state_u8(view, SB::industry_trade) != 0;
 }
 
 // The threshold of return an industry must beat; the chairman's appetite

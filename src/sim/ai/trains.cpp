@@ -113,7 +113,7 @@ void ai_manage_trains(OpContext& ctx) {
     const std::int32_t c = ctx.company;
     const std::int32_t year = view.year;
     record_step(view.step_counters, "ai_manage_trains");
-    bool buying = ai_state_u8(view, 461) != 0;
+    bool buying = ai_state_u8(view, formats::StateBlock::ai_permits[0]) != 0;
     std::vector<std::int32_t> replanned;
     // Each pass that starts another bought a train (the count rose) or
     // re-planned a train not re-planned before, so the passes end.

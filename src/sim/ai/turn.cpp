@@ -35,12 +35,16 @@ std::uint32_t now(const TrainStepView& view) {
     return static_cast<std::uint32_t>(view.clock);
 }
 
-std::uint32_t state_u32(const TrainStepView& view, std::size_t i) {
-    return formats::load_u32(view.map.state, i).value_or(0);
+using SB = formats::StateBlock;
+
+std::int32_t state_i32(const TrainStepView& view, formats::Field<SB, std::int32_t> f) {
+    const auto state = state_block(view.map);
+    return state.has(f) ? state.get(f) : 0;
 }
 
-std::uint16_t state_u16(const TrainStepView& view, std::size_t i) {
-    return formats::load_u16(view.map.state, i).value_or(0);
+std::uint16_t state_u16(const TrainStepView& view, formats::Field<SB, std::uint16_t> f) {
+    const auto state = state_block(view.map);
+    return state.has(f) ? state.get(f) : 0;
 }
 
 // Walks the pool, taking the live ids afresh before each step so that a
@@ -64,20 +68,23 @@ bool company_has_line(const TrainStepView& view, std::int32_t company) {
 
 // The start date of the scenario in minutes, the stored numbers as they are.
 std::uint32_t start_minutes(const TrainStepView& view) {
-    const std::uint32_t year = state_u16(view, 32);
-    const std::uint32_t month = ai_state_u8(view, 34);
-    const std::uint32_t day = ai_state_u8(view, 35);
-    const std::uint32_t hour = ai_state_u8(view, 36);
-    const std::uint32_t minute = ai_state_u8(view, 37);
+    const std::uint32_t year = state_u16(view, SB::start_year);
+    const std::uint32_t month = ai_state_u8(view, SB::start_month);
+    const std::uint32_t day = ai_state_u8(view, SB::start_day);
+    const std::uint32_t hour = ai_state_u8(view, SB::start_hour);
+    const std::uint32_t minute = ai_state_u8(view, SB::start_minute);
     return (((year * 12 + month) * 28 + day) * 24 + hour) * 60 + minute;
 }
 
 // Whether the map is already too crowded with companies for one more.
 bool too_crowded(const TrainStepView& view, std::int32_t person) {
     const auto c = static_cast<double>(pool_ids(view.map.pool(formats::MapPool::Companies)).size());
-    const std::int32_t y = std::min(static_cast<std::int32_t>(view.year) - state_u16(view, 32), 30);
-    const float g =
-        static_cast<float>(static_cast<double>(state_u32(view, 14620)) * (1.0 / 30000) + 2.0);
+    const std::int32_t y =
+        std::min(static_cast<std::int32_t>(view.year) - state_u16(view, SB::start_year), 30);
+    const float g = static_cast<float>(
+        static_cast<double>(static_cast<std::uint32_t>(state_i32(view, SB::land_tiles))) *
+            (1.0 / 30000) +
+        2.0);
     std::uint32_t seed = static_cast<std::uint32_t>(view.read(PersonRecord::random, person));
     const double k = 80 + GameRng::step(seed) % 41;
     const double f =
@@ -117,8 +124,10 @@ std::int32_t ai_month_of(std::int32_t minute) {
            1;
 }
 
-std::uint8_t ai_state_u8(const TrainStepView& view, std::size_t i) {
-    return i < view.map.state.size() ? view.map.state[i] : 0;
+std::uint8_t ai_state_u8(const TrainStepView& view,
+                         formats::Field<formats::StateBlock, std::uint8_t> f) {
+    const auto state = state_block(view.map);
+    return state.has(f) ? state.get(f) : 0;
 }
 
 std::int32_t ai_persona_value(const TrainStepView& view, std::int32_t persona,
@@ -155,8 +164,9 @@ void ai_person_turn(OpContext& ctx, std::int32_t person) {
         view.read(PersonRecord::exists, person) == 0)
         return;
     const auto tests_founding = [&] {
-        if (ai_state_u8(view, 470) == 0) return false;
-        if (ai_state_u8(view, 476) == 0 && view.read(PersonRecord::found_count, person) > 0)
+        if (ai_state_u8(view, SB::computer_founding) == 0) return false;
+        if (ai_state_u8(view, SB::found_again) == 0 &&
+            view.read(PersonRecord::found_count, person) > 0)
             return false;
         return true;
     };
@@ -174,8 +184,8 @@ void ai_person_turn(OpContext& ctx, std::int32_t person) {
                        static_cast<std::int32_t>(found_after + delay));
         };
         if (since > found_after && view.read(PersonRecord::cash, person) > 80000.0) {
-            if (ai_state_u8(view, 450) != 0 && ai_state_u8(view, 14476) != 0 &&
-                too_crowded(view, person)) {
+            if (ai_state_u8(view, SB::stock_buy_allowed) != 0 &&
+                ai_state_u8(view, SB::invest_others) != 0 && too_crowded(view, person)) {
                 postpone(CROWDED_DELAY);
             } else {
                 const std::int32_t acting = ctx.company;
@@ -219,8 +229,9 @@ void ai_company_turn(OpContext& ctx, std::int32_t company) {
     if (ai_engine_kind(view, ai_pick_engine(ctx, 1)) == 2)
         view.write(CompanyRecord::ai_engine_kind2, company, 1);
 
-    const bool permitted =
-        ai_state_u8(view, 461) != 0 && ai_state_u8(view, 462) != 0 && ai_state_u8(view, 463) != 0;
+    const bool permitted = ai_state_u8(view, SB::ai_permits[0]) != 0 &&
+                           ai_state_u8(view, SB::ai_permits[1]) != 0 &&
+                           ai_state_u8(view, SB::ai_permits[2]) != 0;
     const auto next =
         static_cast<std::uint32_t>(view.read(CompanyRecord::next_investment_time, company));
     if (permitted && next < minute) {

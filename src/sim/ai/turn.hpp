@@ -38,8 +38,9 @@ void push_effect(TrainStepView& view, const Notice& notice);
 // The month of the year (1..12) of a game minute.
 std::int32_t ai_month_of(std::int32_t minute);
 
-// Byte i of the state block; 0 past its end.
-std::uint8_t ai_state_u8(const TrainStepView& view, std::size_t i);
+// A byte of the state block; 0 past its end.
+std::uint8_t ai_state_u8(const TrainStepView& view,
+                         formats::Field<formats::StateBlock, std::uint8_t> f);
 
 // Fields of a persona's row of the personality table (i32 each).
 inline constexpr std::uint32_t PERSONA_AGGRESSIVENESS = 0;
