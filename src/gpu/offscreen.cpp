@@ -126,6 +126,25 @@ std::expected<std::vector<std::uint8_t>, Error> render_offscreen(Context& contex
         return std::unexpected(std::move(checked.error()));
     }
 
+    // Where GL can store rows top first, they go straight into the result:
+    // one copy, no staging buffer.
+    const std::size_t used = std::size_t{width} * 4;
+    if (epoxy_has_gl_extension("GL_MESA_pack_invert")) {
+        std::vector<std::uint8_t> pixels(used * height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.get());
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+        if (auto checked = check_gl("reading the frame back"); !checked) {
+            return std::unexpected(readback_failure(error_text(checked.error())));
+        }
+        return pixels;
+    }
+
     // Copy the texture into a buffer with rows padded to the copy alignment,
     // then wait for the GPU and map the buffer.
     const std::uint32_t row_bytes = readback_row_bytes(width);
@@ -154,7 +173,6 @@ std::expected<std::vector<std::uint8_t>, Error> render_offscreen(Context& contex
     }
 
     // GL stores rows bottom first; the result starts with the top row.
-    const std::size_t used = std::size_t{width} * 4;
     std::vector<std::uint8_t> pixels(used * height);
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* source = mapped + std::size_t{height - 1 - row} * row_bytes;

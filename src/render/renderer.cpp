@@ -168,6 +168,32 @@ void blit(GLuint from, GLuint to, std::uint32_t w, std::uint32_t h, GLbitfield w
                       static_cast<GLint>(w), static_cast<GLint>(h), what, GL_NEAREST);
 }
 
+// The texture a framebuffer draws its colour into, where the layers can be
+// copied into it as raw bytes: level 0 of a 2D texture of 8-bit RGBA, in a
+// context that tells (GL 4.5). Else 0.
+GLuint copyable_colour_texture(GLuint framebuffer) {
+    if (framebuffer == 0 || epoxy_gl_version() < 45) return 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLint draw_buffer = GL_NONE;
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    if (draw_buffer != GL_COLOR_ATTACHMENT0) return 0;
+    const auto attachment = [](GLenum what) {
+        GLint value = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, what, &value);
+        return value;
+    };
+    if (attachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) != GL_TEXTURE) return 0;
+    if (attachment(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL) != 0) return 0;
+    const auto name = static_cast<GLuint>(attachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME));
+    GLint kind = 0;
+    glGetTextureParameteriv(name, GL_TEXTURE_TARGET, &kind);
+    if (kind != GL_TEXTURE_2D) return 0;
+    GLint internal = 0;
+    glGetTextureLevelParameteriv(name, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    if (internal != GL_SRGB8_ALPHA8 && internal != GL_RGBA8) return 0;
+    return name;
+}
+
 }  // namespace
 
 std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat format,
@@ -833,6 +859,7 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
         }
     }
     GLuint shown = ground_.get();
+    GLuint shown_texture = ground_colour_.get();
     std::optional<PixelBox> moving;
     if (cache && keep_layers_) {
         if (!statics_kept_) {
@@ -845,6 +872,7 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
             stats_.statics_redrawn = true;
         }
         shown = kept_.get();
+        shown_texture = kept_colour_.get();
         moving = sprites_box(live_.instances, uniforms.view_proj, width_, height_,
                              uniforms.sprite_scale);
         if (moving) {
@@ -863,22 +891,35 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
         draw_statics_and_live(true);
         end_sprites();
         shown = frame_.get();
+        shown_texture = colour_.get();
     }
     stats_.moving_box = moving;
 
-    // Copied as stored: the target receives the sRGB-encoded bytes.
+    // Copied as stored: the target receives the sRGB-encoded bytes. A plain
+    // copy where the target is a texture that takes one (software GL does
+    // it as a memory copy, a blit as a draw); else a blit.
     glDisable(GL_FRAMEBUFFER_SRGB);
     const std::uint32_t tw = std::min(width_, target.width), th = std::min(height_, target.height);
-    blit(shown, target.framebuffer, tw, th, GL_COLOR_BUFFER_BIT);
+    const GLuint target_texture = copy_image_ ? copyable_colour_texture(target.framebuffer) : 0;
+    if (target_texture != 0) {
+        glCopyImageSubData(shown_texture, GL_TEXTURE_2D, 0, 0, 0, 0, target_texture, GL_TEXTURE_2D,
+                           0, 0, 0, 0, static_cast<GLsizei>(tw), static_cast<GLsizei>(th), 1);
+    } else {
+        blit(shown, target.framebuffer, tw, th, GL_COLOR_BUFFER_BIT);
+    }
     if (moving) {
         const auto x0 = static_cast<GLint>(std::min(moving->x, tw));
         const auto y0 = static_cast<GLint>(std::min(moving->y, th));
         const auto x1 = static_cast<GLint>(std::min(moving->x + moving->width, tw));
         const auto y1 = static_cast<GLint>(std::min(moving->y + moving->height, th));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.get());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
-        if (x0 < x1 && y0 < y1)
+        if (x0 < x1 && y0 < y1 && target_texture != 0) {
+            glCopyImageSubData(colour_.get(), GL_TEXTURE_2D, 0, x0, y0, 0, target_texture,
+                               GL_TEXTURE_2D, 0, x0, y0, 0, x1 - x0, y1 - y0, 1);
+        } else if (x0 < x1 && y0 < y1) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.get());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
             glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
     glEnable(GL_FRAMEBUFFER_SRGB);
 
