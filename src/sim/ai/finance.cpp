@@ -162,7 +162,10 @@ void company_ai_finance(OpContext& ctx, std::int32_t company) {
     const formats::RecordView<CompanyRecord> rec(copy, view.map.record_faults);
     const bool spare = rec.get(CompanyRecord::ai_spare_money) != 0;
     const Permits allow = permits(view);
-    const std::uint8_t policy = formats::load_u8(view.map.header, 35190).value_or(0);
+    const auto header = header_block(view.map);
+    const std::uint8_t policy = header.has(formats::HeaderBlock::dividend_policy)
+                                    ? header.get(formats::HeaderBlock::dividend_policy)
+                                    : 0;
     const FinanceEnv env = finance_env(ctx, company);
     const std::int32_t year = env.year;
     const std::int32_t chairman = rec.get(CompanyRecord::chairman);
