@@ -138,13 +138,7 @@ std::uint64_t PoolRecords::next_id(std::uint64_t from) const {
     return word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits));
 }
 
-PoolRecord* PoolRecords::insert(PoolRecord record) {
-    const std::uint64_t id = record.id;
-    if (id >= MAX_POOL_SLOTS) return nullptr;
-    if (PoolRecord* held = find(id)) {
-        held->bytes = std::move(record.bytes);
-        return held;
-    }
+PoolRecord& PoolRecords::place_new(std::uint64_t id) {
     if (where_.size() <= id) {
         where_.resize(static_cast<std::size_t>(id + 1), 0);
         held_.resize(static_cast<std::size_t>(id / 64 + 1), 0);
@@ -153,20 +147,42 @@ PoolRecord* PoolRecords::insert(PoolRecord record) {
     if (!holes_.empty()) {
         place = holes_.back();
         holes_.pop_back();
-        store_[place] = std::move(record);
     } else {
-        store_.push_back(std::move(record));
+        store_.emplace_back();
     }
     where_[id] = static_cast<std::uint32_t>(place + 1);
     held_[id / 64] |= std::uint64_t{1} << (id % 64);
     ++size_;
-    return &store_[place];
+    PoolRecord& rec = store_[place];
+    rec.id = id;
+    return rec;
+}
+
+PoolRecord* PoolRecords::insert(PoolRecord record) {
+    const std::uint64_t id = record.id;
+    if (id >= MAX_POOL_SLOTS) return nullptr;
+    PoolRecord* rec = find(id);
+    if (rec == nullptr) rec = &place_new(id);
+    rec->bytes = std::move(record.bytes);
+    return rec;
+}
+
+PoolRecord* PoolRecords::insert(std::uint64_t id, ByteView bytes, std::size_t length) {
+    if (id >= MAX_POOL_SLOTS) return nullptr;
+    PoolRecord* rec = find(id);
+    if (rec == nullptr) rec = &place_new(id);
+    const std::size_t n = std::min(bytes.size(), length);
+    rec->bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    rec->bytes.resize(length, 0);
+    return rec;
 }
 
 bool PoolRecords::erase(std::uint64_t id) {
     if (find(id) == nullptr) return false;
     const std::uint32_t place = where_[id] - 1;
-    store_[place] = PoolRecord{};
+    // The bytes go but their buffer stays for the next record placed here.
+    store_[place].bytes.clear();
+    store_[place].id = 0;
     holes_.push_back(place);
     where_[id] = 0;
     held_[id / 64] &= ~(std::uint64_t{1} << (id % 64));

@@ -226,6 +226,11 @@ class PoolRecords {
     // Adds a record under its id, or replaces the bytes of the one there;
     // none for an id no pool can hold.
     PoolRecord* insert(PoolRecord record);
+    // The same for `bytes` cut or zero-filled to `length`, copied into the
+    // buffer that a dropped record left in its place: a pool whose records
+    // come and go, as the objects under moving trains do, allocates nothing
+    // once it is warm.
+    PoolRecord* insert(std::uint64_t id, ByteView bytes, std::size_t length);
     void push_back(PoolRecord record) { insert(std::move(record)); }
     // Drops the record with that id; false when there is none.
     bool erase(std::uint64_t id);
@@ -238,7 +243,10 @@ class PoolRecords {
     // The smallest held id at or above `from`, or END.
     std::uint64_t next_id(std::uint64_t from) const;
 
-    std::deque<PoolRecord> store_;      // never moved; holes are reused
+    // Takes a place in store_ for a new id and marks it held.
+    PoolRecord& place_new(std::uint64_t id);
+
+    std::deque<PoolRecord> store_;      // never moved; holes keep their buffers
     std::vector<std::uint32_t> holes_;  // free places in store_
     std::vector<std::uint32_t> where_;  // per id: place in store_ + 1, 0 = none
     std::vector<std::uint64_t> held_;   // per id: one bit, set when held

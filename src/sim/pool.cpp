@@ -8,7 +8,6 @@
 
 namespace kelbo::sim {
 
-using formats::Bytes;
 using formats::ByteView;
 using formats::Map;
 using formats::MapPool;
@@ -68,7 +67,12 @@ std::optional<std::uint64_t> first_free_in(const SlotPool& pool, std::uint64_t f
         const std::uint64_t byte = s / 8;
         std::uint64_t word = 0;
         const std::size_t n = std::min<std::size_t>(8, pool.bitmap.size() - byte);
-        std::memcpy(&word, pool.bitmap.data() + byte, n);
+        // A copy of a fixed eight bytes is one load; only the bitmap's tail
+        // needs the shorter copy.
+        if (n == 8)
+            std::memcpy(&word, pool.bitmap.data() + byte, 8);
+        else
+            std::memcpy(&word, pool.bitmap.data() + byte, n);
         if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
         word >>= s % 8;
         const std::uint64_t span = std::min<std::uint64_t>(8 * n - s % 8, to - s);
@@ -215,11 +219,8 @@ std::expected<std::uint64_t, PoolFull> pool_alloc(SlotPool& pool, ByteView recor
     const std::uint64_t id = *slot;
 
     // Every record of a pool has the pool's length, so the image stays readable.
-    Bytes bytes(record.begin(), record.begin() + std::min<std::size_t>(record.size(), read_len));
-    bytes.resize(read_len, 0);
-
     const bool had_records = !pool.records.empty();
-    pool.records.insert(PoolRecord{std::move(bytes), id});
+    pool.records.insert(id, record, static_cast<std::size_t>(read_len));
 
     if (pool.linked) {
         if (pool.next.size() < pool.slots) pool.next.resize(pool.slots, 0);

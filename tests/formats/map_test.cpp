@@ -672,6 +672,31 @@ TEST(PoolRecords, FoundByIdWalkedAscendingNeverMoved) {
     EXPECT_EQ(same, r);
 }
 
+TEST(PoolRecords, RefilledPlacesHoldOnlyTheNewBytes) {
+    PoolRecords r;
+    const Bytes five{1, 2, 3, 4, 5};
+    ASSERT_NE(r.insert(7, five, 3), nullptr);  // cut to the length
+    EXPECT_EQ(r.find(7)->bytes, (Bytes{1, 2, 3}));
+    r.insert(8, five, 7);  // zero-filled to the length
+    EXPECT_EQ(r.find(8)->bytes, (Bytes{1, 2, 3, 4, 5, 0, 0}));
+    PoolRecord* eight = r.find(8);
+    // A dropped record's place, refilled under another id with fewer bytes,
+    // shows none of the old ones, and the walk stays ascending.
+    EXPECT_TRUE(r.erase(7));
+    r.insert(9, Bytes{6}, 2);
+    r.insert({Bytes{}, 2});
+    EXPECT_EQ(r.find(8), eight);
+    EXPECT_EQ(r.find(7), nullptr);
+    EXPECT_EQ(r.find(9)->bytes, (Bytes{6, 0}));
+    EXPECT_EQ(r.find(2)->bytes, Bytes{});
+    std::vector<std::uint64_t> ids;
+    for (const PoolRecord& rec : r)
+        ids.push_back(rec.id);
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{2, 8, 9}));
+    EXPECT_EQ(r.insert(MAX_POOL_SLOTS, five, 1), nullptr);
+    EXPECT_EQ(r, (PoolRecords{{Bytes{}, 2}, {Bytes{1, 2, 3, 4, 5, 0, 0}, 8}, {Bytes{6, 0}, 9}}));
+}
+
 TEST(PoolOrder, KeepsEachIdOnceInItsPlace) {
     PoolOrder o{5, 2, 7};
     o.push_back(2);  // held already: moves last
