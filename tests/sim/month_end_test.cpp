@@ -10,8 +10,8 @@
 #include "finance_fixture.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/tick/month.hpp"
 #include "sim/tick/events.hpp"
+#include "sim/tick/month.hpp"
 #include "sim/tick/schedule_steps.hpp"
 #include "sim/trains/train_record.hpp"
 
