@@ -37,14 +37,11 @@ std::uint32_t now(const TrainStepView& view) {
 
 using SB = formats::StateBlock;
 
-std::int32_t state_i32(const TrainStepView& view, formats::Field<SB, std::int32_t> f) {
+// A field of the state block; 0 past its end.
+template <typename T>
+T state_or_zero(const TrainStepView& view, formats::Field<SB, T> f) {
     const auto state = state_block(view.map);
-    return state.has(f) ? state.get(f) : 0;
-}
-
-std::uint16_t state_u16(const TrainStepView& view, formats::Field<SB, std::uint16_t> f) {
-    const auto state = state_block(view.map);
-    return state.has(f) ? state.get(f) : 0;
+    return state.has(f) ? state.get(f) : T{};
 }
 
 // Walks the pool, taking the live ids afresh before each step so that a
@@ -68,7 +65,7 @@ bool company_has_line(const TrainStepView& view, std::int32_t company) {
 
 // The start date of the scenario in minutes, the stored numbers as they are.
 std::uint32_t start_minutes(const TrainStepView& view) {
-    const std::uint32_t year = state_u16(view, SB::start_year);
+    const std::uint32_t year = state_or_zero(view, SB::start_year);
     const std::uint32_t month = ai_state_u8(view, SB::start_month);
     const std::uint32_t day = ai_state_u8(view, SB::start_day);
     const std::uint32_t hour = ai_state_u8(view, SB::start_hour);
@@ -80,9 +77,9 @@ std::uint32_t start_minutes(const TrainStepView& view) {
 bool too_crowded(const TrainStepView& view, std::int32_t person) {
     const auto c = static_cast<double>(pool_ids(view.map.pool(formats::MapPool::Companies)).size());
     const std::int32_t y =
-        std::min(static_cast<std::int32_t>(view.year) - state_u16(view, SB::start_year), 30);
+        std::min(static_cast<std::int32_t>(view.year) - state_or_zero(view, SB::start_year), 30);
     const float g = static_cast<float>(
-        static_cast<double>(static_cast<std::uint32_t>(state_i32(view, SB::land_tiles))) *
+        static_cast<double>(static_cast<std::uint32_t>(state_or_zero(view, SB::land_tiles))) *
             (1.0 / 30000) +
         2.0);
     std::uint32_t seed = static_cast<std::uint32_t>(view.read(PersonRecord::random, person));
@@ -126,8 +123,7 @@ std::int32_t ai_month_of(std::int32_t minute) {
 
 std::uint8_t ai_state_u8(const TrainStepView& view,
                          formats::Field<formats::StateBlock, std::uint8_t> f) {
-    const auto state = state_block(view.map);
-    return state.has(f) ? state.get(f) : 0;
+    return state_or_zero(view, f);
 }
 
 std::int32_t ai_persona_value(const TrainStepView& view, std::int32_t persona,
