@@ -103,6 +103,18 @@ PoolRecords::PoolRecords(std::initializer_list<PoolRecord> records) {
         insert(r);
 }
 
+PoolRecords::PoolRecords(const PoolRecords& other) {
+    where_.reserve(other.where_.size());
+    held_.reserve(other.held_.size());
+    for (const PoolRecord& r : other)
+        place_new(r.id).bytes = r.bytes;
+}
+
+PoolRecords& PoolRecords::operator=(const PoolRecords& other) {
+    if (this != &other) *this = PoolRecords(other);
+    return *this;
+}
+
 PoolRecord& PoolRecords::operator[](std::size_t i) {
     return const_cast<PoolRecord&>(std::as_const(*this)[i]);
 }
@@ -140,22 +152,21 @@ std::uint64_t PoolRecords::next_id(std::uint64_t from) const {
 
 PoolRecord& PoolRecords::place_new(std::uint64_t id) {
     if (where_.size() <= id) {
-        where_.resize(static_cast<std::size_t>(id + 1), 0);
+        where_.resize(static_cast<std::size_t>(id + 1), nullptr);
         held_.resize(static_cast<std::size_t>(id / 64 + 1), 0);
     }
-    std::size_t place = store_.size();
+    PoolRecord* rec = nullptr;
     if (!holes_.empty()) {
-        place = holes_.back();
+        rec = holes_.back();
         holes_.pop_back();
     } else {
-        store_.emplace_back();
+        rec = &store_.emplace_back();
     }
-    where_[id] = static_cast<std::uint32_t>(place + 1);
+    where_[id] = rec;
     held_[id / 64] |= std::uint64_t{1} << (id % 64);
     ++size_;
-    PoolRecord& rec = store_[place];
-    rec.id = id;
-    return rec;
+    rec->id = id;
+    return *rec;
 }
 
 PoolRecord* PoolRecords::insert(PoolRecord record) {
@@ -178,13 +189,13 @@ PoolRecord* PoolRecords::insert(std::uint64_t id, ByteView bytes, std::size_t le
 }
 
 bool PoolRecords::erase(std::uint64_t id) {
-    if (find(id) == nullptr) return false;
-    const std::uint32_t place = where_[id] - 1;
+    PoolRecord* rec = find(id);
+    if (rec == nullptr) return false;
     // The bytes go but their buffer stays for the next record placed here.
-    store_[place].bytes.clear();
-    store_[place].id = 0;
-    holes_.push_back(place);
-    where_[id] = 0;
+    rec->bytes.clear();
+    rec->id = 0;
+    holes_.push_back(rec);
+    where_[id] = nullptr;
     held_[id / 64] &= ~(std::uint64_t{1} << (id % 64));
     --size_;
     return true;

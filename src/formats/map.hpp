@@ -154,7 +154,7 @@ struct PoolRecord {
 // The live records of a pool, visited in ascending id. Lookup, insertion and
 // removal by id take constant time and never move another record, so a
 // reference to one record stays valid while others come and go. Ids lie below
-// MAX_POOL_SLOTS (no pool holds more slots); the index costs 4 bytes per id
+// MAX_POOL_SLOTS (no pool holds more slots); the index costs a pointer per id
 // up to the highest one held and a bit per id for the ordered walk.
 class PoolRecords {
   public:
@@ -195,6 +195,12 @@ class PoolRecords {
 
     PoolRecords() = default;
     PoolRecords(std::initializer_list<PoolRecord> records);
+    // A copy indexes its own records. A move keeps the index: the store's
+    // records stay where they are when the store changes hands.
+    PoolRecords(const PoolRecords& other);
+    PoolRecords& operator=(const PoolRecords& other);
+    PoolRecords(PoolRecords&&) = default;
+    PoolRecords& operator=(PoolRecords&&) = default;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -217,9 +223,15 @@ class PoolRecords {
     PoolRecord* find(std::uint64_t id) {
         return const_cast<PoolRecord*>(std::as_const(*this).find(id));
     }
+    // The index points at the record itself: one load, with no step through
+    // the store's blocks.
     const PoolRecord* find(std::uint64_t id) const {
-        if (id >= where_.size() || where_[id] == 0) return nullptr;
-        return &store_[where_[id] - 1];
+        return id < where_.size() ? where_[id] : nullptr;
+    }
+    // Whether a record with that id is held, from the bits of the ordered
+    // walk alone.
+    bool contains(std::uint64_t id) const {
+        return id / 64 < held_.size() && ((held_[id / 64] >> (id % 64)) & 1) != 0;
     }
     // The record with the smallest id above `id`, or none.
     const PoolRecord* after(std::uint64_t id) const;
@@ -246,10 +258,10 @@ class PoolRecords {
     // Takes a place in store_ for a new id and marks it held.
     PoolRecord& place_new(std::uint64_t id);
 
-    std::deque<PoolRecord> store_;      // never moved; holes keep their buffers
-    std::vector<std::uint32_t> holes_;  // free places in store_
-    std::vector<std::uint32_t> where_;  // per id: place in store_ + 1, 0 = none
-    std::vector<std::uint64_t> held_;   // per id: one bit, set when held
+    std::deque<PoolRecord> store_;     // never moved; holes keep their buffers
+    std::vector<PoolRecord*> holes_;   // free places in store_
+    std::vector<PoolRecord*> where_;   // per id: its record in store_, null = none
+    std::vector<std::uint64_t> held_;  // per id: one bit, set when held
     std::size_t size_ = 0;
 };
 

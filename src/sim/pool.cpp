@@ -80,7 +80,7 @@ std::optional<std::uint64_t> first_free_in(const SlotPool& pool, std::uint64_t f
         while (word != 0) {
             const std::uint64_t slot = s + static_cast<std::uint64_t>(std::countr_zero(word));
             // A set bit over a record is a broken pool; such a slot is passed over.
-            if (pool.records.find(slot) == nullptr) return slot;
+            if (!pool.records.contains(slot)) return slot;
             word &= word - 1;
         }
         s += span;

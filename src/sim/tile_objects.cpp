@@ -28,19 +28,6 @@ void set_next(Map& map, std::uint16_t id, std::uint16_t next) {
     if (const auto rec = find_record_mut<StructRecord>(map, id)) rec->set(StructRecord::next, next);
 }
 
-// Whether the list holds a kind-3 object; the walk stops at an id that names
-// no record.
-bool list_has_building_object(const Map& map, const Tile& tile) {
-    std::uint16_t id = tile_first_object(tile);
-    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
-        const TileObject obj = tile_object(map, id);
-        if (!obj.exists) return false;
-        if (obj.kind == OBJECT_BUILDING) return true;
-        id = obj.next;
-    }
-    return false;
-}
-
 }  // namespace
 
 TileObject tile_object(const Map& map, std::uint16_t id) {
@@ -150,30 +137,52 @@ void tile_remove_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t k
     Tile* tile = map_tile(map, x, y);
     if (tile == nullptr) return;
 
-    std::uint16_t prev = 0;
+    // One walk finds the object and notes whether a building stands before
+    // it; only the rest of the list is walked again for the structure bit.
+    std::optional<formats::RecordSpan<StructRecord>> prev;
+    bool building_before = false;
     std::uint16_t id = tile_first_object(*tile);
     std::optional<TileObject> found;
     for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
-        const TileObject obj = tile_object(map, id);
+        const auto rec = find_record_mut<StructRecord>(map, id);
+        // A missing record reads as zeros and can match kind 0 and ref 0, but
+        // there is no record to unlink or free: the list is left as it is.
+        if (!rec) return;
+        const TileObject obj{
+            .kind = rec->get(StructRecord::kind),
+            .ref = rec->get(StructRecord::ref),
+            .next = rec->get(StructRecord::next),
+            .exists = true,
+        };
         if (obj.ref == ref && obj.kind == kind) {
             found = obj;
             break;
         }
-        if (!obj.exists) return;
-        prev = id;
+        building_before = building_before || obj.kind == OBJECT_BUILDING;
+        prev = rec;
         id = obj.next;
     }
-    // A missing record can match kind 0 and ref 0, but there is no record to
-    // unlink or free: the list is left as it is.
-    if (!found || !found->exists) return;
+    if (!found) return;
 
-    if (prev != 0)
-        set_next(map, prev, found->next);
+    // The records before the found one are all live and the pool frees no
+    // other slot, so the span of the previous one is still its record.
+    if (prev)
+        prev->set(StructRecord::next, found->next);
     else
         set_first_object(*tile, found->next);
     pool_free(map.pool(StructRecord::pool), id);
 
-    if (list_has_building_object(map, *tile))
+    // The list now runs through the objects before the removed one and on
+    // from its next; those before hold no building unless one was seen.
+    bool building = building_before;
+    std::uint16_t at = found->next;
+    for (std::size_t steps = walk_limit(map); !building && at != 0 && steps > 0; --steps) {
+        const TileObject obj = tile_object(map, at);
+        if (!obj.exists) break;
+        building = obj.kind == OBJECT_BUILDING;
+        at = obj.next;
+    }
+    if (building)
         tile->bytes[2] |= TILE_STRUCTURE_BIT;
     else
         tile->bytes[2] = static_cast<std::uint8_t>(tile->bytes[2] & ~TILE_STRUCTURE_BIT);

@@ -697,6 +697,33 @@ TEST(PoolRecords, RefilledPlacesHoldOnlyTheNewBytes) {
     EXPECT_EQ(r, (PoolRecords{{Bytes{}, 2}, {Bytes{1, 2, 3, 4, 5, 0, 0}, 8}, {Bytes{6, 0}, 9}}));
 }
 
+TEST(PoolRecords, CopiesFindTheirOwnRecordsMovesKeepThem) {
+    PoolRecords r{{Bytes{1}, 1}, {Bytes{2}, 2}, {Bytes{5}, 5}};
+    r.erase(2);  // a hole in the store
+    const PoolRecords copy = r;
+    EXPECT_EQ(copy, r);
+    EXPECT_NE(copy.find(5), r.find(5));  // each indexes its own record
+    r.find(5)->bytes = Bytes{7};
+    r.insert({Bytes{3}, 2});
+    EXPECT_EQ(copy.find(5)->bytes, Bytes{5});
+    EXPECT_EQ(copy.find(2), nullptr);
+    EXPECT_FALSE(copy.contains(2));
+    EXPECT_TRUE(r.contains(2));
+    PoolRecords assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned, copy);
+    EXPECT_EQ(assigned.after(1)->id, 5u);
+
+    const PoolRecord* five = r.find(5);
+    PoolRecords moved = std::move(r);
+    EXPECT_EQ(moved.find(5), five);  // a move leaves the records in place
+    EXPECT_EQ(moved.find(2)->bytes, Bytes{3});
+    PoolRecords target;
+    target = std::move(moved);
+    EXPECT_EQ(target.find(5), five);
+    EXPECT_EQ(target.size(), 3u);
+}
+
 TEST(PoolOrder, KeepsEachIdOnceInItsPlace) {
     PoolOrder o{5, 2, 7};
     o.push_back(2);  // held already: moves last

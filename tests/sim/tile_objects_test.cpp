@@ -47,6 +47,36 @@ TEST(TileObjects, RemovingKeepsTheStructureBitWhileAKindThreeObjectIsLeft) {
     EXPECT_EQ(m.pool(MapPool::Structures).records.size(), 1u);
 }
 
+TEST(TileObjects, RemovingRecomputesTheStructureBitFromTheWholeList) {
+    // A building before the removed object, one after it, none at all with
+    // the bit set wrongly, and none with the bit clear.
+    struct Case {
+        std::vector<std::uint8_t> kinds;  // added in this order
+        std::uint8_t remove_kind;
+        std::int32_t remove_ref;  // the refs are 1, 2, ... in adding order
+        bool bit_before;
+        bool bit_after;
+    };
+    const std::vector<Case> cases{
+        {{OBJECT_BUILDING, OBJECT_CAR}, OBJECT_CAR, 2, true, true},
+        {{OBJECT_CREATED, OBJECT_BUILDING, OBJECT_CAR}, OBJECT_CREATED, 1, true, true},
+        {{OBJECT_CAR, OBJECT_ANIM}, OBJECT_CAR, 1, true, false},
+        {{OBJECT_CAR, OBJECT_ANIM}, OBJECT_ANIM, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        auto m = tile_map(3, 3);
+        for (std::size_t i = 0; i < c.kinds.size(); ++i)
+            tile_add_object(m, 2, 1, c.kinds[i], static_cast<std::int32_t>(i + 1));
+        auto& byte = tile_at(m, 2, 1).bytes[2];
+        byte = static_cast<std::uint8_t>(c.bit_before ? (byte | TILE_STRUCTURE_BIT)
+                                                      : (byte & ~TILE_STRUCTURE_BIT));
+        tile_remove_object(m, 2, 1, c.remove_kind, c.remove_ref);
+        EXPECT_EQ((tile_at(m, 2, 1).bytes[2] & TILE_STRUCTURE_BIT) != 0, c.bit_after)
+            << "removing kind " << int{c.remove_kind};
+        EXPECT_EQ(list_kinds(m, 2, 1).size(), c.kinds.size() - 1);
+    }
+}
+
 TEST(TileObjects, RemovingAnAbsentObjectChangesNothing) {
     auto m = tile_map(3, 3);
     tile_add_object(m, 1, 1, OBJECT_BUILDING, 5);

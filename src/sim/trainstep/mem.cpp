@@ -345,7 +345,7 @@ std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car) {
     return piece_length_of(view, find_record<CarRecord>(view.map, car));
 }
 
-std::int32_t car_piece_length(const TrainStepView& view, RecordView<CarRecord> car) {
+std::int32_t car_piece_length(const TrainStepView& view, const RecordView<CarRecord>& car) {
     return piece_length_of(view, car);
 }
 
@@ -353,7 +353,7 @@ bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int3
     return away_from_target(view, find_record<CarRecord>(view.map, car), train);
 }
 
-bool car_away_from_target(const TrainStepView& view, RecordView<CarRecord> car,
+bool car_away_from_target(const TrainStepView& view, const RecordView<CarRecord>& car,
                           std::int32_t train) {
     return away_from_target(view, car, train);
 }

@@ -203,9 +203,12 @@ std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car);
 // Whether the car's route slot is a turn point and the car stands off the
 // tile of the last turn point it handled.
 bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train);
-// The same two of a car record already looked up.
-std::int32_t car_piece_length(const TrainStepView& view, RecordView<CarRecord> car);
-bool car_away_from_target(const TrainStepView& view, RecordView<CarRecord> car, std::int32_t train);
+// The same two of a car record already looked up. By reference: a view
+// passed by value went through the stack in halves that the callee read
+// back whole, a stall on every step of a moving car.
+std::int32_t car_piece_length(const TrainStepView& view, const RecordView<CarRecord>& car);
+bool car_away_from_target(const TrainStepView& view, const RecordView<CarRecord>& car,
+                          std::int32_t train);
 
 // Links, buildings and places.
 // The station of the i-th link of the building's list; 0 past its end.
