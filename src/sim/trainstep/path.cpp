@@ -55,16 +55,10 @@ class PathNodes {
     // The number of the tile's node, made with all costs 0 and mask 0 when
     // the tile has none.
     std::uint32_t at(std::int32_t x, std::int32_t y) {
-        if ((nodes_.size() + 1) * 2 > slots_.size()) grow();
         const std::uint64_t k = key(x, y);
-        Slot& slot = slots_[place(k)];
-        if (slot.stamp != generation_) {
-            slot = {k, generation_, static_cast<std::uint32_t>(nodes_.size())};
-            PathNode& n = nodes_.emplace_back();
-            n.x = x;
-            n.y = y;
-        }
-        return slot.node;
+        if (!slots_.empty())
+            if (const Slot& slot = slots_[place(k)]; slot.stamp == generation_) return slot.node;
+        return make(k, x, y);
     }
     PathNode& operator[](std::uint32_t i) { return nodes_[i]; }
     PathNode* find(std::int32_t x, std::int32_t y) {
@@ -98,6 +92,15 @@ class PathNodes {
         std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32) & mask;
         while (slots_[i].stamp == generation_ && slots_[i].key != k)
             i = (i + 1) & mask;
+        return i;
+    }
+    std::uint32_t make(std::uint64_t k, std::int32_t x, std::int32_t y) {
+        if ((nodes_.size() + 1) * 2 > slots_.size()) grow();
+        const auto i = static_cast<std::uint32_t>(nodes_.size());
+        slots_[place(k)] = {k, generation_, i};
+        PathNode& n = nodes_.emplace_back();
+        n.x = x;
+        n.y = y;
         return i;
     }
     void grow() {
