@@ -1,8 +1,9 @@
 // The train path search: step costs, a fresh route along a line with its
 // turn point and goal marks, the flag clean-up with and without its fix,
-// planning onward from a goal slot, a way back from a dead end, and the
-// failures (no track, a full ring, every stop on the start tile, an
-// electric engine off the wire, a tile outside the company's rights).
+// planning onward from a goal slot, a way back from a dead end, the cheaper
+// of two ways on dearly charged track, and the failures (no track, a full
+// ring, every stop on the start tile, an electric engine off the wire, a
+// tile outside the company's rights).
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,42 @@ TEST(TrainPath, OnwardFromADeadEndRunsBack) {
         xs.push_back(slot(v, f.train, static_cast<std::uint32_t>(i)).x);
     EXPECT_EQ(xs, (std::vector<std::uint32_t>{4, 5, 6, 6, 5, 4, 3, 2}));
     EXPECT_EQ(slot(v, f.train, 7).flags_low & 0x09, 0x09);
+    v.close(f.sim);
+}
+
+TEST(TrainPath, OnAnotherOwnersTrackTheCheaperOfTwoWaysWins) {
+    // Two ways from (2,6) to (8,6), both on track of another owner: along
+    // the row, six steps of 6 (37 with the seed's 1), or over the bend above
+    // it, six steps of 9 and 6 (49). The queue must hand out its entries in
+    // cost order although they lie up to a reversal of a diagonal (27) apart.
+    Fixture f;
+    const auto company = static_cast<std::int32_t>(
+        *pool_alloc(f.sim.map, PoolKind::Company, Bytes(CompanyRecord::size, 0)));
+    find_record_mut<CompanyRecord>(f.sim.map, company)->set(CompanyRecord::territory_rights[0], 1);
+    find_record_mut<T>(f.sim.map, f.train)->set(T::company, company);
+    const auto lay = [&](std::int32_t x, std::int32_t y, std::uint8_t dirs) {
+        f.lay(x, y, dirs, 0, 9);
+    };
+    lay(2, 6, (1u << 2) | (1u << 1));
+    for (std::int32_t x = 3; x <= 6; ++x)
+        lay(x, 6, EAST_WEST);
+    lay(7, 6, EAST_WEST | (1u << 7));
+    lay(8, 6, 1u << 6);
+    lay(3, 5, (1u << 5) | (1u << 1));
+    lay(4, 4, (1u << 5) | (1u << 2));
+    lay(5, 4, (1u << 6) | (1u << 3));
+    lay(6, 5, (1u << 7) | (1u << 3));
+    f.start_at(2, 6);
+    f.waypoint(8, 6);
+    auto v = f.open();
+    ASSERT_TRUE(train_path_search(v, f.train));
+    const std::int32_t count = v.read(T::route_count, f.train);
+    ASSERT_EQ(count, 7);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Slot s = slot(v, f.train, static_cast<std::uint32_t>(i));
+        EXPECT_EQ(s.x, 2u + static_cast<std::uint32_t>(i));
+        EXPECT_EQ(s.y, 6u) << i;
+    }
     v.close(f.sim);
 }
 

@@ -30,95 +30,149 @@ constexpr std::uint64_t FIX_ROUTE_STEP_FLAGS = 1ull << 13;
 constexpr std::int32_t MAX_COST = 999999999;
 constexpr std::int32_t FRESH_BUDGET = 32;
 
+// One tile the search reached: per arrival direction its cost and the
+// predecessor's own arrival direction (valid where `mask` has the bit), and
+// what the tile's piece offers, read once at the tile's first expansion.
 struct PathNode {
     std::array<std::int32_t, 8> cost{};
     std::array<std::uint8_t, 8> from{};
+    std::int32_t x = 0, y = 0;
     std::uint8_t mask = 0;
+    bool piece_read = false;
+    bool open = false;      // the engine may run on the piece and the company enter the tile
+    bool foreign = false;   // steps off the tile cost three times the base
+    std::uint8_t dirs = 0;  // the piece's direction bits
 };
 
-struct PathQueueEntry {
-    std::uint32_t cost;
-    std::int32_t x, y;
-    std::uint8_t dir;
-};
-
-// The states reached so far, by tile key: an open-addressed table with
-// linear probing, so that a search allocates a few arrays instead of a node
-// per tile. Nothing walks the table, so its layout cannot change a route.
-// The table outlives one search: `clear` empties it by starting a new
-// generation, and an entry of an older one reads as empty.
+// The nodes in the order they were made, found by tile through an
+// open-addressed index with linear probing. Nothing walks the index, so its
+// layout cannot change a route; a node keeps its number while others are
+// added, so that the queue holds numbers instead of tiles. The tables
+// outlive one search: `clear` empties the index by starting a new
+// generation, and a slot of an older one reads as empty.
 class PathNodes {
   public:
-    PathNode& operator[](std::uint64_t key) {
-        if ((used_ + 1) * 2 > keys_.size()) grow();
-        const std::size_t i = slot(key);
-        if (stamps_[i] != generation_) {
-            keys_[i] = key;
-            stamps_[i] = generation_;
-            nodes_[i] = PathNode{};
-            ++used_;
-        }
-        return nodes_[i];
+    // The number of the tile's node, made with all costs 0 and mask 0 when
+    // the tile has none.
+    std::uint32_t at(std::int32_t x, std::int32_t y) {
+        const std::uint64_t k = key(x, y);
+        if (!slots_.empty())
+            if (const Slot& slot = slots_[place(k)]; slot.stamp == generation_) return slot.node;
+        return make(k, x, y);
     }
-    std::size_t size() const { return used_; }
-    PathNode* find(std::uint64_t key) {
-        if (keys_.empty()) return nullptr;
-        const std::size_t i = slot(key);
-        return stamps_[i] == generation_ ? &nodes_[i] : nullptr;
+    PathNode& operator[](std::uint32_t i) { return nodes_[i]; }
+    PathNode* find(std::int32_t x, std::int32_t y) {
+        if (slots_.empty()) return nullptr;
+        const Slot& slot = slots_[place(key(x, y))];
+        return slot.stamp == generation_ ? &nodes_[slot.node] : nullptr;
     }
+    std::size_t size() const { return nodes_.size(); }
     void clear() {
-        used_ = 0;
+        nodes_.clear();
         if (++generation_ == 0) {
-            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            for (Slot& slot : slots_)
+                slot.stamp = 0;
             generation_ = 1;
         }
     }
 
   private:
-    // The place of the key, or the free place where it would go.
-    std::size_t slot(std::uint64_t key) const {
-        const std::size_t mask = keys_.size() - 1;
-        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (stamps_[i] == generation_ && keys_[i] != key)
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t stamp = 0;  // the generation that wrote the slot
+        std::uint32_t node = 0;
+    };
+    static std::uint64_t key(std::int32_t x, std::int32_t y) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(y);
+    }
+    // The slot of the key, or the free slot where it would go.
+    std::size_t place(std::uint64_t k) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (slots_[i].stamp == generation_ && slots_[i].key != k)
             i = (i + 1) & mask;
         return i;
     }
-    void grow() {
-        const std::size_t n = std::max<std::size_t>(256, keys_.size() * 2);
-        std::vector<std::uint64_t> keys(n);
-        std::vector<std::uint32_t> stamps(n, 0u);
-        std::vector<PathNode> nodes(n);
-        std::swap(keys, keys_);
-        std::swap(stamps, stamps_);
-        std::swap(nodes, nodes_);
-        const std::uint32_t old = generation_;
-        generation_ = 1;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (stamps[i] == old) {
-                const std::size_t j = slot(keys[i]);
-                keys_[j] = keys[i];
-                stamps_[j] = generation_;
-                nodes_[j] = nodes[i];
-            }
+    std::uint32_t make(std::uint64_t k, std::int32_t x, std::int32_t y) {
+        if ((nodes_.size() + 1) * 2 > slots_.size()) grow();
+        const auto i = static_cast<std::uint32_t>(nodes_.size());
+        slots_[place(k)] = {k, generation_, i};
+        PathNode& n = nodes_.emplace_back();
+        n.x = x;
+        n.y = y;
+        return i;
     }
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> stamps_;  // the generation that wrote the entry
+    void grow() {
+        slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), Slot{});
+        generation_ = 1;
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            const std::uint64_t k = key(nodes_[i].x, nodes_[i].y);
+            slots_[place(k)] = {k, generation_, static_cast<std::uint32_t>(i)};
+        }
+    }
+    std::vector<Slot> slots_;
     std::vector<PathNode> nodes_;
-    std::size_t used_ = 0;
     std::uint32_t generation_ = 1;
+};
+
+// The most a step can cost: a diagonal reversal off the company's track.
+constexpr std::uint32_t MAX_STEP_COST = 27;
+
+// The queue. Entries of equal cost form a stack (the one queued last is
+// taken first, as the ordered buckets of width four give), and the stacks
+// lie in a ring by cost: every entry is queued at most MAX_STEP_COST + 1
+// above the lowest one queued (a seed costs a step and 1), so within the
+// ring no two queued costs share a stack.
+class PathQueue {
+  public:
+    struct Entry {
+        std::uint32_t cost;
+        std::uint32_t node;
+        std::uint8_t dir;
+    };
+    void push(std::uint32_t cost, std::uint32_t node, std::uint8_t dir) {
+        std::uint32_t& top = top_[cost % RING];
+        entries_.push_back({{cost, node, dir}, top});
+        top = static_cast<std::uint32_t>(entries_.size());
+        ++queued_;
+    }
+    // Takes the entry of lowest cost, the one queued last among equals;
+    // false when none is queued.
+    bool take(Entry& out) {
+        if (queued_ == 0) return false;
+        while (top_[scan_ % RING] == 0)
+            ++scan_;
+        std::uint32_t& top = top_[scan_ % RING];
+        const Linked& e = entries_[top - 1];
+        top = e.next;
+        --queued_;
+        out = e.entry;
+        return true;
+    }
+    void clear() {
+        entries_.clear();
+        top_.fill(0);
+        queued_ = 0;
+        scan_ = 0;
+    }
+
+  private:
+    static constexpr std::uint32_t RING = 32;
+    static_assert(MAX_STEP_COST + 1 < RING);
+    struct Linked {
+        Entry entry;
+        std::uint32_t next;  // the entry below in its stack, + 1; 0: none
+    };
+    std::vector<Linked> entries_;            // every entry queued in this search
+    std::array<std::uint32_t, RING> top_{};  // per cost mod RING: the top entry + 1; 0: empty
+    std::size_t queued_ = 0;
+    std::uint32_t scan_ = 0;  // the cost taken last; no entry lies below it
 };
 
 struct WayEntry {
     std::int32_t x, y;
     std::uint8_t dir_a, dir_b;
-};
-
-// One bucket of the queue: its entries from `head` on, ordered by cost; the
-// ones before `head` were taken.
-struct PathBucket {
-    std::vector<PathQueueEntry> entries;
-    std::size_t head = 0;
-    bool empty() const { return head == entries.size(); }
 };
 
 }  // namespace
@@ -128,38 +182,16 @@ struct PathBucket {
 // makes it as good as new.
 struct PathSearch {
     PathNodes nodes;
-    std::vector<PathBucket> buckets;  // the first `bucket_count` are in use
-    std::size_t bucket_count = 0;
-    std::size_t queued = 0;
-    std::size_t scan = 0;
+    PathQueue queue;
     std::int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     std::vector<WayEntry> way;
 
     void reset() {
         nodes.clear();
-        for (std::size_t k = 0; k < bucket_count; ++k) {
-            buckets[k].entries.clear();
-            buckets[k].head = 0;
-        }
-        bucket_count = queued = scan = 0;
+        queue.clear();
         way.clear();
     }
-    static std::uint64_t key(std::int32_t x, std::int32_t y) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-               static_cast<std::uint32_t>(y);
-    }
-    PathNode* find(std::int32_t x, std::int32_t y) { return nodes.find(key(x, y)); }
-    std::optional<PathQueueEntry> take() {
-        if (queued == 0) return std::nullopt;
-        while (scan < bucket_count && buckets[scan].empty())
-            ++scan;
-        if (scan >= bucket_count) return std::nullopt;
-        PathBucket& b = buckets[scan];
-        const PathQueueEntry e = b.entries[b.head++];
-        --queued;
-        scan = e.cost / 4;
-        return e;
-    }
+    PathNode* find(std::int32_t x, std::int32_t y) { return nodes.find(x, y); }
 };
 
 namespace {
@@ -169,21 +201,14 @@ namespace {
 void train_path_relax(PathSearch& s, std::int32_t x, std::int32_t y, std::uint8_t dir,
                       std::uint8_t from, std::int32_t cost) {
     if (x < s.min_x || x > s.max_x || y < s.min_y || y > s.max_y || cost > MAX_COST) return;
-    PathNode& n = s.nodes[PathSearch::key(x, y)];
+    const std::uint32_t i = s.nodes.at(x, y);
+    PathNode& n = s.nodes[i];
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << dir);
     if ((n.mask & bit) && cost >= n.cost[dir]) return;
     n.mask |= bit;
     n.cost[dir] = cost;
     n.from[dir] = from;
-    const auto c = static_cast<std::uint32_t>(cost);
-    const std::size_t k = c / 4;
-    if (s.buckets.size() <= k) s.buckets.resize(k + 1);
-    if (s.bucket_count <= k) s.bucket_count = k + 1;
-    auto& b = s.buckets[k].entries;
-    auto at = std::find_if(b.begin() + static_cast<std::ptrdiff_t>(s.buckets[k].head), b.end(),
-                           [c](const PathQueueEntry& e) { return e.cost >= c; });
-    b.insert(at, PathQueueEntry{c, x, y, dir});
-    ++s.queued;
+    s.queue.push(static_cast<std::uint32_t>(cost), i, dir);
 }
 
 struct Tile2 {
@@ -226,19 +251,23 @@ std::uint8_t tile_track_dirs(const TrainStepView& view, std::int32_t x, std::int
 }
 
 namespace {
-// The step cost on a piece already looked up (none: no track).
-std::int32_t step_cost_on(const std::optional<RecordView<TrackRecord>>& track, std::uint8_t exit,
-                          std::uint8_t travel, std::int32_t company) {
+// Whether steps off the piece (none: no track) cost as off the company's
+// own track.
+bool foreign_piece(const std::optional<RecordView<TrackRecord>>& track, std::int32_t company) {
+    return company != 0 && (!track || track->get(TrackRecord::owner) != company);
+}
+std::int32_t step_cost_of(bool foreign, std::uint8_t exit, std::uint8_t travel) {
     std::int32_t base = (exit & 1) ? 3 : 2;
-    if (company != 0 && (!track || track->get(TrackRecord::owner) != company)) base *= 3;
+    if (foreign) base *= 3;
     return (exit ^ travel) == 4 ? 3 * base : base;
 }
 }  // namespace
 
 std::int32_t train_path_step_cost(const TrainStepView& view, std::int32_t x, std::int32_t y,
                                   std::uint8_t exit, std::uint8_t travel, std::int32_t company) {
-    return step_cost_on(find_record<TrackRecord>(view.map, view.tile_track_piece(x, y)), exit,
-                        travel, company);
+    return step_cost_of(
+        foreign_piece(find_record<TrackRecord>(view.map, view.tile_track_piece(x, y)), company),
+        exit, travel);
 }
 
 void train_route_init(TrainStepView& view, std::int32_t train) {
@@ -345,26 +374,37 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
     }
 
     std::optional<std::uint8_t> found;
-    while (auto e = s.take()) {
-        if (Tile2{e->x, e->y} == goal) {
-            found = e->dir;
+    for (PathQueue::Entry e; s.queue.take(e);) {
+        PathNode& n = s.nodes[e.node];
+        if (n.x == goal.x && n.y == goal.y) {
+            found = e.dir;
             break;
         }
-        // The piece under the state, looked up once for all its tests.
-        const auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(e->x, e->y));
-        if (electric &&
-            !(track && (track->get(TrackRecord::track_flags) & TrackRecord::flag_electric) != 0))
-            continue;
-        if (rights && !view.tile_open_to_company(company, e->x, e->y)) continue;
-        const std::uint8_t d = e->dir;
-        const std::uint8_t bits = track ? track->get(TrackRecord::dirs) : 0;
+        const std::uint8_t d = e.dir;
+        // An entry whose state was improved after it was queued: the better
+        // entry was taken first, so nothing this one offers is lower.
+        if (static_cast<std::int32_t>(e.cost) != n.cost[d]) continue;
+        if (!n.piece_read) {
+            const auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(n.x, n.y));
+            n.piece_read = true;
+            n.open = (!electric || (track && (track->get(TrackRecord::track_flags) &
+                                              TrackRecord::flag_electric) != 0)) &&
+                     (!rights || view.tile_open_to_company(company, n.x, n.y));
+            n.foreign = foreign_piece(track, company);
+            n.dirs = track ? track->get(TrackRecord::dirs) : 0;
+        }
+        if (!n.open) continue;
+        // Copied: a relax may add nodes and move this one.
+        const std::int32_t x = n.x, y = n.y;
+        const std::uint8_t bits = n.dirs;
+        const bool foreign = n.foreign;
         const std::uint8_t travel = d ^ 4;
         for (const std::uint8_t exit : {static_cast<std::uint8_t>((d + 3) % 8), travel,
                                         static_cast<std::uint8_t>((d + 5) % 8), d}) {
             if (!(bits & (1u << exit))) continue;
             train_path_relax(
-                s, e->x + DIR_DX[exit], e->y + DIR_DY[exit], exit ^ 4, d,
-                static_cast<std::int32_t>(e->cost) + step_cost_on(track, exit, travel, company));
+                s, x + DIR_DX[exit], y + DIR_DY[exit], exit ^ 4, d,
+                static_cast<std::int32_t>(e.cost) + step_cost_of(foreign, exit, travel));
         }
     }
     if (!found) return fails_search(view, train);
@@ -379,14 +419,17 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         // Every state is reached at most once per direction, so a walk longer
         // than eight steps per node is a broken chain.
         const std::size_t guard = 8 * s.nodes.size() + 8;
+        // The node of the tile just appended, found once: it is the node
+        // the step before looked up for the tile it moved to.
+        const PathNode* left = s.find(at.x, at.y);
         for (;;) {
             way.push_back({at.x, at.y, d, prev_exit});
-            const PathNode* left = s.find(at.x, at.y);
             at = {at.x + DIR_DX[d], at.y + DIR_DY[d]};
             const bool right_angle =
                 prev_dir && (*prev_dir == (d + 2) % 8 || *prev_dir == (d + 6) % 8);
             if (at == start && (!constrained || !right_angle)) break;
-            if (!left || !s.find(at.x, at.y) || way.size() > guard) {
+            const PathNode* next = s.find(at.x, at.y);
+            if (!left || !next || way.size() > guard) {
                 view.note_violation(
                     "path_no_node",
                     fmt::format("the way of train {} breaks off at ({}, {})", train, at.x, at.y));
@@ -394,6 +437,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
             }
             prev_exit = d ^ 4;
             d = left->from[d];
+            left = next;
         }
         way.push_back({start.x, start.y, d, static_cast<std::uint8_t>(d ^ 4)});
     }
@@ -403,56 +447,70 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
     const auto n = static_cast<std::int32_t>(view.route_len(train));
     const std::int32_t limit = std::min(budget, n - view.read(T::route_count, train));
     const bool fix = (view.fix_bits & FIX_ROUTE_STEP_FLAGS) != 0;
+    // The ring's end is kept here while the way is written and stored once
+    // after; the route columns are looked up once for all the slots.
+    std::int32_t count = view.read(T::route_count, train);
+    std::int32_t tail = view.read(T::route_tail, train);
+    formats::TrainExtras* const ex = view.extras_mut(train);
+    const std::uint32_t un = view.route_len(train);
+    auto set = [&](RouteColumn column, std::uint32_t slot, std::uint32_t value) {
+        view.route_set_in(ex, un, train, column, slot, value);
+    };
     auto append = [&](const WayEntry& w, std::uint8_t dir_a, std::uint8_t dir_b) {
-        const std::int32_t slot = (view.read(T::route_tail, train) + 1) % n;
-        view.write(T::route_count, train, view.read(T::route_count, train) + 1);
-        view.write(T::route_tail, train, slot);
-        view.route_set_step(train, static_cast<std::uint32_t>(slot),
-                            static_cast<std::uint16_t>(w.x), static_cast<std::uint16_t>(w.y), dir_a,
-                            dir_b);
-        return static_cast<std::uint32_t>(slot);
+        const std::int32_t slot = (tail + 1) % n;
+        ++count;
+        tail = slot;
+        const auto u = static_cast<std::uint32_t>(slot);
+        set(RouteColumn::X, u, static_cast<std::uint16_t>(w.x));
+        set(RouteColumn::Y, u, static_cast<std::uint16_t>(w.y));
+        set(RouteColumn::DirA, u, dir_a);
+        set(RouteColumn::DirB, u, dir_b);
+        return u;
     };
     std::int32_t written = 0;
     for (std::int32_t i = 0; limit > 0 && i < m; ++i) {
         const std::int32_t k = m - 1 - i;
         const WayEntry& w = way[static_cast<std::size_t>(k)];
         const std::uint32_t slot = append(w, w.dir_a, w.dir_b);
-        if (fix)
-            view.route_set(train, RouteColumn::Flags, slot,
-                           view.route_get(train, RouteColumn::Flags, slot) & 0x3F06u);
-        else
-            view.route_set_flags_low(train, slot, view.route_flags_low(train, slot) & 0xF6);
-        const std::uint8_t low = view.route_flags_low(train, slot);
-        const std::uint32_t before = (slot + static_cast<std::uint32_t>(n) - 1) % n;
-        const bool reverses =
-            k >= 1 && view.read(T::route_count, train) >= 2 &&
-            static_cast<std::int32_t>(view.route_get(train, RouteColumn::X, before)) ==
-                way[static_cast<std::size_t>(k - 1)].x &&
-            static_cast<std::int32_t>(view.route_get(train, RouteColumn::Y, before)) ==
-                way[static_cast<std::size_t>(k - 1)].y;
+        // A cell that cannot be written reads 0 and stays 0 when cleaned, so
+        // the cleaned value is what the slot reads after the clean-up.
+        const std::uint32_t cleaned =
+            view.route_get(train, RouteColumn::Flags, slot) & (fix ? 0x3F06u : 0xFFF6u);
+        set(RouteColumn::Flags, slot, cleaned);
+        const auto low = static_cast<std::uint8_t>(cleaned);
+        const auto mark = [&](std::uint8_t value) {
+            set(RouteColumn::Flags, slot, (cleaned & 0xFF00u) | value);
+        };
         if (i == m - 1) {
-            view.route_set_flags_low(train, slot, low | 9);
+            mark(low | 9);
         } else if (i == 0 && prev_goal) {
-            view.route_set_flags_low(train, slot, low | 8);
-        } else if (reverses) {
-            view.route_set_flags_low(train, slot, low | 1);
-            view.route_set(train, RouteColumn::DirB, slot, (w.dir_b & 7) ^ 4);
+            mark(low | 8);
+        } else if (k >= 1 && count >= 2 && [&] {
+                       const RouteCells before = view.route_step(train, (slot + un - 1) % un);
+                       const WayEntry& next = way[static_cast<std::size_t>(k - 1)];
+                       return before.x == next.x && before.y == next.y;
+                   }()) {
+            mark(low | 1);
+            set(RouteColumn::DirB, slot, (w.dir_b & 7) ^ 4);
             if (written + 1 < limit) {
                 const std::uint32_t again = append(w, (w.dir_a & 7) ^ 4, w.dir_b);
                 view.route_set_flags_low(train, again, view.route_flags_low(train, again) & 0xFE);
                 ++written;
             }
         } else {
-            view.route_set_flags_low(train, slot, low & 0xFE);
+            mark(low & 0xFE);
         }
         if (i == 0 && !have_prev) {
-            const auto tail = static_cast<std::uint32_t>(view.read(T::route_tail, train));
-            view.route_set(train, RouteColumn::DirA, tail,
-                           (view.route_get(train, RouteColumn::DirB, tail) & 7) ^ 4);
-            view.route_set_flags_low(train, tail, view.route_flags_low(train, tail) | 1);
+            const auto t = static_cast<std::uint32_t>(tail);
+            set(RouteColumn::DirA, t, (view.route_get(train, RouteColumn::DirB, t) & 7) ^ 4);
+            view.route_set_flags_low(train, t, view.route_flags_low(train, t) | 1);
         }
         ++written;
         if (written >= limit) break;
+    }
+    if (written > 0) {
+        view.write(T::route_count, train, count);
+        view.write(T::route_tail, train, tail);
     }
 
     view.write(T::planned_tiles, train,
