@@ -7,9 +7,10 @@
 //
 // The ground is uploaded in square chunks, built when they first meet the
 // view, and drawn into a texture that is kept while the camera, the
-// animation counters and the scene stay unchanged: a frame with a still
-// camera then only copies it and draws the sprites. A pan by whole pixels
-// moves the kept layers and draws only the strips it uncovers.
+// animation counters and the scene stay unchanged, and so is a layer of the
+// static sprites over it: a frame with a still camera then copies that and
+// draws again only the cells the moving sprites can touch. A pan by whole
+// pixels moves the kept layers and draws only the strips it uncovers.
 
 #include <algorithm>
 #include <array>
