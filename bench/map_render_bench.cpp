@@ -3,10 +3,19 @@
 // beside a cleared frame read back the same way: with a still camera, while
 // scrolling, the first frame of a rotation (its sprites uploaded), and fitted
 // to the map (terrain only). Also the radar image of that map and picking.
+//
+// Every map frame is drawn right after an untimed cleared frame of the same
+// size through the same target, and reports its cost as a ratio to it
+// (`x_clear_readback`, medians of both) beside the cleared frame's own time
+// (`clear_readback_ms`): the two run side by side under the same load, so
+// the ratio holds on a busy machine where the times alone do not.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "game/overview.hpp"
 #include "game/radar.hpp"
@@ -28,6 +37,7 @@ struct Fixture {
     sim::Sim sim;
     render::SharedScene scene;
     std::optional<render::MapRenderer> renderer;
+    gpu::OffscreenFrames frames;  // the target of every frame, kept
     std::uint32_t step = 0;
 };
 
@@ -62,17 +72,70 @@ render::LiveObjects moving_cars(std::uint32_t step) {
     return live;
 }
 
-bool frame(Fixture& f, const render::Camera& camera, benchmark::State& state) {
-    f.renderer->push_live_objects(moving_cars(++f.step));
-    f.renderer->set_blend(0.5f);
-    auto pixels = gpu::render_offscreen(
-        *f.context, [&](const gpu::Target& t) { f.renderer->draw(t, camera); }, WIDTH, HEIGHT);
+void clear_frame(const gpu::Target&) {
+    glClearColor(0.02f, 0.03f, 0.05f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool offscreen(Fixture& f, const gpu::DrawFrame& draw, benchmark::State& state) {
+    auto pixels = f.frames.render(*f.context, draw, WIDTH, HEIGHT);
     if (!pixels) {
         state.SkipWithError(gpu::error_text(pixels.error()).c_str());
         return false;
     }
     benchmark::DoNotOptimize(pixels->data());
     return true;
+}
+
+double median(std::vector<double> values) {
+    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    return *mid;
+}
+
+// The times of the measured frames and of the cleared frames drawn just
+// before each, in milliseconds.
+struct Beside {
+    std::vector<double> bare;
+    std::vector<double> frames;
+
+    void publish(benchmark::State& state) const {
+        if (bare.empty() || frames.empty()) return;
+        const double cleared = median(bare);
+        state.counters["clear_readback_ms"] = cleared;
+        state.counters["x_clear_readback"] = median(frames) / cleared;
+    }
+};
+
+// A cleared frame (untimed), then the drawn one; both timed into `beside`
+// when it is given.
+bool measured(Fixture& f, const gpu::DrawFrame& draw, benchmark::State& state, Beside* beside) {
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(clock::now() - from).count();
+    };
+    if (beside) {
+        state.PauseTiming();
+        const auto started = clock::now();
+        const bool ok = offscreen(f, clear_frame, state);
+        beside->bare.push_back(ms(started));
+        state.ResumeTiming();
+        if (!ok) return false;
+    }
+    const auto started = clock::now();
+    if (!offscreen(f, draw, state)) return false;
+    if (beside) beside->frames.push_back(ms(started));
+    return true;
+}
+
+bool frame(Fixture& f, const render::Camera& camera, benchmark::State& state,
+           Beside* beside = nullptr) {
+    const auto draw = [&](const gpu::Target& t) {
+        f.renderer->push_live_objects(moving_cars(++f.step));
+        f.renderer->set_blend(0.5f);
+        f.renderer->draw(t, camera);
+    };
+    return measured(f, draw, state, beside);
 }
 
 render::Camera half_scale(std::uint8_t rotation) {
@@ -87,25 +150,33 @@ render::Camera half_scale(std::uint8_t rotation) {
 void BM_ClearAndReadBack(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.context) return state.SkipWithError("no GL context");
-    const auto clear = [](const gpu::Target&) {
-        glClearColor(0.02f, 0.03f, 0.05f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
+    for (auto _ : state)
+        if (!offscreen(f, clear_frame, state)) return;
+}
+BENCHMARK(BM_ClearAndReadBack)->Unit(benchmark::kMillisecond);
+
+// The same through a new target and pixel memory each frame, as a single
+// screenshot is taken.
+void BM_ClearAndReadBackNewTarget(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.context) return state.SkipWithError("no GL context");
     for (auto _ : state) {
-        auto pixels = gpu::render_offscreen(*f.context, clear, WIDTH, HEIGHT);
+        auto pixels = gpu::render_offscreen(*f.context, clear_frame, WIDTH, HEIGHT);
         if (!pixels) return state.SkipWithError(gpu::error_text(pixels.error()).c_str());
         benchmark::DoNotOptimize(pixels->data());
     }
 }
-BENCHMARK(BM_ClearAndReadBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearAndReadBackNewTarget)->Unit(benchmark::kMillisecond);
 
 void BM_MapFrameStillCamera(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.renderer) return state.SkipWithError("no map renderer");
     const render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
     if (!frame(f, camera, state)) return;  // builds the rotation's sprites
+    Beside beside;
     for (auto _ : state)
-        if (!frame(f, camera, state)) return;
+        if (!frame(f, camera, state, &beside)) return;
+    beside.publish(state);
     const render::MapFrameStats& stats = f.renderer->last_frame();
     state.counters["statics"] = stats.statics_drawn;
     state.counters["shadows"] = stats.shadows_drawn;
@@ -118,10 +189,12 @@ void BM_MapFrameScrolling(benchmark::State& state) {
     if (!f.renderer) return state.SkipWithError("no map renderer");
     render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
     if (!frame(f, camera, state)) return;
+    Beside beside;
     for (auto _ : state) {
         camera.pan_pixels(3.0f, 2.0f);
-        if (!frame(f, camera, state)) return;
+        if (!frame(f, camera, state, &beside)) return;
     }
+    beside.publish(state);
     // The kept layers moved by whole pixels, only the uncovered strips drawn.
     state.counters["shifted"] = f.renderer->last_frame().ground_shift.has_value();
 }
@@ -134,10 +207,12 @@ void BM_MapFrameGroundAnimated(benchmark::State& state) {
     if (!f.renderer) return state.SkipWithError("no map renderer");
     const render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
     if (!frame(f, camera, state)) return;
+    Beside beside;
     for (auto _ : state) {
         ++f.renderer->anim;
-        if (!frame(f, camera, state)) return;
+        if (!frame(f, camera, state, &beside)) return;
     }
+    beside.publish(state);
     f.renderer->anim = 0;
     state.counters["ground_redrawn"] = f.renderer->last_frame().ground_redrawn;
 }
@@ -147,12 +222,14 @@ void BM_MapFirstFrameOfRotation(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.renderer) return state.SkipWithError("no map renderer");
     const render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
+    Beside beside;
     for (auto _ : state) {
         state.PauseTiming();
         f.renderer->upload_terrain(f.scene);  // empties every rotation's sprites
         state.ResumeTiming();
-        if (!frame(f, camera, state)) return;
+        if (!frame(f, camera, state, &beside)) return;
     }
+    beside.publish(state);
 }
 BENCHMARK(BM_MapFirstFrameOfRotation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -163,10 +240,12 @@ void BM_MapFrameFitted(benchmark::State& state) {
         render::Camera::fit_map(bench::MAP_VIEW_SIDE, bench::MAP_VIEW_SIDE, WIDTH, HEIGHT);
     const bool scrolling = state.range(0) != 0;
     if (!frame(f, camera, state)) return;
+    Beside beside;
     for (auto _ : state) {
         if (scrolling) camera.pan_pixels(3.0f, 2.0f);
-        if (!frame(f, camera, state)) return;
+        if (!frame(f, camera, state, &beside)) return;
     }
+    beside.publish(state);
 }
 BENCHMARK(BM_MapFrameFitted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -188,14 +267,15 @@ void BM_MapFrameFittedLarge(benchmark::State& state) {
     auto r = render::MapRenderer::create(gpu::TextureFormat::Rgba8Srgb, WIDTH, HEIGHT, large);
     if (!r) return state.SkipWithError(gpu::error_text(r.error()).c_str());
     render::Camera camera = render::Camera::fit_map(side, side, WIDTH, HEIGHT);
+    Beside beside;
     for (auto _ : state) {
         camera.pan_pixels(3.0f, 2.0f);
         ++r->anim;
-        auto pixels = gpu::render_offscreen(
-            *f.context, [&](const gpu::Target& t) { r->draw(t, camera); }, WIDTH, HEIGHT);
-        if (!pixels) return state.SkipWithError(gpu::error_text(pixels.error()).c_str());
-        benchmark::DoNotOptimize(pixels->data());
+        if (!measured(
+                f, [&](const gpu::Target& t) { r->draw(t, camera); }, state, &beside))
+            return;
     }
+    beside.publish(state);
     state.counters["drawn"] = r->last_frame().chunks_drawn;
     state.counters["streamed"] = r->last_frame().chunks_streamed;
     state.counters["resident"] = static_cast<double>(r->last_frame().chunks_resident);

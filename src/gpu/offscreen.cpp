@@ -101,6 +101,17 @@ std::expected<std::vector<std::uint8_t>, Error> render_offscreen(Context& contex
                                                                  const DrawFrame& draw,
                                                                  std::uint32_t width,
                                                                  std::uint32_t height) {
+    OffscreenFrames frames;
+    if (auto pixels = frames.render(context, draw, width, height); !pixels) {
+        return std::unexpected(std::move(pixels.error()));
+    }
+    return frames.take_pixels();
+}
+
+std::expected<std::span<const std::uint8_t>, Error> OffscreenFrames::render(Context& context,
+                                                                            const DrawFrame& draw,
+                                                                            std::uint32_t width,
+                                                                            std::uint32_t height) {
     if (auto size = check_frame_size(width, height); !size) {
         return std::unexpected(std::move(size.error()));
     }
@@ -109,79 +120,100 @@ std::expected<std::vector<std::uint8_t>, Error> render_offscreen(Context& contex
     }
 
     ReadbackState restore;
-    auto texture = screenshot_texture(width, height);
-    if (!texture) return std::unexpected(std::move(texture.error()));
-    Framebuffer framebuffer = make_framebuffer("screenshot");
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->get(), 0);
-    if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        status != GL_FRAMEBUFFER_COMPLETE) {
-        return std::unexpected(frame_failure(
-            width, height,
-            fmt::format("the screenshot framebuffer is incomplete (0x{:04x})", status)));
+    // A failed frame leaves no target behind.
+    const auto failed = [&](Error error) {
+        framebuffer_ = Framebuffer{};
+        texture_ = Texture{};
+        readback_ = Buffer{};
+        width_ = height_ = 0;
+        return std::unexpected(std::move(error));
+    };
+    if (!texture_ || width != width_ || height != height_) {
+        framebuffer_ = Framebuffer{};
+        readback_ = Buffer{};
+        auto texture = screenshot_texture(width, height);
+        if (!texture) return failed(std::move(texture.error()));
+        texture_ = std::move(*texture);
+        framebuffer_ = make_framebuffer("screenshot");
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.get(),
+                               0);
+        if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            status != GL_FRAMEBUFFER_COMPLETE) {
+            return failed(frame_failure(
+                width, height,
+                fmt::format("the screenshot framebuffer is incomplete (0x{:04x})", status)));
+        }
+        width_ = width;
+        height_ = height;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    draw(Target{framebuffer.get(), width, height, TextureFormat::Rgba8Srgb});
+    draw(Target{framebuffer_.get(), width, height, TextureFormat::Rgba8Srgb});
     if (auto checked = check_gl("drawing the frame"); !checked) {
-        return std::unexpected(std::move(checked.error()));
+        return failed(std::move(checked.error()));
     }
+
+    // Kept between frames of a size: only a new size allocates (and clears).
+    const std::size_t used = std::size_t{width} * 4;
+    pixels_.resize(used * height);
 
     // Where GL can store rows top first, they go straight into the result:
     // one copy, no staging buffer.
-    const std::size_t used = std::size_t{width} * 4;
     if (epoxy_has_gl_extension("GL_MESA_pack_invert")) {
-        std::vector<std::uint8_t> pixels(used * height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.get());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.get());
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
-                     GL_UNSIGNED_BYTE, pixels.data());
+                     GL_UNSIGNED_BYTE, pixels_.data());
         glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
         if (auto checked = check_gl("reading the frame back"); !checked) {
-            return std::unexpected(readback_failure(error_text(checked.error())));
+            return failed(readback_failure(error_text(checked.error())));
         }
-        return pixels;
+        return std::span<const std::uint8_t>(pixels_);
     }
 
     // Copy the texture into a buffer with rows padded to the copy alignment,
     // then wait for the GPU and map the buffer.
     const std::uint32_t row_bytes = readback_row_bytes(width);
     const std::size_t padded_size = std::size_t{row_bytes} * height;
-    Buffer readback = make_buffer("readback");
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, readback.get());
-    glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(padded_size), nullptr,
-                 GL_STREAM_READ);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.get());
+    const bool new_buffer = !readback_;
+    if (new_buffer) readback_ = make_buffer("readback");
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, readback_.get());
+    if (new_buffer) {
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(padded_size), nullptr,
+                     GL_STREAM_READ);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.get());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(row_bytes / 4));
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     if (auto checked = check_gl("copying the frame into the read-back buffer"); !checked) {
-        return std::unexpected(readback_failure(error_text(checked.error())));
+        return failed(readback_failure(error_text(checked.error())));
     }
-    if (auto waited = wait_for_gpu(); !waited) return std::unexpected(std::move(waited.error()));
+    if (auto waited = wait_for_gpu(); !waited) return failed(std::move(waited.error()));
     const auto* mapped = static_cast<const std::uint8_t*>(glMapBufferRange(
         GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(padded_size), GL_MAP_READ_BIT));
     if (mapped == nullptr) {
         Error error = readback_failure("cannot map the read-back buffer");
         for (const GLenum e : take_gl_errors())
             error.causes.emplace_back(gl_error_name(e));
-        return std::unexpected(std::move(error));
+        return failed(std::move(error));
     }
 
     // GL stores rows bottom first; the result starts with the top row.
-    std::vector<std::uint8_t> pixels(used * height);
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* source = mapped + std::size_t{height - 1 - row} * row_bytes;
-        std::memcpy(pixels.data() + std::size_t{row} * used, source, used);
+        std::memcpy(pixels_.data() + std::size_t{row} * used, source, used);
     }
     if (glUnmapBuffer(GL_PIXEL_PACK_BUFFER) != GL_TRUE) {
-        return std::unexpected(readback_failure("the read-back buffer was lost while mapped"));
+        return failed(readback_failure("the read-back buffer was lost while mapped"));
     }
-    return pixels;
+    return std::span<const std::uint8_t>(pixels_);
 }
 
 }  // namespace kelbo::gpu

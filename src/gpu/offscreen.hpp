@@ -4,10 +4,13 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "gpu/context.hpp"
 #include "gpu/error.hpp"
+#include "gpu/objects.hpp"
 #include "gpu/target.hpp"
 
 namespace kelbo::gpu {
@@ -40,5 +43,30 @@ std::expected<std::vector<std::uint8_t>, Error> render_offscreen(Context& contex
                                                                  const DrawFrame& draw,
                                                                  std::uint32_t width,
                                                                  std::uint32_t height);
+
+// Offscreen frames drawn one after another (a benchmark, a run of
+// screenshots): render_offscreen, but the target texture and the pixel memory
+// are kept from one frame of a size to the next, so that a frame makes no GL
+// objects and allocates nothing. The target keeps the last frame's pixels, so
+// a draw covers all of it. A failed frame releases the target; a new size
+// replaces it. Release it while its context is current.
+class OffscreenFrames {
+  public:
+    // The pixels as render_offscreen gives them, valid until the next call.
+    std::expected<std::span<const std::uint8_t>, Error> render(Context& context,
+                                                               const DrawFrame& draw,
+                                                               std::uint32_t width,
+                                                               std::uint32_t height);
+    // Hands over the pixels of the last frame; the next frame allocates again.
+    std::vector<std::uint8_t> take_pixels() { return std::exchange(pixels_, {}); }
+
+  private:
+    Texture texture_;
+    Framebuffer framebuffer_;
+    Buffer readback_;  // where GL cannot store rows top first
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
 
 }  // namespace kelbo::gpu

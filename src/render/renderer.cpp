@@ -161,6 +161,61 @@ void draw_instances(GLuint layout, GLuint buffer, std::uint32_t first, std::uint
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(end - first));
 }
 
+// Replaces the sprites of `quads` by the list, growing its buffers in
+// powers of two.
+void upload_quads(QuadSprites& quads, std::span<const SpriteInstance> sprites,
+                  std::string_view label) {
+    quads.count = static_cast<std::uint32_t>(sprites.size());
+    if (sprites.empty()) return;
+    if (sprites.size() > quads.capacity || !quads.layout) {
+        quads.capacity =
+            grown_live_capacity(std::max<std::uint64_t>(quads.capacity, 1), sprites.size());
+        quads.layout = gpu::make_vertex_array(label);
+        quads.vertices = gpu::make_buffer(label);
+        quads.indices = gpu::make_buffer(label);
+        glBindVertexArray(quads.layout.get());
+        glBindBuffer(GL_ARRAY_BUFFER, quads.vertices.get());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.capacity * 4 * INSTANCE_BYTES),
+                     nullptr, GL_DYNAMIC_DRAW);
+        const std::vector<std::uint32_t> pattern =
+            sprite_quad_indices(static_cast<std::uint32_t>(quads.capacity));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads.indices.get());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(pattern.size() * sizeof(std::uint32_t)),
+                     pattern.data(), GL_STATIC_DRAW);
+        constexpr auto stride = static_cast<GLsizei>(INSTANCE_BYTES);
+        for (GLuint loc = 0; loc < 4; ++loc)
+            glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              byte_offset(offsetof(SpriteInstance, pos)));
+        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride,
+                              byte_offset(offsetof(SpriteInstance, shade)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              byte_offset(offsetof(SpriteInstance, rect)));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              byte_offset(offsetof(SpriteInstance, uv)));
+        glBindVertexArray(0);
+    }
+    quads.scratch.clear();
+    for (const SpriteInstance& s : sprites)
+        quads.scratch.insert(quads.scratch.end(), 4, s);
+    glBindBuffer(GL_ARRAY_BUFFER, quads.vertices.get());
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(quads.scratch.size() * INSTANCE_BYTES),
+                    quads.scratch.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// Sprites first..end of `quads`: the corners come from gl_VertexID, which
+// is the index, as in the instanced strips.
+void draw_quads(const QuadSprites& quads, std::uint32_t first, std::uint32_t end) {
+    end = std::min(end, quads.count);
+    if (first >= end) return;
+    glBindVertexArray(quads.layout.get());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
+                   byte_offset(std::size_t{first} * 6 * sizeof(std::uint32_t)));
+}
+
 void blit(GLuint from, GLuint to, std::uint32_t w, std::uint32_t h, GLbitfield what) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
@@ -694,6 +749,8 @@ void MapRenderer::choose_sprites(const RotationCache& cache, const Uniforms& uni
     shown_statics_.indices = sprites_on_screen(cache.instances, first, end, uniforms.view_proj,
                                                width_, height_, uniforms.sprite_scale);
     upload_shown(shown_statics_, cache.instances, scratch, "sprite instances");
+    shown_spans_ = sprite_spans(cache.instances, shown_statics_.indices, uniforms.view_proj, width_,
+                                height_, uniforms.sprite_scale);
 }
 
 void MapRenderer::prepare_live(const RotationCache& cache, std::uint8_t rotation) {
@@ -718,8 +775,9 @@ void MapRenderer::prepare_live(const RotationCache& cache, std::uint8_t rotation
     }
     // The live sprites go among the static ones on screen at the same
     // places as among all of them.
-    stats_.sprite_draws = sprite_draws(ranges_among(live_.ranges, shown_statics_.indices),
-                                       static_cast<std::uint32_t>(shown_statics_.indices.size()));
+    live_among_ = ranges_among(live_.ranges, shown_statics_.indices);
+    stats_.sprite_draws =
+        sprite_draws(live_among_, static_cast<std::uint32_t>(shown_statics_.indices.size()));
 }
 
 void MapRenderer::begin_sprites(GLuint framebuffer, const RotationCache& cache) {
@@ -755,6 +813,38 @@ void MapRenderer::draw_statics_and_live(bool live) {
     for (const SpriteDraw& d : stats_.sprite_draws)
         draw_instances(layout, d.live ? live_buffer_.get() : shown_statics_.buffer.get(), d.first,
                        d.end);
+}
+
+void MapRenderer::draw_sprites_in_cells(const RotationCache& cache, const MovingCells& cells) {
+    // One list in painter's order, so one call where the separate runs of
+    // static and live sprites would take one each: the same sprites in the
+    // same order give the same pixels.
+    sprites_in_cells(cache.instances, shown_statics_.indices, shown_spans_, live_.instances,
+                     live_among_, cells, box_sprites_);
+    stats_.box_sprites = static_cast<std::uint32_t>(box_sprites_.size());
+    upload_quads(box_quads_, box_sprites_, "moving box sprites");
+    draw_quads(box_quads_, 0, box_quads_.count);
+}
+
+void MapRenderer::draw_moving_cells(const RotationCache& cache, const Uniforms& uniforms,
+                                    const PixelBox& box) {
+    // Inside the box, only the cells the moving sprites can touch show the
+    // frame's own colour; the rest shows the kept layer. So only the sprites
+    // that meet those cells are drawn, over the ground.
+    const MovingCells cells = moving_cells(live_.instances, uniforms.view_proj, width_, height_,
+                                           uniforms.sprite_scale, box);
+    stats_.moving_cells = cells.boxes;
+    copy_colour(ground_colour_.get(), ground_.get(), colour_.get(), frame_.get(), box);
+    begin_sprites(frame_.get(), cache);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(box.x), static_cast<GLint>(box.y), static_cast<GLsizei>(box.width),
+              static_cast<GLsizei>(box.height));
+    draw_sprites_in_cells(cache, cells);
+    glDisable(GL_SCISSOR_TEST);
+    end_sprites();
+    // Started now, so that the GPU draws them while the kept layer is
+    // copied out.
+    glFlush();
 }
 
 void MapRenderer::copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
@@ -875,16 +965,7 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
         shown_texture = kept_colour_.get();
         moving = sprites_box(live_.instances, uniforms.view_proj, width_, height_,
                              uniforms.sprite_scale);
-        if (moving) {
-            copy_colour(ground_colour_.get(), ground_.get(), colour_.get(), frame_.get(), *moving);
-            begin_sprites(frame_.get(), *cache);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(moving->x), static_cast<GLint>(moving->y),
-                      static_cast<GLsizei>(moving->width), static_cast<GLsizei>(moving->height));
-            draw_statics_and_live(true);
-            glDisable(GL_SCISSOR_TEST);
-            end_sprites();
-        }
+        if (moving) draw_moving_cells(*cache, uniforms, *moving);
     } else if (cache) {
         copy_colour(ground_colour_.get(), ground_.get(), colour_.get(), frame_.get(), whole);
         begin_sprites(frame_.get(), *cache);
@@ -907,11 +988,11 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     } else {
         blit(shown, target.framebuffer, tw, th, GL_COLOR_BUFFER_BIT);
     }
-    if (moving) {
-        const auto x0 = static_cast<GLint>(std::min(moving->x, tw));
-        const auto y0 = static_cast<GLint>(std::min(moving->y, th));
-        const auto x1 = static_cast<GLint>(std::min(moving->x + moving->width, tw));
-        const auto y1 = static_cast<GLint>(std::min(moving->y + moving->height, th));
+    for (const PixelBox& cell : stats_.moving_cells) {
+        const auto x0 = static_cast<GLint>(std::min(cell.x, tw));
+        const auto y0 = static_cast<GLint>(std::min(cell.y, th));
+        const auto x1 = static_cast<GLint>(std::min(cell.x + cell.width, tw));
+        const auto y1 = static_cast<GLint>(std::min(cell.y + cell.height, th));
         if (x0 < x1 && y0 < y1 && target_texture != 0) {
             glCopyImageSubData(colour_.get(), GL_TEXTURE_2D, 0, x0, y0, 0, target_texture,
                                GL_TEXTURE_2D, 0, x0, y0, 0, x1 - x0, y1 - y0, 1);

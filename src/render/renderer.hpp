@@ -7,9 +7,10 @@
 //
 // The ground is uploaded in square chunks, built when they first meet the
 // view, and drawn into a texture that is kept while the camera, the
-// animation counters and the scene stay unchanged: a frame with a still
-// camera then only copies it and draws the sprites. A pan by whole pixels
-// moves the kept layers and draws only the strips it uncovers.
+// animation counters and the scene stay unchanged, and so is a layer of the
+// static sprites over it: a frame with a still camera then copies that and
+// draws again only the cells the moving sprites can touch. A pan by whole
+// pixels moves the kept layers and draws only the strips it uncovers.
 
 #include <algorithm>
 #include <array>
@@ -55,6 +56,18 @@ struct ShownSprites {
     std::uint64_t capacity = 0;  // in instances
 };
 
+// Sprites uploaded as four vertices each, every vertex with the sprite's
+// attributes, and drawn as indexed triangles: software GL runs an instanced
+// draw once per instance, so a list of sprites costs it far more that way.
+struct QuadSprites {
+    gpu::VertexArray layout;
+    gpu::Buffer vertices;
+    gpu::Buffer indices;
+    std::uint64_t capacity = 0;  // in sprites
+    std::uint32_t count = 0;
+    std::vector<SpriteInstance> scratch;
+};
+
 // One uploaded square of the ground mesh.
 struct GroundChunk {
     gpu::VertexArray layout;
@@ -84,10 +97,14 @@ struct MapFrameStats {
     // the view, chosen again only when the view changed.
     std::uint32_t statics_drawn = 0;
     std::uint32_t shadows_drawn = 0;
+    // The static and live sprites drawn again inside the moving box.
+    std::uint32_t box_sprites = 0;
     bool sprites_chosen = false;
     bool statics_redrawn = false;
-    // The pixels drawn again for the moving sprites over the kept layers.
+    // The pixels drawn again for the moving sprites over the kept layers:
+    // those of the cells inside the box.
     std::optional<PixelBox> moving_box;
+    std::vector<PixelBox> moving_cells;
 };
 
 // Uploaded ground chunks kept at most (about 1 MB each), the least recently
@@ -168,6 +185,12 @@ class MapRenderer {
     void begin_sprites(GLuint framebuffer, const RotationCache& cache);
     void end_sprites();
     void draw_statics_and_live(bool live);
+    // The moving sprites and the static ones among them inside the box, in
+    // the cells they can touch, into the frame's own colour.
+    void draw_moving_cells(const RotationCache& cache, const Uniforms& uniforms,
+                           const PixelBox& box);
+    // The sprites that meet the cells, by one call.
+    void draw_sprites_in_cells(const RotationCache& cache, const MovingCells& cells);
     // Copies a box of one layer's colour into another, moved by dx, dy.
     void copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_texture, GLuint to_fb,
                      const PixelBox& box, std::int32_t dx = 0, std::int32_t dy = 0);
@@ -201,6 +224,12 @@ class MapRenderer {
     std::uint64_t live_capacity_ = 0;
     ShownSprites shown_statics_;
     ShownSprites shown_shadows_;
+    std::vector<SpriteSpan> shown_spans_;    // of the shown static sprites
+    std::vector<std::uint32_t> live_among_;  // live insertion points among them
+    // The sprites that can draw into the moving box, merged in painter's
+    // order and drawn by one call.
+    std::vector<SpriteInstance> box_sprites_;
+    QuadSprites box_quads_;
     std::optional<Uniforms> shown_for_;  // the view they were chosen for
 
     // Ground chunks by index into `chunks_`.

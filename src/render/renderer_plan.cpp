@@ -224,12 +224,10 @@ namespace {
 // Half a pixel of snapping and a pixel to spare on every side.
 constexpr float QUAD_MARGIN = 1.5f;
 
-// The screen pixels a sprite's quad spans, GL's y up, before snapping.
-struct QuadSpan {
-    float x0, x1, y0, y1;
-};
+}  // namespace
 
-QuadSpan quad_span(const SpriteInstance& s, const Mat4& m, float w, float h, float sprite_scale) {
+SpriteSpan sprite_span(const SpriteInstance& s, const Mat4& m, float w, float h,
+                       float sprite_scale) {
     const auto& p = s.pos;
     const float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
     const float ax = ((m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12]) / cw * 0.5f + 0.5f) * w;
@@ -242,8 +240,10 @@ QuadSpan quad_span(const SpriteInstance& s, const Mat4& m, float w, float h, flo
     return {std::fmin(x0, x1), std::fmax(x0, x1), std::fmin(y0, y1), std::fmax(y0, y1)};
 }
 
+namespace {
+
 // Written so that NaN leaves the sprite out.
-bool reaches_screen(const QuadSpan& q, float w, float h) {
+bool reaches_screen(const SpriteSpan& q, float w, float h) {
     return q.x1 > -QUAD_MARGIN && q.x0 < w + QUAD_MARGIN && q.y1 > -QUAD_MARGIN &&
            q.y0 < h + QUAD_MARGIN;
 }
@@ -258,7 +258,7 @@ std::vector<std::uint32_t> sprites_on_screen(std::span<const SpriteInstance> ins
     end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(instances.size()));
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (std::uint32_t i = first; i < end; ++i)
-        if (reaches_screen(quad_span(instances[i], m, w, h, sprite_scale), w, h))
+        if (reaches_screen(sprite_span(instances[i], m, w, h, sprite_scale), w, h))
             shown.push_back(i);
     return shown;
 }
@@ -268,7 +268,7 @@ std::optional<PixelBox> sprites_box(std::span<const SpriteInstance> instances, c
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
     for (const SpriteInstance& s : instances) {
-        const QuadSpan q = quad_span(s, m, w, h, sprite_scale);
+        const SpriteSpan q = sprite_span(s, m, w, h, sprite_scale);
         if (!reaches_screen(q, w, h)) continue;
         x0 = std::fmin(x0, q.x0);
         x1 = std::fmax(x1, q.x1);
@@ -287,6 +287,163 @@ std::optional<PixelBox> sprites_box(std::span<const SpriteInstance> instances, c
     box.height = clamp_to(std::ceil(y1 + QUAD_MARGIN), h) - box.y;
     if (box.width == 0 || box.height == 0) return std::nullopt;
     return box;
+}
+
+std::vector<SpriteSpan> sprite_spans(std::span<const SpriteInstance> instances,
+                                     std::span<const std::uint32_t> shown, const Mat4& m,
+                                     std::uint32_t width, std::uint32_t height,
+                                     float sprite_scale) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    std::vector<SpriteSpan> spans;
+    spans.reserve(shown.size());
+    for (const std::uint32_t i : shown)
+        spans.push_back(sprite_span(instances[i], m, w, h, sprite_scale));
+    return spans;
+}
+
+bool span_meets_box(const SpriteSpan& q, const PixelBox& box) {
+    // Written so that NaN leaves the sprite out.
+    const auto x = static_cast<float>(box.x), y = static_cast<float>(box.y);
+    return q.x1 + QUAD_MARGIN > x && q.x0 - QUAD_MARGIN < x + static_cast<float>(box.width) &&
+           q.y1 + QUAD_MARGIN > y && q.y0 - QUAD_MARGIN < y + static_cast<float>(box.height);
+}
+
+namespace {
+
+// The cell of a pixel coordinate, clamped to cells lo..hi - 1, counted from
+// lo; NaN gives the first.
+std::uint32_t cell_of(float v, std::uint32_t lo, std::uint32_t hi) {
+    const float c = std::floor(v / static_cast<float>(MOVING_CELL));
+    const float clamped =
+        std::fmin(std::fmax(c, static_cast<float>(lo)), static_cast<float>(hi - 1));
+    return static_cast<std::uint32_t>(clamped) - lo;
+}
+
+struct CellRange {
+    std::uint32_t x0, x1, y0, y1;  // inclusive, counted from the grid's first cell
+};
+
+CellRange cells_of(const SpriteSpan& q, const MovingCells& g) {
+    const std::uint32_t cx1 = g.first_column + g.columns, cy1 = g.first_row + g.rows;
+    return {cell_of(q.x0 - QUAD_MARGIN, g.first_column, cx1),
+            cell_of(q.x1 + QUAD_MARGIN, g.first_column, cx1),
+            cell_of(q.y0 - QUAD_MARGIN, g.first_row, cy1),
+            cell_of(q.y1 + QUAD_MARGIN, g.first_row, cy1)};
+}
+
+// Merges the touched cells into rectangles cut to the box.
+void merge_cells(MovingCells& g, const PixelBox& box) {
+    // Runs of each row; a run with the same columns as one of the row below
+    // (still open) makes that rectangle a row taller.
+    struct Open {
+        std::uint32_t first, end;  // columns
+        std::size_t at;            // in `boxes`
+    };
+    std::vector<Open> open, next;
+    const std::uint32_t right = box.x + box.width, top = box.y + box.height;
+    for (std::uint32_t y = 0; y < g.rows; ++y) {
+        next.clear();
+        const std::uint8_t* row = g.touched.data() + std::size_t{y} * g.columns;
+        const std::uint32_t py0 = std::max((g.first_row + y) * MOVING_CELL, box.y);
+        const std::uint32_t py1 = std::min((g.first_row + y + 1) * MOVING_CELL, top);
+        std::size_t o = 0;
+        for (std::uint32_t x = 0; x < g.columns;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            std::uint32_t end = x;
+            while (end < g.columns && row[end])
+                ++end;
+            while (o < open.size() && open[o].first < x)
+                ++o;
+            if (o < open.size() && open[o].first == x && open[o].end == end) {
+                PixelBox& grown = g.boxes[open[o].at];
+                grown.height = py1 - grown.y;
+                next.push_back(open[o]);
+            } else {
+                const std::uint32_t px0 = std::max((g.first_column + x) * MOVING_CELL, box.x);
+                const std::uint32_t px1 = std::min((g.first_column + end) * MOVING_CELL, right);
+                next.push_back({x, end, g.boxes.size()});
+                g.boxes.push_back({px0, py0, px1 - px0, py1 - py0});
+            }
+            x = end;
+        }
+        std::swap(open, next);
+    }
+    if (g.boxes.empty()) return;
+    std::uint32_t x0 = right, y0 = top, x1 = 0, y1 = 0;
+    for (const PixelBox& b : g.boxes) {
+        x0 = std::min(x0, b.x);
+        y0 = std::min(y0, b.y);
+        x1 = std::max(x1, b.x + b.width);
+        y1 = std::max(y1, b.y + b.height);
+    }
+    g.bounds = {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+MovingCells moving_cells(std::span<const SpriteInstance> instances, const Mat4& m,
+                         std::uint32_t width, std::uint32_t height, float sprite_scale,
+                         const PixelBox& box) {
+    MovingCells g;
+    if (box.width == 0 || box.height == 0) return g;
+    g.first_column = box.x / MOVING_CELL;
+    g.first_row = box.y / MOVING_CELL;
+    g.columns = (box.x + box.width + MOVING_CELL - 1) / MOVING_CELL - g.first_column;
+    g.rows = (box.y + box.height + MOVING_CELL - 1) / MOVING_CELL - g.first_row;
+    g.touched.assign(std::size_t{g.columns} * g.rows, 0);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (const SpriteInstance& s : instances) {
+        const SpriteSpan q = sprite_span(s, m, w, h, sprite_scale);
+        if (!reaches_screen(q, w, h) || !span_meets_box(q, box)) continue;
+        const CellRange r = cells_of(q, g);
+        for (std::uint32_t y = r.y0; y <= r.y1; ++y)
+            std::fill_n(g.touched.begin() + static_cast<std::ptrdiff_t>(y) * g.columns + r.x0,
+                        r.x1 - r.x0 + 1, std::uint8_t{1});
+    }
+    merge_cells(g, box);
+    return g;
+}
+
+bool span_meets_cells(const SpriteSpan& q, const MovingCells& g) {
+    if (g.boxes.empty() || !span_meets_box(q, g.bounds)) return false;
+    const CellRange r = cells_of(q, g);
+    for (std::uint32_t y = r.y0; y <= r.y1; ++y) {
+        const std::uint8_t* row = g.touched.data() + std::size_t{y} * g.columns;
+        if (std::any_of(row + r.x0, row + r.x1 + 1, [](std::uint8_t t) { return t != 0; }))
+            return true;
+    }
+    return false;
+}
+
+void sprites_in_cells(std::span<const SpriteInstance> statics, std::span<const std::uint32_t> shown,
+                      std::span<const SpriteSpan> spans, std::span<const SpriteInstance> live,
+                      std::span<const std::uint32_t> ranges, const MovingCells& cells,
+                      std::vector<SpriteInstance>& out) {
+    out.clear();
+    if (cells.boxes.empty()) return;
+    const std::size_t count = std::min(shown.size(), spans.size());
+    std::size_t d = 0;
+    const auto statics_until = [&](std::size_t end) {
+        for (end = std::min(end, count); d < end; ++d)
+            if (span_meets_cells(spans[d], cells)) out.push_back(statics[shown[d]]);
+    };
+    for (std::size_t e = 0; e < live.size(); ++e) {
+        statics_until(e < ranges.size() ? ranges[e] : count);
+        out.push_back(live[e]);
+    }
+    statics_until(count);
+}
+
+std::vector<std::uint32_t> sprite_quad_indices(std::uint32_t sprites) {
+    std::vector<std::uint32_t> indices;
+    indices.reserve(std::size_t{sprites} * 6);
+    for (std::uint32_t k = 0; k < sprites; ++k)
+        for (const std::uint32_t c : {0u, 1u, 2u, 2u, 1u, 3u})
+            indices.push_back(k * 4 + c);
+    return indices;
 }
 
 std::vector<std::uint32_t> ranges_among(std::span<const std::uint32_t> ranges,

@@ -187,6 +187,70 @@ std::optional<PixelBox> sprites_box(std::span<const SpriteInstance> instances,
                                     const Mat4& view_proj, std::uint32_t width,
                                     std::uint32_t height, float sprite_scale);
 
+// The screen pixels a sprite's quad spans, GL's y up, before its anchor is
+// snapped to the pixel grid.
+struct SpriteSpan {
+    float x0 = 0.0f;
+    float x1 = 0.0f;
+    float y0 = 0.0f;
+    float y1 = 0.0f;
+};
+SpriteSpan sprite_span(const SpriteInstance& s, const Mat4& view_proj, float width, float height,
+                       float sprite_scale);
+// The spans of the instances `shown` (indices into `instances`), in order.
+std::vector<SpriteSpan> sprite_spans(std::span<const SpriteInstance> instances,
+                                     std::span<const std::uint32_t> shown, const Mat4& view_proj,
+                                     std::uint32_t width, std::uint32_t height, float sprite_scale);
+// Whether a quad of that span can touch a pixel of the box (with the margin
+// of `sprites_on_screen`); never for NaN.
+bool span_meets_box(const SpriteSpan& span, const PixelBox& box);
+
+// The moving sprites' pixels are redrawn in square cells of this many pixels
+// on a grid from pixel (0, 0); a multiple of the software rasteriser's 4 x 4
+// blocks, so that a cell left out costs it nothing.
+inline constexpr std::uint32_t MOVING_CELL = 16;
+
+// The cells inside a box that the quads of a list can touch (with the margin
+// of `sprites_on_screen`).
+struct MovingCells {
+    // The grid's first cell column and row, counted from pixel (0, 0), and
+    // its size in cells; per cell, row-major, whether a quad touches it.
+    std::uint32_t first_column = 0;
+    std::uint32_t first_row = 0;
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+    std::vector<std::uint8_t> touched;
+    // The touched cells cut to the box: each row of cells in runs, runs of
+    // the same columns in successive rows merged into one rectangle. They
+    // start in ascending rows, and never overlap.
+    std::vector<PixelBox> boxes;
+    PixelBox bounds;  // of the boxes
+};
+MovingCells moving_cells(std::span<const SpriteInstance> instances, const Mat4& view_proj,
+                         std::uint32_t width, std::uint32_t height, float sprite_scale,
+                         const PixelBox& box);
+
+// Whether a quad of that span can touch a touched cell; never for NaN.
+bool span_meets_cells(const SpriteSpan& span, const MovingCells& cells);
+
+// Every sprite that can draw into the touched cells, static and live in one
+// list in painter's order, to be drawn by one call: the static sprites
+// `shown` (indices into `statics`, their spans in `spans`) whose quads meet
+// a touched cell, with each live sprite placed before the shown static sprite
+// its insertion point `ranges` (among `shown`) names. The sprites left out
+// draw only outside the cells, so inside them the pixels are those of every
+// sprite drawn. `out` is cleared first; no touched cell gives no sprites.
+void sprites_in_cells(std::span<const SpriteInstance> statics, std::span<const std::uint32_t> shown,
+                      std::span<const SpriteSpan> spans, std::span<const SpriteInstance> live,
+                      std::span<const std::uint32_t> ranges, const MovingCells& cells,
+                      std::vector<SpriteInstance>& out);
+
+// The indices that draw `sprites` sprites of four vertices each (sprite k
+// at vertices 4k..4k+3) as triangles: per sprite (4k, 4k+1, 4k+2) and
+// (4k+2, 4k+1, 4k+3), the two triangles its 4-vertex strip is made of, in
+// the strip's own vertex order.
+std::vector<std::uint32_t> sprite_quad_indices(std::uint32_t sprites);
+
 // The live sprites' insertion points among the whole static list, turned into
 // insertion points among the static sprites `shown` (ascending indices).
 std::vector<std::uint32_t> ranges_among(std::span<const std::uint32_t> ranges,

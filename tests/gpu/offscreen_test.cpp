@@ -196,6 +196,50 @@ TEST_F(OffscreenTest, ReleasingAContextLeavesTheOthersWorking) {
     EXPECT_EQ(pixel(*pixels, 4, 3, 3), (Rgba{255, 255, 255, 255}));
 }
 
+// Frames drawn one after another keep their target and pixel memory while
+// the size stays; a new size or a failed frame makes a new target.
+TEST_F(OffscreenTest, KeptFramesReuseTheirTargetWhileTheSizeStays) {
+    OffscreenFrames frames;
+    Context& context = *test_context();
+    const auto frame = [&](std::uint32_t w, std::uint32_t h, Linear colour, GLuint& seen) {
+        return frames.render(
+            context,
+            [&](const Target& target) {
+                seen = target.framebuffer;
+                clear(colour);
+            },
+            w, h);
+    };
+    GLuint first = 0, second = 0, third = 0;
+    auto white = frame(16, 4, {1, 1, 1, 1}, first);
+    ASSERT_TRUE(white.has_value()) << error_text(white.error());
+    const std::uint8_t* memory = white->data();
+    auto black = frame(16, 4, {0, 0, 0, 1}, second);
+    ASSERT_TRUE(black.has_value()) << error_text(black.error());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(black->data(), memory);
+    ASSERT_EQ(black->size(), 16u * 4 * 4);
+    EXPECT_EQ((Rgba{(*black)[60], (*black)[61], (*black)[62], (*black)[63]}), (Rgba{0, 0, 0, 255}));
+    EXPECT_TRUE(glIsFramebuffer(first));
+
+    auto wide = frame(1000, 3, {1, 1, 1, 1}, third);
+    ASSERT_TRUE(wide.has_value()) << error_text(wide.error());
+    EXPECT_EQ(wide->size(), 1000u * 4 * 3);
+    EXPECT_EQ((Rgba{(*wide)[0], (*wide)[1], (*wide)[2], (*wide)[3]}), (Rgba{255, 255, 255, 255}));
+
+    // A failed frame leaves no target; the next one draws again.
+    auto failed = frames.render(
+        context, [](const Target&) { glEnable(0xFFFF); }, 1000, 3);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(error_text(failed.error()), "drawing the frame failed: GL_INVALID_ENUM");
+    EXPECT_FALSE(glIsFramebuffer(third));
+    auto after = frame(1000, 3, {1, 1, 1, 1}, third);
+    ASSERT_TRUE(after.has_value()) << error_text(after.error());
+    const std::vector<std::uint8_t> taken = frames.take_pixels();
+    EXPECT_EQ(taken.size(), 1000u * 4 * 3);
+    EXPECT_EQ(taken[4 * 999], 255);
+}
+
 // The target is labelled while drawing, and released by the end of the call.
 TEST_F(OffscreenTest, TargetIsLabelledAndReleased) {
     GLuint framebuffer = 0;

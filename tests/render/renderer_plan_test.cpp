@@ -242,6 +242,112 @@ TEST(MapDrawPlan, OnlySpritesReachingTheScreen) {
               (std::vector<std::uint32_t>{0, 1, 2, 3, 3}));
 }
 
+// A 20 x 20 sprite standing on the ground point under a pixel, centred
+// across it: at scale 0.5 its quad spans x - 5..x + 5 and y..y + 10.
+SpriteInstance standing_at(const Mat4& m, float px, float py) {
+    const auto p = ground_at(m, px, py, 400, 300);
+    SpriteInstance i;
+    i.pos = {p[0], 0.0f, p[1]};
+    i.rect = {-10, -20, 20, 20};
+    i.uv = {px, py, 0, 0};  // names it
+    return i;
+}
+
+TEST(MapDrawPlan, MovingCellsCoverTheMovingSpritesOnly) {
+    const Mat4 m = half_scale_view(0);
+    // Two sprites far apart: the 16-pixel cells each can touch, margin
+    // included, cut to the box of both.
+    const std::vector<SpriteInstance> two{standing_at(m, 200, 150), standing_at(m, 100, 50)};
+    const PixelBox box{93, 48, 114, 114};
+    ASSERT_EQ(sprites_box(two, m, 400, 300, 0.5f), box);
+    const MovingCells cells = moving_cells(two, m, 400, 300, 0.5f, box);
+    EXPECT_EQ(cells.boxes, (std::vector<PixelBox>{{93, 48, 19, 16}, {192, 144, 15, 18}}));
+    EXPECT_EQ(cells.bounds, (PixelBox{93, 48, 114, 114}));
+    EXPECT_TRUE(moving_cells(two, m, 400, 300, 0.5f, PixelBox{}).boxes.empty());
+
+    // Static sprites meet the cells only where a moving one can draw.
+    const struct {
+        float px, py;
+        bool meets;
+    } statics[] = {{205, 140, true}, {150, 100, false}, {95, 58, true}, {120, 160, false}};
+    for (const auto& c : statics) {
+        const SpriteSpan span = sprite_span(standing_at(m, c.px, c.py), m, 400, 300, 0.5f);
+        EXPECT_EQ(span_meets_cells(span, cells), c.meets) << c.px << " " << c.py;
+    }
+    SpriteInstance lost = standing_at(m, 200, 150);
+    lost.pos[0] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(span_meets_cells(sprite_span(lost, m, 400, 300, 0.5f), cells));
+
+    // A crowd: the rectangles never overlap, stay inside the box, and hold
+    // every pixel a quad can touch.
+    std::vector<SpriteInstance> crowd;
+    for (int k = 0; k < 60; ++k) {
+        const float t = static_cast<float>(k) * 0.37f;
+        crowd.push_back(standing_at(m, 200 + std::cos(t) * (30 + k % 7 * 9),
+                                    140 + std::sin(t) * (20 + k % 5 * 11)));
+    }
+    const auto crowd_box = sprites_box(crowd, m, 400, 300, 0.5f);
+    ASSERT_TRUE(crowd_box.has_value());
+    const MovingCells many = moving_cells(crowd, m, 400, 300, 0.5f, *crowd_box);
+    std::vector<int> covered(400 * 300, 0);
+    std::uint64_t area = 0;
+    for (const PixelBox& b : many.boxes) {
+        EXPECT_GE(b.x, crowd_box->x);
+        EXPECT_GE(b.y, crowd_box->y);
+        EXPECT_LE(b.x + b.width, crowd_box->x + crowd_box->width);
+        EXPECT_LE(b.y + b.height, crowd_box->y + crowd_box->height);
+        area += std::uint64_t{b.width} * b.height;
+        for (std::uint32_t y = b.y; y < b.y + b.height; ++y)
+            for (std::uint32_t x = b.x; x < b.x + b.width; ++x)
+                ++covered[y * 400 + x];
+    }
+    EXPECT_LT(area, std::uint64_t{crowd_box->width} * crowd_box->height);
+    std::size_t overlaps = 0, missed = 0;
+    for (const int c : covered)
+        overlaps += c > 1;
+    for (const SpriteInstance& i : crowd) {
+        const SpriteSpan q = sprite_span(i, m, 400, 300, 0.5f);
+        for (int y = static_cast<int>(std::floor(q.y0 - 1)); y < q.y1 + 1; ++y)
+            for (int x = static_cast<int>(std::floor(q.x0 - 1)); x < q.x1 + 1; ++x)
+                missed += covered[static_cast<std::size_t>(y) * 400 + x] == 0;
+    }
+    EXPECT_EQ(overlaps, 0u);
+    EXPECT_EQ(missed, 0u);
+}
+
+TEST(MapDrawPlan, SpritesInTheCellsInPaintersOrder) {
+    const Mat4 m = half_scale_view(0);
+    const std::vector<SpriteInstance> live{standing_at(m, 200, 150), standing_at(m, 100, 50)};
+    const MovingCells cells = moving_cells(live, m, 400, 300, 0.5f, PixelBox{93, 48, 114, 114});
+    // Static sprites 1..4 of the list are on screen; 1 and 3 meet a cell.
+    const std::vector<SpriteInstance> statics{standing_at(m, 0, 0), standing_at(m, 205, 140),
+                                              standing_at(m, 150, 100), standing_at(m, 95, 58),
+                                              standing_at(m, 120, 160)};
+    const std::vector<std::uint32_t> shown{1, 2, 3, 4};
+    const std::vector<SpriteSpan> spans = sprite_spans(statics, shown, m, 400, 300, 0.5f);
+    const auto order = [&](std::vector<std::uint32_t> ranges) {
+        std::vector<SpriteInstance> out{statics[0]};  // cleared first
+        sprites_in_cells(statics, shown, spans, live, ranges, cells, out);
+        std::vector<std::array<float, 2>> names;
+        for (const SpriteInstance& i : out)
+            names.push_back({i.uv[0], i.uv[1]});
+        return names;
+    };
+    using Names = std::vector<std::array<float, 2>>;
+    // Each live sprite goes before the shown static sprite its range names.
+    EXPECT_EQ(order({1, 3}), (Names{{205, 140}, {200, 150}, {95, 58}, {100, 50}}));
+    EXPECT_EQ(order({0, 0}), (Names{{200, 150}, {100, 50}, {205, 140}, {95, 58}}));
+    EXPECT_EQ(order({4, 4}), (Names{{205, 140}, {95, 58}, {200, 150}, {100, 50}}));
+    // No touched cell, nothing to draw.
+    std::vector<SpriteInstance> out{statics[0]};
+    sprites_in_cells(statics, shown, spans, live, {{1, 3}}, MovingCells{}, out);
+    EXPECT_TRUE(out.empty());
+    // Drawn as indexed triangles, each sprite's two in its strip's order.
+    EXPECT_EQ(sprite_quad_indices(2),
+              (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    EXPECT_TRUE(sprite_quad_indices(0).empty());
+}
+
 TEST(MapDrawPlan, LiveCapacityGrowsInPowersOfTwo) {
     struct Case {
         std::uint64_t capacity, count, want;

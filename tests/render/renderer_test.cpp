@@ -332,6 +332,54 @@ TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
     EXPECT_NE(again.pixels, first.pixels);
 }
 
+// Cars and smoke among the trees and buildings, moving on over kept layers:
+// only the cells they can touch are drawn again, from the ground up, with
+// only the static sprites that meet those cells, and the frame is that of a
+// renderer that draws everything.
+TEST_F(MapRendererTest, MovingSpritesAreRedrawnOnlyInTheirCells) {
+    const GoldenScene g = golden_scene();
+    LiveObjects live;
+    // In the south half, away from most of the trees and buildings.
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        const float x = 0.3f + static_cast<float>(k % 4) * 0.95f;
+        const float y = 2.5f + static_cast<float>(k / 4);
+        live.cars.push_back(
+            {k + 1, x, y, static_cast<std::uint8_t>(k % 2), static_cast<std::uint8_t>(k % 8)});
+        if (k % 3 == 0) live.anims.push_back({k + 1, x, y, 8, 0, static_cast<std::uint8_t>(k)});
+    }
+    for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+        Camera cam = centred(2, 2, 1.0f);
+        cam.rotation = rotation;
+        MapRenderer kept = make_renderer(g.scene);
+        kept.set_live_objects(live);
+        draw_map(kept, cam, 480, 320);
+        LiveObjects moved = live;
+        for (LiveCar& car : moved.cars)
+            car.x += 0.07f;
+        for (LiveAnim& a : moved.anims)
+            a.y -= 0.05f;
+        kept.set_live_objects(moved);
+        const RgbaImage again = draw_map(kept, cam, 480, 320);
+        const MapFrameStats& stats = kept.last_frame();
+        EXPECT_FALSE(stats.statics_redrawn);
+        ASSERT_TRUE(stats.moving_box.has_value());
+        std::uint64_t cells = 0;
+        for (const PixelBox& c : stats.moving_cells)
+            cells += std::uint64_t{c.width} * c.height;
+        EXPECT_GT(cells, 0u);
+        EXPECT_LT(cells, std::uint64_t{stats.moving_box->width} * stats.moving_box->height);
+        const auto live_count = moved.cars.size() + moved.anims.size();
+        EXPECT_GT(stats.box_sprites, live_count);
+        EXPECT_LT(stats.box_sprites, stats.statics_drawn + live_count);
+
+        MapRenderer fresh = make_renderer(g.scene);
+        fresh.keep_unchanged_layers(false);
+        fresh.set_live_objects(moved);
+        const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+        EXPECT_EQ(again.pixels, drawn.pixels) << int{rotation};
+    }
+}
+
 TEST_F(MapRendererTest, ShiftedGroundGivesTheSamePixelsAsARedrawnOne) {
     // Close enough that the map fills the view to its edges.
     const GoldenScene g = golden_scene();
