@@ -47,6 +47,23 @@ struct RouteCells {
     std::uint16_t flags = 0;
 };
 
+// The route block of one train with its extras and step count looked up
+// once, for a routine that reads and writes several of its cells. Valid
+// while no train's extras are added or removed and its `route_steps` stays.
+struct TrainRoute {
+    formats::TrainExtras* extras = nullptr;
+    std::uint32_t n = 0;
+
+    // All columns of step i; zeros past the end, as `route_get` reads them.
+    RouteCells step(std::uint32_t i) const;
+    // The low byte of step i's flags; 0 unless the whole cell lies inside.
+    std::uint8_t flags_low(std::uint32_t i) const {
+        if (!extras || i >= n) return 0;
+        const std::size_t at = std::size_t{6} * n + std::size_t{2} * i;
+        return at + 2 <= extras->route.size() ? extras->route[at] : 0;
+    }
+};
+
 struct TrainStepView {
     formats::Map& map;
     const formats::ExeTables* tables;
@@ -136,14 +153,21 @@ struct TrainStepView {
     RouteCells route_step(std::int32_t train, std::uint32_t i) const;
     void route_set(std::int32_t train, RouteColumn column, std::uint32_t i, std::uint32_t value);
     std::uint8_t route_flags_low(std::int32_t train, std::uint32_t i) const {
-        const std::uint32_t n = route_len(train);
-        const formats::TrainExtras* e = extras(train);
-        if (!e || i >= n) return 0;
-        // The low byte of the u16 cell; 0 unless the whole cell lies inside.
-        const std::size_t at = std::size_t{6} * n + std::size_t{2} * i;
-        return at + 2 <= e->route.size() ? e->route[at] : 0;
+        return route_of(train).flags_low(i);
     }
-    void route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value);
+    void route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value) {
+        route_set_flags_low(route_of(train), train, i, value);
+    }
+    // The train's route block, one look-up of the train and its extras.
+    TrainRoute route_of(std::int32_t train) const {
+        const std::int32_t steps = read(TrainRecord::route_steps, train);
+        return {const_cast<formats::TrainExtras*>(extras(train)),
+                static_cast<std::uint32_t>(std::max(0, steps))};
+    }
+    // Writes the low byte of step i's flags of the train's route `r`; a step
+    // past the route changes nothing and is noted.
+    void route_set_flags_low(const TrainRoute& r, std::int32_t train, std::uint32_t i,
+                             std::uint8_t value);
     void route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x, std::uint16_t y,
                         std::uint8_t dir_a, std::uint8_t dir_b);
 

@@ -316,9 +316,7 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
 bool train_route_current(const TrainStepView& view, std::int32_t car, std::int32_t train) {
     const auto t = find_record<TrainRecord>(view.map, train);
     if (!t) return true;
-    if (t->get(T::route_flag) == 0 || t->get(T::route_count) == 0) return true;
-    const std::int32_t index = car > 0 ? view.read(C::route_index, car) : 0;
-    return index == t->get(T::route_tail);
+    return train_route_current(*t, car > 0 ? view.read(C::route_index, car) : 0);
 }
 
 std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int64_t distance) {
