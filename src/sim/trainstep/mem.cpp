@@ -183,12 +183,7 @@ std::uint32_t TrainStepView::route_get(std::int32_t train, RouteColumn column,
     return route_cell_value(e->route, column, n, i);
 }
 
-RouteCells TrainStepView::route_step(std::int32_t train, std::uint32_t i) const {
-    return route_of(train).step(i);
-}
-
-RouteCells TrainRoute::step(std::uint32_t i) const {
-    if (!extras || i >= n) return {};
+RouteCells TrainRoute::step_cut(std::uint32_t i) const {
     const auto cell = [&](RouteColumn c) { return route_cell_value(extras->route, c, n, i); };
     return {static_cast<std::uint16_t>(cell(RouteColumn::X)),
             static_cast<std::uint16_t>(cell(RouteColumn::Y)),

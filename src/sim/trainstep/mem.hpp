@@ -55,7 +55,20 @@ struct TrainRoute {
     std::uint32_t n = 0;
 
     // All columns of step i; zeros past the end, as `route_get` reads them.
-    RouteCells step(std::uint32_t i) const;
+    // Inline for a block that holds the step's last cell, and so all five.
+    RouteCells step(std::uint32_t i) const {
+        if (!extras || i >= n) return {};
+        const formats::Bytes& r = extras->route;
+        const std::size_t flags = std::size_t{6} * n + std::size_t{2} * i;
+        if (flags + 2 > r.size()) return step_cut(i);
+        const auto u16 = [&](std::size_t at) {
+            return static_cast<std::uint16_t>(r[at] | (r[at + 1] << 8));
+        };
+        return {u16(std::size_t{2} * i), u16(std::size_t{2} * (n + i)), r[std::size_t{4} * n + i],
+                r[std::size_t{5} * n + i], u16(flags)};
+    }
+    // `step` of a block cut short, each cell checked on its own.
+    RouteCells step_cut(std::uint32_t i) const;
     // The low byte of step i's flags; 0 unless the whole cell lies inside.
     std::uint8_t flags_low(std::uint32_t i) const {
         if (!extras || i >= n) return 0;
@@ -150,7 +163,9 @@ struct TrainStepView {
     // Step i of a route column; 0 past the end.
     std::uint32_t route_get(std::int32_t train, RouteColumn column, std::uint32_t i) const;
     // All columns of step i with one look-up of the train and its extras.
-    RouteCells route_step(std::int32_t train, std::uint32_t i) const;
+    RouteCells route_step(std::int32_t train, std::uint32_t i) const {
+        return route_of(train).step(i);
+    }
     void route_set(std::int32_t train, RouteColumn column, std::uint32_t i, std::uint32_t value);
     std::uint8_t route_flags_low(std::int32_t train, std::uint32_t i) const {
         return route_of(train).flags_low(i);

@@ -1,5 +1,6 @@
 #include "sim/trainstep/motion.hpp"
 
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -266,22 +267,23 @@ void train_set_may_run(TrainStepView& view, std::int32_t train, std::uint8_t val
 std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int32_t x,
                                                    std::int32_t y, std::int32_t key, std::uint8_t a,
                                                    std::uint8_t b) {
-    const std::uint8_t own = key > 0 ? view.read(T::incident_mark, key) : 0;
     const auto piece = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
-    const std::uint32_t bits = piece ? piece->get(K::dirs) : 0;
-    const bool station = piece && (piece->get(K::track_flags) & K::flag_double) != 0;
+    if (!piece) return {false, 0};
+    const std::uint32_t bits = piece->get(K::dirs);
+    const bool station = (piece->get(K::track_flags) & K::flag_double) != 0;
     const auto k16 = static_cast<std::uint16_t>(key);
     struct Occupant {
         std::uint16_t id;
         std::uint8_t in, out;
     };
-    std::array<Occupant, 2> slots{};
-    if (piece) {
-        slots[0] = {piece->get(K::occupant_a), piece->get(K::occupant_a_dir_in),
-                    piece->get(K::occupant_a_dir_out)};
-        slots[1] = {piece->get(K::occupant_b), piece->get(K::occupant_b_dir_in),
-                    piece->get(K::occupant_b_dir_out)};
-    }
+    const std::array<Occupant, 2> slots{
+        Occupant{piece->get(K::occupant_a), piece->get(K::occupant_a_dir_in),
+                 piece->get(K::occupant_a_dir_out)},
+        Occupant{piece->get(K::occupant_b), piece->get(K::occupant_b_dir_in),
+                 piece->get(K::occupant_b_dir_out)}};
+    // The right of way of the asking train, read at the first conflict: most
+    // pieces a train enters are free.
+    std::optional<std::uint8_t> own;
     for (std::size_t i = 0; i < (station ? 2u : 1u); ++i) {
         const Occupant o = slots[i];
         if (o.id == 0 || o.id == k16) continue;
@@ -303,8 +305,9 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
             }
         }
         if (!conflict) continue;
-        if (own < 2) return {true, o.id};
-        if (!find_record<TrainRecord>(view.map, o.id) || own > view.read(T::incident_mark, o.id)) {
+        if (!own) own = key > 0 ? view.read(T::incident_mark, key) : 0;
+        if (*own < 2) return {true, o.id};
+        if (!find_record<TrainRecord>(view.map, o.id) || *own > view.read(T::incident_mark, o.id)) {
             train_set_state(view, o.id, true, 1, STATE_WAIT_TRACK);
             continue;
         }
@@ -470,10 +473,12 @@ void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot
         p->set(use_b ? K::occupant_b_dir_out : K::occupant_a_dir_out, s.b);
     }
     const std::uint16_t head = p->get(K::occupancy);
-    formats::Bytes rec(Claim::size, 0);
-    rec[0] = s.b;
-    formats::store_le(rec, 1, key);
-    formats::store_le(rec, 3, head);
+    // Built in place: a claim is made for every slot a train enters.
+    std::array<std::uint8_t, Claim::size> rec{};
+    const auto r = record_span<Claim>(view.map, rec);
+    r.set(Claim::exit_dir, s.b);
+    r.set(Claim::key, key);
+    r.set(Claim::next_claim, head);
     const auto id = pool_alloc(view.map, PoolKind::P80, rec);
     if (!id) return view.note_violation("claim_pool", "no claim record could be made");
     // The allocation may have moved the pools: find the piece again.
