@@ -175,7 +175,10 @@ struct TrainStepView {
     }
     // The train's route block, one look-up of the train and its extras.
     TrainRoute route_of(std::int32_t train) const {
-        const std::int32_t steps = read(TrainRecord::route_steps, train);
+        return route_of(train, read(TrainRecord::route_steps, train));
+    }
+    // The same with the train's `route_steps` already read.
+    TrainRoute route_of(std::int32_t train, std::int32_t steps) const {
         return {const_cast<formats::TrainExtras*>(extras(train)),
                 static_cast<std::uint32_t>(std::max(0, steps))};
     }
@@ -223,6 +226,39 @@ struct TrainStepView {
                       RouteColumn column, std::uint32_t i, std::uint32_t value);
     void note_outside(std::optional<PoolKind> kind, std::int32_t id);
     void note_violation(std::string_view key, std::string_view text);
+};
+
+// One record looked up once and then read and written as the view's `read`
+// and `write` do: an absent record reads 0 and a write to it, or past its
+// end, changes nothing and is noted. For a routine that reads and writes
+// many fields of one record while no record of the kind comes or goes.
+template <typename Layout>
+class FoundRecord {
+  public:
+    bool found() const { return found_; }
+    FoundRecord(TrainStepView& view, std::int32_t id) : view_(view), id_(id) {
+        if (const auto r = find_record_mut<Layout>(view.map, id)) {
+            found_ = true;
+            r_ = *r;
+        }
+    }
+    template <typename T>
+    T get(Field<Layout, T> f) const {
+        return found_ ? r_.get(f) : T{};
+    }
+    template <typename T>
+    void set(Field<Layout, T> f, std::type_identity_t<T> value) {
+        if (!found_) return view_.note_missing(kind_of(Layout::pool), id_);
+        if (!r_.has(f)) return view_.note_outside(kind_of(Layout::pool), id_);
+        r_.set(f, value);
+    }
+
+  private:
+    TrainStepView& view_;
+    std::int32_t id_;
+    bool found_ = false;
+    // Over no bytes while the record is absent.
+    RecordSpan<Layout> r_{{}, view_.map.record_faults};
 };
 
 // The data image of the static tables; an image of zeros when the Sim has

@@ -198,25 +198,25 @@ void car_draw_point(TrainStepView& v, std::int32_t car, std::int32_t distance) {
 
 void train_set_state(TrainStepView& view, std::int32_t train, bool held, std::uint8_t value,
                      std::uint8_t state) {
-    if (!find_record<TrainRecord>(view.map, train))
-        return view.note_missing(PoolKind::Train, train);
-    const std::uint8_t pending = view.read(T::pending_state, train);
+    // Looked up once: a running train passes here on every slot it enters.
+    FoundRecord<TrainRecord> t(view, train);
+    if (!t.found()) return view.note_missing(PoolKind::Train, train);
+    const std::uint8_t pending = t.get(T::pending_state);
     if (state == STATE_RUNNING && pending >= 2) {
         state = pending;
-        view.write(T::wait_timer, train,
-                   static_cast<std::int32_t>(
-                       static_cast<std::uint32_t>(view.read(T::wait_base, train)) + 1000u));
+        t.set(T::wait_timer,
+              static_cast<std::int32_t>(static_cast<std::uint32_t>(t.get(T::wait_base)) + 1000u));
         held = true;
     }
-    view.write(T::state, train, state);
-    view.write(T::pending_state, train, 0);
-    view.write(T::state_value, train, value);
-    if ((view.read(T::held, train) != 0) == held) return;
-    view.write(T::held, train, held ? 1 : 0);
-    const std::int32_t ws = view.read(T::window_start, train);
-    const std::int32_t we = view.read(T::window_end, train);
+    t.set(T::state, state);
+    t.set(T::pending_state, 0);
+    t.set(T::state_value, value);
+    if ((t.get(T::held) != 0) == held) return;
+    t.set(T::held, held ? 1 : 0);
+    const std::int32_t ws = t.get(T::window_start);
+    const std::int32_t we = t.get(T::window_end);
     if (ws == -1 && we == -1) return;
-    const std::uint16_t key = occupancy_key(view, train);
+    const auto key = static_cast<std::uint16_t>(t.get(T::occupancy_key));
     std::int32_t s = we;
     for (std::int32_t guard = 0; guard < RING_GUARD; ++guard) {
         const RouteSlot r = route_slot(view, train, s);

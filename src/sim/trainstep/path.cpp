@@ -555,7 +555,7 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     const auto next = static_cast<std::uint32_t>((c.get(C::route_index) + 1) % 32);
     // Looked up after the search, which may lay the route out afresh;
     // nothing below adds or drops a train's extras.
-    const TrainRoute route = view.route_of(train);
+    const TrainRoute route = view.route_of(train, t.get(T::route_steps));
     const RouteCells step = route.step(next);
     const std::int32_t x = step.x, y = step.y;
     const std::uint8_t a = step.dir_a, b = step.dir_b;
@@ -612,39 +612,6 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     if (!probing) view.tile_add_object(x, y, OBJECT_CAR, id);
     return true;
 }
-
-namespace {
-// One record looked up once and then read and written as the view's `read`
-// and `write` do: an absent record reads 0 and a write to it, or past its
-// end, changes nothing and is noted.
-template <typename Layout>
-class FoundRecord {
-  public:
-    FoundRecord(TrainStepView& view, std::int32_t id) : view_(view), id_(id) {
-        if (const auto r = find_record_mut<Layout>(view.map, id)) {
-            found_ = true;
-            r_ = *r;
-        }
-    }
-    template <typename T>
-    T get(Field<Layout, T> f) const {
-        return found_ ? r_.get(f) : T{};
-    }
-    template <typename T>
-    void set(Field<Layout, T> f, std::type_identity_t<T> value) {
-        if (!found_) return view_.note_missing(kind_of(Layout::pool), id_);
-        if (!r_.has(f)) return view_.note_outside(kind_of(Layout::pool), id_);
-        r_.set(f, value);
-    }
-
-  private:
-    TrainStepView& view_;
-    std::int32_t id_;
-    bool found_ = false;
-    // Over no bytes while the record is absent.
-    RecordSpan<Layout> r_{{}, view_.map.record_faults};
-};
-}  // namespace
 
 void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::int32_t y) {
     // The train is looked up once: nothing here adds or frees a record.
