@@ -117,9 +117,13 @@ struct RouteSlot {
     std::uint8_t a = 0, b = 0, flags = 0;
 };
 
-RouteSlot route_slot(const TrainStepView& v, std::int32_t train, std::int32_t slot) {
-    const RouteCells c = v.route_step(train, static_cast<std::uint32_t>(slot));
+RouteSlot route_slot(const TrainRoute& route, std::int32_t slot) {
+    const RouteCells c = route.step(static_cast<std::uint32_t>(slot));
     return {c.x, c.y, c.dir_a, c.dir_b, static_cast<std::uint8_t>(c.flags)};
+}
+
+RouteSlot route_slot(const TrainStepView& v, std::int32_t train, std::int32_t slot) {
+    return route_slot(v.route_of(train), slot);
 }
 
 std::optional<RecordSpan<TrackRecord>> piece_at(TrainStepView& v, std::int32_t x, std::int32_t y) {
@@ -136,8 +140,8 @@ std::uint32_t dir_mask(std::uint8_t d) {
     return d < 8 ? 1u << d : 0u;
 }
 
-std::uint16_t occupancy_key(const TrainStepView& v, std::int32_t train) {
-    return static_cast<std::uint16_t>(v.read(T::occupancy_key, train));
+std::uint16_t occupancy_key(const FoundRecord<TrainRecord>& train) {
+    return static_cast<std::uint16_t>(train.get(T::occupancy_key));
 }
 
 // The length of a route slot's piece, 16.16.
@@ -216,10 +220,12 @@ void train_set_state(TrainStepView& view, std::int32_t train, bool held, std::ui
     const std::int32_t ws = t.get(T::window_start);
     const std::int32_t we = t.get(T::window_end);
     if (ws == -1 && we == -1) return;
-    const auto key = static_cast<std::uint16_t>(t.get(T::occupancy_key));
+    const std::uint16_t key = occupancy_key(t);
+    // The walk changes pieces only: the route block stays where it is.
+    const TrainRoute route = view.route_of(train, t.get(T::route_steps));
     std::int32_t s = we;
     for (std::int32_t guard = 0; guard < RING_GUARD; ++guard) {
-        const RouteSlot r = route_slot(view, train, s);
+        const RouteSlot r = route_slot(route, s);
         if (auto p = piece_at(view, r.x, r.y)) {
             if (held) {
                 if (p->get(K::occupant_a) == key) p->set(K::occupant_a, 0);
@@ -453,15 +459,17 @@ bool train_try_depart(TrainStepView& view, std::int32_t train) {
 }
 
 void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot) {
-    const RouteSlot s = route_slot(view, train, slot);
+    // The train is looked up once; the claim made below is in another pool.
+    const FoundRecord<TrainRecord> t(view, train);
+    const RouteSlot s = route_slot(view.route_of(train, t.get(T::route_steps)), slot);
     const std::uint16_t piece_id = view.tile_track_piece(s.x, s.y);
     auto p = find_record_mut<TrackRecord>(view.map, piece_id);
     if (!p)
         return view.note_violation(
             "claim_without_track",
             fmt::format("train {} claims ({}, {}) without a track piece", train, s.x, s.y));
-    const std::uint16_t key = occupancy_key(view, train);
-    if (view.read(T::held, train) == 0) {
+    const std::uint16_t key = occupancy_key(t);
+    if (t.get(T::held) == 0) {
         bool use_b = false;
         if (double_piece(*p)) {
             const std::uint16_t ob = p->get(K::occupant_b);
@@ -487,10 +495,12 @@ void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot
 }
 
 void route_release_step(TrainStepView& view, std::int32_t train, std::int32_t slot) {
-    const RouteSlot s = route_slot(view, train, slot);
+    // The train is looked up once; the claim freed below is in another pool.
+    const FoundRecord<TrainRecord> t(view, train);
+    const RouteSlot s = route_slot(view.route_of(train, t.get(T::route_steps)), slot);
     auto p = piece_at(view, s.x, s.y);
     if (!p || p->get(K::occupancy) == 0) return;
-    const std::uint16_t key = occupancy_key(view, train);
+    const std::uint16_t key = occupancy_key(t);
     std::uint16_t prev = 0;
     bool found = false;
     std::size_t guard = kind_pool(view.map, PoolKind::P80).records.size() + 1;
@@ -510,7 +520,7 @@ void route_release_step(TrainStepView& view, std::int32_t train, std::int32_t sl
         prev = id;
         id = next;
     }
-    if (!found || view.read(T::held, train) != 0) return;
+    if (!found || t.get(T::held) != 0) return;
     const bool station = double_piece(*p);
     guard = kind_pool(view.map, PoolKind::P80).records.size() + 1;
     for (std::uint16_t id = p->get(K::occupancy); id != 0 && guard-- > 0;) {

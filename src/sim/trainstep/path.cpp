@@ -595,7 +595,8 @@ bool route_step(TrainStepView& view, std::int32_t car) {
             }
         }
         refresh_lane(view, route, train, next);
-    } else {
+    } else if (c.get(C::unload_mark) != 0) {
+        // The check clears a mark; most cars carry none.
         car_block_check(view, car, train);
     }
     const bool probing = c.get(C::probe_depth) != 0;
