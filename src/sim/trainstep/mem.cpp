@@ -213,9 +213,11 @@ void TrainStepView::route_set_in(formats::TrainExtras* e, std::uint32_t n, std::
 
 void TrainStepView::route_set_flags_low(const TrainRoute& r, std::int32_t train, std::uint32_t i,
                                         std::uint8_t value) {
-    const std::uint32_t flags =
-        r.extras && i < r.n ? route_cell_value(r.extras->route, RouteColumn::Flags, r.n, i) : 0;
-    route_set_in(r.extras, r.n, train, RouteColumn::Flags, i, (flags & 0xFF00u) | value);
+    // The cell keeps its high byte; a cell outside the block is only noted.
+    if (std::uint8_t* low = r.flags_cell(i))
+        *low = value;
+    else
+        route_set_in(r.extras, r.n, train, RouteColumn::Flags, i, value);
 }
 
 void TrainStepView::route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x,

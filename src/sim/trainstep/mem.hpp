@@ -71,9 +71,15 @@ struct TrainRoute {
     RouteCells step_cut(std::uint32_t i) const;
     // The low byte of step i's flags; 0 unless the whole cell lies inside.
     std::uint8_t flags_low(std::uint32_t i) const {
-        if (!extras || i >= n) return 0;
+        const std::uint8_t* low = flags_cell(i);
+        return low ? *low : 0;
+    }
+    // The low byte of step i's flags cell; none unless the whole cell lies
+    // inside the block.
+    std::uint8_t* flags_cell(std::uint32_t i) const {
+        if (!extras || i >= n) return nullptr;
         const std::size_t at = std::size_t{6} * n + std::size_t{2} * i;
-        return at + 2 <= extras->route.size() ? extras->route[at] : 0;
+        return at + 2 <= extras->route.size() ? &extras->route[at] : nullptr;
     }
 };
 
