@@ -144,7 +144,7 @@ void Map::set_start_year(std::int64_t y) {
 
 std::uint32_t Map::start_offset_days() const {
     const RecordView<HeaderBlock> h(header, record_faults);
-    return h.has(HeaderBlock::start_offset_days) ? h.get(HeaderBlock::start_offset_days) : 0;
+    return h.get_or_zero(HeaderBlock::start_offset_days);
 }
 
 void Map::set_start_offset_days(std::uint32_t days) {
@@ -308,7 +308,7 @@ void Map::set_opt_entry_level(std::uint32_t i, std::int32_t level) {
 
 std::uint32_t Map::robbery_level() const {
     const RecordView<StateBlock> s(state, record_faults);
-    return s.has(StateBlock::robbery_level) ? s.get(StateBlock::robbery_level) : 0;
+    return s.get_or_zero(StateBlock::robbery_level);
 }
 
 void Map::set_robbery_level(std::uint32_t level) {

@@ -115,6 +115,12 @@ class RecordView {
     bool has(Field<Layout, T> f) const {
         return f.fits(bytes_.size());
     }
+    // The field, or 0 when a short record ends before it: for records whose
+    // missing tail means "none", so the read is not counted as a fault.
+    template <typename T>
+    T get_or_zero(Field<Layout, T> f) const {
+        return has(f) ? detail::load_field<T>(bytes_, f.at) : T{};
+    }
     bool has(ByteRun<Layout> r) const { return in_bounds(bytes_.size(), r.at, r.len); }
     // The run's bytes; a run reaching past the end is cut there (and counted).
     ByteView run(ByteRun<Layout> r) const {
@@ -151,6 +157,10 @@ class RecordSpan {
     template <typename T>
     bool has(Field<Layout, T> f) const {
         return f.fits(bytes_.size());
+    }
+    template <typename T>
+    T get_or_zero(Field<Layout, T> f) const {
+        return view().get_or_zero(f);
     }
     bool has(ByteRun<Layout> r) const { return in_bounds(bytes_.size(), r.at, r.len); }
     ByteView run(ByteRun<Layout> r) const { return view().run(r); }

@@ -15,11 +15,6 @@ namespace kelbo::game {
 
 namespace {
 
-template <typename Layout, typename T>
-T field_or_zero(const formats::RecordView<Layout>& view, formats::Field<Layout, T> f) {
-    return view.has(f) ? view.get(f) : T{};
-}
-
 std::size_t char_count(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
         return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
@@ -76,14 +71,13 @@ std::vector<OverviewTrackTile> overview_track_tiles(const formats::Map& map) {
         // largest id.
         const auto rec = sim::find_record<TrackRecord>(map, id);
         if (!rec) continue;
-        const float ta = field_or_zero(*rec, TrackRecord::traffic_a);
-        const float tb = field_or_zero(*rec, TrackRecord::traffic_b);
+        const float ta = rec->get_or_zero(TrackRecord::traffic_a);
+        const float tb = rec->get_or_zero(TrackRecord::traffic_b);
         float traffic = (ta > 0.0f ? ta : 0.0f) + (tb > 0.0f ? tb : 0.0f);
         if (!std::isfinite(traffic)) traffic = 0.0f;
         out.push_back({static_cast<std::uint32_t>(i % map.width),
                        static_cast<std::uint32_t>(i / map.width), traffic,
-                       field_or_zero(*rec, TrackRecord::grade),
-                       field_or_zero(*rec, TrackRecord::owner)});
+                       rec->get_or_zero(TrackRecord::grade), rec->get_or_zero(TrackRecord::owner)});
     }
     return out;
 }
@@ -109,7 +103,7 @@ std::vector<StationMarker> station_cargo_markers(const formats::Map& map,
             // The per-cargo run at this place holds the head of the chain of
             // waiting lots.
             const auto f = StationRecord::waiting[k];
-            std::uint16_t next = static_cast<std::uint16_t>(field_or_zero(*st, f));
+            std::uint16_t next = static_cast<std::uint16_t>(st->get_or_zero(f));
             for (std::uint32_t walked = 0; next != 0 && walked < LOT_CHAIN_LIMIT; ++walked) {
                 ++count;
                 const auto lot = sim::find_record<LotRecord>(map, next);
@@ -117,8 +111,8 @@ std::vector<StationMarker> station_cargo_markers(const formats::Map& map,
                 next = lot->get(LotRecord::next_dropped);
             }
         }
-        out.push_back({static_cast<std::uint32_t>(field_or_zero(*st, StationRecord::station_x)),
-                       static_cast<std::uint32_t>(field_or_zero(*st, StationRecord::station_y)),
+        out.push_back({static_cast<std::uint32_t>(st->get_or_zero(StationRecord::station_x)),
+                       static_cast<std::uint32_t>(st->get_or_zero(StationRecord::station_y)),
                        count});
     }
     return out;

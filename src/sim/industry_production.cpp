@@ -155,11 +155,9 @@ IndustryWeekEnv industry_week_env(const Sim& sim, std::int32_t now) {
     std::int32_t e = 2;
     if (!oldest) {
         const auto st = state_block(map);
-        e = st.has(formats::StateBlock::economy_state) ? st.get(formats::StateBlock::economy_state)
-                                                       : 0;
+        e = st.get_or_zero(formats::StateBlock::economy_state);
         e = std::clamp(e, 0, 4);
-        env.level_zero =
-            st.has(formats::StateBlock::level_zero) ? st.get(formats::StateBlock::level_zero) : 0;
+        env.level_zero = st.get_or_zero(formats::StateBlock::level_zero);
     }
     if (sim.tables) env.economy_factor = sim.tables->economy_factors[static_cast<std::size_t>(e)];
     env.no_lot_expiry = no_lot_expiry(map);

@@ -168,7 +168,7 @@ std::uint64_t World::replace_engines(std::uint8_t company, std::uint8_t only_fro
         if (!t || t->get(TrainRecord::company) != company) continue;
         const auto car = find_record<CarRecord>(sim->map, t->get(TrainRecord::head_car));
         if (!car) continue;
-        const std::uint8_t type = car->has(CarRecord::car_type) ? car->get(CarRecord::car_type) : 0;
+        const std::uint8_t type = car->get_or_zero(CarRecord::car_type);
         const auto engine = car_engine(sim->tables->data_image, type);
         if (!engine || *engine < 0 || *engine == to_engine) continue;
         if (only_from != 0 && *engine != from_engine) continue;
@@ -179,8 +179,7 @@ std::uint64_t World::replace_engines(std::uint8_t company, std::uint8_t only_fro
         if (!sim) break;
         const auto t = find_record<TrainRecord>(sim->map, id);
         if (!t) continue;
-        const std::int32_t territory =
-            t->has(TrainRecord::territory) ? t->get(TrainRecord::territory) : 0;
+        const std::int32_t territory = t->get_or_zero(TrainRecord::territory);
         std::int32_t price = 0;
         with_sim([&](Sim& s, World& w) {
             TrainStepView view = TrainStepView::open(s, w, w.clock);

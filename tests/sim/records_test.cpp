@@ -113,6 +113,11 @@ TEST(RecordLayouts, MapRecordsCountTheirFaultsInTheMap) {
     // `has` asks without counting; the full record has every field.
     EXPECT_FALSE(s->has(StationRecord::owner));
     EXPECT_TRUE(find_record<StationRecord>(m, 2)->has(StationRecord::dropped_head));
+    // `get_or_zero` reads the field where there is one and 0 past the end,
+    // neither counted.
+    EXPECT_EQ(s->get_or_zero(StationRecord::owner), 0);
+    EXPECT_EQ(s->get_or_zero(StationRecord::station_x), -3);
+    EXPECT_EQ(find_record<StationRecord>(m, 1)->get_or_zero(StationRecord::owner), 0);
     EXPECT_EQ(m.record_faults.reads, 2u);
 
     // No record for id 0, a negative id or a free slot.

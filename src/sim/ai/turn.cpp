@@ -41,7 +41,7 @@ using SB = formats::StateBlock;
 template <typename T>
 T state_or_zero(const TrainStepView& view, formats::Field<SB, T> f) {
     const auto state = state_block(view.map);
-    return state.has(f) ? state.get(f) : T{};
+    return state.get_or_zero(f);
 }
 
 // Walks the pool, taking the live ids afresh before each step so that a

@@ -83,16 +83,16 @@ std::string place_name_text(formats::ByteView record) {
 }
 
 PlaceForm place_edit_form(formats::ByteView record, std::uint16_t id) {
-    formats::RecordFaults faults;  // fields are asked with `has` first
+    formats::RecordFaults faults;  // a short record reads 0, not a fault
     const formats::RecordView<P> r(record, faults);
     PlaceForm f;
     f.id = id;
-    f.x = r.has(P::x) ? r.get(P::x) : 0;
-    f.y = r.has(P::y) ? r.get(P::y) : 0;
-    f.type = r.has(P::kind) ? r.get(P::kind) : 0;
-    f.size = r.has(P::size_class) ? r.get(P::size_class) : 0;
-    f.architecture = r.has(P::architecture) ? r.get(P::architecture) : 0;
-    f.trend = r.has(P::trend) ? r.get(P::trend) : 0;
+    f.x = r.get_or_zero(P::x);
+    f.y = r.get_or_zero(P::y);
+    f.type = r.get_or_zero(P::kind);
+    f.size = r.get_or_zero(P::size_class);
+    f.architecture = r.get_or_zero(P::architecture);
+    f.trend = r.get_or_zero(P::trend);
     f.name = place_name_text(record);
     for (std::size_t k = 0; k < P::type_affinity_count && r.has(P::type_affinity[k]); ++k)
         f.weights.push_back(r.get(P::type_affinity[k]));
@@ -130,21 +130,18 @@ TerritoryFlags territory_buyable_flags(formats::ByteView record) {
 }
 
 TerritoryForm territory_edit_form(formats::ByteView record) {
-    formats::RecordFaults faults;  // fields are asked with `has` first
+    formats::RecordFaults faults;  // a short record reads 0, not a fault
     const formats::RecordView<T> r(record, faults);
-    auto u8 = [&](formats::Field<T, std::uint8_t> f) -> std::uint8_t {
-        return r.has(f) ? r.get(f) : 0;
-    };
     TerritoryForm f;
     f.name = territory_name_text(record);
     f.access = territory_access_flags(record);
     f.buyable = territory_buyable_flags(record);
-    f.goodwill = r.has(T::default_goodwill) ? r.get(T::default_goodwill) : 0;
-    f.border_visible = u8(T::own_group) != 0;
-    f.remap_right_click = u8(T::remap_right_click) != 0;
-    f.separate_rights = u8(T::separate_rights) != 0;
-    f.id = static_cast<std::uint8_t>(r.has(T::territory_id) ? r.get(T::territory_id) : 0);
-    f.remap_id = u8(T::group);
+    f.goodwill = r.get_or_zero(T::default_goodwill);
+    f.border_visible = r.get_or_zero(T::own_group) != 0;
+    f.remap_right_click = r.get_or_zero(T::remap_right_click) != 0;
+    f.separate_rights = r.get_or_zero(T::separate_rights) != 0;
+    f.id = static_cast<std::uint8_t>(r.get_or_zero(T::territory_id));
+    f.remap_id = r.get_or_zero(T::group);
     return f;
 }
 

@@ -61,7 +61,7 @@ std::optional<Choice> best_trade(Sim& sim, World& world, std::int32_t person) {
     const std::vector<std::int32_t> roster = state_roster_companies_i32(sim.map.state, 0, n);
     const auto held = [&](std::size_t k) {
         const auto p = find_record<P>(sim.map, person);
-        return p && p->has(P::holdings[k]) ? p->get(P::holdings[k]) : 0;
+        return p && p->get_or_zero(P::holdings[k]);
     };
     double holdings = 0.0;
     for (std::size_t k = 0; k < roster.size(); ++k)

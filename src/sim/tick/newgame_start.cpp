@@ -103,10 +103,8 @@ bool engine_available(const Sim& sim, std::int32_t engine, std::int32_t year, st
     if (engine < 0 || engine >= ENGINE_COUNT) return false;
     const auto e = static_cast<std::size_t>(engine);
     const auto st = state_block(sim.map);
-    const std::uint8_t first =
-        st.has(StateBlock::engine_override(e, 0)) ? st.get(StateBlock::engine_override(e, 0)) : 0;
-    const std::uint8_t second =
-        st.has(StateBlock::engine_override(e, 1)) ? st.get(StateBlock::engine_override(e, 1)) : 0;
+    const std::uint8_t first = st.get_or_zero(StateBlock::engine_override(e, 0));
+    const std::uint8_t second = st.get_or_zero(StateBlock::engine_override(e, 1));
     if (second & 0x80) return false;
     if (first != 0 || second != 0) return true;
     const std::uint32_t row = formats::engine_row_va(static_cast<std::uint32_t>(engine));
