@@ -183,11 +183,8 @@ std::uint32_t TrainStepView::route_get(std::int32_t train, RouteColumn column,
     return route_cell_value(e->route, column, n, i);
 }
 
-RouteCells TrainStepView::route_step(std::int32_t train, std::uint32_t i) const {
-    const std::uint32_t n = route_len(train);
-    const formats::TrainExtras* e = extras(train);
-    if (!e || i >= n) return {};
-    const auto cell = [&](RouteColumn c) { return route_cell_value(e->route, c, n, i); };
+RouteCells TrainRoute::step_cut(std::uint32_t i) const {
+    const auto cell = [&](RouteColumn c) { return route_cell_value(extras->route, c, n, i); };
     return {static_cast<std::uint16_t>(cell(RouteColumn::X)),
             static_cast<std::uint16_t>(cell(RouteColumn::Y)),
             static_cast<std::uint8_t>(cell(RouteColumn::DirA)),
@@ -214,12 +211,13 @@ void TrainStepView::route_set_in(formats::TrainExtras* e, std::uint32_t n, std::
         formats::store_le(e->route, at, static_cast<std::uint16_t>(value));
 }
 
-void TrainStepView::route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value) {
-    formats::TrainExtras* e = extras_mut(train);
-    const std::uint32_t n = route_len(train);
-    const std::uint32_t flags =
-        e && i < n ? route_cell_value(e->route, RouteColumn::Flags, n, i) : 0;
-    route_set_in(e, n, train, RouteColumn::Flags, i, (flags & 0xFF00u) | value);
+void TrainStepView::route_set_flags_low(const TrainRoute& r, std::int32_t train, std::uint32_t i,
+                                        std::uint8_t value) {
+    // The cell keeps its high byte; a cell outside the block is only noted.
+    if (std::uint8_t* low = r.flags_cell(i))
+        *low = value;
+    else
+        route_set_in(r.extras, r.n, train, RouteColumn::Flags, i, value);
 }
 
 void TrainStepView::route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x,

@@ -47,6 +47,42 @@ struct RouteCells {
     std::uint16_t flags = 0;
 };
 
+// The route block of one train with its extras and step count looked up
+// once, for a routine that reads and writes several of its cells. Valid
+// while no train's extras are added or removed and its `route_steps` stays.
+struct TrainRoute {
+    formats::TrainExtras* extras = nullptr;
+    std::uint32_t n = 0;
+
+    // All columns of step i; zeros past the end, as `route_get` reads them.
+    // Inline for a block that holds the step's last cell, and so all five.
+    RouteCells step(std::uint32_t i) const {
+        if (!extras || i >= n) return {};
+        const formats::Bytes& r = extras->route;
+        const std::size_t flags = std::size_t{6} * n + std::size_t{2} * i;
+        if (flags + 2 > r.size()) return step_cut(i);
+        const auto u16 = [&](std::size_t at) {
+            return static_cast<std::uint16_t>(r[at] | (r[at + 1] << 8));
+        };
+        return {u16(std::size_t{2} * i), u16(std::size_t{2} * (n + i)), r[std::size_t{4} * n + i],
+                r[std::size_t{5} * n + i], u16(flags)};
+    }
+    // `step` of a block cut short, each cell checked on its own.
+    RouteCells step_cut(std::uint32_t i) const;
+    // The low byte of step i's flags; 0 unless the whole cell lies inside.
+    std::uint8_t flags_low(std::uint32_t i) const {
+        const std::uint8_t* low = flags_cell(i);
+        return low ? *low : 0;
+    }
+    // The low byte of step i's flags cell; none unless the whole cell lies
+    // inside the block.
+    std::uint8_t* flags_cell(std::uint32_t i) const {
+        if (!extras || i >= n) return nullptr;
+        const std::size_t at = std::size_t{6} * n + std::size_t{2} * i;
+        return at + 2 <= extras->route.size() ? &extras->route[at] : nullptr;
+    }
+};
+
 struct TrainStepView {
     formats::Map& map;
     const formats::ExeTables* tables;
@@ -133,17 +169,29 @@ struct TrainStepView {
     // Step i of a route column; 0 past the end.
     std::uint32_t route_get(std::int32_t train, RouteColumn column, std::uint32_t i) const;
     // All columns of step i with one look-up of the train and its extras.
-    RouteCells route_step(std::int32_t train, std::uint32_t i) const;
+    RouteCells route_step(std::int32_t train, std::uint32_t i) const {
+        return route_of(train).step(i);
+    }
     void route_set(std::int32_t train, RouteColumn column, std::uint32_t i, std::uint32_t value);
     std::uint8_t route_flags_low(std::int32_t train, std::uint32_t i) const {
-        const std::uint32_t n = route_len(train);
-        const formats::TrainExtras* e = extras(train);
-        if (!e || i >= n) return 0;
-        // The low byte of the u16 cell; 0 unless the whole cell lies inside.
-        const std::size_t at = std::size_t{6} * n + std::size_t{2} * i;
-        return at + 2 <= e->route.size() ? e->route[at] : 0;
+        return route_of(train).flags_low(i);
     }
-    void route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value);
+    void route_set_flags_low(std::int32_t train, std::uint32_t i, std::uint8_t value) {
+        route_set_flags_low(route_of(train), train, i, value);
+    }
+    // The train's route block, one look-up of the train and its extras.
+    TrainRoute route_of(std::int32_t train) const {
+        return route_of(train, read(TrainRecord::route_steps, train));
+    }
+    // The same with the train's `route_steps` already read.
+    TrainRoute route_of(std::int32_t train, std::int32_t steps) const {
+        return {const_cast<formats::TrainExtras*>(extras(train)),
+                static_cast<std::uint32_t>(std::max(0, steps))};
+    }
+    // Writes the low byte of step i's flags of the train's route `r`; a step
+    // past the route changes nothing and is noted.
+    void route_set_flags_low(const TrainRoute& r, std::int32_t train, std::uint32_t i,
+                             std::uint8_t value);
     void route_set_step(std::int32_t train, std::uint32_t i, std::uint16_t x, std::uint16_t y,
                         std::uint8_t dir_a, std::uint8_t dir_b);
 
@@ -184,6 +232,39 @@ struct TrainStepView {
                       RouteColumn column, std::uint32_t i, std::uint32_t value);
     void note_outside(std::optional<PoolKind> kind, std::int32_t id);
     void note_violation(std::string_view key, std::string_view text);
+};
+
+// One record looked up once and then read and written as the view's `read`
+// and `write` do: an absent record reads 0 and a write to it, or past its
+// end, changes nothing and is noted. For a routine that reads and writes
+// many fields of one record while no record of the kind comes or goes.
+template <typename Layout>
+class FoundRecord {
+  public:
+    bool found() const { return found_; }
+    FoundRecord(TrainStepView& view, std::int32_t id) : view_(view), id_(id) {
+        if (const auto r = find_record_mut<Layout>(view.map, id)) {
+            found_ = true;
+            r_ = *r;
+        }
+    }
+    template <typename T>
+    T get(Field<Layout, T> f) const {
+        return found_ ? r_.get(f) : T{};
+    }
+    template <typename T>
+    void set(Field<Layout, T> f, std::type_identity_t<T> value) {
+        if (!found_) return view_.note_missing(kind_of(Layout::pool), id_);
+        if (!r_.has(f)) return view_.note_outside(kind_of(Layout::pool), id_);
+        r_.set(f, value);
+    }
+
+  private:
+    TrainStepView& view_;
+    std::int32_t id_;
+    bool found_ = false;
+    // Over no bytes while the record is absent.
+    RecordSpan<Layout> r_{{}, view_.map.record_faults};
 };
 
 // The data image of the static tables; an image of zeros when the Sim has

@@ -1,5 +1,6 @@
 #include "sim/trainstep/motion.hpp"
 
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -116,9 +117,13 @@ struct RouteSlot {
     std::uint8_t a = 0, b = 0, flags = 0;
 };
 
-RouteSlot route_slot(const TrainStepView& v, std::int32_t train, std::int32_t slot) {
-    const RouteCells c = v.route_step(train, static_cast<std::uint32_t>(slot));
+RouteSlot route_slot(const TrainRoute& route, std::int32_t slot) {
+    const RouteCells c = route.step(static_cast<std::uint32_t>(slot));
     return {c.x, c.y, c.dir_a, c.dir_b, static_cast<std::uint8_t>(c.flags)};
+}
+
+RouteSlot route_slot(const TrainStepView& v, std::int32_t train, std::int32_t slot) {
+    return route_slot(v.route_of(train), slot);
 }
 
 std::optional<RecordSpan<TrackRecord>> piece_at(TrainStepView& v, std::int32_t x, std::int32_t y) {
@@ -135,8 +140,8 @@ std::uint32_t dir_mask(std::uint8_t d) {
     return d < 8 ? 1u << d : 0u;
 }
 
-std::uint16_t occupancy_key(const TrainStepView& v, std::int32_t train) {
-    return static_cast<std::uint16_t>(v.read(T::occupancy_key, train));
+std::uint16_t occupancy_key(const FoundRecord<TrainRecord>& train) {
+    return static_cast<std::uint16_t>(train.get(T::occupancy_key));
 }
 
 // The length of a route slot's piece, 16.16.
@@ -197,28 +202,30 @@ void car_draw_point(TrainStepView& v, std::int32_t car, std::int32_t distance) {
 
 void train_set_state(TrainStepView& view, std::int32_t train, bool held, std::uint8_t value,
                      std::uint8_t state) {
-    if (!find_record<TrainRecord>(view.map, train))
-        return view.note_missing(PoolKind::Train, train);
-    const std::uint8_t pending = view.read(T::pending_state, train);
+    // Looked up once: a running train passes here on every slot it enters.
+    FoundRecord<TrainRecord> t(view, train);
+    if (!t.found()) return view.note_missing(PoolKind::Train, train);
+    const std::uint8_t pending = t.get(T::pending_state);
     if (state == STATE_RUNNING && pending >= 2) {
         state = pending;
-        view.write(T::wait_timer, train,
-                   static_cast<std::int32_t>(
-                       static_cast<std::uint32_t>(view.read(T::wait_base, train)) + 1000u));
+        t.set(T::wait_timer,
+              static_cast<std::int32_t>(static_cast<std::uint32_t>(t.get(T::wait_base)) + 1000u));
         held = true;
     }
-    view.write(T::state, train, state);
-    view.write(T::pending_state, train, 0);
-    view.write(T::state_value, train, value);
-    if ((view.read(T::held, train) != 0) == held) return;
-    view.write(T::held, train, held ? 1 : 0);
-    const std::int32_t ws = view.read(T::window_start, train);
-    const std::int32_t we = view.read(T::window_end, train);
+    t.set(T::state, state);
+    t.set(T::pending_state, 0);
+    t.set(T::state_value, value);
+    if ((t.get(T::held) != 0) == held) return;
+    t.set(T::held, held ? 1 : 0);
+    const std::int32_t ws = t.get(T::window_start);
+    const std::int32_t we = t.get(T::window_end);
     if (ws == -1 && we == -1) return;
-    const std::uint16_t key = occupancy_key(view, train);
+    const std::uint16_t key = occupancy_key(t);
+    // The walk changes pieces only: the route block stays where it is.
+    const TrainRoute route = view.route_of(train, t.get(T::route_steps));
     std::int32_t s = we;
     for (std::int32_t guard = 0; guard < RING_GUARD; ++guard) {
-        const RouteSlot r = route_slot(view, train, s);
+        const RouteSlot r = route_slot(route, s);
         if (auto p = piece_at(view, r.x, r.y)) {
             if (held) {
                 if (p->get(K::occupant_a) == key) p->set(K::occupant_a, 0);
@@ -266,22 +273,23 @@ void train_set_may_run(TrainStepView& view, std::int32_t train, std::uint8_t val
 std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int32_t x,
                                                    std::int32_t y, std::int32_t key, std::uint8_t a,
                                                    std::uint8_t b) {
-    const std::uint8_t own = key > 0 ? view.read(T::incident_mark, key) : 0;
     const auto piece = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
-    const std::uint32_t bits = piece ? piece->get(K::dirs) : 0;
-    const bool station = piece && (piece->get(K::track_flags) & K::flag_double) != 0;
+    if (!piece) return {false, 0};
+    const std::uint32_t bits = piece->get(K::dirs);
+    const bool station = (piece->get(K::track_flags) & K::flag_double) != 0;
     const auto k16 = static_cast<std::uint16_t>(key);
     struct Occupant {
         std::uint16_t id;
         std::uint8_t in, out;
     };
-    std::array<Occupant, 2> slots{};
-    if (piece) {
-        slots[0] = {piece->get(K::occupant_a), piece->get(K::occupant_a_dir_in),
-                    piece->get(K::occupant_a_dir_out)};
-        slots[1] = {piece->get(K::occupant_b), piece->get(K::occupant_b_dir_in),
-                    piece->get(K::occupant_b_dir_out)};
-    }
+    const std::array<Occupant, 2> slots{
+        Occupant{piece->get(K::occupant_a), piece->get(K::occupant_a_dir_in),
+                 piece->get(K::occupant_a_dir_out)},
+        Occupant{piece->get(K::occupant_b), piece->get(K::occupant_b_dir_in),
+                 piece->get(K::occupant_b_dir_out)}};
+    // The right of way of the asking train, read at the first conflict: most
+    // pieces a train enters are free.
+    std::optional<std::uint8_t> own;
     for (std::size_t i = 0; i < (station ? 2u : 1u); ++i) {
         const Occupant o = slots[i];
         if (o.id == 0 || o.id == k16) continue;
@@ -303,8 +311,9 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
             }
         }
         if (!conflict) continue;
-        if (own < 2) return {true, o.id};
-        if (!find_record<TrainRecord>(view.map, o.id) || own > view.read(T::incident_mark, o.id)) {
+        if (!own) own = key > 0 ? view.read(T::incident_mark, key) : 0;
+        if (*own < 2) return {true, o.id};
+        if (!find_record<TrainRecord>(view.map, o.id) || *own > view.read(T::incident_mark, o.id)) {
             train_set_state(view, o.id, true, 1, STATE_WAIT_TRACK);
             continue;
         }
@@ -316,9 +325,7 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
 bool train_route_current(const TrainStepView& view, std::int32_t car, std::int32_t train) {
     const auto t = find_record<TrainRecord>(view.map, train);
     if (!t) return true;
-    if (t->get(T::route_flag) == 0 || t->get(T::route_count) == 0) return true;
-    const std::int32_t index = car > 0 ? view.read(C::route_index, car) : 0;
-    return index == t->get(T::route_tail);
+    return train_route_current(*t, car > 0 ? view.read(C::route_index, car) : 0);
 }
 
 std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int64_t distance) {
@@ -452,15 +459,17 @@ bool train_try_depart(TrainStepView& view, std::int32_t train) {
 }
 
 void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot) {
-    const RouteSlot s = route_slot(view, train, slot);
+    // The train is looked up once; the claim made below is in another pool.
+    const FoundRecord<TrainRecord> t(view, train);
+    const RouteSlot s = route_slot(view.route_of(train, t.get(T::route_steps)), slot);
     const std::uint16_t piece_id = view.tile_track_piece(s.x, s.y);
     auto p = find_record_mut<TrackRecord>(view.map, piece_id);
     if (!p)
         return view.note_violation(
             "claim_without_track",
             fmt::format("train {} claims ({}, {}) without a track piece", train, s.x, s.y));
-    const std::uint16_t key = occupancy_key(view, train);
-    if (view.read(T::held, train) == 0) {
+    const std::uint16_t key = occupancy_key(t);
+    if (t.get(T::held) == 0) {
         bool use_b = false;
         if (double_piece(*p)) {
             const std::uint16_t ob = p->get(K::occupant_b);
@@ -472,10 +481,12 @@ void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot
         p->set(use_b ? K::occupant_b_dir_out : K::occupant_a_dir_out, s.b);
     }
     const std::uint16_t head = p->get(K::occupancy);
-    formats::Bytes rec(Claim::size, 0);
-    rec[0] = s.b;
-    formats::store_le(rec, 1, key);
-    formats::store_le(rec, 3, head);
+    // Built in place: a claim is made for every slot a train enters.
+    std::array<std::uint8_t, Claim::size> rec{};
+    const auto r = record_span<Claim>(view.map, rec);
+    r.set(Claim::exit_dir, s.b);
+    r.set(Claim::key, key);
+    r.set(Claim::next_claim, head);
     const auto id = pool_alloc(view.map, PoolKind::P80, rec);
     if (!id) return view.note_violation("claim_pool", "no claim record could be made");
     // The allocation may have moved the pools: find the piece again.
@@ -484,10 +495,12 @@ void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot
 }
 
 void route_release_step(TrainStepView& view, std::int32_t train, std::int32_t slot) {
-    const RouteSlot s = route_slot(view, train, slot);
+    // The train is looked up once; the claim freed below is in another pool.
+    const FoundRecord<TrainRecord> t(view, train);
+    const RouteSlot s = route_slot(view.route_of(train, t.get(T::route_steps)), slot);
     auto p = piece_at(view, s.x, s.y);
     if (!p || p->get(K::occupancy) == 0) return;
-    const std::uint16_t key = occupancy_key(view, train);
+    const std::uint16_t key = occupancy_key(t);
     std::uint16_t prev = 0;
     bool found = false;
     std::size_t guard = kind_pool(view.map, PoolKind::P80).records.size() + 1;
@@ -507,7 +520,7 @@ void route_release_step(TrainStepView& view, std::int32_t train, std::int32_t sl
         prev = id;
         id = next;
     }
-    if (!found || view.read(T::held, train) != 0) return;
+    if (!found || t.get(T::held) != 0) return;
     const bool station = double_piece(*p);
     guard = kind_pool(view.map, PoolKind::P80).records.size() + 1;
     for (std::uint16_t id = p->get(K::occupancy); id != 0 && guard-- > 0;) {

@@ -51,6 +51,14 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
 // Whether the train must search a route before the car moves on: no train,
 // no route, nothing queued, or the car on the last queued slot.
 bool train_route_current(const TrainStepView& view, std::int32_t car, std::int32_t train);
+// The same for a train record already looked up and its car's `route_index`;
+// inline, as the route step asks it for every slot a car enters.
+template <typename TrainView>
+bool train_route_current(const TrainView& train, std::int32_t route_index) {
+    if (train.get(TrainRecord::route_flag) == 0 || train.get(TrainRecord::route_count) == 0)
+        return true;
+    return route_index == train.get(TrainRecord::route_tail);
+}
 
 // The distance (16.16, never negative) by which the car's train may move:
 // the car is walked ahead through the route, extending it, stopping at

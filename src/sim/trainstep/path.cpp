@@ -571,11 +571,12 @@ float worn(float level, double wear) {
 }
 
 // A slot's lane bits taken from the piece under it.
-void refresh_lane(TrainStepView& view, std::int32_t train, std::uint32_t slot) {
-    const RouteCells step = view.route_step(train, slot);
+void refresh_lane(TrainStepView& view, const TrainRoute& route, std::int32_t train,
+                  std::uint32_t slot) {
+    const RouteCells step = route.step(slot);
     const std::uint8_t v = tile_station_cargo_flag(view, step.x, step.y, step.dir_a);
     view.route_set_flags_low(
-        train, slot,
+        route, train, slot,
         static_cast<std::uint8_t>(((v * 2) & 6) | (static_cast<std::uint8_t>(step.flags) & 0xF9)));
 }
 
@@ -598,16 +599,22 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     // Without either there is no route to step along.
     const auto found_car = find_record_mut<CarRecord>(view.map, car);
     if (!found_car) return false;
-    const RecordSpan<CarRecord> c = *found_car;
+    // Used in place: a copy of the found span stalls on the stores that
+    // just made it.
+    const RecordSpan<CarRecord>& c = *found_car;
     const std::int32_t train = c.get(C::train);
     const auto found_train = find_record_mut<TrainRecord>(view.map, train);
     if (!found_train) return false;
-    const RecordSpan<TrainRecord> t = *found_train;
+    const RecordSpan<TrainRecord>& t = *found_train;
     const std::int32_t cx = c.get(C::tile_x), cy = c.get(C::tile_y);
-    if (train_route_current(view, car, train) && !train_path_search(view, train)) return false;
+    if (train_route_current(t, c.get(C::route_index)) && !train_path_search(view, train))
+        return false;
     const bool head = t.get(T::head_car) == car;
     const auto next = static_cast<std::uint32_t>((c.get(C::route_index) + 1) % 32);
-    const RouteCells step = view.route_step(train, next);
+    // Looked up after the search, which may lay the route out afresh;
+    // nothing below adds or drops a train's extras.
+    const TrainRoute route = view.route_of(train, t.get(T::route_steps));
+    const RouteCells step = route.step(next);
     const std::int32_t x = step.x, y = step.y;
     const std::uint8_t a = step.dir_a, b = step.dir_b;
     if (head) {
@@ -620,9 +627,8 @@ bool route_step(TrainStepView& view, std::int32_t car) {
         const auto cur =
             static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.get(C::route_index)));
         if (t.get(T::being_built) != 0) {
-            refresh_lane(view, train, cur);
-            c.set(C::track_variant,
-                  static_cast<std::uint8_t>((view.route_flags_low(train, cur) >> 1) & 3));
+            refresh_lane(view, route, train, cur);
+            c.set(C::track_variant, static_cast<std::uint8_t>((route.flags_low(cur) >> 1) & 3));
         } else {
             const auto k = train_constants(view_image(view), view.map.record_faults);
             t.set(T::weight_tiles, wrapping_add(t.get(T::weight_tiles), t.get(T::train_weight)));
@@ -646,8 +652,9 @@ bool route_step(TrainStepView& view, std::int32_t car) {
                 if (imp & ROUNDHOUSE) t.set(T::condition_b, 100.0f);
             }
         }
-        refresh_lane(view, train, next);
-    } else {
+        refresh_lane(view, route, train, next);
+    } else if (c.get(C::unload_mark) != 0) {
+        // The check clears a mark; most cars carry none.
         car_block_check(view, car, train);
     }
     const bool probing = c.get(C::probe_depth) != 0;
@@ -659,28 +666,27 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     c.set(C::tile_y, static_cast<std::int16_t>(y));
     c.set(C::dir_in, a);
     c.set(C::dir_out, b);
-    c.set(C::track_variant,
-          static_cast<std::uint8_t>((view.route_flags_low(train, next) >> 1) & 3));
+    c.set(C::track_variant, static_cast<std::uint8_t>((route.flags_low(next) >> 1) & 3));
     if (head) tile_redraw(view, train, x, y);
     if (!probing) view.tile_add_object(x, y, OBJECT_CAR, id);
     return true;
 }
 
 void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::int32_t y) {
-    if (x == view.read(T::redraw_tile_x, train) && y == view.read(T::redraw_tile_y, train)) return;
-    view.write(T::redraw_tile_x, train, static_cast<std::int16_t>(x));
-    view.write(T::redraw_tile_y, train, static_cast<std::int16_t>(y));
-    view.write(T::entered_tiles, train,
-               static_cast<std::int16_t>(view.read(T::entered_tiles, train) + 1));
-    view.write(T::motion_count, train,
-               static_cast<std::int16_t>(view.read(T::motion_count, train) + 1));
+    // The train is looked up once: nothing here adds or frees a record.
+    FoundRecord<TrainRecord> t(view, train);
+    if (x == t.get(T::redraw_tile_x) && y == t.get(T::redraw_tile_y)) return;
+    t.set(T::redraw_tile_x, static_cast<std::int16_t>(x));
+    t.set(T::redraw_tile_y, static_cast<std::int16_t>(y));
+    t.set(T::entered_tiles, static_cast<std::int16_t>(t.get(T::entered_tiles) + 1));
+    t.set(T::motion_count, static_cast<std::int16_t>(t.get(T::motion_count) + 1));
     auto piece = find_record_mut<TrackRecord>(view.map, view.tile_track_piece(x, y));
     if (!piece)
         return view.note_violation(
             "redraw_without_track",
             fmt::format("train {} entered ({}, {}) without track", train, x, y));
     // The traffic figures are summed as 32-bit integers in their bytes.
-    const std::int32_t weight = view.read(T::train_weight, train);
+    const std::int32_t weight = t.get(T::train_weight);
     for (const auto f : {TrackRecord::traffic_a, TrackRecord::traffic_b})
         piece->set(f, std::bit_cast<float>(
                           wrapping_add(std::bit_cast<std::int32_t>(piece->get(f)), weight)));
@@ -696,43 +702,41 @@ void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::i
                            "trains: tile redraw");
     }
     const std::int32_t owner = piece->get(TrackRecord::owner);
-    const std::int32_t company = view.read(T::company, train);
-    const std::uint8_t may_run = view.read(T::may_run, train);
+    const std::int32_t company = t.get(T::company);
+    const std::uint8_t may_run = t.get(T::may_run);
     std::uint8_t mark = 0;
-    if (view.read(T::throttle, train) > train_constants(view_image(view), view.map.record_faults)
-                                            .get(TrainConstants::right_of_way_throttle)) {
+    if (t.get(T::throttle) > train_constants(view_image(view), view.map.record_faults)
+                                 .get(TrainConstants::right_of_way_throttle)) {
         mark = may_run;
-        if (may_run != 0 && view.read(T::active, train) != 0 && owner == company)
+        if (may_run != 0 && t.get(T::active) != 0 && owner == company)
             mark = static_cast<std::uint8_t>(may_run + 4);
     }
-    view.write(T::incident_mark, train, mark);
-    const std::uint8_t listed = view.read(T::trip_owner_count, train);
+    t.set(T::incident_mark, mark);
+    const std::uint8_t listed = t.get(T::trip_owner_count);
     auto own_step = [&] {
-        view.write(T::trip_steps_own, train,
-                   static_cast<std::int16_t>(view.read(T::trip_steps_own, train) + 1));
+        t.set(T::trip_steps_own, static_cast<std::int16_t>(t.get(T::trip_steps_own) + 1));
     };
     if (owner == company) {
         own_step();
     } else {
         for (std::uint8_t i = 0; i < listed && i < 4; ++i)
-            if (view.read(T::trip_owner[i], train) == owner) {
+            if (t.get(T::trip_owner[i]) == owner) {
                 // A listed owner's tile counts there and nowhere else.
-                view.write(T::trip_owner_steps[i], train,
-                           static_cast<std::int16_t>(view.read(T::trip_owner_steps[i], train) + 1));
+                t.set(T::trip_owner_steps[i],
+                      static_cast<std::int16_t>(t.get(T::trip_owner_steps[i]) + 1));
                 return;
             }
         if (listed < 4) {
-            view.write(T::trip_owner[listed], train, static_cast<std::uint16_t>(owner));
-            view.write(T::trip_owner_steps[listed], train, 1);
-            view.write(T::trip_owner_count, train, static_cast<std::uint8_t>(listed + 1));
+            t.set(T::trip_owner[listed], static_cast<std::uint16_t>(owner));
+            t.set(T::trip_owner_steps[listed], 1);
+            t.set(T::trip_owner_count, static_cast<std::uint8_t>(listed + 1));
         } else {
             own_step();
         }
     }
-    if (view.read(T::crashed, train) != 0 || view.read(T::broken, train) != 0 ||
-        view.read(T::incident_guard, train) != 0)
-        view.write(T::incident_mark, train, 20);
-    view.write(T::month_tiles, train, view.read(T::month_tiles, train) + 1);
+    if (t.get(T::crashed) != 0 || t.get(T::broken) != 0 || t.get(T::incident_guard) != 0)
+        t.set(T::incident_mark, 20);
+    t.set(T::month_tiles, t.get(T::month_tiles) + 1);
 }
 
 void car_block_check(TrainStepView& view, std::int32_t car, std::int32_t train) {
