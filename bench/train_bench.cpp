@@ -4,12 +4,17 @@
 // always the shorter one and the trains follow each other round. Measured:
 // `World::advance` over one game day and one game month, and one path
 // search of a third of a loop. Game days per wall second are reported as a
-// counter beside the goal of 4,000.
+// counter beside the goal of 4,000, with the path search's share of a run:
+// the searches the run made, each costed as a search of a third of a loop
+// (the way between two of a train's stops here), over the run's time.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "bench_map.hpp"
 #include "formats/map.hpp"
@@ -43,15 +48,53 @@ const sim::World& running() {
     return w;
 }
 
+// Frees train 1's route, as a search from its head car needs.
+void free_route(sim::TrainStepView& v) {
+    v.write(TrainRecord::route_flag, 1, 0);
+    v.write(TrainRecord::route_count, 1, 0);
+    v.write(TrainRecord::path_failed, 1, 0);
+}
+
+// Seconds of one search of a third of a loop, the median of a few batches.
+double search_seconds() {
+    static const double seconds = [] {
+        sim::World w = running();
+        std::vector<double> batches;
+        w.with_sim([&](sim::Sim& s, sim::World& world) {
+            sim::TrainStepView v = sim::TrainStepView::open(s, world, world.clock);
+            constexpr int N = 200;
+            for (int b = 0; b < 9; ++b) {
+                double total = 0;
+                for (int i = 0; i < N; ++i) {
+                    free_route(v);
+                    const auto t0 = std::chrono::steady_clock::now();
+                    benchmark::DoNotOptimize(sim::train_path_search(v, 1));
+                    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
+                                 .count();
+                }
+                batches.push_back(total / N);
+            }
+            v.close(s);
+        });
+        std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
+        return batches[4];
+    }();
+    return seconds;
+}
+
 // The state each run must reach, pinned before the train step was tuned for
-// speed: a faster step that changes any byte of the result is wrong.
+// speed (and taken again when the searches were first counted, every other
+// byte the same): a faster step that changes any byte of the result is wrong.
 void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t pinned) {
     const sim::World& base = running();
+    double run_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         sim::World w = base;
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         w.advance(minutes);
+        run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(w.clock);
     }
     const double days = static_cast<double>(minutes) / sim::MINUTES_PER_DAY;
@@ -73,6 +116,12 @@ void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t 
                  (a->get(CarRecord::tile_x) != b->get(CarRecord::tile_x) ||
                   a->get(CarRecord::tile_y) != b->get(CarRecord::tile_y));
     }
+    const std::uint64_t searches = w.sim->step_counters.count("train_path_search") -
+                                   base.sim->step_counters.count("train_path_search");
+    state.counters["path_searches"] = static_cast<double>(searches);
+    if (state.iterations() > 0 && run_seconds > 0)
+        state.counters["path_share"] = static_cast<double>(searches) * search_seconds() /
+                                       (run_seconds / static_cast<double>(state.iterations()));
     const std::uint64_t hash = loops::run_hash(w);
     if (hash != pinned) {
         std::fprintf(stderr, "state after the run: %016llx, pinned %016llx\n",
@@ -85,12 +134,12 @@ void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t 
 }
 
 void BM_TrainsDay(benchmark::State& state) {
-    advance_bench(state, sim::MINUTES_PER_DAY, 0x6452ef9852901cd4);
+    advance_bench(state, sim::MINUTES_PER_DAY, 0xe2d9c04ea2f17d23);
 }
 BENCHMARK(BM_TrainsDay)->Unit(benchmark::kMillisecond);
 
 void BM_TrainsMonth(benchmark::State& state) {
-    advance_bench(state, sim::MINUTES_PER_MONTH, 0x14130d9e69344cd1);
+    advance_bench(state, sim::MINUTES_PER_MONTH, 0x6007547e47cc58ea);
 }
 BENCHMARK(BM_TrainsMonth)->Unit(benchmark::kMillisecond);
 
@@ -99,14 +148,11 @@ void BM_PathSearchThirdOfALoop(benchmark::State& state) {
     sim::World w = running();
     w.with_sim([&](sim::Sim& s, sim::World& world) {
         sim::TrainStepView v = sim::TrainStepView::open(s, world, world.clock);
-        const std::int32_t t = 1;
         for (auto _ : state) {
             state.PauseTiming();
-            v.write(TrainRecord::route_flag, t, 0);
-            v.write(TrainRecord::route_count, t, 0);
-            v.write(TrainRecord::path_failed, t, 0);
+            free_route(v);
             state.ResumeTiming();
-            benchmark::DoNotOptimize(sim::train_path_search(v, t));
+            benchmark::DoNotOptimize(sim::train_path_search(v, 1));
         }
         v.close(s);
     });

@@ -45,7 +45,7 @@ TEST(TrainLoops, AMonthOfTenTrainsReachesThePinnedState) {
                     a->get(CarRecord::tile_y) != b->get(CarRecord::tile_y))
             << t;
     }
-    EXPECT_EQ(loops::run_hash(w), 0x4dcb57f54b579b61u);
+    EXPECT_EQ(loops::run_hash(w), 0x2f1306f96cc276f3u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "formats/terrain.hpp"
 #include "sim/cargo/station_record.hpp"
+#include "sim/counters.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/records.hpp"
 #include "sim/tile_objects.hpp"
@@ -345,6 +346,9 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
                    !view.tile_open_to_company(company, goal.x, goal.y)))
         return fails_search(view, train);
 
+    // Counted here, where the search itself begins, so that a run can report
+    // the share of its time the searches take.
+    record_step(view.step_counters, "train_path_search");
     if (!view.path_search) view.path_search = std::make_shared<PathSearch>();
     PathSearch& s = *view.path_search;
     s.reset();
@@ -352,8 +356,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         const auto state = state_block(view.map);
         std::array<std::int32_t, 4> extent{};
         for (std::size_t i = 0; i < 4; ++i)
-            if (state.has(formats::StateBlock::track_extent[i]))
-                extent[i] = state.get(formats::StateBlock::track_extent[i]);
+            extent[i] = state.get_or_zero(formats::StateBlock::track_extent[i]);
         const auto w = static_cast<std::int32_t>(view.map.width);
         const auto h = static_cast<std::int32_t>(view.map.height);
         const std::int32_t margin =
