@@ -1,5 +1,7 @@
 #include "game/key_names.hpp"
 
+#include <fmt/format.h>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -91,7 +93,7 @@ std::string canonical_name(KeyCode key) {
         return std::string("Digit") +
                static_cast<char>('0' + index - static_cast<std::size_t>(KeyCode::Digit0));
     if (key <= KeyCode::F12)
-        return "F" + std::to_string(index - static_cast<std::size_t>(KeyCode::F1) + 1);
+        return fmt::format("F{}", index - static_cast<std::size_t>(KeyCode::F1) + 1);
     return std::string(KEY_NAMES[index - static_cast<std::size_t>(KeyCode::Space)]);
 }
 

@@ -32,8 +32,10 @@ std::string format_count_abbrev(double x, std::size_t width) {
 
 std::string format_message_money(std::int32_t v) {
     const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(v));
-    if (v < 0) return "-$" + format_count_abbrev(static_cast<double>(magnitude), 9);
-    return "$" + format_count_abbrev(static_cast<double>(magnitude), 10);
+    // Formatted rather than a literal + string, which g++ 12 at -O2 takes for
+    // an overlapping copy (a false -Wrestrict in every release build).
+    if (v < 0) return fmt::format("-${}", format_count_abbrev(static_cast<double>(magnitude), 9));
+    return fmt::format("${}", format_count_abbrev(static_cast<double>(magnitude), 10));
 }
 
 }  // namespace kelbo::sim

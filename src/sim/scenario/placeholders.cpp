@@ -148,7 +148,7 @@ std::string rule_text_fill_placeholders(const formats::Map& map, const RuleDef& 
     f.company = company_name(map, company);
     f.territory = territory_name(map, rule.territory_filter);
     f.loads = company_loads(map, company);
-    f.carried = "0";
+    f.carried = number_text(0);  // a rule counts no cargo of its own
     f.stations = number_text(stations_visited(map));
     fill_value(f, number);
     return fill(text, f);
