@@ -253,6 +253,21 @@ void PoolOrder::push_back(std::uint64_t id) {
 
 void PoolOrder::insert_before(std::uint64_t at, std::uint64_t id) {
     if (at == id) return;
+    // A new id before a held one, the usual case of an allocation, links in
+    // place; moving an id or appending takes the general way.
+    if (id < prev_.size() && prev_[id] == OUT && contains(at)) {
+        const auto self = static_cast<std::uint32_t>(id + 1);
+        const std::uint32_t before = prev_[at];
+        prev_[id] = before;
+        next_[id] = static_cast<std::uint32_t>(at + 1);
+        if (before == 0)
+            head_ = self;
+        else
+            next_[before - 1] = self;
+        prev_[at] = self;
+        ++size_;
+        return;
+    }
     link_before(contains(at) ? static_cast<std::uint32_t>(at + 1) : 0, id);
 }
 
