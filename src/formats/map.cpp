@@ -183,6 +183,13 @@ PoolRecord* PoolRecords::insert(std::uint64_t id, ByteView bytes, std::size_t le
     PoolRecord* rec = find(id);
     if (rec == nullptr) rec = &place_new(id);
     const std::size_t n = std::min(bytes.size(), length);
+    if (rec->bytes.size() == length) {
+        // A place that last held a record of the pool's length, the usual
+        // case: its bytes are overwritten where they are.
+        if (n != 0) std::memcpy(rec->bytes.data(), bytes.data(), n);
+        if (n != length) std::memset(rec->bytes.data() + n, 0, length - n);
+        return rec;
+    }
     rec->bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     rec->bytes.resize(length, 0);
     return rec;
@@ -191,8 +198,8 @@ PoolRecord* PoolRecords::insert(std::uint64_t id, ByteView bytes, std::size_t le
 bool PoolRecords::erase(std::uint64_t id) {
     PoolRecord* rec = find(id);
     if (rec == nullptr) return false;
-    // The bytes go but their buffer stays for the next record placed here.
-    rec->bytes.clear();
+    // The place keeps its bytes for the next record placed here, which
+    // overwrites them all; no id reaches them meanwhile.
     rec->id = 0;
     holes_.push_back(rec);
     where_[id] = nullptr;
@@ -253,6 +260,21 @@ void PoolOrder::push_back(std::uint64_t id) {
 
 void PoolOrder::insert_before(std::uint64_t at, std::uint64_t id) {
     if (at == id) return;
+    // A new id before a held one, the usual case of an allocation, links in
+    // place; moving an id or appending takes the general way.
+    if (id < prev_.size() && prev_[id] == OUT && contains(at)) {
+        const auto self = static_cast<std::uint32_t>(id + 1);
+        const std::uint32_t before = prev_[at];
+        prev_[id] = before;
+        next_[id] = static_cast<std::uint32_t>(at + 1);
+        if (before == 0)
+            head_ = self;
+        else
+            next_[before - 1] = self;
+        prev_[at] = self;
+        ++size_;
+        return;
+    }
     link_before(contains(at) ? static_cast<std::uint32_t>(at + 1) : 0, id);
 }
 

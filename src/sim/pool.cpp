@@ -60,30 +60,32 @@ void set_link(std::vector<std::uint16_t>& links, std::uint64_t slot, std::uint64
 // read from the bitmap 64 slots at a time.
 std::optional<std::uint64_t> first_free_in(const SlotPool& pool, std::uint64_t from,
                                            std::uint64_t to) {
-    to = std::min<std::uint64_t>(to, 8 * pool.bitmap.size());
-    std::uint64_t s = from;
-    while (s < to) {
+    const std::uint8_t* bits = pool.bitmap.data();
+    const std::size_t size = pool.bitmap.size();
+    to = std::min<std::uint64_t>(to, 8 * size);
+    for (std::uint64_t s = from; s < to;) {
         // Eight bitmap bytes from byte s / 8, shifted to start at slot s.
+        // Past the bitmap's end they read as 0, and `to` lies within it, so
+        // every word covers the slots up to the next multiple of 64.
         const std::uint64_t byte = s / 8;
         std::uint64_t word = 0;
-        const std::size_t n = std::min<std::size_t>(8, pool.bitmap.size() - byte);
         // A copy of a fixed eight bytes is one load; only the bitmap's tail
         // needs the shorter copy.
-        if (n == 8)
-            std::memcpy(&word, pool.bitmap.data() + byte, 8);
+        if (byte + 8 <= size)
+            std::memcpy(&word, bits + byte, 8);
         else
-            std::memcpy(&word, pool.bitmap.data() + byte, n);
+            std::memcpy(&word, bits + byte, size - byte);
         if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
         word >>= s % 8;
-        const std::uint64_t span = std::min<std::uint64_t>(8 * n - s % 8, to - s);
-        if (span < 64) word &= (std::uint64_t{1} << span) - 1;
+        const std::uint64_t left = to - s;
+        if (left < 64) word &= (std::uint64_t{1} << left) - 1;
         while (word != 0) {
             const std::uint64_t slot = s + static_cast<std::uint64_t>(std::countr_zero(word));
             // A set bit over a record is a broken pool; such a slot is passed over.
             if (!pool.records.contains(slot)) return slot;
             word &= word - 1;
         }
-        s += span;
+        s += 64 - s % 8;
     }
     return std::nullopt;
 }

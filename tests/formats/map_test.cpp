@@ -695,6 +695,13 @@ TEST(PoolRecords, RefilledPlacesHoldOnlyTheNewBytes) {
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{2, 8, 9}));
     EXPECT_EQ(r.insert(MAX_POOL_SLOTS, five, 1), nullptr);
     EXPECT_EQ(r, (PoolRecords{{Bytes{}, 2}, {Bytes{1, 2, 3, 4, 5, 0, 0}, 8}, {Bytes{6, 0}, 9}}));
+    // A place refilled at its old length is overwritten where it is: the
+    // fewer new bytes, then zeros, none of the old ones.
+    EXPECT_TRUE(r.erase(8));
+    r.insert(11, Bytes{9}, 7);
+    EXPECT_EQ(r.find(11), eight);
+    EXPECT_EQ(r.find(11)->bytes, (Bytes{9, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r.find(11)->id, 11u);
 }
 
 TEST(PoolRecords, CopiesFindTheirOwnRecordsMovesKeepThem) {
