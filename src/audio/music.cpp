@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/utf8.hpp"
+
 namespace kelbo::audio {
 
 namespace {
@@ -30,39 +32,12 @@ bool has_mp3_extension(std::string_view name) {
            ext[2] == '3';
 }
 
-// The entry's name as UTF-8 text, invalid parts replaced by U+FFFD.
+// The entry's name as UTF-8 text, each byte that starts no valid sequence
+// replaced by U+FFFD.
 std::string entry_name(const std::filesystem::path& p) {
     const auto raw = p.filename().u8string();
-    std::string out;
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(raw[k]); };
-    while (i < raw.size()) {
-        const unsigned char c = byte(i);
-        std::size_t len = c < 0x80         ? 1
-                          : (c >> 5) == 6  ? 2
-                          : (c >> 4) == 14 ? 3
-                          : (c >> 3) == 30 ? 4
-                                           : 0;
-        bool ok = len != 0 && i + len <= raw.size();
-        for (std::size_t k = 1; ok && k < len; ++k)
-            ok = (byte(i + k) & 0xC0) == 0x80;
-        if (ok && len > 1) {
-            // Reject overlong forms, surrogates and values above U+10FFFF.
-            std::uint32_t cp = c & (0xFF >> (len + 1));
-            for (std::size_t k = 1; k < len; ++k)
-                cp = (cp << 6) | (byte(i + k) & 0x3F);
-            static constexpr std::uint32_t min_for[5] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= min_for[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        }
-        if (ok) {
-            out.append(reinterpret_cast<const char*>(raw.data()) + i, len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
+    return formats::utf8_lossy_bytewise(
+        std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
 
 }  // namespace

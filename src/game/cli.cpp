@@ -1,4 +1,5 @@
 #include "game/cli.hpp"
+#include "formats/utf8.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -72,7 +73,7 @@ CLI::Validator check_with(Check check) {
 }
 
 std::expected<std::string, std::string> check_text(std::string_view text) {
-    if (!valid_utf8(text)) return std::unexpected(std::string("invalid UTF-8"));
+    if (!formats::is_valid_utf8(text)) return std::unexpected(std::string("invalid UTF-8"));
     return std::string(text);
 }
 
@@ -276,7 +277,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
         if (o.given()) return std::nullopt;
         auto v = env(var);
         if (!v) return std::nullopt;
-        if (std::string_view(var) == "KELBO_LANG" && !valid_utf8(*v))
+        if (std::string_view(var) == "KELBO_LANG" && !formats::is_valid_utf8(*v))
             return CliExit{2,
                            {},
                            fmt::format("error: {} ({}): invalid UTF-8\n\n{}", o.option->get_name(),

@@ -98,14 +98,6 @@ std::unexpected<std::string> refuse(std::string_view reason) {
 
 }  // namespace
 
-bool valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        auto cp = decode(text, at);
-        if (!cp) return false;
-        at += cp->len;
-    }
-    return true;
-}
 
 std::expected<std::uint64_t, std::string> parse_unsigned(std::string_view text, std::uint64_t max) {
     if (text.empty()) return refuse(EMPTY_INT);

@@ -33,7 +33,4 @@ std::expected<std::uint64_t, std::string> parse_ranged(std::string_view text, st
 // Decimal or exponent form, or inf, infinity and nan in any case, signed.
 std::expected<float, std::string> parse_float(std::string_view text);
 
-// The text is well-formed UTF-8.
-bool valid_utf8(std::string_view text);
-
 }  // namespace kelbo::game

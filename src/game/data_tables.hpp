@@ -17,7 +17,4 @@ namespace kelbo::game {
 void read_exe_record_codes(const formats::ExeImage& exe, std::uint32_t first, std::uint32_t end,
                            std::vector<std::string>& codes);
 
-// Bytes as UTF-8 with each maximal invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(formats::ByteView bytes);
-
 }  // namespace kelbo::game

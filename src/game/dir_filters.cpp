@@ -44,7 +44,7 @@ bool equals_ascii_nocase(std::string_view a, std::string_view b) {
 
 std::string file_name_text(const fs::path& p) {
     std::u8string name = p.filename().u8string();
-    return utf8_repair(std::string(name.begin(), name.end()));
+    return formats::utf8_lossy(std::string(name.begin(), name.end()));
 }
 
 }  // namespace

@@ -433,7 +433,7 @@ SearchRoots install_search_roots(const std::optional<fs::path>& current, const D
         for (const std::string_view key : GOG_REGISTRY_KEYS) {
             const auto output = host.reg(key, "path");
             if (!output) continue;
-            const std::string text = utf8_repair(*output);
+            const std::string text = formats::utf8_lossy(*output);
             for (const std::string_view line : split_lines(text))
                 if (auto p = parse_reg_path_line(line))
                     roots.gog_registry_paths.push_back(path_from_utf8(*p));

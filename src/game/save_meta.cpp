@@ -22,7 +22,7 @@ constexpr std::uint64_t MINUTES_PER_YEAR = 12 * MINUTES_PER_MONTH;
 
 // A TOML basic string of the text, invalid UTF-8 replaced first.
 std::string toml_string(std::string_view raw) {
-    return toml_basic_string(utf8_repair(raw));
+    return toml_basic_string(formats::utf8_lossy(raw));
 }
 
 template <typename T>

@@ -2,71 +2,13 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <unicode/utf8.h>
 
 #include <vector>
 
 namespace kelbo::game {
 
-namespace {
-
-// Calls visit with every code point, or with -1 for an invalid sequence,
-// until it returns false. Texts here are files of at most a few megabytes,
-// well within the library's 32-bit indexes.
-template <typename Visit>
-void each_code_point(std::string_view text, Visit visit) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(s, i, length, c);
-        if (!visit(c)) return;
-    }
-}
-
-}  // namespace
-
-std::u32string utf8_decode(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    each_code_point(text, [&](UChar32 c) {
-        out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-        return true;
-    });
-    return out;
-}
-
-std::string utf8_encode(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char32_t c : text) {
-        std::uint8_t buf[U8_MAX_LENGTH];
-        std::int32_t n = 0;
-        UBool error = false;
-        U8_APPEND(buf, n, U8_MAX_LENGTH, static_cast<UChar32>(c), error);
-        if (error) {
-            out += "\xEF\xBF\xBD";
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
-std::string utf8_repair(std::string_view text) {
-    if (is_valid_utf8(text)) return std::string(text);
-    return utf8_encode(utf8_decode(text));
-}
-
-bool is_valid_utf8(std::string_view text) {
-    bool valid = true;
-    each_code_point(text, [&](UChar32 c) { return valid = c >= 0; });
-    return valid;
-}
-
 std::string lower_case(std::string_view text) {
-    const std::string valid = utf8_repair(text);
+    const std::string valid = formats::utf8_lossy(text);
     UErrorCode status = U_ZERO_ERROR;
     std::int32_t utf16_len = 0;
     u_strFromUTF8(nullptr, 0, &utf16_len, valid.data(), static_cast<std::int32_t>(valid.size()),
@@ -125,7 +67,7 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 
 std::string path_utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
-    return utf8_repair(std::string(text.begin(), text.end()));
+    return formats::utf8_lossy(std::string(text.begin(), text.end()));
 }
 
 }  // namespace kelbo::game

@@ -7,18 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "formats/utf8.hpp"
+
 namespace kelbo::game {
 
-// The code points of a UTF-8 text; every invalid byte sequence gives one
-// U+FFFD.
-std::u32string utf8_decode(std::string_view text);
-std::string utf8_encode(std::u32string_view text);
-
-// The text with invalid sequences replaced by U+FFFD.
-std::string utf8_repair(std::string_view text);
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
-// values above U+10FFFF).
-bool is_valid_utf8(std::string_view text);
+// Checking, decoding and encoding UTF-8 live with the file formats; the
+// game's many callers use them by these names.
+using formats::is_valid_utf8;
+using formats::utf8_decode;
+using formats::utf8_encode;
 
 // Full Unicode lower-casing, independent of the user's locale.
 std::string lower_case(std::string_view text);

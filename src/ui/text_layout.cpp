@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "ui/utf8.hpp"
+#include "formats/utf8.hpp"
 
 namespace kelbo::ui {
 namespace {
@@ -275,7 +275,7 @@ std::vector<std::vector<TextArea>> prepare_text(FontSystem& fonts, TextCache& ca
                 continue;
             }
             if (stats) ++stats->shaped;
-            const std::u32string text = decode_utf8(item.text);
+            const std::u32string text = formats::utf8_decode(item.text);
             BuiltText built = build_text_buffer(fonts, item, text, 1.0f, script);
             if (!item.wrap) built = fit_text(fonts, item, text, script, std::move(built));
             CachedText entry;

@@ -77,7 +77,7 @@ TEST(Rosters, LookUpsAndNeutralValues) {
     EXPECT_EQ(holders[1], (Shareholder{std::uint64_t(human), true, true, -2000}));
 }
 
-TEST(Rosters, NamesUpToTheirFirstNul) {
+TEST(Rosters, NamesUpToTheirFirstNulAsRepairedUtf8) {
     FinanceGame g;
     const std::int32_t a = g.add_company(1000, 10.0f);
     auto name = g.company(a).run_mut(CompanyRecord::name);
@@ -86,6 +86,8 @@ TEST(Rosters, NamesUpToTheirFirstNul) {
     EXPECT_EQ(company_name_string(companies, a), std::string(31, 'N'));
     name[4] = 0;
     EXPECT_EQ(company_name_string(companies, a), "NNNN");
+    name[1] = 0xFF;  // a byte that starts no UTF-8 sequence
+    EXPECT_EQ(company_name_string(companies, a), "N\uFFFDNN");
     EXPECT_EQ(company_name_string(companies, 0), "");
     EXPECT_TRUE(company_is_active(companies, a));
     EXPECT_FALSE(company_is_active(companies, 0));

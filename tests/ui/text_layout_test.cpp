@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/utf8.hpp"
 #include "ui/fonts.hpp"
 #include "ui/glyph_atlas.hpp"
-#include "ui/utf8.hpp"
 #include "ui/widget_pass.hpp"
 
 namespace {
@@ -81,25 +81,12 @@ TEST(EmbeddedFonts, CharactersFallBackFamilyByFamily) {
     }
 }
 
-TEST(Utf8, BadBytesBecomeReplacementCharacters) {
-    struct Case {
-        std::string in;
-        std::u32string out;
-    };
-    for (const Case& c :
-         {Case{"ab", U"ab"}, Case{"\xC3\xA9", U"é"}, Case{"a\xFFz", U"a\uFFFDz"},
-          Case{"\xE2\x82", U"\uFFFD"}, Case{"\xC0\xAF", U"\uFFFD\uFFFD"},
-          Case{"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"}, Case{"\xF0\x9F\x98\x80", U"\U0001F600"}}) {
-        EXPECT_EQ(decode_utf8(c.in), c.out) << c.in;
-        EXPECT_EQ(decode_utf8(encode_utf8(c.out)), c.out);
-    }
-}
-
 TEST(TextFit, ShrinksThenCutsOnWholeCharacters) {
     FontSystem f = fonts();
     const std::string text = "Grand Central Station";
-    const float mw =
-        build_text_buffer(f, label(text, 0, 30), decode_utf8(text), 1.0f, FontScript::Latin).widest;
+    const float mw = build_text_buffer(f, label(text, 0, 30), kelbo::formats::utf8_decode(text),
+                                       1.0f, FontScript::Latin)
+                         .widest;
     ASSERT_GT(mw, 50.0f);
     // A box 100 / 110 of the text's width: shrunk, not cut.
     {
@@ -123,7 +110,7 @@ TEST(TextFit, ShrinksThenCutsOnWholeCharacters) {
         const std::size_t n = b.lines.at(0).glyphs.size();
         ASSERT_GE(n, 3u);
         ASSERT_LT(n, text.size());
-        std::u32string shown = decode_utf8(text).substr(0, n - 1) + U"\u2026";
+        std::u32string shown = kelbo::formats::utf8_decode(text).substr(0, n - 1) + U"\u2026";
         const BuiltText expected =
             build_text_buffer(f, label(text, w, 30), shown, 0.55f, FontScript::Latin);
         EXPECT_FLOAT_EQ(b.lines.at(0).width, expected.widest);
@@ -134,7 +121,7 @@ TEST(TextFit, NoSpaceBeforeTheEllipsis) {
     FontSystem f = fonts();
     // Cut points that land after a run of spaces: the spaces go too.
     const std::string text = "AB      CD";
-    const std::u32string u = decode_utf8(text);
+    const std::u32string u = kelbo::formats::utf8_decode(text);
     const float keep =
         build_text_buffer(f, label("AB\u2026", 0, 30), U"AB\u2026", 0.55f, FontScript::Latin)
             .widest;

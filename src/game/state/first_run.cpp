@@ -12,7 +12,6 @@
 #include "game/user_dirs.hpp"
 #include "ui/scale.hpp"
 #include "ui/text_style.hpp"
-#include "ui/utf8.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -43,7 +42,7 @@ fs::path canonical_or_same(const fs::path& path) {
 // (CJK and above) count fully, the others a little over half.
 double text_em(std::string_view text) {
     double em = 0;
-    for (char32_t c : ui::decode_utf8(text))
+    for (char32_t c : formats::utf8_decode(text))
         em += c >= 0x2E80 ? 1.0 : 0.55;
     return em;
 }

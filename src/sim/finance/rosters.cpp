@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/utf8.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/id_lists.hpp"
@@ -100,9 +101,7 @@ bool company_is_active(const formats::SlotPool& companies, std::int32_t company)
 
 std::string name_text(formats::ByteView bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    // TODO: replace invalid UTF-8 sequences with U+FFFD; the decoder that
-    // does it lives in the shell (game/data_tables) and belongs in formats.
-    return std::string(bytes.begin(), end);
+    return formats::utf8_lossy(formats::ByteView(bytes.begin(), end));
 }
 
 std::string company_name_string(const formats::SlotPool& companies, std::int32_t company) {
