@@ -98,7 +98,6 @@ std::unexpected<std::string> refuse(std::string_view reason) {
 
 }  // namespace
 
-
 std::expected<std::uint64_t, std::string> parse_unsigned(std::string_view text, std::uint64_t max) {
     if (text.empty()) return refuse(EMPTY_INT);
     std::string_view digits = text.front() == '+' ? text.substr(1) : text;
