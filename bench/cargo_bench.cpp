@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "bench_map.hpp"
 #include "formats/exe_tables.hpp"
 #include "formats/map.hpp"
 #include "formats/map_blocks.hpp"
@@ -24,6 +23,7 @@
 #include "sim/world.hpp"
 #include "support/busy_world.hpp"
 #include "support/data_image_builder.hpp"
+#include "support/empty_map.hpp"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::shared_ptr<formats::ExeTables> bench_tables() {
 }
 
 formats::Map bench_map() {
-    formats::Map m = bench::empty_map(SIDE);
+    formats::Map m = support::empty_map(SIDE);
     m.pool(MapPool::Objects).record_size = 160;
     m.pool(MapPool::Stations).record_size = StationRecord::size;
     m.pool(MapPool::Pool58).record_size = 14;

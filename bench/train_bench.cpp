@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench_map.hpp"
 #include "formats/map.hpp"
 #include "sim/pool.hpp"
 #include "sim/records.hpp"
@@ -26,6 +25,7 @@
 #include "sim/trainstep/path.hpp"
 #include "sim/trainstep_loops.hpp"
 #include "sim/world.hpp"
+#include "support/empty_map.hpp"
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr std::uint32_t SIDE = 512;
 // The world after its first day: every train placed and under way.
 const sim::World& running() {
     static const sim::World w = [] {
-        sim::World w = sim::World::build(loops::loop_network(bench::empty_map(SIDE), 4, 10),
+        sim::World w = sim::World::build(loops::loop_network(support::empty_map(SIDE), 4, 10),
                                          loops::loop_tables(), 12345, 6789);
         w.advance(1440);
         return w;

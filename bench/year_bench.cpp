@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "bench_map.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
@@ -17,6 +16,7 @@
 #include "sim/tick/clock.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/world.hpp"
+#include "support/empty_map.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::int32_t add(formats::Map& m) {
 }
 
 World busy_world() {
-    formats::Map m = bench::empty_map(256);
+    formats::Map m = support::empty_map(256);
     m.pool(CompanyRecord::pool).record_size = CompanyRecord::size;
     m.pool(PersonRecord::pool).record_size = PersonRecord::size;
     m.pool(StationRecord::pool).record_size = StationRecord::size;

@@ -97,8 +97,7 @@ void collect_buildings(const formats::Map& map, const sim::Sim& sim, MapScenery&
             continue;
         const std::uint8_t type = b.get(IndustryRecord::building_type);
         if (type >= STRUCTURE_TYPE_COUNT) continue;
-        const std::uint8_t style =
-            b.has(IndustryRecord::architecture) ? b.get(IndustryRecord::architecture) : 0;
+        const std::uint8_t style = b.get_or_zero(IndustryRecord::architecture);
         const std::uint32_t source = scenery.add_source(structure_source(type, style));
         const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
         SpritePlacement p;

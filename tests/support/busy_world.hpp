@@ -25,6 +25,7 @@
 #include "sim/tick/clock.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/world.hpp"
+#include "support/empty_map.hpp"
 
 namespace kelbo::support {
 
@@ -42,20 +43,7 @@ inline formats::Map busy_map(const BusyWorldSize& n) {
     using formats::MapPool;
     using formats::StateBlock;
     namespace s = sim;
-    formats::Map m;
-    m.version = formats::MAP_VERSION_2348;
-    m.layout = formats::LAYOUT_2348;
-    m.width = n.side;
-    m.height = n.side;
-    m.tiles.resize(std::size_t{n.side} * n.side);
-    m.elevation.resize(std::size_t{n.side + 1} * (n.side + 1));
-    m.header.resize(m.layout.header_len());
-    m.state.resize(m.layout.state_len);
-    m.trailer.resize(formats::TRAILER_LEN);
-    for (auto& p : m.pools) {
-        p.record_size = 64;
-        p.grow_step = 256;
-    }
+    formats::Map m = empty_map(n.side);
     m.pool(s::CompanyRecord::pool).record_size = s::CompanyRecord::size;
     m.pool(s::PersonRecord::pool).record_size = s::PersonRecord::size;
     m.pool(s::PlaceRecord::pool).record_size = s::PlaceRecord::size;

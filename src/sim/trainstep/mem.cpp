@@ -32,7 +32,7 @@ namespace {
 std::uint8_t header_option(const formats::Map& map,
                            formats::Field<formats::HeaderBlock, std::uint8_t> f) {
     const auto header = header_block(map);
-    return header.has(f) ? header.get(f) : 0;
+    return header.get_or_zero(f);
 }
 
 const formats::Bytes* kind_get(const formats::Map& map, PoolKind kind, std::int32_t id) {
@@ -466,7 +466,7 @@ void train_extras_remove(TrainStepView& view, std::int32_t train) {
 std::int32_t track_extent_max_y(const TrainStepView& view) {
     const auto state = state_block(view.map);
     const auto f = formats::StateBlock::track_extent[3];
-    return state.has(f) ? state.get(f) : 0;
+    return state.get_or_zero(f);
 }
 
 bool state_option_flag(const TrainStepView& view, std::uint32_t n) {

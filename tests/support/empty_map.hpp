@@ -1,13 +1,14 @@
 #pragma once
-// An empty square map of the newest layout for the benchmarks: flat tiles,
-// blocks of their full lengths and pools of 64-byte records growing 256
-// slots at a time (a benchmark sets the record sizes it uses).
+// An empty square map of the newest layout for the benchmarks and the busy
+// world: flat tiles, blocks of their full lengths and pools of 64-byte
+// records growing 256 slots at a time (the caller sets the record sizes it
+// uses).
 
 #include <cstdint>
 
 #include "formats/map.hpp"
 
-namespace kelbo::bench {
+namespace kelbo::support {
 
 inline formats::Map empty_map(std::uint32_t side) {
     formats::Map m;
@@ -27,4 +28,4 @@ inline formats::Map empty_map(std::uint32_t side) {
     return m;
 }
 
-}  // namespace kelbo::bench
+}  // namespace kelbo::support
