@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/sim/ai_line_fixture.hpp"
+#include "../tests/sim/ai/ai_line_fixture.hpp"
 
 namespace {
 

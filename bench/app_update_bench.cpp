@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "game/app.hpp"
+#include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
 #include "support/temp_dir.hpp"
 

@@ -2,8 +2,8 @@
 // composing the station view with every building.
 #include <benchmark/benchmark.h>
 
-#include "game/artwork.hpp"
-#include "game/stationview.hpp"
+#include "game/artwork/artwork.hpp"
+#include "game/view/stationview.hpp"
 #include "support/interface_art_kit.hpp"
 
 namespace {

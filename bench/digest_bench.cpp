@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "formats/map.hpp"
-#include "sim/seats.hpp"
-#include "sim/state_digest.hpp"
-#include "sim/world.hpp"
+#include "sim/network/seats.hpp"
+#include "sim/network/state_digest.hpp"
+#include "sim/world/world.hpp"
 #include "support/map_image_builder.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "formats/map.hpp"
 #include "formats/pcx.hpp"
 #include "formats/terrain.hpp"
+#include "sim/editor/editor_pcx.hpp"
 #include "sim/editor/height.hpp"
 #include "sim/editor/paint.hpp"
-#include "sim/editor_pcx.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 #include "support/pcx_writer.hpp"
 
 namespace {

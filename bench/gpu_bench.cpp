@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/app.hpp"
+#include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
-#include "game/render_state.hpp"
+#include "game/window/render_state.hpp"
 #include "gpu/gl.hpp"
 #include "gpu/objects.hpp"
 #include "gpu/offscreen.hpp"

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "game/app_strings.hpp"
-#include "game/config.hpp"
-#include "game/lang.hpp"
+#include "game/settings/app_strings.hpp"
+#include "game/settings/config.hpp"
+#include "game/settings/lang.hpp"
 
 namespace {
 

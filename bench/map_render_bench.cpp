@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/overview.hpp"
-#include "game/radar.hpp"
+#include "game/view/overview.hpp"
+#include "game/view/radar.hpp"
 #include "gpu/gl.hpp"
 #include "gpu/offscreen.hpp"
 #include "map_view_scene.hpp"

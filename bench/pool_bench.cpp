@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/map.hpp"
-#include "sim/pool.hpp"
+#include "sim/core/pool.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sim/pow.hpp"
-#include "sim/rng.hpp"
+#include "sim/core/pow.hpp"
+#include "sim/core/rng.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/install_detect.hpp"
-#include "game/saves.hpp"
+#include "game/install/install_detect.hpp"
+#include "game/saves/saves.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

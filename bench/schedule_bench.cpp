@@ -8,7 +8,7 @@
 #include "sim/tick/clock.hpp"
 #include "sim/tick/month.hpp"
 #include "sim/tick/week.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 #include "support/busy_world.hpp"
 
 namespace {

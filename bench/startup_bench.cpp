@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/app.hpp"
+#include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
-#include "game/render_state.hpp"
-#include "game/startup.hpp"
+#include "game/startup/startup.hpp"
 #include "game/state/first_run.hpp"
+#include "game/window/render_state.hpp"
 #include "gpu/offscreen.hpp"
 #include "render/png_file.hpp"
 #include "support/temp_dir.hpp"

@@ -8,8 +8,8 @@
 
 #include "formats/map.hpp"
 #include "formats/terrain.hpp"
-#include "sim/fields.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/map/fields.hpp"
+#include "sim/map/tilemark.hpp"
 
 namespace {
 

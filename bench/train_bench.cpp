@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "formats/map.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/path.hpp"
-#include "sim/trainstep_loops.hpp"
-#include "sim/world.hpp"
+#include "sim/trainstep/trainstep_loops.hpp"
+#include "sim/world/world.hpp"
 #include "support/empty_map.hpp"
 
 namespace {

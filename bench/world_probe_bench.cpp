@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "formats/map.hpp"
-#include "sim/pool.hpp"
+#include "sim/core/pool.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/track/track_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 #include "support/empty_map.hpp"
 
 namespace {

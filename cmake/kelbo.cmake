@@ -8,8 +8,8 @@ if(KELBO_WERROR)
 endif()
 if(KELBO_SANITIZE)
   # Line tables only (-g1, after the Debug type's -g): the sanitizers' reports
-  # keep file and line, and each of the hundred test executables no longer
-  # carries a full copy of every library's debug information.
+  # keep file and line, and the test, fuzz and benchmark executables do not
+  # each carry a full copy of every library's debug information.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
@@ -31,23 +31,42 @@ function(kelbo_library name)
   set_property(GLOBAL APPEND PROPERTY KELBO_LIBRARIES kelbo::${name})
 endfunction()
 
-# kelbo_tests(<dir-name> DEPS <targets>...): one GoogleTest executable per
-# *_test.cpp in the current directory, each registered with ctest.
+# kelbo_unity(<target>): with KELBO_UNITY, the target's files are compiled
+# eight to a file. Under the sanitizers a test file's time goes mostly to the
+# inline code of the headers it uses (GoogleTest's above all), which each
+# batch then compiles once.
+function(kelbo_unity target)
+  if(KELBO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
+# kelbo_tests(<dir-name> DEPS <targets>...): one GoogleTest executable for the
+# library, test_<dir-name>, built from every *_test.cpp below the current
+# directory but those in xvfb/ folders (they need a display and build their own
+# programs). Each test is registered with ctest on its own, so ctest still
+# lists and runs them one by one. The fixtures shared across a library's
+# folders sit at the top of its test directory and are found from anywhere
+# below it.
 function(kelbo_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  foreach(src ${tests})
-    get_filename_component(stem ${src} NAME_WE)
-    set(target test_${name}_${stem})
-    add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    if(KELBO_SANITIZE)
-      # Test bodies are straight-line assertions: optimising them under the
-      # sanitizers doubles their compile time and buys nothing at run time.
-      # The code under test keeps -O1 from the libraries.
-      target_compile_options(${target} PRIVATE -O0)
-    endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-  endforeach()
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER tests EXCLUDE REGEX "/xvfb/")
+  set(target test_${name})
+  add_executable(${target} ${tests})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # ctest starts the program once per test. Linked position-dependent, it
+  # needs no start-up relocation of its millions of sanitizer data pointers,
+  # which otherwise costs more than most tests take to run.
+  target_link_options(${target} PRIVATE -no-pie)
+  if(KELBO_SANITIZE)
+    # Test bodies are straight-line assertions: optimising them under the
+    # sanitizers doubles their compile time and buys nothing at run time.
+    # The code under test keeps -O1 from the libraries.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  kelbo_unity(${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "game/config.hpp"
-#include "game/keys.hpp"
-#include "game/text_file.hpp"
-#include "game/unicode_text.hpp"
+#include "game/saves/text_file.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/settings/config.hpp"
+#include "game/settings/keys.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo::game;

@@ -9,7 +9,7 @@
 #include "formats/exe_tables.hpp"
 #include "formats/map.hpp"
 #include "sim/convert/upgrade.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sim/convert/upgrade.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/newgame.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "formats/pcx.hpp"
-#include "sim/editor_pcx.hpp"
+#include "sim/editor/editor_pcx.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "game/png.hpp"
+#include "game/saves/png.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo::game;

@@ -13,7 +13,7 @@
 
 #include "formats/bytes.hpp"
 #include "formats/map.hpp"
-#include "sim/pool.hpp"
+#include "sim/core/pool.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "sim/seats.hpp"
-#include "sim/snapshot.hpp"
-#include "sim/state_digest.hpp"
+#include "sim/network/seats.hpp"
+#include "sim/network/state_digest.hpp"
+#include "sim/saves/snapshot.hpp"
 
 namespace {
 

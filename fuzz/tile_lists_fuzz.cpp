@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "formats/map.hpp"
-#include "sim/fields.hpp"
-#include "sim/pool.hpp"
-#include "sim/site.hpp"
-#include "sim/tile_objects.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/map/fields.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
+#include "sim/towns/site.hpp"
 
 using namespace kelbo;
 

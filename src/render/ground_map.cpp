@@ -4,9 +4,9 @@
 
 #include "formats/map_blocks.hpp"
 #include "sim/convert/upgrade.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 #include "sim/track/track_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::render {
 

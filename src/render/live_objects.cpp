@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 #include "sim/trains/anim_record.hpp"
 #include "sim/trains/car_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::render {
 

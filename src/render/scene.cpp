@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "formats/map_blocks.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/records.hpp"
-#include "sim/world.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::render {
 

@@ -7,7 +7,7 @@
 namespace kelbo::formats {
 namespace {
 
-constexpr auto grid_of = support::terrain_grid;
+using support::terrain_grid;
 using Words = std::vector<std::uint32_t>;
 
 // A 3 x 3 grid of `centre`'s type around which the listed neighbours
@@ -20,7 +20,7 @@ TerrainGrid around(std::uint8_t centre, std::uint8_t rest,
     types[4] = centre;
     for (auto [dir, type] : neighbours)
         types[(1 + dy[dir]) * 3 + 1 + dx[dir]] = type;
-    return grid_of(3, 3, types);
+    return terrain_grid(3, 3, types);
 }
 
 std::uint32_t blend_word(std::int32_t slot, std::uint32_t rotation) {
@@ -82,7 +82,7 @@ TEST(GroundBlend, CornerPartsTable) {
         std::vector<std::uint8_t> types(9, c.g);
         for (int d : c.dirs)
             types[d == 0 ? 1 : d == 7 ? 0 : 3] = c.l;
-        TerrainGrid g = grid_of(3, 3, types);
+        TerrainGrid g = terrain_grid(3, 3, types);
         std::uint32_t rng = 0;
         blend_centre(g, rng);
         EXPECT_EQ(slot_at(g, 1, 1), c.pair_slot) << int(c.g) << "/" << c.dirs.size();
@@ -190,7 +190,7 @@ TEST(GroundBlend, ShoresAndWater) {
     blend_centre(g, rng);
     EXPECT_EQ(g.cell(1, 1)->layers, (Words{blend_word(5 + 1, 1)}));
     // At (0,1), 109 has bit 7 clear: slot r3(0) + 1 + 5.
-    TerrainGrid h = grid_of(1, 2, {0, 18});
+    TerrainGrid h = terrain_grid(1, 2, {0, 18});
     h.recompute_rect(0, 1, 1, 1, rng);
     EXPECT_EQ(h.cell(0, 1)->layers, (Words{blend_word(5 + 6, 1)}));
     // Shapes 3 and 4 have no second variant: water inside a ring of beach.
@@ -210,7 +210,7 @@ TEST(GroundBlend, ShoresAndWater) {
 }
 
 TEST(GroundBlend, MixedAndPairSlotsStartOverFromABaseSlot) {
-    TerrainGrid g = grid_of(1, 1, {3});
+    TerrainGrid g = terrain_grid(1, 1, {3});
     g.cell(0, 0)->texture = static_cast<std::uint16_t>(116 << 6 | 0x39);
     std::uint32_t rng = 0;
     g.recompute_rect(0, 0, 1, 1, rng);
@@ -229,7 +229,7 @@ TEST(GroundBlend, OtherClassesStayInFrontInOrder) {
     blend_centre(g, rng);
     EXPECT_EQ(g.cell(1, 1)->layers, (Words{4, 27, 18, 9, blend_word(66, 3)}));
     // Without blends the old class-0 words just go, and the cell is refreshed.
-    TerrainGrid h = grid_of(1, 1, {3});
+    TerrainGrid h = terrain_grid(1, 1, {3});
     h.cell(0, 0)->layers = {5 * 64};
     h.cell(0, 0)->byte6 = TILE_BYTE6_HAS_LAYERS;
     h.cell(0, 0)->byte2 = TILE_BYTE2_DRAWN_OVER;
@@ -240,7 +240,7 @@ TEST(GroundBlend, OtherClassesStayInFrontInOrder) {
 }
 
 TEST(GroundBlend, RectangleIsClipped) {
-    TerrainGrid g = grid_of(3, 1, {0, 2, 0});
+    TerrainGrid g = terrain_grid(3, 1, {0, 2, 0});
     std::uint32_t rng = 0;
     g.recompute_rect(2, 0, 50, 50, rng);
     EXPECT_TRUE(g.cell(0, 0)->layers.empty());

@@ -7,7 +7,7 @@
 namespace kelbo::formats {
 namespace {
 
-constexpr auto grid_of = support::terrain_grid;
+using support::terrain_grid;
 using Words = std::vector<std::uint32_t>;
 
 // The position variant of the overlay pieces, as the classic game hashes it.
@@ -24,7 +24,7 @@ void set_river(TerrainGrid& g, std::int32_t col, std::int32_t row, std::uint16_t
 
 TEST(RiverPass, LandPieces) {
     // A lone river tile, orientation north: mask 0 gives group 6, rotation 2.
-    TerrainGrid g = grid_of(3, 3, std::vector<std::uint8_t>(9, 3));
+    TerrainGrid g = terrain_grid(3, 3, std::vector<std::uint8_t>(9, 3));
     set_river(g, 1, 1, 0);
     terrain_river_pass(g);
     EXPECT_EQ(g.cell(1, 1)->layers, (Words{layer_word(LAYER_RIVER, 6, 2)}));
@@ -32,7 +32,7 @@ TEST(RiverPass, LandPieces) {
 
     // River neighbours east and west only: no entry for north or south, so
     // the fallback shapes apply with rotation 0.
-    TerrainGrid h = grid_of(3, 3, std::vector<std::uint8_t>(9, 3));
+    TerrainGrid h = terrain_grid(3, 3, std::vector<std::uint8_t>(9, 3));
     for (std::int32_t c = 0; c < 3; ++c)
         set_river(h, c, 1, 0);
     terrain_river_pass(h);
@@ -44,7 +44,7 @@ TEST(RiverPass, LandPieces) {
               (Words{layer_word(LAYER_RIVER, fallback[variant(0, 1) % 6], 0)}));
 
     // Orientation east with river north and east (mask 3): R[1][3] = group 1, rotation 0.
-    TerrainGrid k = grid_of(3, 3, std::vector<std::uint8_t>(9, 3));
+    TerrainGrid k = terrain_grid(3, 3, std::vector<std::uint8_t>(9, 3));
     set_river(k, 1, 1, 1);
     set_river(k, 1, 0, 1);
     set_river(k, 2, 1, 1);
@@ -62,7 +62,7 @@ TEST(RiverPass, LandPieces) {
 
 TEST(RiverPass, MouthsLookDownstream) {
     // Column of water over a last row of land.
-    TerrainGrid g = grid_of(2, 3, {18, 18, 18, 18, 3, 18});
+    TerrainGrid g = terrain_grid(2, 3, {18, 18, 18, 18, 3, 18});
     set_river(g, 0, 1, 2);  // points south at land in the last row
     set_river(g, 1, 1, 2);  // points south at water
     set_river(g, 0, 0, 0);  // points north, off the map
@@ -73,7 +73,7 @@ TEST(RiverPass, MouthsLookDownstream) {
     EXPECT_EQ(g.cell(0, 0)->layers, (Words{layer_word(LAYER_RIVER, 0, 0)}));
     EXPECT_EQ(g.cell(1, 0)->layers, (Words{layer_word(LAYER_RIVER, 0, 3)}));
     // A word above 39231 downstream counts as land.
-    TerrainGrid h = grid_of(1, 2, {18, 18});
+    TerrainGrid h = terrain_grid(1, 2, {18, 18});
     h.cell(0, 1)->texture = 0xFFC0;
     set_river(h, 0, 0, 2);
     terrain_river_pass(h);
@@ -86,7 +86,7 @@ TEST(RiverPass, MouthsLookDownstream) {
 TEST(RiverPass, MouthRewriteIsUndoneByBlending) {
     // (0,1) is a river mouth in water with type-0 land east of it; at this
     // position the shore piece is slot 11 = texture layer 11, rotation 0.
-    TerrainGrid g = grid_of(2, 2, {18, 18, 18, 0});
+    TerrainGrid g = terrain_grid(2, 2, {18, 18, 18, 0});
     set_river(g, 0, 1, 0);
     const std::uint32_t mouth = layer_word(LAYER_RIVER, 7, 0);  // north is water
     std::uint32_t rng = 0;
@@ -110,7 +110,7 @@ void set_road(TerrainGrid& g, std::int32_t col, std::int32_t row) {
 }
 
 TEST(RoadPass, MapCornerCountsAsJoinedRoad) {
-    TerrainGrid g = grid_of(3, 3, std::vector<std::uint8_t>(9, 1));
+    TerrainGrid g = terrain_grid(3, 3, std::vector<std::uint8_t>(9, 1));
     set_road(g, 0, 0);
     terrain_road_pass(g);
     // e = f = north + west: corner table group 5, rotation 1.
@@ -119,7 +119,7 @@ TEST(RoadPass, MapCornerCountsAsJoinedRoad) {
 }
 
 TEST(RoadPass, StraightsAndEnds) {
-    TerrainGrid g = grid_of(3, 4, std::vector<std::uint8_t>(12, 1));
+    TerrainGrid g = terrain_grid(3, 4, std::vector<std::uint8_t>(12, 1));
     set_road(g, 1, 1);
     set_road(g, 1, 2);
     set_road(g, 1, 3);
@@ -136,7 +136,7 @@ TEST(RoadPass, SecondSweepJoinsCorners) {
     // A 2 x 2 block of road. After the first sweep the corners are 1, 7, 6
     // and 5 (each saw only the neighbours before it); the second sweep makes
     // them all meet as group 5.
-    TerrainGrid g = grid_of(4, 4, std::vector<std::uint8_t>(16, 1));
+    TerrainGrid g = terrain_grid(4, 4, std::vector<std::uint8_t>(16, 1));
     for (auto [c, r] : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}})
         set_road(g, c, r);
     g.cell(1, 1)->layers = {18, 0};  // other classes stay where they are
@@ -148,7 +148,7 @@ TEST(RoadPass, SecondSweepJoinsCorners) {
 
     // An L of three: the corner sees straight-end neighbours that do not
     // join, and stays group 1 (shape 1).
-    TerrainGrid l = grid_of(4, 4, std::vector<std::uint8_t>(16, 1));
+    TerrainGrid l = terrain_grid(4, 4, std::vector<std::uint8_t>(16, 1));
     for (auto [c, r] : {std::pair{1, 1}, {2, 1}, {1, 2}})
         set_road(l, c, r);
     terrain_road_pass(l);
@@ -174,7 +174,7 @@ TEST(TerritoryBorders, HigherTerritoriesLowestFirst) {
     // Centre territory 2; north 5 and south 7 are flagged; west 1 is lower;
     // east 9 is flagged but water; north-east 3 is not flagged; south-west 6
     // has no record; south-east 8 has a record too short for the flag.
-    TerrainGrid g = grid_of(3, 3, {1, 1, 1, 1, 1, 18, 1, 1, 1});
+    TerrainGrid g = terrain_grid(3, 3, {1, 1, 1, 1, 1, 18, 1, 1, 1});
     const std::vector<std::uint8_t> ids{2, 5, 3, 1, 2, 9, 6, 7, 8};
     SlotPool pool;
     for (auto r : {territory(1, 1), territory(2, 1), territory(3, 0), territory(5, 1),
@@ -197,7 +197,7 @@ TEST(TerritoryBorders, HigherTerritoriesLowestFirst) {
 }
 
 TEST(TerritoryBorders, RectangleIsClippedAndOnlyItsCellsChange) {
-    TerrainGrid g = grid_of(3, 1, {1, 1, 1});
+    TerrainGrid g = terrain_grid(3, 1, {1, 1, 1});
     const std::vector<std::uint8_t> ids{1, 2, 1};
     SlotPool pool;
     pool.records = {territory(2, 1)};

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "game/app.hpp"
+#include "game/app/app.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
 

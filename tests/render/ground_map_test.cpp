@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/terrain.hpp"
-#include "sim/pool.hpp"
+#include "sim/core/pool.hpp"
 #include "support/classic_art_kit.hpp"
 #include "support/scene_builder.hpp"
 #include "support/terrain_map.hpp"

@@ -10,7 +10,7 @@ namespace {
 using support::classic_art_kit;
 using support::ClassicArtKit;
 
-ArchiveSet archives_of(const ClassicArtKit& kit) {
+ArchiveSet texture_archives_of(const ClassicArtKit& kit) {
     std::array<Bytes, ARCHIVE_COUNT> files;
     files[3] = kit.archive();
     return *ArchiveSet::from_files(std::move(files));
@@ -30,7 +30,7 @@ std::array<std::uint8_t, 4> texel(const TextureLayer& l, std::size_t level) {
 }
 
 TEST(TerrainSheets, ListsInLayerOrder) {
-    const TerrainSheets s = TerrainSheets::load(archives_of(classic_art_kit()));
+    const TerrainSheets s = TerrainSheets::load(texture_archives_of(classic_art_kit()));
     EXPECT_EQ(s.ground.size(), support::KIT_GROUND_LAYERS);
     EXPECT_EQ(s.ocean.size(), support::KIT_OCEAN_LAYERS);
     EXPECT_EQ(s.beach.size(), support::KIT_BEACH_LAYERS);
@@ -62,7 +62,7 @@ TEST(TerrainSheets, MissingSheetsArePadded) {
     for (const Case& c : cases) {
         ClassicArtKit kit = classic_art_kit();
         kit.remove(c.removed);
-        const TerrainSheets s = TerrainSheets::load(archives_of(kit));
+        const TerrainSheets s = TerrainSheets::load(texture_archives_of(kit));
         ASSERT_EQ(s.track.size(), c.track) << c.removed;
         ASSERT_EQ(s.river_and_road.size(), c.river_and_road) << c.removed;
         if (c.first_blank_track < 65) {
@@ -71,7 +71,7 @@ TEST(TerrainSheets, MissingSheetsArePadded) {
     }
     ClassicArtKit kit = classic_art_kit();
     kit.remove("riveran.imb");
-    const TerrainSheets s = TerrainSheets::load(archives_of(kit));
+    const TerrainSheets s = TerrainSheets::load(texture_archives_of(kit));
     EXPECT_TRUE(is_blank(s.river_and_road[89]));
     EXPECT_EQ(texel(s.river_and_road[90], 0), layer_colour(0));
 }
@@ -79,7 +79,7 @@ TEST(TerrainSheets, MissingSheetsArePadded) {
 TEST(TerrainSheets, LongTrackSheetKeepsAllGroups) {
     ClassicArtKit kit = classic_art_kit();
     kit.add("tracks.imb", support::kit_sheet(70));
-    const TerrainSheets s = TerrainSheets::load(archives_of(kit));
+    const TerrainSheets s = TerrainSheets::load(texture_archives_of(kit));
     ASSERT_EQ(s.track.size(), 70 + support::KIT_TRACKD_LAYERS);
     EXPECT_EQ(texel(s.track[70], 0), layer_colour(0));
 }
@@ -87,7 +87,7 @@ TEST(TerrainSheets, LongTrackSheetKeepsAllGroups) {
 TEST(TerrainSheets, WrongSizeGroupIsTransparentInPlace) {
     ClassicArtKit kit = classic_art_kit();
     kit.add("tracks.imb", support::kit_sheet(1, 32));
-    const TerrainSheets s = TerrainSheets::load(archives_of(kit));
+    const TerrainSheets s = TerrainSheets::load(texture_archives_of(kit));
     ASSERT_EQ(s.track.size(), 65 + support::KIT_TRACKD_LAYERS);
     EXPECT_FALSE(is_blank(s.track[0]));
     EXPECT_EQ(s.track[0].levels[0], Bytes(64 * 64 * 4, 0));

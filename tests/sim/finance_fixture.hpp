@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
 #include "sim_fixture.hpp"
 #include "support/data_image_builder.hpp"
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "formats/map.hpp"
-#include "sim/pool.hpp"
+#include "sim/core/pool.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim::testing {
 

@@ -9,8 +9,8 @@
 #include "formats/footprint.hpp"
 #include "formats/map.hpp"
 #include "formats/terrain.hpp"
-#include "sim/pool.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "support/data_image_builder.hpp"
 
 namespace kelbo::sim::testing {

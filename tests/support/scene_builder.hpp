@@ -18,11 +18,11 @@
 #include "formats/map.hpp"
 #include "formats/map_blocks.hpp"
 #include "formats/record.hpp"
-#include "sim/industry_record.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/anim_record.hpp"
 #include "sim/trains/car_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 #include "support/map_image_builder.hpp"
 
 namespace kelbo::support {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "formats/map.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 #include "support/map_image_builder.hpp"
 
 namespace kelbo::support {

@@ -26,7 +26,7 @@ Built build(Widget widget, float w, float h, std::uint32_t scale = 100,
 }
 
 // (x, y, w, h) of the quads of a layer.
-std::vector<UiRect> rects(const UiLayer& layer) {
+std::vector<UiRect> pass_rects(const UiLayer& layer) {
     std::vector<UiRect> out;
     for (std::size_t i = 0; i + 6 <= layer.vertices.size(); i += 6)
         out.push_back({layer.vertices[i].pos[0], layer.vertices[i].pos[1],
@@ -45,7 +45,7 @@ TEST(WidgetPass, ListShowsWholeRowsAndAScrollThumb) {
     const UiLayer& l = b.layers[0];
     ASSERT_EQ(l.texts.size(), 5u);
     EXPECT_EQ(l.texts.front().row, 5);
-    const std::vector<UiRect> q = rects(l);
+    const std::vector<UiRect> q = pass_rects(l);
     ASSERT_GE(q.size(), 2u);
     EXPECT_EQ(q[q.size() - 2], (UiRect{191, 1, 8, 98}));  // track
     EXPECT_EQ(q.back(), (UiRect{191, 50, 8, 49}));        // thumb at the bottom
@@ -61,7 +61,7 @@ TEST(WidgetPass, TiledImagesCutTheLastRowAndColumn) {
                           Skin::build(std::move(images), default_theme()));
     const std::vector<UiRect> expected = {{0, 0, 15, 15}, {15, 0, 15, 15}, {30, 0, 10, 15},
                                           {0, 15, 15, 5}, {15, 15, 15, 5}, {30, 15, 10, 5}};
-    EXPECT_EQ(rects(b.layers[0]), expected);
+    EXPECT_EQ(pass_rects(b.layers[0]), expected);
 }
 
 TEST(WidgetPass, PicturesGiveOneQuadPerRunAndDiamondsNeedArea) {
@@ -69,7 +69,7 @@ TEST(WidgetPass, PicturesGiveOneQuadPerRunAndDiamondsNeedArea) {
     auto px = std::make_shared<std::vector<std::uint8_t>>();
     for (const auto* p : {a, a, c, a})
         px->insert(px->end(), p, p + 4);
-    EXPECT_EQ(rects(build(Picture{px, 4, 1, 0}, 40, 10).layers[0]).size(), 3u);
+    EXPECT_EQ(pass_rects(build(Picture{px, 4, 1, 0}, 40, 10).layers[0]).size(), 3u);
     EXPECT_TRUE(build(Picture{px, 4, 2, 0}, 40, 10).layers[0].vertices.empty());  // short
     // Filling the viewport inset by half its width on each side: 0 pixels wide.
     const Built thin = build(Panel{PanelFill{PanelFillKind::Diamond, 0xffffffff}}, 10, 10, 100,
@@ -91,7 +91,7 @@ TEST(WidgetPass, OutlinesThickenWithTheScale) {
     for (const Case& c : {Case{100, 1}, Case{125, 1}, Case{150, 2}, Case{250, 3}}) {
         const Built b =
             build(Panel{PanelFill{PanelFillKind::Outline, 0xffffffff}}, 40, 40, c.scale);
-        EXPECT_EQ(rects(b.layers[0]).at(0).h, c.t) << c.scale;
+        EXPECT_EQ(pass_rects(b.layers[0]).at(0).h, c.t) << c.scale;
     }
 }
 

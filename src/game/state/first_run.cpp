@@ -7,9 +7,9 @@
 #include <system_error>
 #include <utility>
 
-#include "game/translation_catalog.hpp"
-#include "game/unicode_text.hpp"
-#include "game/user_dirs.hpp"
+#include "game/install/user_dirs.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/settings/translation_catalog.hpp"
 #include "ui/scale.hpp"
 #include "ui/text_style.hpp"
 

@@ -13,11 +13,11 @@
 #include <variant>
 #include <vector>
 
-#include "game/config.hpp"
-#include "game/environment.hpp"
-#include "game/install_detect.hpp"
-#include "game/key_names.hpp"
-#include "game/lang.hpp"
+#include "game/install/environment.hpp"
+#include "game/install/install_detect.hpp"
+#include "game/settings/config.hpp"
+#include "game/settings/key_names.hpp"
+#include "game/settings/lang.hpp"
 #include "ui/skin.hpp"
 #include "ui/ui.hpp"
 

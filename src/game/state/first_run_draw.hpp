@@ -1,9 +1,9 @@
 #pragma once
 // Drawing the game-folder screen with its own interface renderer.
 
-#include "game/game_window.hpp"
-#include "game/render_state.hpp"
 #include "game/state/first_run.hpp"
+#include "game/window/game_window.hpp"
+#include "game/window/render_state.hpp"
 #include "gpu/target.hpp"
 
 namespace kelbo::game {

@@ -5,13 +5,13 @@
 
 #include "formats/map_blocks.hpp"
 #include "sim/ai/turn.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
 #include "sim/trainstep/cost.hpp"
 
 namespace kelbo::sim {

@@ -10,12 +10,12 @@
 #include "sim/ai/network.hpp"
 #include "sim/ai/turn.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/notice.hpp"
-#include "sim/place_record.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
+#include "sim/towns/place_record.hpp"
+#include "sim/world/notice.hpp"
 
 namespace kelbo::sim {
 

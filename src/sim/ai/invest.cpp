@@ -6,12 +6,12 @@
 #include "sim/build/precheck.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/ruleset.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/saves/ruleset.hpp"
 
 namespace kelbo::sim {
 

@@ -13,11 +13,11 @@
 #include "sim/build/route.hpp"
 #include "sim/build/station.hpp"
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/place_record.hpp"
-#include "sim/records.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/towns/place_record.hpp"
 #include "sim/track/rules.hpp"
 
 namespace kelbo::sim {

@@ -4,7 +4,7 @@
 #include "sim/ai/trains.hpp"
 #include "sim/build/path.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 

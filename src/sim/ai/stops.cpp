@@ -5,10 +5,10 @@
 
 #include "sim/build/path.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
 #include "sim/trains/train_stop.hpp"
 
 namespace kelbo::sim {

@@ -10,9 +10,9 @@
 #include "sim/ai/stops.hpp"
 #include "sim/ai/turn.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/records.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/train_stop.hpp"
 

@@ -11,12 +11,12 @@
 #include "sim/ai/invest.hpp"
 #include "sim/ai/network.hpp"
 #include "sim/ai/trains.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
 
 namespace kelbo::sim {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sim/build/context.hpp"
-#include "sim/notice.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "sim/world/notice.hpp"
 
 namespace kelbo::sim {
 

@@ -4,9 +4,9 @@
 
 #include "formats/footprint.hpp"
 #include "formats/image_addresses.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/modifiers.hpp"
-#include "sim/records.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/map/tilemark.hpp"
 
 namespace kelbo::sim {
 

@@ -15,7 +15,7 @@
 #include "formats/bytes.hpp"
 #include "formats/data_image.hpp"
 #include "sim/build/tiles.hpp"
-#include "sim/tile_rect.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

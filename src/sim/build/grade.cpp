@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "sim/records.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/core/records.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
 
 namespace kelbo::sim {

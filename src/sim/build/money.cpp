@@ -1,7 +1,7 @@
 #include "sim/build/money.hpp"
 
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/records.hpp"
 
 namespace kelbo::sim {
 

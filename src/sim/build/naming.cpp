@@ -5,9 +5,9 @@
 #include "formats/image_addresses.hpp"
 #include "formats/map_blocks.hpp"
 #include "sim/build/network.hpp"
-#include "sim/place_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/towns/place_record.hpp"
 
 namespace kelbo::sim {
 

@@ -2,13 +2,13 @@
 
 #include "formats/footprint.hpp"
 #include "sim/build/context.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/records.hpp"
-#include "sim/ruleset.hpp"
-#include "sim/site.hpp"
-#include "sim/tile_objects.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
+#include "sim/saves/ruleset.hpp"
+#include "sim/towns/site.hpp"
 #include "sim/track/rules.hpp"
 
 namespace kelbo::sim {

@@ -12,14 +12,14 @@
 #include "sim/build/placement.hpp"
 #include "sim/build/train.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/command.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/records.hpp"
-#include "sim/ruleset.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/saves/ruleset.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/world/command.hpp"
 
 namespace kelbo::sim {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "sim/build/context.hpp"
-#include "sim/industry_purchase.hpp"
+#include "sim/industries/industry_purchase.hpp"
 
 namespace kelbo::sim {
 

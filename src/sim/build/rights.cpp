@@ -10,11 +10,11 @@
 #include "sim/build/dispatch.hpp"
 #include "sim/build/money.hpp"
 #include "sim/build/network.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
+#include "sim/industries/industry_record.hpp"
 
 namespace kelbo::sim {
 

@@ -4,9 +4,9 @@
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
 
 namespace kelbo::sim {
 

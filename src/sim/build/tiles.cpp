@@ -6,10 +6,10 @@
 
 #include "formats/image_addresses.hpp"
 #include "formats/terrain.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/tile_objects.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
 

@@ -10,7 +10,7 @@
 #include "formats/bytes.hpp"
 #include "formats/data_image.hpp"
 #include "formats/map.hpp"
-#include "sim/tile_rect.hpp"
+#include "sim/map/tile_rect.hpp"
 
 namespace kelbo::sim {
 

@@ -1,7 +1,7 @@
 #include "sim/cargo/station_positions.hpp"
 
 #include "sim/cargo/station_record.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 
 namespace kelbo::sim {
 

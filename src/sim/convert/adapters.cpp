@@ -5,10 +5,10 @@
 #include "sim/build/placement.hpp"
 #include "sim/build/rights.hpp"
 #include "sim/build/train.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

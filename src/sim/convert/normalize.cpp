@@ -3,9 +3,9 @@
 #include <array>
 
 #include "sim/cargo/station_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/trains/train_record.hpp"
 
 namespace kelbo::sim {

@@ -9,12 +9,12 @@
 #include "sim/convert/sim_post.hpp"
 #include "sim/convert/terrain_rebuild.hpp"
 #include "sim/convert/trailer_options.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/trains/route_free.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -1,7 +1,7 @@
 #include "sim/convert/record_ids.hpp"
 
 #include "sim/cargo/station_record.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 
 namespace kelbo::sim {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -6,4 +6,4 @@
 // copies and its session bytes in the header; a 0x233C map gets only the
 // person step.
 
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"

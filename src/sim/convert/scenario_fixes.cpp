@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "sim/convert/rule_condition.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/place_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/scenario/event_record.hpp"
+#include "sim/towns/place_record.hpp"
 
 namespace kelbo::sim {
 

@@ -4,10 +4,10 @@
 #include <array>
 
 #include "sim/convert/scenario_fixes.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/train_stop.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "formats/terrain.hpp"
 #include "formats/terrain_overlays.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 
 namespace kelbo::sim {
 

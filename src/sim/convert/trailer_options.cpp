@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 
 namespace kelbo::sim {
 

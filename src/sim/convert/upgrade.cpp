@@ -6,7 +6,7 @@
 #include "sim/convert/fill.hpp"
 #include "sim/convert/normalize.hpp"
 #include "sim/convert/upgrade_records.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 
 namespace kelbo::sim {
 

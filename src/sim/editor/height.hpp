@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "formats/map.hpp"
-#include "sim/tile_rect.hpp"
+#include "sim/map/tile_rect.hpp"
 
 namespace kelbo::sim {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "formats/terrain.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/editor/brush.hpp"
-#include "sim/rng.hpp"
-#include "sim/tile_objects.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
 
 namespace kelbo::sim {
 namespace {

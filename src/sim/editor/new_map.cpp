@@ -7,12 +7,12 @@
 #include "formats/latin1.hpp"
 #include "formats/map_blocks.hpp"
 #include "formats/terrain.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/editor/places.hpp"
 #include "sim/editor/preview.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/map/tilemark.hpp"
 
 namespace kelbo::sim {
 namespace {

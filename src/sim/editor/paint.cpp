@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "formats/terrain.hpp"
-#include "sim/fields.hpp"
-#include "sim/pool.hpp"
-#include "sim/rng.hpp"
-#include "sim/tile_objects.hpp"
-#include "sim/tilemark.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/map/fields.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
 
 namespace kelbo::sim {
 

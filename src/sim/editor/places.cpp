@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "formats/latin1.hpp"
-#include "sim/place_record.hpp"
-#include "sim/rng.hpp"
-#include "sim/territory_record.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/towns/place_record.hpp"
 
 namespace kelbo::sim {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "formats/terrain.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/map/tile_objects.hpp"
 
 namespace kelbo::sim {
 namespace {

@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "sim/fields.hpp"
-#include "sim/growth.hpp"
-#include "sim/tilemark.hpp"
-#include "sim/world.hpp"
+#include "sim/map/fields.hpp"
+#include "sim/map/tilemark.hpp"
+#include "sim/towns/growth.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -5,17 +5,17 @@
 #include <algorithm>
 
 #include "formats/pcx.hpp"
+#include "sim/core/records.hpp"
 #include "sim/editor/brush.hpp"
+#include "sim/editor/editor_pcx.hpp"
 #include "sim/editor/height.hpp"
 #include "sim/editor/layers.hpp"
 #include "sim/editor/paint.hpp"
 #include "sim/editor/preview.hpp"
 #include "sim/editor/refresh.hpp"
-#include "sim/editor_pcx.hpp"
-#include "sim/records.hpp"
-#include "sim/tile_objects.hpp"
-#include "sim/tilemark.hpp"
-#include "sim/world.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/editor/places.hpp"
 #include "sim/editor/refusal.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/place_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
-#include "sim/tile_objects.hpp"
-#include "sim/world.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/towns/place_record.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 namespace {

@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "formats/numeric.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/modifiers.hpp"
-#include "sim/records.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "formats/numeric.hpp"
+#include "sim/core/pow.hpp"
 #include "sim/finance/company_finance.hpp"
-#include "sim/pow.hpp"
 
 namespace kelbo::sim {
 

@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "formats/bytes.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/records.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

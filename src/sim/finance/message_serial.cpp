@@ -1,8 +1,8 @@
 #include "sim/finance/message_serial.hpp"
 
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
-#include "sim/world.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -9,7 +9,7 @@
 
 #include "formats/map.hpp"
 #include "formats/record.hpp"
-#include "sim/id_lists.hpp"
+#include "sim/core/id_lists.hpp"
 
 namespace kelbo::sim {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "formats/utf8.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/records.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/records.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

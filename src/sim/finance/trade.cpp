@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/records.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

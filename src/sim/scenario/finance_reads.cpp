@@ -2,13 +2,13 @@
 
 #include <cstddef>
 
+#include "sim/core/pool.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/modifiers.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/pool.hpp"
 #include "sim/tick/finance_reads.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

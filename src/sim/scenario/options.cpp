@@ -5,12 +5,12 @@
 
 #include "formats/latin1.hpp"
 #include "formats/map_blocks.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
-#include "sim/territory_record.hpp"
 
 namespace kelbo::sim {
 

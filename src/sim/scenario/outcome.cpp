@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sim/records.hpp"
-#include "sim/world.hpp"
+#include "sim/core/records.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

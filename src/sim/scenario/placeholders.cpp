@@ -4,14 +4,14 @@
 #include <optional>
 
 #include "formats/latin1.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/editor/places.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
 #include "sim/scenario/values.hpp"
-#include "sim/territory_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -7,20 +7,20 @@
 
 #include "formats/map_blocks.hpp"
 #include "sim/convert/adapters.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
 #include "sim/scenario/flood.hpp"
-#include "sim/territory_record.hpp"
 #include "sim/tick/liquidate.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/mem.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

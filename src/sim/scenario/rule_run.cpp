@@ -3,17 +3,17 @@
 #include <limits>
 
 #include "formats/map_blocks.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
 #include "sim/scenario/eval.hpp"
 #include "sim/scenario/rule_effects.hpp"
 #include "sim/scenario/sim_host.hpp"
-#include "sim/territory_record.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

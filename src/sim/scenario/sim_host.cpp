@@ -1,9 +1,9 @@
 #include "sim/scenario/sim_host.hpp"
 
-#include "sim/pool.hpp"
-#include "sim/rng.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/scenario/values.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

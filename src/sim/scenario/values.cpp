@@ -7,17 +7,17 @@
 #include "formats/numeric.hpp"
 #include "formats/terrain.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
 #include "sim/scenario/finance_reads.hpp"
-#include "sim/territory_record.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/track/track_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -4,17 +4,17 @@
 #include <limits>
 
 #include "formats/numeric.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
 #include "sim/scenario/event_record.hpp"
 #include "sim/scenario/message.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/month.hpp"
 #include "sim/tick/week.hpp"
 #include "sim/trainstep/motion.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "sim/ai/turn.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/margin.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/share_price.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/industry_purchase.hpp"
-#include "sim/records.hpp"
+#include "sim/industries/industry_purchase.hpp"
 #include "sim/tick/schedule_steps.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "formats/bytes.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/notice.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
 #include "sim/tick/election.hpp"
 #include "sim/tick/merger.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "sim/core/records.hpp"
 #include "sim/finance/chairman_office.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/message_serial.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/notice.hpp"
-#include "sim/records.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

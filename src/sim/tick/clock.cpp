@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "formats/numeric.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 
 namespace kelbo::sim {
 

@@ -4,17 +4,17 @@
 #include <cmath>
 
 #include "formats/numeric.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/message_serial.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/notice.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/ruleset.hpp"
+#include "sim/saves/ruleset.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/message_serial.hpp"
 #include "sim/finance/share_price.hpp"
-#include "sim/notice.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/records.hpp"
 #include "sim/tick/ballot.hpp"
 #include "sim/tick/chairman.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

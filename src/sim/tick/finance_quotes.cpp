@@ -2,17 +2,17 @@
 
 #include <cmath>
 
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/records.hpp"
 #include "sim/tick/ballot.hpp"
 #include "sim/tick/finance_reads.hpp"
 #include "sim/tick/stock_issue.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

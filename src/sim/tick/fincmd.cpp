@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
@@ -10,14 +11,13 @@
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/records.hpp"
 #include "sim/tick/ballot.hpp"
 #include "sim/tick/chairman.hpp"
 #include "sim/tick/election.hpp"
 #include "sim/tick/finance_reads.hpp"
 #include "sim/tick/merger.hpp"
 #include "sim/tick/stock_issue.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/command.hpp"
+#include "sim/world/command.hpp"
 
 namespace kelbo::sim {
 

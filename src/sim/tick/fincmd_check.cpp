@@ -4,18 +4,18 @@
 #include <bit>
 #include <cmath>
 
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/records.hpp"
-#include "sim/ruleset.hpp"
+#include "sim/saves/ruleset.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/finance_reads.hpp"
 #include "sim/tick/fincmd.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "formats/numeric.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
-#include "sim/territory_record.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/trigger.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

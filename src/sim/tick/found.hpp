@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sim/command.hpp"
+#include "sim/world/command.hpp"
 
 namespace kelbo::sim {
 

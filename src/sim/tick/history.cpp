@@ -5,19 +5,19 @@
 #include <limits>
 
 #include "formats/numeric.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/pow.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
-#include "sim/id_lists.hpp"
-#include "sim/pool.hpp"
-#include "sim/pow.hpp"
-#include "sim/records.hpp"
 #include "sim/scenario/rule_run.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/trigger.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -1,11 +1,11 @@
 #include "sim/tick/inputs.hpp"
 
-#include "sim/id_lists.hpp"
-#include "sim/industry.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
-#include "sim/world.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/industries/industry.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

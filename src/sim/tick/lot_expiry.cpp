@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "sim/cargo/lot_record.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/tick/schedule_steps.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -6,6 +6,7 @@
 
 #include "formats/bytes.hpp"
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/message_serial.hpp"
@@ -14,14 +15,13 @@
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/notice.hpp"
-#include "sim/records.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/tick/ballot.hpp"
 #include "sim/tick/retire.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/train_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

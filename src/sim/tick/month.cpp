@@ -1,10 +1,10 @@
 #include "sim/tick/month.hpp"
 
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/pool.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/margin.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/pool.hpp"
 #include "sim/tick/advance.hpp"
 #include "sim/tick/ai_trading.hpp"
 #include "sim/tick/clock.hpp"
@@ -16,7 +16,7 @@
 #include "sim/tick/year.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/arrive.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

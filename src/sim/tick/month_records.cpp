@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
 #include "sim/finance/modifiers.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/notice.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

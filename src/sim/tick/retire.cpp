@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/records.hpp"
 #include "sim/tick/chairman.hpp"
 #include "sim/track/track_record.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

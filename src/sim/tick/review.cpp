@@ -7,18 +7,18 @@
 
 #include "formats/numeric.hpp"
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/manager.hpp"
 #include "sim/finance/message_serial.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/liquidate.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

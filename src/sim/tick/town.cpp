@@ -6,15 +6,15 @@
 
 #include "formats/map_blocks.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/counters.hpp"
-#include "sim/growth.hpp"
-#include "sim/growth_hosts.hpp"
-#include "sim/growth_rule.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/place_record.hpp"
-#include "sim/records.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/world.hpp"
+#include "sim/towns/growth.hpp"
+#include "sim/towns/growth_hosts.hpp"
+#include "sim/towns/growth_rule.hpp"
+#include "sim/towns/place_record.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -5,12 +5,12 @@
 
 #include "sim/cargo/station_positions.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/notice.hpp"
-#include "sim/place_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
-#include "sim/world.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/towns/place_record.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -1,11 +1,11 @@
 #include "sim/tick/trigger.hpp"
 
-#include "sim/counters.hpp"
-#include "sim/records.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/records.hpp"
 #include "sim/scenario/event_record.hpp"
 #include "sim/scenario/rule_run.hpp"
 #include "sim/tick/events.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -5,12 +5,12 @@
 
 #include "formats/map.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/industry_production.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_production.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/tick/schedule_steps.hpp"
-#include "sim/world.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -5,11 +5,10 @@
 #include <cmath>
 
 #include "formats/numeric.hpp"
-#include "sim/notice.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/scenario/rule_run.hpp"
-#include "sim/territory_record.hpp"
 #include "sim/tick/advance.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/company_year.hpp"
@@ -24,7 +23,8 @@
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
 #include "sim/trainstep/periodic.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "sim/core/pow.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/message_serial.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/pow.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sim/pow.hpp"
-#include "sim/records.hpp"
+#include "sim/core/pow.hpp"
+#include "sim/core/records.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"

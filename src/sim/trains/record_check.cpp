@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "sim/cargo/lot_record.hpp"
-#include "sim/industry.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 

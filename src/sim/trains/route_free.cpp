@@ -1,9 +1,9 @@
 #include "sim/trains/route_free.hpp"
 
-#include "sim/counters.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "formats/map.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
 #include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {

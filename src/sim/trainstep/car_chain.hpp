@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"

@@ -4,7 +4,7 @@
 
 #include "formats/industry_row.hpp"
 #include "sim/cargo/lot_record.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/records.hpp"
-#include "sim/territory_record.hpp"
 
 namespace kelbo::sim {
 

@@ -21,16 +21,16 @@
 #include <vector>
 
 #include "formats/map.hpp"
-#include "sim/counters.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/notice.hpp"
-#include "sim/pool.hpp"
-#include "sim/records.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/train_stop.hpp"
 #include "sim/trainstep/scratch.hpp"
-#include "sim/world.hpp"
+#include "sim/world/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::sim {
 

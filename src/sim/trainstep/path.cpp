@@ -9,10 +9,10 @@
 
 #include "formats/terrain.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/counters.hpp"
+#include "sim/core/counters.hpp"
+#include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/records.hpp"
-#include "sim/tile_objects.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "formats/exe_tables.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"

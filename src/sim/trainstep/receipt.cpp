@@ -1,8 +1,8 @@
 #include "sim/trainstep/receipt.hpp"
 
 #include "formats/industry_row.hpp"
-#include "sim/industry_record.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/supply.hpp"
 

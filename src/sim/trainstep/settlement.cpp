@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/records.hpp"
-#include "sim/rng.hpp"
-#include "sim/ruleset.hpp"
-#include "sim/territory_record.hpp"
+#include "sim/saves/ruleset.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/incidents.hpp"
 #include "sim/trains/physics.hpp"

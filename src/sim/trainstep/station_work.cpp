@@ -4,7 +4,7 @@
 
 #include "formats/exe_tables.hpp"
 #include "sim/cargo/station_record.hpp"
-#include "sim/records.hpp"
+#include "sim/core/records.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"

@@ -1,0 +1,120 @@
+#include "game/app/app.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "game/app/app_rebuild.hpp"
+#include "game/install/user_dirs.hpp"
+#include "game/later/app_later_services.hpp"
+
+namespace kelbo::game {
+
+void GameSession::set_status(std::string text) {
+    status_text = std::move(text);
+    status_timer = 4.0f;
+}
+
+App App::create(LaunchSettings launch, const EnvLookup& env) {
+    App app;
+    auto catalog = load_translation_catalog(translation_dir(env));
+    std::string locale = "en";
+    if (launch.config.language)
+        locale = *launch.config.language;
+    else if (auto sys = system_locale(env))
+        locale = *sys;
+    app.lang = load_default_lng(launch.game_dir, std::move(catalog), locale);
+    app.key_map = KeyMap::from_keys(launch.config.keys);
+    app.ui_scale = launch.ui_scale;
+    app.ui_scale_fixed = launch.ui_scale_fixed;
+    app.ui.scale = launch.ui_scale;
+    app.config = std::move(launch.config);
+    app.game_dir = std::move(launch.game_dir);
+    app.artwork = std::move(launch.artwork);
+    app.intro_video.image = app.artwork.images.video_canvas;
+    app.archives = std::move(launch.archives);
+    app.window_width = launch.window_width;
+    app.window_height = launch.window_height;
+    app.saves_dir = game::saves_dir(env);
+    app.reports_dir = game::reports_dir(env);
+    app.rebuild_ui();
+    return app;
+}
+
+GameSession* App::game() {
+    auto* g = std::get_if<std::unique_ptr<GameSession>>(&screen);
+    return g ? g->get() : nullptr;
+}
+
+const GameSession* App::game() const {
+    auto* g = std::get_if<std::unique_ptr<GameSession>>(&screen);
+    return g ? g->get() : nullptr;
+}
+
+FrontEndState* App::front_end() {
+    return std::get_if<FrontEndState>(&screen);
+}
+
+std::vector<AudioRequest> App::take_audio_requests() {
+    std::vector<AudioRequest> out;
+    if (!intro_video.player) {
+        const std::uint32_t wanted = game() ? 1 : 0;
+        if (music_state != wanted) {
+            out.push_back(AudioRequest::play_music(wanted));
+            music_state = wanted;
+        }
+    }
+    out.insert(out.end(), audio_requests.begin(), audio_requests.end());
+    audio_requests.clear();
+    return out;
+}
+
+std::shared_ptr<const render::MapScene> App::take_map_scene() {
+    std::shared_ptr<const render::MapScene> scene = std::move(new_scene);
+    new_scene.reset();
+    const bool dirty = std::exchange(scene_dirty, false);
+    const GameSession* g = game();
+    const sim::Sim* sim = g && g->world.sim ? &*g->world.sim : nullptr;
+    if (!scene) {
+        if (!dirty || !render_scene || !sim) return nullptr;
+        scene = render_scene;
+    }
+    if (dirty && sim) scene = std::make_shared<const render::MapScene>(scene->rebuild_mesh(*sim));
+    render_scene = scene;
+    return scene;
+}
+
+void App::rebuild_ui() {
+    ++rebuilds;
+    const std::uint32_t width = std::max(window_width, 1u);
+    const std::uint32_t height = std::max(window_height, 1u);
+    ui::UiTree tree(ui_scale);
+    tree.layout(width, height);
+    front_list_node.reset();
+    front_help_node.reset();
+    front_help_texts.clear();
+
+    if (GameSession* g = game()) {
+        if (g->editor) {
+            draw_editor(*this, tree);
+        } else {
+            draw_world_overlays(*this, *g, tree);
+            draw_main_window(*this, tree);
+            draw_info_panel(*this, tree);
+            draw_dialog(*this, tree);
+            // The screens above may have ended the game.
+            if (GameSession* still = game(); still && still->mp)
+                draw_multiplayer_panels(*this, *still->mp, tree);
+        }
+    } else {
+        draw_front_end(*this, tree);
+    }
+    draw_overlay_window(*this, tree);
+    if (intro_video.player && intro_video.image) draw_video_layer(*this, tree);
+
+    tree.layout(width, height);
+    ui = std::move(tree);
+    if (pointer) (void)ui.handle_input(ui::input::PointerMoved{pointer->first, pointer->second});
+    if (GameSession* g = game(); g && !g->editor) draw_status_bar(*this);
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,314 @@
+#pragma once
+// The app folder. The application: the App record and its in-game session,
+// opening a game folder into the running application, the start of a game and
+// its saving, the frame update, the interface rebuild with the overlays drawn
+// over the map, the videos' place in the frame, the main menu's pages and the
+// application's errors.
+//
+// The application record: everything the running program holds once the
+// game folder is known, the in-game session of a running game, and the
+// queues of requests for the window layer and the audio engine.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "audio/audio.hpp"
+#include "formats/exe_tables.hpp"
+#include "game/app/app_error.hpp"
+#include "game/app/image_update.hpp"
+#include "game/install/folders.hpp"
+#include "game/later/app_later.hpp"
+#include "game/saves/save_meta.hpp"
+#include "game/settings/config.hpp"
+#include "game/settings/key_names.hpp"
+#include "game/settings/keys.hpp"
+#include "game/settings/lang.hpp"
+#include "game/state/front_end.hpp"
+#include "game/state/video.hpp"
+#include "game/view/overview.hpp"
+#include "game/view/radar.hpp"
+#include "render/camera.hpp"
+#include "render/ground_map.hpp"
+#include "render/live_objects.hpp"
+#include "sim/world/world.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+// What the audio engine is asked to do, in queue order: the engine's own request.
+using AudioRequest = audio::AudioRequest;
+
+// What the window layer is asked to do after an event, carried out in queue
+// order: end the loop (the rest of the batch still runs), apply the display
+// settings, write the settings to config.toml, open the game-folder screen.
+struct QuitRequest {
+    friend bool operator==(const QuitRequest&, const QuitRequest&) = default;
+};
+struct ApplyDisplayRequest {
+    Display display;
+    friend bool operator==(const ApplyDisplayRequest&, const ApplyDisplayRequest&) = default;
+};
+struct SaveConfigRequest {
+    Config config;
+    friend bool operator==(const SaveConfigRequest&, const SaveConfigRequest&) = default;
+};
+struct OpenGameFolderScreenRequest {
+    Config config;
+    friend bool operator==(const OpenGameFolderScreenRequest&,
+                           const OpenGameFolderScreenRequest&) = default;
+};
+using ShellRequest =
+    std::variant<QuitRequest, ApplyDisplayRequest, SaveConfigRequest, OpenGameFolderScreenRequest>;
+
+// What is open over any screen.
+enum class OverlayWindow : std::uint8_t { None, SaveLoad, Options };
+
+// How App::start_game opens a file; none: the extension decides.
+struct GameStart {
+    struct LoadSaved {};
+    struct NewGame {
+        NewGameSettings settings;
+    };
+    struct Campaign {
+        CampaignStart start;
+        NewGameSettings settings;
+    };
+    std::variant<LoadSaved, NewGame, Campaign> value;
+};
+
+// The built-in game-speed table, used while the classic tables are not loaded.
+inline constexpr std::array<float, 11> BUILTIN_SPEED_FACTORS = {0.0f, 0.3f, 0.6f, 1.0f,  1.7f, 2.1f,
+                                                                3.0f, 5.0f, 8.0f, 12.0f, 18.0f};
+
+inline constexpr std::uint8_t TOOL_NONE = 255;
+inline constexpr std::uint8_t INFO_PANEL_NONE = 255;
+
+struct GameSession {
+    std::optional<double> status_figures;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> campaign;
+    sim::World world;
+    std::string scenario_name;
+    std::string scenario_title;   // the display name "Game started: %1." showed
+    std::vector<Dialog> dialogs;  // top last
+    std::uint64_t next_dialog_serial = 1;
+    std::vector<EventHistoryEntry> event_history;  // newest first
+    std::optional<std::string> status_text;
+    float status_timer = 0;  // seconds
+    std::optional<std::string> caption_text;
+    float caption_timer = 0;
+    std::optional<RadarImage> save_thumbnail;
+    std::uint8_t tool = TOOL_NONE;
+    NewGameSettings settings;
+    std::uint8_t info_panel = INFO_PANEL_NONE;
+    std::pair<std::uint64_t, std::uint64_t> map_size{0, 0};
+    render::Camera camera;
+    std::optional<ScenarioText> briefing;
+    std::uint64_t objects_fingerprint = 0;
+    std::unique_ptr<EditorState> editor;
+    std::unique_ptr<MpGame> mp;
+    std::array<float, 11> speed_factors = BUILTIN_SPEED_FACTORS;
+    float sim_accum_ms = 0;
+    float refresh_timer_ms = 500;
+    std::int32_t last_day = -1;
+    std::uint16_t last_autosave_year = 0;
+    std::uint8_t last_autosave_month = 1;
+    std::uint16_t current_year = 0;
+    bool autosave_blocked = false;
+
+    // The construction tools' tiles as the pointer sets them: the hover tile
+    // and the start of a track drag (its presence is the drag state).
+    std::optional<std::pair<std::int32_t, std::int32_t>> build_hover;
+    std::optional<std::pair<std::int32_t, std::int32_t>> drag_start;
+    std::optional<BuildPreview> build_preview;
+    std::uint64_t info_scroll = 0;
+    std::uint64_t list_box_first = 0;
+
+    // Shows a text on the status line for 4 seconds.
+    void set_status(std::string text);
+};
+
+struct App {
+    ui::UiTree ui{100};
+    Config config;
+    // The full-screen video that plays, with the interface image that shows it.
+    VideoState intro_video;
+    bool videos_allowed = false;
+    std::optional<std::vector<std::pair<std::uint8_t, std::string>>> credits_lines;
+    float credits_scroll = 0;
+    OverlayWindow overlay = OverlayWindow::None;
+    std::filesystem::path game_dir;
+    Artwork artwork;
+    Lang lang;
+    KeyMap key_map;
+    std::vector<ShellRequest> shell_requests;
+    std::vector<AudioRequest> audio_requests;
+    std::optional<formats::ExeTables> data_tables;
+    std::shared_ptr<const std::vector<std::string>> record_codes =
+        std::make_shared<const std::vector<std::string>>();
+    std::vector<std::string> monitor_labels;
+    std::optional<render::LiveObjects> live_objects;
+    bool live_objects_reset = false;
+    std::variant<FrontEndState, std::unique_ptr<GameSession>> screen = FrontEndState{};
+    std::optional<std::filesystem::path> saves_dir;
+    std::optional<std::filesystem::path> reports_dir;
+    std::optional<std::uint32_t> music_state;
+    SharedArchives archives;
+    std::uint32_t window_width = 0;
+    std::uint32_t window_height = 0;
+    // Interface pictures waiting to be written into the atlas by the frame drawing.
+    std::vector<ImageUpdate> image_uploads;
+    std::shared_ptr<const render::MapScene> render_scene;
+    std::shared_ptr<const render::MapScene> new_scene;
+    std::set<std::uint8_t> held_keys;
+    double scale_factor = 1.0;
+    std::unique_ptr<Lobby> lobby;
+    std::uint64_t clock_ms = 0;
+    std::optional<std::pair<float, float>> pointer;
+    bool mouse_button_held = false;
+    bool overview_on = false;
+    float blend = 1.0f;
+    std::uint32_t ui_scale = 100;
+    std::uint32_t new_game_seed = 1;
+    bool scene_dirty = false;
+    bool ui_scale_fixed = false;
+    bool ctrl_held = false;
+    bool shift_held = false;
+    bool persist = false;
+    bool await_choices = false;
+    std::uint64_t rebuilds = 0;  // how often the interface was rebuilt
+
+    // Builds the application for an opened game folder; never fails.
+    static App create(LaunchSettings launch, const EnvLookup& env = process_env);
+
+    GameSession* game();
+    const GameSession* game() const;
+    FrontEndState* front_end();
+
+    // Requests for the audio engine, music of the current screen first.
+    std::vector<AudioRequest> take_audio_requests();
+
+    // The classic executable's tables, read once per run.
+    std::expected<const formats::ExeTables*, AppError> load_data_tables();
+
+    std::expected<void, AppError> start_game(const std::filesystem::path& path,
+                                             std::optional<GameStart> start = std::nullopt);
+    // The game begun in the lobby, run by `update` once the lobby reports it.
+    void start_network_game();
+    void return_to_main_menu();
+    // The scene a game start built, or the running one rebuilt after its
+    // static objects changed; each handed to the renderer once.
+    std::shared_ptr<const render::MapScene> take_map_scene();
+
+    void update(float dt_ms);
+    // Moves the playing video's due frame into its image; ends a finished video.
+    void video_step(float dt_ms);
+    // Starts a full-screen video by name when videos may play; true when it plays.
+    bool video_start(std::string_view name);
+
+    // Window input, in physical pixels.
+    void on_resize(std::uint32_t width, std::uint32_t height);
+    void on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std::string>& text);
+    void on_cursor_moved(float x, float y);
+    void on_cursor_left();
+    void on_mouse_button(bool primary, bool pressed);
+    void on_wheel(float notches);
+    void on_scale_factor(double factor);
+    // Forgets held keys and buttons (focus lost, a screen opened over the game).
+    void release_input();
+    void advance_days(std::uint32_t days);
+
+    // The metadata of the running game as a save of that kind; none outside a game.
+    std::optional<SaveMeta> current_save_meta(SaveKind kind) const;
+    // The saves folder, refused when unknown or inside the game folder.
+    std::expected<std::filesystem::path, std::string> saves_folder_for_writing() const;
+    // The autosave when its months have passed, with its outcome on the status line.
+    void run_autosave();
+
+    void rebuild_ui();
+    // Puts the front end on a page named on the command line ("main",
+    // "credits@300", "video:INTRO_01@2000", ...); false for an unknown name
+    // and for a video that cannot start.
+    bool open_menu_page(std::string_view name);
+    // Opens a front-end screen with its list and rebuilds the interface.
+    void open_front_end_screen(MenuScreen screen);
+
+    // Input routing: the pointer's drag and click candidates, the typed name
+    // of the Save/Load browser, and the handlers that widget events and keys
+    // reach.
+    bool drag_active = false;
+    std::optional<std::pair<float, float>> press_position;  // of the held primary press
+    std::optional<std::pair<float, float>> pending_right_click;
+    bool click_dispatch = false;  // the events being dispatched come from a mouse button
+    // The track tool's press began on the map with the tool chosen; only
+    // then does the release lay track.
+    bool track_press_on_map = false;
+    bool saves_browser_saving = false;  // the browser is in save mode
+    std::string save_name;              // typed in the browser's save mode
+    // TODO: the Options window's own state (front-end screens); the tab
+    // (0 Display ... 3 Keys ... 6 Fixes, 7 Accessibility), the key capture
+    // (action, add flag), the Keys list's row and the row scroll.
+    std::uint8_t options_tab = 0;
+    std::optional<std::pair<KeyAction, bool>> key_capture;
+    std::uint64_t options_keys_row = 0;
+    std::uint64_t options_scroll = 0;
+    // The map overview: its layer (0..7), the chosen cargos and company, and
+    // the cargo whose legend entry is under the pointer.
+    std::uint8_t overview_mode = 0;
+    std::set<std::uint32_t> overview_cargos;
+    std::optional<std::uint32_t> overview_company;
+    std::optional<std::uint32_t> overview_hover_cargo;
+    // Written by the main window while it is drawn: the overview legend's
+    // (node, cargo) pairs and the node of its list box.
+    std::vector<std::pair<ui::NodeIndex, std::uint32_t>> overview_legend_nodes;
+    std::optional<ui::NodeIndex> list_box_node;
+    // TODO: the calls that reached screen operations not built yet, each with
+    // its arguments, in call order; the screens' own effects replace them.
+    std::vector<std::string> unbuilt_calls;
+    // What the overview refresh found: the industries with their cargos and
+    // tile rectangles, the track tiles, and the largest tile value.
+    struct OverviewIndustry {
+        std::vector<std::uint8_t> produced;
+        std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+        std::vector<std::uint8_t> accepted;
+    };
+    std::vector<OverviewIndustry> overview_industries;
+    std::vector<OverviewTrackTile> overview_tiles;
+    float overview_max = 0;
+    // Node indices of the current tree that the front end's drawing records.
+    std::optional<ui::NodeIndex> front_list_node;
+    std::optional<ui::NodeIndex> front_help_node;
+    std::vector<std::pair<ui::NodeIndex, std::string>> front_help_texts;
+    // The quick save: written as "quicksave", its outcome on the status line.
+    void quick_save();
+
+    // Hands each widget event to the screen that owns its id.
+    void dispatch_ui_events(std::vector<ui::UiEvent> events);
+    // Feeds the widget tree and dispatches what it reports.
+    void ui_input(const ui::UiInput& input);
+    // The one road of a command to the simulation: the network session in a
+    // network game, else the World itself.
+    void send_world_command(const sim::WorldCommand& command);
+    void ingame_hotkeys(KeyCode key, bool ctrl);
+    // The Escape step of the front end; nothing in a game.
+    void front_end_back();
+    // The camera that fits the map above the main window's bottom panel.
+    render::Camera reframe_camera() const;
+    // TODO: the in-game window's dialog stack operations (closing a Game Over
+    // dialog ends the game there).
+    void push_dialog(Dialog dialog);
+    void pop_dialog();
+};
+
+// The name of a game opened from a file: its stem, or "game" without one.
+std::string game_name(const std::filesystem::path& path);
+
+}  // namespace kelbo::game

@@ -1,0 +1,90 @@
+// The front-end pages by name, for the windowless mode: every front-end
+// screen, the setup's side panels, the multiplayer prompts and a sample
+// lobby, the credits at a scroll offset and a video at a moment.
+
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "game/app/app.hpp"
+#include "game/later/app_later_services.hpp"
+
+namespace kelbo::game {
+namespace {
+
+// The text as a floating-point number; 0 when it does not read as one.
+double number_or_zero(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size() ? value : 0.0;
+}
+
+}  // namespace
+
+bool App::open_menu_page(std::string_view name) {
+    const std::pair<std::string_view, MenuScreen> plain[] = {
+        {"main", 0},     {"single", 1}, {"editor", 2}, {"new-scenario", 3},
+        {"campaign", 4}, {"load", 5},   {"scores", 7}, {"credits", 8},
+        {"mp", 9},       {"multi", 9},  {"mp-menu", 9}};
+    for (const auto& [page, screen] : plain) {
+        if (name != page) continue;
+        open_front_end_screen(screen);
+        return true;
+    }
+    if (name == "map" || name == "options") {
+        open_front_end_screen(3);
+        if (FrontEndState* fe = front_end()) {
+            if (name == "map") {
+                fe->map_cursor = fe->selected_map;
+                fe->setup_panel = 1;
+            } else {
+                fe->settings_backup = fe->settings;
+                fe->setup_panel = 2;
+            }
+            rebuild_ui();
+        }
+        return true;
+    }
+    if (name.starts_with("credits@")) {
+        open_front_end_screen(MENU_CREDITS);
+        credits_scroll = static_cast<float>(number_or_zero(name.substr(8)));
+        rebuild_ui();
+        return true;
+    }
+    if (name == "mp-connect" || name == "mp-character") {
+        open_front_end_screen(9);
+        if (name == "mp-connect")
+            open_connect_prompt(*this);
+        else
+            open_character_profile(*this);
+        return true;
+    }
+    if (name == "lobby" || name == "mp-lobby") {
+        std::array<float, 11> speeds = BUILTIN_SPEED_FACTORS;
+        if (auto tables = load_data_tables()) speeds = (*tables)->speed_factors;
+        lobby = sample_lobby(*this, speeds);
+        open_front_end_screen(MENU_LOBBY);
+        return true;
+    }
+    if (name.starts_with("video:")) {
+        const std::string_view rest = name.substr(6);
+        const auto at = rest.find('@');
+        const std::string_view video = rest.substr(0, at);
+        const std::string_view time = at == std::string_view::npos ? "0" : rest.substr(at + 1);
+        if (!video_start(video)) return false;
+        const double wanted = number_or_zero(time);
+        double advanced = 0;
+        // Each pause lets the decoder deliver the frames of the next step.
+        while (wanted > advanced && intro_video.player) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            video_step(83.0f);
+            advanced += 83.0;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "game/saves/save_name.hpp"
+#include "game/saves/saves.hpp"
+#include "sim/saves/ruleset.hpp"
+
+#include "game/app/app.hpp"
+#include "game/later/app_later_services.hpp"
+#include "sim/tick/clock.hpp"
+
+namespace kelbo::game {
+namespace {
+
+// The game folder's path is a leading run of the folder's path components.
+bool lies_inside(const std::filesystem::path& folder, const std::filesystem::path& game_dir) {
+    auto f = folder.lexically_normal();
+    auto g = game_dir.lexically_normal();
+    std::vector<std::filesystem::path> fp(f.begin(), f.end());
+    std::vector<std::filesystem::path> gp(g.begin(), g.end());
+    // A trailing separator leaves an empty last component.
+    auto drop_empty = [](std::vector<std::filesystem::path>& v) {
+        while (!v.empty() && v.back().empty())
+            v.pop_back();
+    };
+    drop_empty(fp);
+    drop_empty(gp);
+    if (gp.empty() || gp.size() > fp.size()) return false;
+    return std::equal(gp.begin(), gp.end(), fp.begin());
+}
+
+// The running game's save image with its fixes, and its thumbnail.
+std::optional<std::pair<formats::Bytes, std::optional<SaveThumbnail>>> save_image(const App& app) {
+    const GameSession* g = app.game();
+    if (!g) return std::nullopt;
+    std::optional<SaveThumbnail> thumbnail;
+    if (g->save_thumbnail)
+        thumbnail = thumbnail_rgb(
+            static_cast<std::uint32_t>(g->save_thumbnail->width),
+            static_cast<std::uint32_t>(g->save_thumbnail->height),
+            // The minimap's packed pixels hold R in the lowest byte: in memory
+            // (little-endian) that is R, G, B, A.
+            std::span(reinterpret_cast<const std::uint8_t*>(g->save_thumbnail->pixels.data()),
+                      g->save_thumbnail->pixels.size() * 4));
+    auto map = store_view_in_save(app);
+    if (!map) return std::nullopt;
+    formats::Bytes bytes = map->to_bytes();
+    // Like a manual save, so that the game reloads with its fixes.
+    sim::append_ruleset_footer(bytes, g->world.fix_bits());
+    return std::pair{std::move(bytes), std::move(thumbnail)};
+}
+
+}  // namespace
+
+std::optional<SaveMeta> App::current_save_meta(SaveKind kind) const {
+    const GameSession* g = game();
+    if (!g) return std::nullopt;
+    const std::int32_t m = g->world.clock;
+    SaveMeta meta;
+    meta.version = SaveMeta::CURRENT_VERSION;
+    meta.kind = kind;
+    meta.scenario = g->scenario_title;
+    if (auto company = player_company_id(*this); company && g->world.sim) {
+        meta.company = company_name(*g->world.sim, *company);
+        auto cash = sim_company_cash(*g->world.sim, *company);
+        if (cash && std::isfinite(*cash)) {
+            const double r = std::round(*cash);  // halves away from zero
+            meta.cash = r >= 9.2233720368547758e18    ? INT64_MAX
+                        : r <= -9.2233720368547758e18 ? INT64_MIN
+                                                      : static_cast<std::int64_t>(r);
+        }
+    }
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    meta.saved_at = now > 0 ? static_cast<std::uint64_t>(now) : 0;
+    meta.year = static_cast<std::uint16_t>(sim::clock_year(m));
+    meta.month = static_cast<std::uint8_t>(sim::clock_month_index(m) + 1);
+    meta.day = static_cast<std::uint8_t>(sim::clock_day_index(m) + 1);
+    return meta;
+}
+
+std::expected<std::filesystem::path, std::string> App::saves_folder_for_writing() const {
+    if (!saves_dir) return std::unexpected(std::string("no data folder"));
+    if (lies_inside(*saves_dir, game_dir))
+        return std::unexpected(std::string("refusing to write inside the game install"));
+    return *saves_dir;
+}
+
+void App::run_autosave() {
+    GameSession* g = game();
+    const std::uint32_t months = config.gameplay.autosave_months;
+    if (months == 0 || !persist || !g) return;
+    const std::int32_t year = sim::clock_year(g->world.clock);
+    const std::int32_t month = sim::clock_month_index(g->world.clock) + 1;
+    const std::int32_t diff =
+        (month - g->last_autosave_month) + 12 * (year - g->last_autosave_year);
+    auto set_now = [&] {
+        g->last_autosave_year = static_cast<std::uint16_t>(year);
+        g->last_autosave_month = static_cast<std::uint8_t>(month);
+    };
+    if (diff < static_cast<std::int64_t>(months)) {
+        if (diff < 0) set_now();
+        return;
+    }
+    set_now();
+    if (g->autosave_blocked || g->world.pending_choice) return;
+    auto meta = current_save_meta(SaveKind::Auto);
+    if (!meta) return;
+    auto image = save_image(*this);
+    if (!image) return;
+    auto& [bytes, thumbnail] = *image;
+    auto folder = saves_folder_for_writing();
+    if (!folder) {
+        g->set_status(tr_fmt(lang, "Cannot save: %1", {folder.error()}));
+        return;
+    }
+    auto written = autosave(*folder, std::max<std::uint32_t>(config.gameplay.autosave_keep, 1),
+                            bytes, *meta, thumbnail);
+    if (written)
+        g->set_status(tr(lang, "Autosaved"));
+    else
+        g->set_status(tr_fmt(lang, "Cannot save: %1", {written.error().message()}));
+}
+
+void App::quick_save() {
+    GameSession* g = game();
+    if (!g) return;
+    auto meta = current_save_meta(SaveKind::Quick);
+    auto image = save_image(*this);
+    if (!meta || !image) return;
+    auto folder = saves_folder_for_writing();
+    if (!folder) {
+        g->set_status(tr_fmt(lang, "Cannot save: %1", {folder.error()}));
+        return;
+    }
+    auto written = save_game(*folder, "quicksave", image->first, *meta, image->second);
+    if (written)
+        g->set_status(tr(lang, "Quick saved"));
+    else
+        g->set_status(tr_fmt(lang, "Cannot save: %1", {written.error().message()}));
+}
+
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+
+// The typed name goes through the save-name rules first, so a name from the
+// command line can neither leave the saves folder nor replace a quick save
+// or an autosave.
+std::expected<std::string, AppError> save_to_path(App& app, const std::string& name) {
+    const std::string stem = sanitize_save_name(name);
+    auto meta = app.current_save_meta(SaveKind::Manual);
+    auto image = save_image(app);
+    if (!meta || !image) return std::unexpected(AppError::of("no game to save"));
+    auto folder = app.saves_folder_for_writing();
+    if (!folder) return std::unexpected(AppError::of(folder.error()));
+    auto written = save_game(*folder, stem, image->first, *meta, image->second);
+    if (!written) return std::unexpected(AppError::of(written.error().message()));
+    return tr_fmt(app.lang, "Saved %1", {stem});
+}
+
+}  // namespace kelbo::game

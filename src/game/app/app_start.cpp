@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "game/app/app.hpp"
+#include "game/later/app_later_services.hpp"
+#include "game/saves/read_file.hpp"
+#include "sim/saves/saved_game.hpp"
+#include "sim/tick/clock.hpp"
+#include "sim/trains/record_check.hpp"
+
+namespace kelbo::game {
+namespace {
+
+bool opens_as_new_game(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".mp2" || ext == ".map";
+}
+
+// The live objects, their fingerprint and the cash shown, taken from the
+// World of a new session.
+void hand_over_objects(App& app, GameSession& g) {
+    app.live_objects =
+        g.world.sim ? render::collect_live_objects(*g.world.sim) : render::LiveObjects{};
+    app.live_objects_reset = true;
+    app.blend = 1.0f;
+    g.objects_fingerprint = g.world.sim ? object_pool_fingerprint(*g.world.sim) : 0;
+    g.status_figures.reset();
+    if (auto company = player_company_id(app); company && g.world.sim) {
+        auto cash = sim_company_cash(*g.world.sim, *company);
+        if (cash && std::isfinite(*cash)) g.status_figures = cash;
+    }
+}
+
+// The ground scene of a new session, from the World's own Map when it has one.
+std::shared_ptr<const render::MapScene> build_scene(const App& app, const formats::Map& map,
+                                                    const GameSession& g) {
+    const sim::Sim* sim = g.world.sim ? &*g.world.sim : nullptr;
+    return std::make_shared<const render::MapScene>(
+        render::MapScene::build(app.archives, map, sim, true, app.record_codes));
+}
+
+void start_dates(GameSession& g) {
+    const std::int32_t clock = g.world.clock;
+    g.last_autosave_year = static_cast<std::uint16_t>(sim::clock_year(clock));
+    g.last_autosave_month = static_cast<std::uint8_t>(sim::clock_month_index(clock) + 1);
+    g.current_year = g.last_autosave_year;
+}
+
+}  // namespace
+
+std::string game_name(const std::filesystem::path& path) {
+    return path.has_stem() ? path.stem().string() : "game";
+}
+
+std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
+                                              std::optional<GameStart> start) {
+    auto bytes = read_file(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto preview = read_map_preview(*bytes);
+    if (!preview) return std::unexpected(AppError::of(path.string(), {preview.error()}));
+    if (!preview->map)
+        return std::unexpected(AppError::of(
+            path.string() + " has no game state (neither a saved game nor a scenario)"));
+    if (!start)
+        start = opens_as_new_game(path) ? GameStart{GameStart::NewGame{}}
+                                        : GameStart{GameStart::LoadSaved{}};
+    const std::string name = game_name(path);
+
+    auto tables = load_data_tables();
+    if (!tables) return std::unexpected(tables.error());
+    auto shared = std::make_shared<const formats::ExeTables>(**tables);
+
+    auto session = std::make_unique<GameSession>();
+    GameSession& g = *session;
+    const formats::Map& parsed = *preview->map;
+    if (std::holds_alternative<GameStart::LoadSaved>(start->value)) {
+        auto world = sim::load_saved_game(*bytes, shared, new_game_seed);
+        if (!world) return std::unexpected(AppError::of(path.string(), {world.error().message()}));
+        g.world = std::move(*world);
+        // A loaded game must not repeat the random sequence of its last session.
+        g.world.apply(sim::WorldCommand{sim::cmd::SeedRng{new_game_seed}});
+    } else {
+        std::optional<CampaignStart> campaign;
+        if (auto* c = std::get_if<GameStart::Campaign>(&start->value)) {
+            campaign = c->start;
+            g.settings = c->settings;
+            g.campaign = std::pair{c->start.campaign, c->start.scenario};
+        } else {
+            g.settings = std::get<GameStart::NewGame>(start->value).settings;
+        }
+        // A map is held to the same train, car and lot checks as a save, so a
+        // damaged one is refused naming its record instead of running with
+        // values that index past their tables.
+        if (auto ok = sim::check_train_records(parsed); !ok)
+            return std::unexpected(AppError::of(path.string(), {ok.error().message()}));
+        // TODO: the active translation's data shared into the setup.
+        auto setup = mp_start_game(g.settings, parsed, name, campaign, new_game_seed);
+        g.world = sim::World::new_game(parsed, setup, shared, new_game_seed);
+        g.world.sim->fix_bits = GameplayFixes::for_new_game(config.ruleset);
+    }
+
+    const formats::Map& scene_map = g.world.sim ? g.world.sim->map : parsed;
+    new_scene = build_scene(*this, scene_map, g);
+    hand_over_objects(*this, g);
+    g.map_size = {scene_map.width, scene_map.height};
+    g.camera = camera_for_viewport(*this, parsed.view(), g.map_size);
+    g.scenario_title = map_display_name(*preview, path);
+    g.briefing = scenario_text(parsed, *bytes, g.scenario_title);
+    const std::string started = tr_fmt(lang, "Game started: %1.", {g.briefing->name});
+    g.event_history.push_back(
+        EventHistoryEntry{format_date(lang, g.world.clock), started, started, std::nullopt, 0, 0});
+    g.save_thumbnail = build_radar_image(parsed);
+    g.scenario_name = name;
+    g.speed_factors = (*tables)->speed_factors;
+    start_dates(g);
+
+    screen = std::move(session);
+    GameSession& running = *game();
+    running.world.choice_rules = await_choices;
+    if (config.gameplay.default_speed != 0)
+        running.world.apply(sim::WorldCommand{
+            sim::cmd::SetSpeed{sim::cmd::Absolute{config.gameplay.default_speed}}});
+    rebuild_ui();
+    return {};
+}
+
+void App::start_network_game() {
+    std::unique_ptr<Lobby> taken = std::move(lobby);
+    lobby.reset();
+    if (!taken) return;
+    auto session = std::make_unique<GameSession>();
+    GameSession& g = *session;
+    g.scenario_name = taken->scenario_text ? *taken->scenario_text : "Multiplayer";
+    if (taken->world) g.world = *taken->world;
+    g.speed_factors = data_tables ? data_tables->speed_factors : BUILTIN_SPEED_FACTORS;
+    std::optional<formats::Map> map;
+    if (g.world.sim)
+        map = g.world.sim->map;
+    else
+        map = find_template_scenario(*this);
+    if (!map) return;  // no game starts; the lobby is gone
+    new_scene = build_scene(*this, *map, g);
+    hand_over_objects(*this, g);
+    g.map_size = {map->width, map->height};
+    g.camera = camera_for_viewport(*this, map->view(), g.map_size);
+    g.save_thumbnail = build_radar_image(*map);
+    g.scenario_title = g.scenario_name;
+    const std::string started = "Multiplayer game started: " + g.scenario_name;
+    g.event_history.push_back(
+        EventHistoryEntry{format_date(lang, g.world.clock), started, started, std::nullopt, 1, 0});
+    g.settings = taken->settings;
+    g.mp = std::make_unique<MpGame>();
+    g.mp->world = g.world;
+    start_dates(g);
+    screen = std::move(session);
+    rebuild_ui();
+}
+
+void App::return_to_main_menu() {
+    screen = FrontEndState{};
+    rebuild_ui();
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,253 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/app/app.hpp"
+#include "game/later/app_later_services.hpp"
+#include "sim/tick/clock.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr float MAX_FRAME_MS = 250.0f;
+constexpr float SLICE_MS = 100.0f;
+constexpr int MAX_SLICES = 5;
+
+std::uint64_t whole_ms(float dt) {
+    if (!(dt > 0)) return 0;  // negative and not-a-number add nothing
+    if (dt >= 18446744073709551615.0f) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(dt);
+}
+
+float credits_line_height(std::uint8_t style) {
+    static constexpr float HEIGHTS[] = {14, 46, 34, 26, 21};
+    return style < 5 ? HEIGHTS[style] : 0;
+}
+
+bool pan_active(const App& app, KeyAction action) {
+    for (const KeyBinding& b : app.key_map.bindings[static_cast<std::size_t>(action)])
+        if (app.held_keys.contains(static_cast<std::uint8_t>(b.key))) return true;
+    return false;
+}
+
+// Keyboard and edge panning; true when a rebuild is wanted.
+bool pan_camera(App& app, GameSession& g, float dt) {
+    int x = (pan_active(app, KeyAction::PanRight) ? 1 : 0) -
+            (pan_active(app, KeyAction::PanLeft) ? 1 : 0);
+    int y =
+        (pan_active(app, KeyAction::PanUp) ? 1 : 0) - (pan_active(app, KeyAction::PanDown) ? 1 : 0);
+    if (app.overlay == OverlayWindow::None && app.config.gameplay.edge_scroll && !app.ui.hovered &&
+        app.pointer) {
+        const auto [px, py] = *app.pointer;
+        const float w = static_cast<float>(app.window_width);
+        const float h = static_cast<float>(app.window_height);
+        if (px <= 4) --x;
+        if (px >= w - 5) ++x;
+        if (py <= 4) ++y;
+        if (py >= h - 5) --y;
+    }
+    x = std::clamp(x, -1, 1);
+    y = std::clamp(y, -1, 1);
+    if ((x == 0 && y == 0) || app.ctrl_held || app.overlay != OverlayWindow::None ||
+        g.info_panel != INFO_PANEL_NONE || !g.dialogs.empty())
+        return false;
+    const float f =
+        (static_cast<float>(app.config.gameplay.pan_speed) / 100.0f * 900.0f) * dt / 1000.0f;
+    g.camera.pan_pixels(static_cast<float>(x) * f, static_cast<float>(y) * f);
+    return g.tool != TOOL_NONE || app.overview_on;
+}
+
+void take_live_objects(App& app, GameSession& g, bool reset) {
+    if (!g.world.sim) return;
+    app.live_objects = render::collect_live_objects(*g.world.sim);
+    app.live_objects_reset = reset;
+    const std::uint64_t fp = object_pool_fingerprint(*g.world.sim);
+    if (fp != g.objects_fingerprint) {
+        g.objects_fingerprint = fp;
+        app.scene_dirty = true;
+    }
+}
+
+void editor_redraw_step(App& app, GameSession& g, float dt) {
+    EditorState& e = *g.editor;
+    e.redraw_timer_ms = std::max(0.0f, e.redraw_timer_ms - dt);
+    if (e.redraw_timer_ms > 0 || !e.scene_redraw) return;
+    e.scene_redraw = false;
+    e.redraw_timer_ms = 250;
+    bool minimap = false;
+    if (!app.mouse_button_held && !e.height_drag && e.minimap_redraw) {
+        e.minimap_redraw = false;
+        minimap = true;
+    }
+    if (g.world.sim) {
+        g.objects_fingerprint = object_pool_fingerprint(*g.world.sim);
+        if (minimap) g.save_thumbnail = build_radar_image(g.world.sim->map);
+        app.live_objects = render::collect_live_objects(*g.world.sim);
+        app.live_objects_reset = true;
+    }
+    app.scene_dirty = true;
+    app.rebuild_ui();
+}
+
+void count_down(std::optional<std::string>& text, float& timer, float dt) {
+    if (!text) return;
+    timer -= dt / 1000.0f;
+    if (timer <= 0) text.reset();
+}
+
+void append_history(App& app, GameSession& g, std::string text) {
+    g.event_history.push_back(
+        EventHistoryEntry{format_date(app.lang, g.world.clock), text, text, std::nullopt, 1, 0});
+}
+
+void multiplayer_step(App& app, GameSession& g, float dt) {
+    MpGame& mp = *g.mp;
+    for (MpEvent& e : mp_game_pump(mp, app.clock_ms, dt)) {
+        switch (e.kind) {
+            case MpEvent::Kind::PlayerLeft:
+                append_history(app, g,
+                               "Player " + e.name +
+                                   " has exited the game.\n\nHis position will be assumed by a "
+                                   "computer player.");
+                break;
+            case MpEvent::Kind::HostMigrated: {
+                auto seat = std::find_if(mp.seats.begin(), mp.seats.end(),
+                                         [&](const MpSeat& s) { return s.id == e.seat; });
+                append_history(
+                    app, g,
+                    "Host migrated to " +
+                        (seat != mp.seats.end() ? seat->name : "Player " + std::to_string(e.seat)));
+                break;
+            }
+            case MpEvent::Kind::OutOfSync:
+                append_history(
+                    app, g, "Out of Synch at minute " + std::to_string(e.minute) + ": " + e.detail);
+                break;
+            case MpEvent::Kind::Other:
+                break;
+        }
+    }
+    if (mp.out_of_sync_timer_s) {
+        *mp.out_of_sync_timer_s -= dt / 1000.0f;
+        if (*mp.out_of_sync_timer_s <= 0) {
+            mp.out_of_sync_timer_s.reset();
+            // Only the dialog the out-of-sync event pushed goes with the panel.
+            if (mp.out_of_sync_dialog) {
+                std::erase_if(g.dialogs,
+                              [&](const Dialog& d) { return d.serial == *mp.out_of_sync_dialog; });
+                mp.out_of_sync_dialog.reset();
+            }
+        }
+    }
+    g.world = mp.world;
+    take_live_objects(app, g, false);
+}
+
+void single_player_step(App& app, GameSession& g) {
+    if (g.sim_accum_ms < SLICE_MS) return;
+    int steps = 0;
+    while (g.sim_accum_ms >= SLICE_MS) {
+        g.sim_accum_ms -= SLICE_MS;
+        if (steps < MAX_SLICES) {
+            const std::int64_t minutes = sim::game_speed_rate(g.speed_factors, g.world.speed);
+            g.world.tick(static_cast<std::uint32_t>(
+                std::clamp<std::int64_t>(minutes, 0, std::numeric_limits<std::uint32_t>::max())));
+            ++steps;
+        }
+    }
+    take_live_objects(app, g, false);
+}
+
+}  // namespace
+
+void App::update(float dt) {
+    clock_ms += whole_ms(dt);
+    GameSession* g = game();
+    if (!g) {
+        overview_on = false;
+        if (front_end()->menu_screen == MENU_CREDITS) {
+            load_credits_lines(*this);
+            float total = 40;
+            for (const auto& [style, text] : *credits_lines)
+                total += credits_line_height(style);
+            const float limit = std::max(
+                static_cast<float>(window_height) / (static_cast<float>(ui_scale) / 100.0f) - 70.0f,
+                120.0f);
+            const float s = credits_scroll + dt * 34.0f / 1000.0f;
+            credits_scroll = total < s ? -limit : s;
+            rebuild_ui();
+        }
+    }
+    video_step(dt);
+    if (refresh_overview(*this)) rebuild_ui();
+    if (!g) {
+        if (front_end()->menu_screen == MENU_LOBBY && lobby) {
+            mp_lobby_pump(*lobby, clock_ms);
+            if (lobby->game_begun) start_network_game();
+        }
+        return;
+    }
+
+    bool rebuild = pan_camera(*this, *g, dt);
+    if (g->editor) {
+        g->sim_accum_ms = 0;
+        if (rebuild) rebuild_ui();
+        editor_redraw_step(*this, *g, dt);
+        return;
+    }
+
+    const bool paused = g->world.speed == 0;
+    const float owed = std::min(dt, MAX_FRAME_MS);
+    if (g->mp) {
+        if (!paused) g->sim_accum_ms = std::min(g->sim_accum_ms + owed, SLICE_MS);
+        multiplayer_step(*this, *g, dt);
+    } else {
+        if (overlay == OverlayWindow::None && g->dialogs.empty() && !paused)
+            g->sim_accum_ms += owed;
+        single_player_step(*this, *g);
+    }
+    blend = std::clamp(g->sim_accum_ms / SLICE_MS, 0.0f, 1.0f);
+    g->refresh_timer_ms -= dt;
+
+    drain_notices(*this);
+    g = game();  // the notices may end the game
+    if (!g) return;
+    run_autosave();
+    record_history_sample(*this);
+    if (g->refresh_timer_ms <= 0) {
+        g->refresh_timer_ms = 500;
+        g->status_figures.reset();
+        if (auto company = player_company_id(*this); company && g->world.sim) {
+            auto cash = sim_company_cash(*g->world.sim, *company);
+            if (cash && std::isfinite(*cash)) g->status_figures = cash;
+        }
+    }
+    count_down(g->status_text, g->status_timer, dt);
+    count_down(g->caption_text, g->caption_timer, dt);
+    const std::int32_t year = sim::clock_year(g->world.clock);
+    if (g->current_year < year) {
+        g->current_year = static_cast<std::uint16_t>(year);
+        announce_annual_report(*this, year - 1);
+    }
+    if (view_changed(*this) || rebuild) rebuild_ui();
+    draw_status_bar(*this);
+    rebuild_on_new_day(*this);
+    refresh_info_panel_daily(*this);
+    timed_rebuild(*this, dt);
+}
+
+void App::advance_days(std::uint32_t days) {
+    GameSession* g = game();
+    if (!g) return;
+    const std::uint64_t total = std::uint64_t{days} * 1440;
+    for (std::uint64_t done = 0; done < total;) {
+        const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(total - done, 320));
+        g->world.tick(chunk);
+        record_history_sample(*this);
+        done += chunk;
+    }
+    g->current_year = static_cast<std::uint16_t>(sim::clock_year(g->world.clock));
+    take_live_objects(*this, *g, true);
+}
+
+}  // namespace kelbo::game

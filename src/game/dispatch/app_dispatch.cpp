@@ -1,0 +1,516 @@
+// Widget events reach the screen that owns their id: the one place where
+// widget ids meet the program's actions.
+#include <algorithm>
+#include <cmath>
+
+#include "game/app/app.hpp"
+#include "game/dispatch/app_dispatch.hpp"
+#include "game/later/app_dispatch_later.hpp"
+#include "game/settings/lang.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
+    return id >= lo && id <= hi;
+}
+
+constexpr std::uint8_t CUE_CLICK = 0;
+
+void play_cue(App& app, std::uint8_t cue) {
+    app.audio_requests.push_back(AudioRequest::play_cue(cue));
+}
+
+Dialog confirmation(std::string title, std::string text, std::uint8_t yes_action,
+                    const Lang& lang) {
+    Dialog d;
+    d.kind = DIALOG_MESSAGE_BOX;
+    d.title = std::move(title);
+    d.text = std::move(text);
+    d.buttons.push_back({lng_text(lang, 452, "Yes"), yes_action, 0, 0, 0});
+    d.buttons.push_back({lng_text(lang, 453, "No"), 0, 0, 0, 0});
+    return d;
+}
+
+bool top_is(const GameSession* g, std::uint8_t kind) {
+    return g && !g->dialogs.empty() && g->dialogs.back().kind == kind;
+}
+
+// The fix bits that a switched fix starts from: the running World's, else
+// the settings' (a value past the known fixes counts as none).
+std::uint64_t current_fix_bits(const App& app) {
+    if (const GameSession* g = app.game()) return g->world.fix_bits();
+    return app.config.ruleset >= 0x8000 ? 0 : app.config.ruleset;
+}
+
+void set_ruleset(App& app, std::uint64_t bits) {
+    app.config.ruleset = bits;
+    if (app.game()) app.send_world_command({sim::cmd::SetRuleset{sim::Ruleset{bits}}});
+    app.rebuild_ui();
+}
+
+void start_key_capture(App& app, bool add) {
+    const auto row = std::min<std::uint64_t>(app.options_keys_row, KEY_ACTION_COUNT - 1);
+    app.key_capture = std::pair{static_cast<KeyAction>(row), add};
+    app.rebuild_ui();
+}
+
+bool options_command(App& app, std::uint32_t id) {
+    if (id == 8000) {
+        app.overlay = OverlayWindow::None;
+        app.key_capture.reset();
+        app.rebuild_ui();
+    } else if (id == 8001) {
+        if (app.options_tab == OPTIONS_TAB_FIXES) {
+            set_ruleset(app, 0);
+        } else if (app.options_tab == OPTIONS_TAB_KEYS) {
+            app.config.keys = default_key_bindings();
+            app.key_map = KeyMap::from_keys(app.config.keys);
+            app.shell_requests.push_back(SaveConfigRequest{app.config});
+            app.rebuild_ui();
+        } else {
+            reset_options_tab_of(app, app.options_tab);
+        }
+    } else if (id == 8002) {
+        app.shell_requests.push_back(OpenGameFolderScreenRequest{app.config});
+    } else if (in(id, 8010, 8017)) {
+        app.options_tab = static_cast<std::uint8_t>(id - 8010);
+        app.key_capture.reset();
+        app.options_scroll = 0;
+        app.rebuild_ui();
+    } else if (in(id, 8100, 8125)) {
+        set_option_row(app, id - 8100, OptionChange::Activate);
+    } else if (in(id, 8150, 8175)) {
+        set_option_row(app, id - 8150, OptionChange::StepDown);
+    } else if (in(id, 8200, 8225)) {
+        set_option_row(app, id - 8200, OptionChange::StepUp);
+    } else if (in(id, 8300, 8715)) {
+        set_option_row(app, (id - 8300) / 16, OptionChange::Choose, (id - 8300) % 16);
+    } else if (in(id, 8820, 8851)) {
+        const auto langs = language_list(app.lang);
+        const std::size_t i = id - 8820;
+        if (i < langs.size()) {
+            app.lang.set_language(langs[i].first);
+            app.config.language = langs[i].first;
+            app.rebuild_ui();
+        }
+    } else if (id == 8900 || id == 8901) {
+        start_key_capture(app, false);
+    } else if (id == 8902) {
+        start_key_capture(app, true);
+    } else if (id == 8903) {
+        const auto row = std::min<std::uint64_t>(app.options_keys_row, KEY_ACTION_COUNT - 1);
+        app.config.keys.reset_action(static_cast<KeyAction>(row));
+        app.key_map = KeyMap::from_keys(app.config.keys);
+        app.rebuild_ui();
+    } else if (id == 8904 || id == 8905) {
+        app.options_scroll = id == 8904 ? (app.options_scroll > 0 ? app.options_scroll - 1 : 0)
+                                        : app.options_scroll + 1;
+        app.rebuild_ui();
+    } else if (in(id, 8920, 8934)) {
+        set_ruleset(app, current_fix_bits(app) ^ (std::uint64_t{1} << (id - 8920)));
+    } else if (id == 8940) {
+        set_ruleset(app, 0);
+    } else if (id == 8941) {
+        set_ruleset(app, sim::KNOWN_FIX_MASK);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Ids 3 to 24 on the front end and the front-end screens' own ids; true
+// when the id is one of them.
+void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
+    NewGameSettings& s = fe.settings;
+    switch (id) {
+        case 3:
+            app.shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            return;
+        case 10:
+        case 11:
+            // TODO: starting the selected row needs the front end's list node
+            // and rows (front-end screens) and `App::begin_play`.
+            return;
+        case 12:
+            app.front_end_back();
+            return;
+        case 24:
+            app.return_to_main_menu();
+            return;
+        case 420:
+            fe.map_cursor = fe.selected_map;
+            fe.setup_panel = 1;
+            break;
+        case 421:
+            fe.settings_backup = s;
+            fe.setup_panel = 2;
+            break;
+        case 440:
+            s.computer_players = std::min<std::uint64_t>(s.computer_players + 1, 8);
+            break;
+        case 441:
+            s.computer_players = s.computer_players > 0 ? s.computer_players - 1 : 0;
+            break;
+        case 450:
+        case 451:
+        case 474:
+            fe.setup_panel = 0;
+            break;
+        case 460:
+            s.sandbox = !s.sandbox;
+            break;
+        case 475:
+            s = fe.settings_backup;
+            fe.setup_panel = 0;
+            break;
+        case 480:
+        case 481:
+            fe.campaign = id - 480;
+            fe.campaign_row = 0;
+            fe.starting_bonus = 0;
+            app.open_front_end_screen(4);
+            return;
+        case 413:
+            open_saves_browser(app, true);
+            return;
+        case 414:
+        case 415:
+            editor_start(app, id == 415);
+            return;
+        case 497:
+            open_options(app);
+            return;
+        case 442:
+            start_setup_game(app);
+            return;
+        case 452:
+            select_setup_map(app, fe.map_cursor);
+            if (FrontEndState* still = app.front_end()) still->setup_panel = 0;
+            break;
+        case 490:
+        case 495:
+            start_campaign_scenario(app);
+            return;
+        case 470:
+        case 471:
+            step_human_revenue(app, id == 471);
+            return;
+        case 472:
+        case 473:
+            step_computer_revenue(app, id == 473);
+            return;
+        case 484:
+        case 485:
+        case 486:
+            fe.campaign_level = id - 484;
+            break;
+        case 491:
+        case 492:
+        case 493:
+            fe.starting_bonus = id - 491;
+            break;
+        case 496:
+            fe.pending_message.reset();
+            break;
+        default:
+            if (in(id, 200, 231)) {
+                const auto langs = language_list(app.lang);
+                const std::size_t i = id - 200;
+                if (i < langs.size()) {
+                    app.lang.set_language(langs[i].first);
+                    app.config.language = langs[i].first;
+                    break;
+                }
+                return;
+            }
+            if (const auto screen = front_end_screen_for(id)) {
+                app.open_front_end_screen(*screen);
+            } else if (in(id, 430, 434)) {
+                set_difficulty_preset(app, id);
+            } else if (in(id, 461, 463)) {
+                set_financial_model(app, id);
+            } else if (in(id, 464, 466)) {
+                set_industrial_model(app, id);
+            }
+            return;
+    }
+    app.rebuild_ui();
+}
+
+void message_box_button(App& app, GameSession& g, std::size_t i) {
+    if (!top_is(&g, DIALOG_MESSAGE_BOX) || g.dialogs.back().buttons.size() <= i) return;
+    const MessageButton b = g.dialogs.back().buttons[i];
+    app.pop_dialog();
+    switch (b.action) {
+        case 1:
+            app.send_world_command({sim::cmd::AnswerChoice{b.value, b.argument}});
+            break;
+        case 2:
+            buy_industry(app, b.value, b.argument);
+            break;
+        case 3:
+            app.return_to_main_menu();
+            break;
+        case 4:
+            app.shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            break;
+        case 5:
+            tips_dialog(app, b.page);
+            break;
+        default:
+            break;
+    }
+}
+
+// The in-game commands of the dialogs and the file menu; true when taken.
+bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
+    if (id == 700) {
+        app.pop_dialog();
+        return true;
+    }
+    if (in(id, 710, 713)) {
+        message_box_button(app, g, id - 710);
+        return true;
+    }
+    if (in(id, 720, 723)) {
+        if (top_is(&g, DIALOG_START_COMPANY)) {
+            const std::int32_t step = id % 2 == 0 ? -1 : 1;
+            if (id < 722)
+                capital_step(app, step);
+            else
+                capital_preview(app, step);
+        }
+        app.rebuild_ui();
+        return true;
+    }
+    if (id == 726) {
+        found_company(app);
+        return true;
+    }
+    if (in(id, 730, 733)) {
+        if (top_is(&g, DIALOG_ANNUAL_REPORT)) g.dialogs.back().page = id - 730;
+        app.rebuild_ui();
+        return true;
+    }
+    if (!in(id, 740, 746)) return false;
+    app.pop_dialog();
+    switch (id) {
+        case 740:
+        case 741:
+            open_saves_browser(app, id == 740);
+            break;
+        case 742:
+            app.open_front_end_screen(3);
+            break;
+        case 743:
+            app.push_dialog(confirmation(
+                tr(app.lang, "Main Menu"),
+                lng_text(app.lang, 357, "Are you sure you want to return to the main menu?") +
+                    "\n\n(Unsaved games will be lost.)",
+                3, app.lang));
+            break;
+        case 744:
+            app.push_dialog(confirmation(lng_text(app.lang, 1684, "Quit"),
+                                         lng_text(app.lang, 358, "Are you sure you want to quit?") +
+                                             "\n\n(Unsaved games will be lost.)",
+                                         4, app.lang));
+            break;
+        case 745:
+            open_options(app);
+            break;
+        case 746:
+            tips_dialog(app, 0);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void shell_button(App& app, std::uint32_t id) {
+    switch (id) {
+        case 3:
+            app.shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            break;
+        case 12:
+            app.front_end_back();
+            break;
+        case 20:
+            app.send_world_command({sim::cmd::TogglePause{}});
+            break;
+        case 21:
+            app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{1}}});
+            break;
+        case 22:
+            app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{-1}}});
+            break;
+        case 23:
+            app.quick_save();
+            break;
+        case 24:
+            app.return_to_main_menu();
+            break;
+        default:
+            break;
+    }
+}
+
+// The screens' own handlers of the in-game steps, in their order; true when
+// one took the id.
+bool screen_handler(App& app, std::uint32_t id) {
+    if (in(id, 6000, 6011)) {
+        apply_finance_dialog(app, id);
+    } else if (in(id, 13000, 13014)) {
+        event_history_action(app, id);
+    } else if (in(id, 14000, 14163)) {
+        reports_event(app, id);
+    } else if (in(id, 11100, 11102)) {
+        company_logo_action(app, id);
+    } else if (in(id, 11200, 11288)) {
+        train_window_event(app, id);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The in-game steps from the dialogs' commands on.
+void in_game_steps(App& app, std::uint32_t id) {
+    GameSession* g = app.game();
+    if (!g) return;
+    if (in_game_command(app, *g, id)) return;
+    if (screen_handler(app, id)) return;
+    if (fleet_dialog_event(app, id) || build_option_event(app, id) || toolbar_action(app, id) ||
+        info_panel_keys(app, id))
+        return;
+    if (in(id, 3, 24)) shell_button(app, id);
+}
+
+void activated(App& app, std::uint32_t id) {
+    play_cue(app, CUE_CLICK);
+    if (multiplayer_menu_command(app, id)) return;
+    if (app.overlay == OverlayWindow::Options && in(id, 8000, 8999) && options_command(app, id))
+        return;
+    if (in(id, 9000, 9099) && saves_browser_command(app, id)) return;
+    if (FrontEndState* fe = app.front_end()) {
+        front_end_command(app, *fe, id);
+        return;
+    }
+    GameSession* g = app.game();
+    if (!g) return;
+    if (g->editor) {
+        if (in(id, 7300, 7999)) {
+            if (editor_modal_command(app, id)) return;
+            // The modal may have ended the editor session.
+            if (FrontEndState* fe = app.front_end())
+                front_end_command(app, *fe, id);
+            else
+                in_game_steps(app, id);
+            return;
+        }
+        if (g->editor->modal) return;
+        if (editor_command(app, *g, id)) return;
+    } else if (app.overview_on && overview_command(app, id)) {
+        return;
+    }
+    in_game_steps(app, id);
+}
+
+}  // namespace
+
+std::optional<MenuScreen> front_end_screen_for(std::uint32_t id) {
+    switch (id) {
+        case 400:
+            return 1;
+        case 401:
+            return 9;
+        case 402:
+            return 2;
+        case 403:
+            return 7;
+        case 404:
+            return 8;
+        case 410:
+            return 4;
+        case 411:
+            return 6;
+        case 412:
+            return 3;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::pair<std::int32_t, float>> nearest_station(const std::vector<std::int32_t>& ids,
+                                                              const formats::Map& map, float px,
+                                                              float py) {
+    std::optional<std::pair<std::int32_t, float>> best;
+    // A later station wins only when strictly nearer in the total order of
+    // floats, so ties keep the earlier one.
+    for (std::int32_t id : ids) {
+        if (id <= 0) continue;
+        const auto tile = station_tile(map, id);
+        if (!tile) continue;
+        const float dx = static_cast<float>(tile->first) - px;
+        const float dy = static_cast<float>(tile->second) - py;
+        const float d = dx * dx + dy * dy;
+        if (!best || std::strong_order(d, best->second) < 0) best = std::pair{id, d};
+    }
+    return best;
+}
+
+std::int32_t saturating_round(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::round(v);  // halves away from zero
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t investment_slider_target(std::int64_t limit, float fx) {
+    std::int64_t d = 10'000'000, c = -10'000'000;
+    if (limit < 1'000'000) {
+        d = 10'000;
+        c = -100'000;
+    } else if (limit < 10'000'000) {
+        d = 100'000;
+        c = -100'000;
+    } else if (limit < 100'000'000) {
+        d = 1'000'000;
+        c = -1'000'000;
+    }
+    const std::int64_t n = std::max<std::int64_t>((limit + c - limit % d) / d, 0);
+    return saturating_round(static_cast<double>(fx) * static_cast<double>(n));
+}
+
+void App::ui_input(const ui::UiInput& input) {
+    dispatch_ui_events(ui.handle_input(input));
+}
+
+void App::send_world_command(const sim::WorldCommand& command) {
+    GameSession* g = game();
+    if (!g) return;
+    if (g->mp)
+        g->mp->submit(command);
+    else
+        g->world.apply(command);
+}
+
+void App::dispatch_ui_events(std::vector<ui::UiEvent> events) {
+    for (const ui::UiEvent& e : events) {
+        switch (e.kind) {
+            case ui::UiEventKind::Activated:
+                activated(*this, e.id);
+                break;
+            case ui::UiEventKind::Changed:
+                value_changed(*this, e);
+                break;
+            case ui::UiEventKind::PicturePoint:
+                picture_point(*this, e);
+                break;
+        }
+    }
+}
+
+}  // namespace kelbo::game

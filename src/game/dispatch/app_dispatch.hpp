@@ -1,0 +1,48 @@
+#pragma once
+// The routing of widget events by id range, and the small rules of the
+// events that are not clicks.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "formats/map.hpp"
+#include "game/app/app.hpp"
+
+namespace kelbo::game {
+
+// The Options window's tabs that the routing tells apart.
+inline constexpr std::uint8_t OPTIONS_TAB_LANGUAGE = 2;
+inline constexpr std::uint8_t OPTIONS_TAB_KEYS = 3;
+inline constexpr std::uint8_t OPTIONS_TAB_FIXES = 6;
+
+// The front-end page that a main-menu or single-player button opens.
+std::optional<MenuScreen> front_end_screen_for(std::uint32_t id);
+
+// A station's tile from its record; none for ids below 1 and unknown ids.
+std::optional<std::pair<std::int32_t, std::int32_t>> station_tile(const formats::Map& map,
+                                                                  std::int32_t id);
+
+// The station nearest to the point with its squared distance; among equal
+// distances the earlier one in the list wins; none when no id resolves.
+std::optional<std::pair<std::int32_t, float>> nearest_station(const std::vector<std::int32_t>& ids,
+                                                              const formats::Map& map, float px,
+                                                              float py);
+
+// Rounded half away from zero and saturated to 32 bits; NaN gives 0.
+std::int32_t saturating_round(double v);
+
+// The investment step the Start New Company slider points at, for the
+// form's investment limit and the pointer's fraction of the slider.
+std::int32_t investment_slider_target(std::int64_t limit, float fx);
+
+// The editor's and the overview's own commands; true when taken.
+bool editor_command(App& app, GameSession& g, std::uint32_t id);
+bool overview_command(App& app, std::uint32_t id);
+
+// List selections and pointer positions on pictures.
+void value_changed(App& app, const ui::UiEvent& e);
+void picture_point(App& app, const ui::UiEvent& e);
+
+}  // namespace kelbo::game

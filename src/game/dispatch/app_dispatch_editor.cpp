@@ -1,0 +1,119 @@
+// The map editor's tool bar and menu, and the map overview's selector.
+#include <algorithm>
+
+#include "game/dispatch/app_dispatch.hpp"
+#include "game/later/app_dispatch_later.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
+    return id >= lo && id <= hi;
+}
+
+constexpr std::uint8_t EDITOR_TOOL_PAINT = 2;
+constexpr std::uint8_t EDITOR_TOOL_TREES = 4;
+
+// The editor menu's actions; true when the id is one of them.
+bool editor_menu_command(App& app, const EditorState& e, std::uint32_t id) {
+    switch (id) {
+        case 7200:
+            editor_undo(app);
+            break;
+        case 7201:
+            editor_open_map_options(app);
+            break;
+        case 7202:
+            editor_open_rules(app);
+            break;
+        case 7203:
+        case 7204:
+            editor_save(app, id == 7204);
+            break;
+        case 7205:
+        case 7206:
+            // Unsaved changes are asked about before another map replaces them.
+            if (e.dirty)
+                editor_ask_unsaved(app, id == 7206);
+            else if (id == 7205)
+                editor_open_map_dialog(app);
+            else
+                editor_new_map_dialog(app);
+            break;
+        case 7207:
+            editor_quit(app);
+            break;
+        case 7212:
+            editor_new_territory(app);
+            break;
+        case 7213:
+            editor_edit_territory(app);
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool editor_command(App& app, GameSession& g, std::uint32_t id) {
+    EditorState& e = *g.editor;
+    const auto n = [&](std::uint32_t base) { return static_cast<std::uint8_t>(id - base); };
+    if (in(id, 7000, 7008)) {
+        e.tool = n(7000);
+        e.tool_mode = 0;
+        e.status_text.reset();
+    } else if (in(id, 7010, 7025)) {
+        e.tool_mode = n(7010);
+    } else if (in(id, 7040, 7044)) {
+        e.brush_size = n(7040);
+    } else if (in(id, 7080, 7085)) {
+        e.building_rotation = n(7080);
+    } else if (in(id, 7090, 7092)) {
+        e.fill_mode = n(7090);
+    } else if (in(id, 7100, 7199)) {
+        if (e.tool == EDITOR_TOOL_PAINT && e.tool_mode == 1)
+            e.terrain_mix_row = n(7100);
+        else if (e.tool == EDITOR_TOOL_PAINT)
+            e.terrain = n(7100);
+        else if (e.tool == EDITOR_TOOL_TREES)
+            e.tree_density = n(7100);
+        else
+            e.add_row = n(7100);
+    } else if (id == 7220) {
+        e.list_page = e.list_page > 0 ? e.list_page - 1 : 0;
+    } else if (id == 7221) {
+        e.list_page = std::min<std::uint8_t>(e.list_page + 1, 1);
+    } else if (!editor_menu_command(app, e, id)) {
+        return false;
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+bool overview_command(App& app, std::uint32_t id) {
+    if (in(id, 12000, 12007)) {
+        app.overview_mode = static_cast<std::uint8_t>(id - 12000);
+    } else if (id == 12010) {
+        // TODO: every cargo that an overview industry produces or accepts
+        // (the overview records of the in-game window).
+    } else if (id == 12011) {
+        app.overview_cargos.clear();
+    } else if (id == 12012) {
+        app.overview_on = false;
+    } else if (in(id, 12100, 12199)) {
+        const std::uint32_t c = id - 12100;
+        if (!app.overview_cargos.erase(c)) app.overview_cargos.insert(c);
+    } else if (in(id, 12200, 12299)) {
+        // TODO: `world_name_list` (in-game window); until it exists no list
+        // has an entry, so no company is chosen.
+        app.overview_company.reset();
+    } else {
+        return false;
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,140 @@
+// List selections and pointer positions on pictures.
+#include <bit>
+#include <cmath>
+
+#include "game/dispatch/app_dispatch.hpp"
+#include "game/later/app_dispatch_later.hpp"
+#include "game/later/app_later_services.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr std::uint8_t CUE_LIST_MOUSE = 2;
+constexpr std::uint8_t CUE_LIST_KEYS = 3;
+
+std::pair<float, float> fractions(std::uint64_t value) {
+    return {std::bit_cast<float>(static_cast<std::uint32_t>(value)),
+            std::bit_cast<float>(static_cast<std::uint32_t>(value >> 32))};
+}
+
+// The route map's point becomes the train's new last stop: the player's
+// station nearest to it.
+void route_map_pick(App& app, const GameSession& g, float fx, float fy) {
+    const formats::Map* map = g.world.sim ? &g.world.sim->map : nullptr;
+    const auto company = player_company_id(app);
+    if (!map || map->version < formats::MAP_VERSION_2348 || !company || !g.save_thumbnail) return;
+    const float px = fx * static_cast<float>(g.save_thumbnail->width);
+    const float py = fy * static_cast<float>(g.save_thumbnail->height);
+    std::vector<std::int32_t> own;
+    for (const std::uint64_t id : map->pool(sim::StationRecord::pool).order) {
+        const auto st = sim::find_record<sim::StationRecord>(*map, id);
+        if (st && st->get(sim::StationRecord::owner) == *company)
+            own.push_back(static_cast<std::int32_t>(id));
+    }
+    const auto best = nearest_station(own, *map, px, py);
+    if (!best) return;
+    const std::int32_t train = g.dialogs.back().subject;
+    add_train_stop(app, train, train_stop_count(*map, train), best->first);
+}
+
+void changed_by_id(App& app, const ui::UiEvent& e) {
+    GameSession* g = app.game();
+    switch (e.id) {
+        case 5160:
+        case 5161:
+            if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_TRAIN_WINDOW) {
+                g->dialogs.back().selections[e.id - 5160] = e.value;
+                app.rebuild_ui();
+            }
+            return;
+        case 7500:
+            if (g && g->editor) {
+                rules_editor_select(app, e.value);
+                app.rebuild_ui();
+            }
+            return;
+        case 7210:
+        case 7211:
+            if (g && g->editor) {
+                g->editor->list_selection[e.id - 7210] = e.value;
+                app.rebuild_ui();
+            }
+            return;
+        case 340:
+            // TODO: the main window's list box rows (in-game window).
+            app.rebuild_ui();
+            return;
+        case 490:
+            if (FrontEndState* fe = app.front_end()) {
+                // TODO: the chosen row's map preview (front-end screens).
+                fe->campaign_row = e.value;
+                fe->starting_bonus = 0;
+            }
+            app.rebuild_ui();
+            return;
+        case 450:
+            select_setup_map(app, e.value);
+            return;
+        default:
+            // TODO: event history 13002, the Save/Load browser row 9000 and the
+            // editor modals' lists (7370, 7550, 7624, 7700, 7981) need their
+            // screens' state.
+            return;
+    }
+}
+
+}  // namespace
+
+std::optional<std::pair<std::int32_t, std::int32_t>> station_tile(const formats::Map& map,
+                                                                  std::int32_t id) {
+    if (id < 1) return std::nullopt;
+    const auto s = sim::find_record<sim::StationRecord>(map, static_cast<std::uint32_t>(id));
+    if (!s) return std::nullopt;
+    return std::pair{s->get(sim::StationRecord::station_x), s->get(sim::StationRecord::station_y)};
+}
+
+void value_changed(App& app, const ui::UiEvent& e) {
+    if (e.id == 120) {
+        if (!app.click_dispatch) return;
+        app.audio_requests.push_back(AudioRequest::play_cue(CUE_LIST_MOUSE));
+        info_row_activate(app, e.value);
+        return;
+    }
+    if (!options_row_command(app, e)) changed_by_id(app, e);
+    app.audio_requests.push_back(
+        AudioRequest::play_cue(app.click_dispatch ? CUE_LIST_MOUSE : CUE_LIST_KEYS));
+}
+
+void picture_point(App& app, const ui::UiEvent& e) {
+    const auto [fx, fy] = fractions(e.value);
+    GameSession* g = app.game();
+    if (e.id == 320 && g && g->save_thumbnail) {
+        g->camera.x = fx * static_cast<float>(g->save_thumbnail->width);
+        g->camera.y = fy * static_cast<float>(g->save_thumbnail->height);
+        return;
+    }
+    if (e.id >= 8000 && e.id <= 8999) {
+        options_row_command(app, e);
+        return;
+    }
+    if (e.id == 14090) {
+        if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_REPORTS) {
+            g->dialogs.back().chart_hover = true;
+            g->dialogs.back().chart_hover_x = fx;
+        }
+        app.rebuild_ui();
+        return;
+    }
+    if (e.id == 5167 && app.click_dispatch && g && !g->dialogs.empty() &&
+        g->dialogs.back().kind == DIALOG_TRAIN_WINDOW) {
+        route_map_pick(app, *g, fx, fy);
+        return;
+    }
+    // TODO: the territory map (11020) needs `sample_map_grid` and the
+    // panel's subject, and the Start New Company sliders (724, 725) the
+    // form's investment limit and steps (`investment_slider_target`).
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,562 @@
+// Every key goes to the first owner that takes it: the intro video, the
+// Options window, the Save/Load browser, the chat line, the key bindings,
+// the front end, the editor, the name dialogs and the in-game hotkeys.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "game/app/app.hpp"
+#include "game/later/app_dispatch_later.hpp"
+#include "game/later/app_later_services.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/settings/lang.hpp"
+#include "game/window/text_input.hpp"
+#include "ui/scale.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr std::size_t SAVE_NAME_CHARS = 60;
+constexpr std::size_t CHAT_LINE_BYTES = 900;
+constexpr std::uint8_t INFO_PANEL_PLAYER = 15;
+constexpr std::uint8_t MENU_SETUP = 3;
+constexpr std::uint8_t BUILD_REFUSAL = 0;
+constexpr std::uint8_t BUILD_SUCCESS = 1;
+constexpr std::uint32_t SAVES_DELETE_BUTTON = 9002;
+constexpr std::size_t CONNECT_ADDRESS_BYTES = 40;
+constexpr std::size_t PROFILE_NAME_BYTES = 30;
+constexpr std::size_t PROFILE_DESCRIPTION_BYTES = 250;
+constexpr std::size_t LOBBY_CHAT_BYTES = 200;
+constexpr std::uint8_t PORTRAITS = 41;
+constexpr std::uint8_t REPORTS_CHARTS = 0;
+constexpr std::uint8_t REPORTS_INCOME = 1;
+constexpr std::uint8_t REPORTS_RANKINGS = 2;
+
+bool is_enter(KeyCode key) {
+    return key == KeyCode::Enter || key == KeyCode::NumpadEnter;
+}
+
+// The navigation keys the widget tree takes; Tab is Shift-Tab while Shift is held.
+std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key) {
+    switch (key) {
+        case KeyCode::Tab:
+            return app.shift_held ? ui::NamedKey::BackTab : ui::NamedKey::Tab;
+        case KeyCode::End:
+            return ui::NamedKey::End;
+        case KeyCode::Home:
+            return ui::NamedKey::Home;
+        case KeyCode::PageDown:
+            return ui::NamedKey::PageDown;
+        case KeyCode::PageUp:
+            return ui::NamedKey::PageUp;
+        case KeyCode::ArrowDown:
+            return ui::NamedKey::Down;
+        case KeyCode::ArrowUp:
+            return ui::NamedKey::Up;
+        default:
+            return std::nullopt;
+    }
+}
+
+void ui_key(App& app, ui::UiKey key) {
+    app.ui_input(ui::input::Key{key});
+}
+
+void saves_browser_key(App& app, KeyCode key, bool repeat, const std::optional<std::string>& text) {
+    if (key == KeyCode::Backspace) {
+        if (app.saves_browser_saving) {
+            remove_last_char(app.save_name);
+            app.rebuild_ui();
+        }
+    } else if (is_enter(key) && !repeat) {
+        if (app.saves_browser_saving)
+            save_from_browser(app);
+        else
+            load_selected_save(app);
+    } else if (key == KeyCode::Delete && !repeat) {
+        saves_browser_command(app, SAVES_DELETE_BUTTON);
+    } else if (key == KeyCode::Escape && !repeat) {
+        app.overlay = OverlayWindow::None;
+        app.rebuild_ui();
+    } else if (const auto nav = navigation_key(app, key)) {
+        ui_key(app, *nav);
+    } else if (app.saves_browser_saving && text && !app.ctrl_held &&
+               !(repeat && (is_enter(key) || key == KeyCode::Delete || key == KeyCode::Escape))) {
+        if (append_within_chars(app.save_name, *text, SAVE_NAME_CHARS)) app.rebuild_ui();
+    }
+}
+
+// The in-game chat line of a network game; true when the key was taken.
+bool chat_key(App& app, GameSession& g, KeyCode key, const std::optional<std::string>& text) {
+    MpGame& mp = *g.mp;
+    if (!mp.chat_open) {
+        // A dialog on top keeps its own letters and Enter, so the chat opens
+        // only over the bare map.
+        if (!g.dialogs.empty() || (key != KeyCode::KeyT && !is_enter(key) && key != KeyCode::Tab))
+            return false;
+        mp.chat_open = true;
+        mp.chat_line.clear();
+        app.rebuild_ui();
+        return true;
+    }
+    if (key == KeyCode::Backspace) {
+        remove_last_char(mp.chat_line);
+    } else if (is_enter(key)) {
+        const std::string line = std::exchange(mp.chat_line, {});
+        if (!trim_white_space(line).empty()) {
+            mp_send_chat(mp, line);
+            mp_push_chat_line(mp, app.config.network.player_name, line);
+        }
+        mp.chat_open = false;
+    } else if (key == KeyCode::Escape) {
+        mp.chat_open = false;
+        mp.chat_line.clear();
+    } else if (text) {
+        append_within_bytes(mp.chat_line, *text, CHAT_LINE_BYTES);
+    } else {
+        return false;
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+void step_ui_scale(App& app, std::int32_t steps) {
+    const std::uint32_t scale = ui::step_ui_scale(static_cast<std::int32_t>(app.ui_scale), steps);
+    app.config.ui_scale = scale;
+    app.ui_scale_fixed = true;
+    if (scale != app.ui_scale) {
+        app.ui_scale = scale;
+        app.rebuild_ui();
+    }
+    app.shell_requests.push_back(SaveConfigRequest{app.config});
+}
+
+// The text lines of the front end's multiplayer object; true when the key was
+// taken. None of them looks at repeats.
+bool lobby_key(App& app, Lobby& lobby, KeyCode key, const std::optional<std::string>& text) {
+    if (lobby.connect_open) {
+        bool taken = true;
+        if (key == KeyCode::Backspace)
+            remove_last_char(lobby.connect_address);
+        else if (is_enter(key))
+            join_game(app, lobby.connect_address);
+        else if (key == KeyCode::Escape)
+            lobby.connect_open = false;
+        else if (text)
+            append_within_bytes(lobby.connect_address, *text, CONNECT_ADDRESS_BYTES);
+        else
+            taken = false;
+        if (taken) {
+            app.rebuild_ui();
+            return true;
+        }
+        if (!lobby.profile) return false;
+    }
+    if (lobby.profile) {
+        Lobby::Profile& p = *lobby.profile;
+        std::string& field = p.description_focused ? p.description : p.name;
+        if (key == KeyCode::Backspace) {
+            remove_last_char(field);
+        } else if (is_enter(key)) {
+            multiplayer_menu_command(app, 15006);
+        } else if (key == KeyCode::Escape) {
+            multiplayer_menu_command(app, 15007);
+        } else if (key == KeyCode::Tab) {
+            p.description_focused = !p.description_focused;
+        } else if (key == KeyCode::ArrowLeft) {
+            p.portrait = static_cast<std::uint8_t>((p.portrait + PORTRAITS - 1) % PORTRAITS);
+        } else if (key == KeyCode::ArrowRight) {
+            p.portrait = static_cast<std::uint8_t>((p.portrait + 1) % PORTRAITS);
+        } else if (text) {
+            append_within_bytes(
+                field, *text,
+                p.description_focused ? PROFILE_DESCRIPTION_BYTES : PROFILE_NAME_BYTES);
+        } else {
+            return false;
+        }
+        app.rebuild_ui();
+        return true;
+    }
+    if (key == KeyCode::Backspace) {
+        remove_last_char(lobby.chat_line);
+    } else if (is_enter(key)) {
+        multiplayer_menu_command(app, 15015);
+    } else if (text) {
+        append_within_bytes(lobby.chat_line, *text, LOBBY_CHAT_BYTES);
+    } else {
+        return false;
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+// The bindings that act on every screen; true when one fired.
+bool global_binding(App& app, KeyCode key, bool repeat) {
+    const bool ctrl = app.ctrl_held;
+    const auto bound = [&](KeyAction a) { return app.key_map.matches(a, key, ctrl); };
+    if (bound(KeyAction::UiScaleUp)) {
+        step_ui_scale(app, 1);
+        return true;
+    }
+    if (bound(KeyAction::UiScaleDown)) {
+        step_ui_scale(app, -1);
+        return true;
+    }
+    if (repeat) return false;
+    if (bound(KeyAction::Mute)) {
+        app.config.audio.mute = !app.config.audio.mute;
+        app.audio_requests.push_back(AudioRequest::set_volumes(app.config.audio));
+        app.shell_requests.push_back(SaveConfigRequest{app.config});
+    } else if (bound(KeyAction::NextTrack)) {
+        app.audio_requests.push_back(AudioRequest::next_track());
+    } else if (bound(KeyAction::Fullscreen)) {
+        toggle_fullscreen(app);
+    } else if (bound(KeyAction::Options)) {
+        open_options(app);
+    } else if (bound(KeyAction::QuickLoad)) {
+        quick_load(app);
+    } else if (bound(KeyAction::LoadDialog)) {
+        open_saves_browser(app, true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void front_end_key(App& app, KeyCode key, bool repeat, const std::optional<std::string>& text) {
+    if (credits_key(app, key)) return;
+    std::optional<ui::UiKey> k;
+    if (is_enter(key))
+        k = ui::NamedKey::Enter;
+    else if (key == KeyCode::Space)
+        k = ui::NamedKey::Space;
+    else if (const auto nav = navigation_key(app, key))
+        k = *nav;
+    else if (key == KeyCode::Escape && !repeat) {
+        app.front_end_back();
+        return;
+    } else {
+        std::optional<char32_t> first;
+        if (text) {
+            const std::u32string chars = utf8_decode(*text);
+            if (!chars.empty()) first = chars.front();
+        }
+        if (const auto c = shortcut_char(first, app.ctrl_held)) k = *c;
+    }
+    if (k) ui_key(app, *k);
+}
+
+// The list panel that a detail panel goes back to.
+std::optional<std::uint8_t> list_panel_of(std::uint8_t panel) {
+    switch (panel) {
+        case 3:  // train
+            return 2;
+        case 5:  // station
+            return 4;
+        case 7:   // city
+        case 10:  // territory
+            return 6;
+        case 9:  // industry
+            return 8;
+        case INFO_PANEL_PLAYER:
+            return 14;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The keys of the Reports dialog on top; true when taken.
+bool reports_key(App& app, Dialog& d, KeyCode key) {
+    const auto page_of = [](KeyCode k) -> std::optional<std::uint8_t> {
+        switch (k) {
+            case KeyCode::Digit1:
+            case KeyCode::Numpad1:
+                return REPORTS_CHARTS;
+            case KeyCode::Digit2:
+            case KeyCode::Numpad2:
+                return REPORTS_INCOME;
+            case KeyCode::Digit3:
+            case KeyCode::Numpad3:
+                return REPORTS_RANKINGS;
+            default:
+                return std::nullopt;
+        }
+    };
+    if (const auto page = page_of(key)) {
+        // TODO: the dialog's export status text is cleared here (finance reports).
+        d.page = *page;
+        app.rebuild_ui();
+        return true;
+    }
+    if (key == KeyCode::PageDown || key == KeyCode::PageUp) {
+        reports_page_scroll(app, key == KeyCode::PageDown ? 1 : -1, true);
+        return true;
+    }
+    const bool arrow_lr = key == KeyCode::ArrowRight || key == KeyCode::ArrowLeft;
+    const std::int32_t lr = key == KeyCode::ArrowRight ? 1 : -1;
+    if (arrow_lr && d.page == REPORTS_CHARTS) {
+        reports_chart_step(app, lr);
+        return true;
+    }
+    if (arrow_lr && d.page == REPORTS_INCOME) {
+        reports_chart_now(app, lr);
+        return true;
+    }
+    if (d.page != REPORTS_RANKINGS) return false;
+    if (key == KeyCode::ArrowDown || key == KeyCode::ArrowUp) {
+        // TODO: the shown ranking (finance reports); the first until then.
+        const std::uint64_t count = reports_row_count(app, 0);
+        if (count == 0) return true;
+        std::uint64_t row = 0;
+        if (d.selected_row) {
+            const std::uint64_t r = std::min(*d.selected_row, count - 1);
+            row = key == KeyCode::ArrowDown ? std::min(r + 1, count - 1) : (r > 0 ? r - 1 : 0);
+        }
+        reports_scroll_to_row(app, row, reports_visible_rows(app));
+        reports_move_selection(app, row);
+        return true;
+    }
+    if (is_enter(key)) {
+        reports_open_row(app);
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::uint8_t> info_tab_bound(const App& app, KeyCode key) {
+    constexpr std::array<KeyAction, 6> tabs = {KeyAction::Finance, KeyAction::Stock,
+                                               KeyAction::Trains,  KeyAction::Stations,
+                                               KeyAction::Cities,  KeyAction::Industries};
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (app.key_map.matches(tabs[i], key, false)) return static_cast<std::uint8_t>(i);
+    return std::nullopt;
+}
+
+// The keys of an open information panel; true when taken.
+bool info_panel_key(App& app, GameSession& g, KeyCode key) {
+    if (const auto tab = info_tab_bound(app, key)) {
+        toggle_info_tab(app, *tab);
+        return true;
+    }
+    const auto scroll = [&](std::int64_t delta) {
+        const std::int64_t next =
+            std::max<std::int64_t>(static_cast<std::int64_t>(g.info_scroll) + delta, 0);
+        if (static_cast<std::uint64_t>(next) != g.info_scroll) {
+            g.info_scroll = static_cast<std::uint64_t>(next);
+            app.rebuild_ui();
+        }
+    };
+    switch (key) {
+        case KeyCode::Backspace:
+            if (const auto list = list_panel_of(g.info_panel)) open_info_panel(app, *list);
+            return true;
+        case KeyCode::End:
+            scroll(0x3FFFFFFF);
+            return true;
+        case KeyCode::Home:
+            scroll(-0x40000000);
+            return true;
+        case KeyCode::PageDown:
+            scroll(10);
+            return true;
+        case KeyCode::PageUp:
+            scroll(-10);
+            return true;
+        case KeyCode::ArrowLeft:
+        case KeyCode::ArrowRight: {
+            const std::int32_t delta = key == KeyCode::ArrowLeft ? -1 : 1;
+            if (g.info_panel == INFO_PANEL_PLAYER)
+                info_cycle_player(app, delta);
+            else
+                info_cycle_company(app, delta);
+            return true;
+        }
+        case KeyCode::Escape:
+            g.info_panel = INFO_PANEL_NONE;
+            app.rebuild_ui();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
+                   const render::Camera& reframe) {
+    const auto bound = [&](KeyAction a) { return app.key_map.matches(a, key, ctrl); };
+    if (bound(KeyAction::Undo)) {
+        if (g.mp || !g.world.undo_sim) {
+            set_build_message(app, tr(app.lang, "Nothing to undo."), BUILD_REFUSAL);
+        } else if (g.world.undo()) {
+            refresh_after_build(app);
+            set_build_message(app, tr(app.lang, "Last construction undone."), BUILD_SUCCESS);
+        }
+    } else if (bound(KeyAction::Pause)) {
+        app.send_world_command({sim::cmd::TogglePause{}});
+    } else if (bound(KeyAction::SpeedUp)) {
+        app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{1}}});
+    } else if (bound(KeyAction::SpeedDown)) {
+        app.send_world_command({sim::cmd::SetSpeed{sim::cmd::Delta{-1}}});
+    } else if (bound(KeyAction::Save)) {
+        app.quick_save();
+    } else if (bound(KeyAction::SaveDialog)) {
+        open_saves_browser(app, true);
+    } else if (bound(KeyAction::Menu)) {
+        Dialog menu;
+        menu.kind = DIALOG_FILE_MENU;
+        app.push_dialog(std::move(menu));
+    } else if (bound(KeyAction::RotateLeft)) {
+        g.camera.rotate(-1);
+    } else if (bound(KeyAction::RotateRight)) {
+        g.camera.rotate(1);
+    } else if (bound(KeyAction::Reframe)) {
+        g.camera = reframe;
+    }
+}
+
+}  // namespace
+
+render::Camera App::reframe_camera() const {
+    const GameSession* g = game();
+    const double s = ui_scale / 100.0;
+    const double w = window_width / s;
+    const double h = window_height / s;
+    const double kw = w / 1024.0;
+    const double kh = h / 768.0;
+    const double k = std::max(std::isnan(kw) ? kh : std::min(kw, kh), 0.3);
+    const double panel = std::round(k * 298.0) * s;
+    const double v = std::max(static_cast<double>(window_height) - panel, 64.0);
+    const auto size = g ? g->map_size : std::pair<std::uint64_t, std::uint64_t>{0, 0};
+    render::Camera c = render::Camera::fit_map(size.first, size.second, window_width,
+                                               static_cast<std::uint32_t>(v));
+    // Centred in the part of the window above the bottom panel.
+    const double a = (c.rotation * 90.0 - 45.0) * std::numbers::pi / 180.0;
+    const double d = panel / c.zoom;
+    c.x = static_cast<float>(c.x - std::sin(a) * d);
+    c.y = static_cast<float>(c.y + std::cos(a) * d);
+    return c;
+}
+
+void App::front_end_back() {
+    FrontEndState* fe = front_end();
+    if (!fe) return;
+    if (fe->pending_message) {
+        fe->pending_message.reset();
+        rebuild_ui();
+        return;
+    }
+    const auto open = [&](MenuScreen screen) { open_front_end_screen(screen); };
+    switch (fe->menu_screen) {
+        case MENU_MAIN:
+            shell_requests.emplace_back(std::in_place_type<QuitRequest>);
+            break;
+        case MENU_SETUP:
+            if (fe->setup_panel != 0) {
+                fe->setup_panel = 0;
+                rebuild_ui();
+            } else {
+                open(1);
+            }
+            break;
+        case 4:
+        case 5:
+        case 6:
+            open(1);
+            break;
+        case MENU_LOBBY:
+            lobby.reset();
+            open(9);
+            break;
+        default:
+            open(MENU_MAIN);
+            break;
+    }
+}
+
+void App::ingame_hotkeys(KeyCode key, bool ctrl) {
+    GameSession* g = game();
+    if (!g) return;
+    const render::Camera reframe = reframe_camera();
+    if (ctrl) {
+        common_action(*this, *g, key, ctrl, reframe);
+        return;
+    }
+    const bool dialog_open = !g->dialogs.empty();
+    if (key == KeyCode::Escape && !dialog_open) {
+        if (g->tool != TOOL_NONE) {
+            // A first Escape ends a track drag and keeps the tool; a second
+            // one puts the tool down.
+            if (!g->drag_start) g->tool = TOOL_NONE;
+            g->drag_start.reset();
+            track_press_on_map = false;
+            rebuild_ui();
+            return;
+        }
+        if (overview_on && !g->editor) {
+            overview_on = false;
+            rebuild_ui();
+            return;
+        }
+    } else if (key == KeyCode::F1) {
+        tips_dialog(*this, 0);
+        return;
+    } else {
+        if (dialog_open && g->dialogs.back().kind == DIALOG_REPORTS &&
+            reports_key(*this, g->dialogs.back(), key))
+            return;
+        if (key == KeyCode::Escape && dialog_open) {
+            pop_dialog();
+            return;
+        }
+        if (g->info_panel != INFO_PANEL_NONE && info_panel_key(*this, *g, key)) return;
+        if (const auto tab = info_tab_bound(*this, key)) {
+            toggle_info_tab(*this, *tab);
+            return;
+        }
+    }
+    common_action(*this, *g, key, ctrl, reframe);
+}
+
+void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std::string>& text) {
+    const auto code = static_cast<std::uint8_t>(key);
+    if (!pressed) {
+        held_keys.erase(code);
+        return;
+    }
+    held_keys.insert(code);
+    if (intro_video.player) {
+        intro_video.player.reset();
+        rebuild_ui();
+        return;
+    }
+    if (overlay == OverlayWindow::Options) {
+        options_key_input(*this, key, repeat);
+        return;
+    }
+    if (overlay == OverlayWindow::SaveLoad) {
+        saves_browser_key(*this, key, repeat, text);
+        return;
+    }
+    GameSession* g = game();
+    if (g && g->mp && chat_key(*this, *g, key, text)) return;
+    if (lobby && lobby_key(*this, *lobby, key, text)) return;
+    if (global_binding(*this, key, repeat)) return;
+    if (!g) {
+        front_end_key(*this, key, repeat, text);
+        return;
+    }
+    if (g->editor) {
+        if (repeat && !g->editor->modal) return;
+        editor_key(*this, key, text);
+        return;
+    }
+    if (company_name_dialog_key(*this, key, text)) return;
+    if (!repeat) ingame_hotkeys(key, ctrl_held);
+    g = game();
+    if (!g) return;
+    if (is_enter(key))
+        ui_key(*this, ui::NamedKey::Enter);
+    else if (key == KeyCode::Tab)
+        ui_key(*this, shift_held ? ui::NamedKey::BackTab : ui::NamedKey::Tab);
+}
+
+}  // namespace kelbo::game

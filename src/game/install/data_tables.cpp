@@ -1,0 +1,37 @@
+#include "game/install/data_tables.hpp"
+
+#include "formats/utf8.hpp"
+#include "game/app/app.hpp"
+#include "game/saves/read_file.hpp"
+
+namespace kelbo::game {
+
+void read_exe_record_codes(const formats::ExeImage& exe, std::uint32_t first, std::uint32_t end,
+                           std::vector<std::string>& codes) {
+    for (std::uint32_t i = first; i < end; ++i) {
+        auto bytes =
+            exe.read_bytes(formats::car_row_va(i) + formats::CAR_CODE, formats::CAR_CODE_LEN);
+        codes.push_back(bytes ? formats::utf8_lossy(*bytes) : std::string());
+    }
+}
+
+std::expected<const formats::ExeTables*, AppError> App::load_data_tables() {
+    if (data_tables) return &*data_tables;
+    const auto path = game_dir / "KB3_AUREX.EXE";
+    auto file = read_file(path);
+    if (!file) return std::unexpected(file.error());
+    auto exe = formats::ExeImage::parse(std::move(*file));
+    if (!exe)
+        return std::unexpected(AppError::of("reading KB3_AUREX.EXE", {exe.error().message()}));
+    auto codes = std::make_shared<std::vector<std::string>>();
+    codes->reserve(formats::CAR_ROW_COUNT);
+    read_exe_record_codes(*exe, 0, formats::CAR_ROW_COUNT, *codes);
+    record_codes = std::move(codes);
+    auto tables = formats::load_exe_tables(*exe);
+    if (!tables)
+        return std::unexpected(AppError::of("loading the data tables", {tables.error().message()}));
+    data_tables = std::move(*tables);
+    return &*data_tables;
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,77 @@
+#include "game/install/dir_filters.hpp"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "game/saves/unicode_text.hpp"
+
+namespace kelbo::game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename Keep>
+std::vector<fs::path> filter_entries(const fs::path& folder, Keep keep) {
+    std::vector<fs::path> kept;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return kept;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        if (keep(*it)) kept.push_back(it->path());
+    }
+    return kept;
+}
+
+// The extension without its dot, as UTF-8; none when it is not valid UTF-8.
+std::string extension_text(const fs::path& p) {
+    std::u8string ext = p.extension().u8string();
+    std::string text(ext.begin(), ext.end());
+    if (!text.empty()) text.erase(0, 1);
+    return text;
+}
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+std::string file_name_text(const fs::path& p) {
+    std::u8string name = p.filename().u8string();
+    return formats::utf8_lossy(std::string(name.begin(), name.end()));
+}
+
+}  // namespace
+
+std::vector<fs::path> saves_dir_filter(const fs::path& folder) {
+    return filter_entries(folder, [](const fs::directory_entry& e) {
+        std::error_code ec;
+        return e.is_regular_file(ec) && equals_ascii_nocase(extension_text(e.path()), "gam");
+    });
+}
+
+std::vector<fs::path> open_map_filter(const fs::path& folder) {
+    return filter_entries(folder, [](const fs::directory_entry& e) {
+        return equals_ascii_nocase(extension_text(e.path()), "mp2");
+    });
+}
+
+std::vector<fs::path> steam_appmanifest_filter(const fs::path& folder) {
+    return filter_entries(folder, [](const fs::directory_entry& e) {
+        const std::string name = file_name_text(e.path());
+        return name.size() >= 16 && name.starts_with("appmanifest_") && name.ends_with(".acf");
+    });
+}
+
+std::vector<fs::path> lutris_yml_filter(const fs::path& folder) {
+    return filter_entries(
+        folder, [](const fs::directory_entry& e) { return extension_text(e.path()) == "yml"; });
+}
+
+}  // namespace kelbo::game

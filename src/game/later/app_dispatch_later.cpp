@@ -1,0 +1,472 @@
+// The least bodies of the screen operations not built yet; see the header.
+#include "game/later/app_dispatch_later.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace kelbo::game {
+namespace {
+
+template <typename... Args>
+void note(App& app, fmt::format_string<Args...> what, Args&&... args) {
+    app.unbuilt_calls.push_back(fmt::format(what, std::forward<Args>(args)...));
+}
+
+std::string tile_text(const std::optional<Tile>& t) {
+    return t ? fmt::format("{},{}", t->first, t->second) : std::string("-");
+}
+
+}  // namespace
+
+Tile station_tile_at(const formats::Map&, std::int32_t x, std::int32_t y) {
+    // TODO: the station structures around the tile (construction screens).
+    return {x, y};
+}
+
+void update_build_hover(App& app) {
+    // TODO: the tool's preview at the hover tile (construction screens).
+    const GameSession* g = app.game();
+    note(app, "update_build_hover {}", tile_text(g ? g->build_hover : std::nullopt));
+}
+
+void apply_build_tool(App& app) {
+    // TODO: the tool applied through `World::apply_build` (construction screens).
+    const GameSession* g = app.game();
+    if (!g) return;
+    note(app, "apply_build_tool {} {}->{}", g->tool, tile_text(g->drag_start),
+         tile_text(g->build_hover));
+}
+
+void open_station(App& app, std::int32_t station) {
+    // TODO: the station's build dialog or panel (construction screens).
+    note(app, "open_station {}", station);
+}
+
+bool fleet_dialog_event(App& app, std::uint32_t id) {
+    // TODO: the engine purchase and fleet dialogs (fleet screens).
+    note(app, "fleet_dialog_event {}", id);
+    return false;
+}
+
+bool build_option_event(App& app, std::uint32_t id) {
+    // TODO: the build tools' settings (construction screens).
+    note(app, "build_option_event {}", id);
+    return false;
+}
+
+void train_window_event(App& app, std::uint32_t id) {
+    // TODO: the train window's actions (fleet screens).
+    note(app, "train_window_event {}", id);
+}
+
+bool engine_list_navigate(App& app, std::uint32_t id) {
+    // TODO: the engine purchase list's scrolling (fleet screens).
+    note(app, "engine_list_navigate {}", id);
+    return true;
+}
+
+void buy_industry(App& app, std::uint32_t value, std::uint8_t argument) {
+    // TODO: the purchase of a building (construction screens).
+    note(app, "buy_industry {} {}", value, argument);
+}
+
+void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station) {
+    // TODO: the InsertStop construction command (fleet screens).
+    note(app, "add_train_stop {} {} {}", train, position, station);
+}
+
+std::size_t train_stop_count(const formats::Map&, std::int32_t) {
+    // TODO: the train's stop list (fleet screens).
+    return 0;
+}
+
+void set_build_message(App& app, std::string text, std::uint8_t kind) {
+    // TODO: the build panel's message line (construction screens); the text
+    // shows on the status line until then.
+    if (GameSession* g = app.game()) g->set_status(text);
+    note(app, "set_build_message {} {}", kind, text);
+    app.rebuild_ui();
+}
+
+void refresh_after_build(App& app) {
+    // TODO: the renderer caches, the objects' fingerprint and the cash
+    // (construction screens).
+    note(app, "refresh_after_build");
+    app.rebuild_ui();
+}
+
+void tips_dialog(App& app, std::uint64_t page) {
+    // TODO: the tips dialog at page mod 17 (in-game window).
+    note(app, "tips_dialog {}", page % 17);
+}
+
+void building_info_dialog(App& app, std::int32_t industry, bool flag) {
+    // TODO: the building information box (in-game window).
+    note(app, "building_info_dialog {} {}", industry, flag);
+}
+
+void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y) {
+    // TODO: the terrain and territory box (in-game window).
+    note(app, "terrain_info_dialog {},{}", x, y);
+}
+
+void event_history_action(App& app, std::uint32_t id) {
+    // TODO: the event history's actions (in-game window).
+    note(app, "event_history_action {}", id);
+}
+
+void company_logo_action(App& app, std::uint32_t id) {
+    // TODO: the company name and logo dialog (in-game window).
+    note(app, "company_logo_action {}", id);
+}
+
+bool toolbar_action(App& app, std::uint32_t id) {
+    // TODO: the main window's toolbar and view buttons (in-game window).
+    note(app, "toolbar_action {}", id);
+    return false;
+}
+
+void capital_step(App& app, std::int32_t steps) {
+    // TODO: the Start New Company form's investment (in-game window).
+    note(app, "capital_step {}", steps);
+}
+
+void capital_preview(App& app, std::int32_t steps) {
+    // TODO: the Start New Company form's second value (in-game window).
+    note(app, "capital_preview {}", steps);
+}
+
+void found_company(App& app) {
+    // TODO: founding the player's company from its form (in-game window).
+    note(app, "found_company");
+}
+
+bool company_name_dialog_key(App&, KeyCode, const std::optional<std::string>&) {
+    // TODO: the keys of the Start New Company and company name dialogs
+    // (in-game window); until they exist no dialog takes a key.
+    return false;
+}
+
+void hover_info(App&) {
+    // TODO: the hover box of the object under the pointer (in-game window).
+}
+
+void open_info_panel(App& app, std::uint64_t key) {
+    // TODO: the panel with its Back key (information panels).
+    if (GameSession* g = app.game()) {
+        g->info_panel = static_cast<std::uint8_t>(key & 0xFF);
+        g->info_scroll = 0;
+    }
+    note(app, "open_info_panel {} {}", key & 0xFF, key >> 32);
+    app.rebuild_ui();
+}
+
+void toggle_info_tab(App& app, std::uint8_t tab) {
+    // TODO: the tab's panel, or closing it when it shows (information panels).
+    note(app, "toggle_info_tab {}", tab);
+}
+
+void info_cycle_company(App& app, std::int32_t delta) {
+    // TODO: the next company's panel (information panels).
+    note(app, "info_cycle_company {}", delta);
+}
+
+void info_cycle_player(App& app, std::int32_t delta) {
+    // TODO: the next player's panel (information panels).
+    note(app, "info_cycle_player {}", delta);
+}
+
+bool info_panel_keys(App& app, std::uint32_t id) {
+    // TODO: the panels' buttons and row clicks (information panels).
+    note(app, "info_panel_keys {}", id);
+    return false;
+}
+
+void info_row_activate(App& app, std::uint64_t row) {
+    // TODO: what a table row refers to (information panels).
+    note(app, "info_row_activate {}", row);
+}
+
+PickedEntity pick_entity_at(const PickContext&, std::int32_t, std::int32_t) {
+    // TODO: the industry, station, city or territory at the tile
+    // (information panels); until then nothing lies anywhere.
+    return {};
+}
+
+void apply_finance_dialog(App& app, std::uint32_t id) {
+    // TODO: the finance dialogs' actions (finance dialogs).
+    note(app, "apply_finance_dialog {}", id);
+}
+
+void reports_event(App& app, std::uint32_t id) {
+    // TODO: the Reports window's actions (finance reports).
+    note(app, "reports_event {}", id);
+}
+
+void reports_page_scroll(App& app, std::int32_t delta, bool pages) {
+    // TODO: the Rankings list's scrolling (finance reports).
+    note(app, "reports_page_scroll {} {}", delta, pages);
+}
+
+void reports_chart_step(App& app, std::int32_t delta) {
+    // TODO: the chart read-out date (finance reports).
+    note(app, "reports_chart_step {}", delta);
+}
+
+void reports_chart_now(App& app, std::int32_t delta) {
+    // TODO: the company of the income page (finance reports).
+    note(app, "reports_chart_now {}", delta);
+}
+
+std::uint64_t reports_row_count(const App&, std::uint8_t) {
+    // TODO: the rows of a ranking (finance reports).
+    return 0;
+}
+
+std::uint64_t reports_visible_rows(const App&) {
+    // TODO: the ranking rows on screen (finance reports).
+    return 1;
+}
+
+void reports_scroll_to_row(App& app, std::uint64_t row, std::uint64_t visible) {
+    // TODO: the Rankings list scrolled to the row (finance reports).
+    note(app, "reports_scroll_to_row {} {}", row, visible);
+}
+
+void reports_move_selection(App& app, std::uint64_t row) {
+    // TODO: the ranking's selection and the map centred on it (finance reports).
+    note(app, "reports_move_selection {}", row);
+}
+
+void reports_open_row(App& app) {
+    // TODO: the window of the selected row (finance reports).
+    note(app, "reports_open_row");
+}
+
+void App::open_front_end_screen(MenuScreen menu) {
+    // TODO: the screen's list reloaded (maps, saves, campaigns) and the high
+    // scores read (front-end screens); until then the page is set.
+    if (!front_end()) screen = FrontEndState{};
+    front_end()->menu_screen = menu;
+    note(*this, "open_front_end_screen {}", menu);
+    rebuild_ui();
+}
+
+void open_options(App& app) {
+    // TODO: the Options window's own state (front-end screens).
+    app.overlay = OverlayWindow::Options;
+    app.options_tab = 0;
+    app.key_capture.reset();
+    app.options_keys_row = 0;
+    app.options_scroll = 0;
+    app.rebuild_ui();
+}
+
+void open_saves_browser(App& app, bool load) {
+    // TODO: the browser's list of saves (front-end screens); save mode only in a game.
+    if (!load && !app.game()) return;
+    app.overlay = OverlayWindow::SaveLoad;
+    app.saves_browser_saving = !load;
+    app.save_name.clear();
+    app.rebuild_ui();
+}
+
+bool saves_browser_command(App& app, std::uint32_t id) {
+    // TODO: the browser's buttons, Delete with its second press (front-end screens).
+    note(app, "saves_browser_command {}", id);
+    return false;
+}
+
+void load_selected_save(App& app) {
+    // TODO: loading the selected entry (front-end screens).
+    note(app, "load_selected_save");
+}
+
+void save_from_browser(App& app) {
+    // TODO: saving under the typed name (front-end screens).
+    note(app, "save_from_browser {}", app.save_name);
+}
+
+void quick_load(App& app) {
+    // TODO: loading "quicksave" with its status texts (front-end screens).
+    note(app, "quick_load");
+}
+
+void toggle_fullscreen(App& app) {
+    // TODO: the display mode flipped, with its display change and settings
+    // save (Options window).
+    note(app, "toggle_fullscreen");
+}
+
+bool credits_key(App&, KeyCode) {
+    // TODO: the credits screen's scrolling keys (front-end screens).
+    return false;
+}
+
+void scroll_credits(App& app, float pixels) {
+    // TODO: the credits' lines and height bound the offset (front-end screens).
+    app.credits_scroll = std::max(app.credits_scroll + pixels, 0.0f);
+}
+
+void options_key_input(App& app, KeyCode key, bool repeat) {
+    // TODO: the Keys tab's navigation and the capture with its conflict
+    // prompt (Options window); until then Escape cancels a capture.
+    note(app, "options_key_input {} {}", static_cast<int>(key), repeat);
+    if (key == KeyCode::Escape && app.key_capture) {
+        app.key_capture.reset();
+        app.rebuild_ui();
+    }
+}
+
+bool options_row_command(App& app, const ui::UiEvent& event) {
+    // TODO: the Options window's lists and sliders (Options window).
+    note(app, "options_row_command {} {}", static_cast<int>(event.kind), event.id);
+    return false;
+}
+
+void set_option_row(App& app, std::uint32_t row, OptionChange change, std::uint32_t value) {
+    // TODO: the option rows (Options window).
+    note(app, "set_option_row {} {} {}", row, static_cast<int>(change), value);
+    app.rebuild_ui();
+}
+
+void reset_options_tab_of(App& app, std::uint8_t tab) {
+    // TODO: `reset_options_tab` and `App::apply_option_change` (Options window).
+    note(app, "reset_options_tab {}", tab);
+    app.rebuild_ui();
+}
+
+void select_setup_map(App& app, std::uint64_t row) {
+    // TODO: the setup screen's map choice (front-end screens).
+    if (FrontEndState* fe = app.front_end()) fe->selected_map = row;
+    note(app, "select_setup_map {}", row);
+    app.rebuild_ui();
+}
+
+void start_setup_game(App& app) {
+    // TODO: the game of the setup screen (front-end screens).
+    note(app, "start_setup_game");
+}
+
+void start_campaign_scenario(App& app) {
+    // TODO: the campaign chooser's scenario (front-end screens).
+    note(app, "start_campaign_scenario");
+}
+
+void set_difficulty_preset(App& app, std::uint32_t id) {
+    // TODO: the setup panel's presets (front-end screens).
+    note(app, "set_difficulty_preset {}", id);
+}
+
+void set_financial_model(App& app, std::uint32_t id) {
+    // TODO: the setup panel's models (front-end screens).
+    note(app, "set_financial_model {}", id);
+}
+
+void set_industrial_model(App& app, std::uint32_t id) {
+    // TODO: the setup panel's models (front-end screens).
+    note(app, "set_industrial_model {}", id);
+}
+
+void step_human_revenue(App& app, bool up) {
+    // TODO: the setup panel's revenue steps (front-end screens).
+    note(app, "step_human_revenue {}", up);
+}
+
+void step_computer_revenue(App& app, bool up) {
+    // TODO: the setup panel's revenue steps (front-end screens).
+    note(app, "step_computer_revenue {}", up);
+}
+
+void begin_play(App& app) {
+    // TODO: the Start New Company and Victory Conditions dialogs and the
+    // first notices (front-end screens).
+    note(app, "begin_play");
+    app.rebuild_ui();
+}
+
+bool multiplayer_menu_command(App& app, std::uint32_t id) {
+    // TODO: the multiplayer menu, lobby and chat (multiplayer); until then
+    // its ids are taken and do nothing.
+    if (id < 15000 || id > 15999) return false;
+    note(app, "multiplayer_menu_command {}", id);
+    return true;
+}
+
+void join_game(App& app, const std::string& address) {
+    // TODO: joining a hosted game over TCP (multiplayer).
+    note(app, "join_game {}", address);
+}
+
+void editor_start(App& app, bool load) {
+    // TODO: the editor opened from the front end (map editor screens).
+    note(app, "editor_start {}", load);
+}
+
+bool editor_modal_command(App& app, std::uint32_t id) {
+    // TODO: the editor's modal windows (map editor screens).
+    note(app, "editor_modal_command {}", id);
+    return false;
+}
+
+void editor_apply_tool(App& app, std::int32_t x, std::int32_t y, bool first_click) {
+    // TODO: the editor tool at the tile, with its undo copy (map editor screens).
+    note(app, "editor_apply_tool {},{} {}", x, y, first_click);
+}
+
+void editor_push_undo(App& app) {
+    // TODO: the editor's undo copies, at most 12 (map editor screens).
+    note(app, "editor_push_undo");
+}
+
+void editor_key(App& app, KeyCode key, const std::optional<std::string>&) {
+    // TODO: the editor's keys and its modals' text (map editor screens).
+    note(app, "editor_key {}", static_cast<int>(key));
+}
+
+void editor_undo(App& app) {
+    note(app, "editor_undo");  // TODO: map editor screens.
+}
+
+void editor_open_map_options(App& app) {
+    note(app, "editor_open_map_options");  // TODO: map editor screens.
+}
+
+void editor_open_rules(App& app) {
+    note(app, "editor_open_rules");  // TODO: map editor screens.
+}
+
+void editor_save(App& app, bool as) {
+    note(app, "editor_save {}", as);  // TODO: map editor screens.
+}
+
+void editor_ask_unsaved(App& app, bool then_new_map) {
+    note(app, "editor_ask_unsaved {}", then_new_map);  // TODO: map editor screens.
+}
+
+void editor_open_map_dialog(App& app) {
+    note(app, "editor_open_map_dialog");  // TODO: map editor screens.
+}
+
+void editor_new_map_dialog(App& app) {
+    note(app, "editor_new_map_dialog");  // TODO: map editor screens.
+}
+
+void editor_quit(App& app) {
+    note(app, "editor_quit");  // TODO: map editor screens.
+}
+
+void editor_new_territory(App& app) {
+    note(app, "editor_new_territory");  // TODO: map editor screens.
+}
+
+void editor_edit_territory(App& app) {
+    note(app, "editor_edit_territory");  // TODO: map editor screens.
+}
+
+void rules_editor_select(App& app, std::uint64_t row) {
+    note(app, "rules_editor_select {}", row);  // TODO: map editor screens.
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,137 @@
+#pragma once
+// The operations of the screens that widget events, keys and the pointer
+// reach and that are not built yet: the in-game window, the construction,
+// information and finance screens, the front end, the Options window, the
+// Save/Load browser, the multiplayer menu and the map editor.
+//
+// TODO: each body is the least that keeps its caller correct; it notes its
+// call with its arguments in `App::unbuilt_calls`, and the screens' own
+// effects replace it when they land.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "formats/exe_tables.hpp"
+#include "formats/map.hpp"
+#include "game/app/app.hpp"
+
+namespace kelbo::game {
+
+using Tile = std::pair<std::int32_t, std::int32_t>;
+
+// Construction and fleet screens.
+// The station's tile when the tile lies on or next to a station structure,
+// else the tile itself.
+Tile station_tile_at(const formats::Map& map, std::int32_t x, std::int32_t y);
+void update_build_hover(App& app);
+void apply_build_tool(App& app);
+void open_station(App& app, std::int32_t station);
+bool fleet_dialog_event(App& app, std::uint32_t id);
+bool build_option_event(App& app, std::uint32_t id);
+void train_window_event(App& app, std::uint32_t id);
+bool engine_list_navigate(App& app, std::uint32_t id);
+void buy_industry(App& app, std::uint32_t value, std::uint8_t argument);
+void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station);
+std::size_t train_stop_count(const formats::Map& map, std::int32_t train);
+void set_build_message(App& app, std::string text, std::uint8_t kind);
+void refresh_after_build(App& app);
+
+// In-game window.
+void tips_dialog(App& app, std::uint64_t page);
+void building_info_dialog(App& app, std::int32_t industry, bool flag);
+void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y);
+void event_history_action(App& app, std::uint32_t id);
+void company_logo_action(App& app, std::uint32_t id);
+bool toolbar_action(App& app, std::uint32_t id);
+void capital_step(App& app, std::int32_t steps);
+void capital_preview(App& app, std::int32_t steps);
+void found_company(App& app);
+bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::string>& text);
+void hover_info(App& app);
+
+// Information panels.
+void open_info_panel(App& app, std::uint64_t key);
+void toggle_info_tab(App& app, std::uint8_t tab);
+void info_cycle_company(App& app, std::int32_t delta);
+void info_cycle_player(App& app, std::int32_t delta);
+bool info_panel_keys(App& app, std::uint32_t id);
+void info_row_activate(App& app, std::uint64_t row);
+
+// What lies at a tile, as the information panels tell it.
+struct PickContext {
+    const formats::Map& map;
+    const formats::ExeTables& tables;
+    const Lang& lang;
+    std::int32_t year = 0;
+    std::int32_t month = 1;  // 1..12
+    std::int32_t day = 1;    // 1..28
+    std::int32_t minutes = 0;
+};
+struct PickedEntity {
+    enum class Kind : std::uint8_t { Nothing, Industry, Station, City, Territory };
+    Kind kind = Kind::Nothing;
+    std::int32_t id = 0;
+};
+PickedEntity pick_entity_at(const PickContext& context, std::int32_t x, std::int32_t y);
+
+// Finance dialogs and reports.
+void apply_finance_dialog(App& app, std::uint32_t id);
+void reports_event(App& app, std::uint32_t id);
+void reports_page_scroll(App& app, std::int32_t delta, bool pages);
+void reports_chart_step(App& app, std::int32_t delta);
+void reports_chart_now(App& app, std::int32_t delta);
+std::uint64_t reports_row_count(const App& app, std::uint8_t ranking);
+std::uint64_t reports_visible_rows(const App& app);
+void reports_scroll_to_row(App& app, std::uint64_t row, std::uint64_t visible);
+void reports_move_selection(App& app, std::uint64_t row);
+void reports_open_row(App& app);
+
+void open_options(App& app);
+void open_saves_browser(App& app, bool load);
+bool saves_browser_command(App& app, std::uint32_t id);
+void load_selected_save(App& app);
+void save_from_browser(App& app);
+void quick_load(App& app);
+void toggle_fullscreen(App& app);
+bool credits_key(App& app, KeyCode key);
+void scroll_credits(App& app, float pixels);
+void options_key_input(App& app, KeyCode key, bool repeat);
+bool options_row_command(App& app, const ui::UiEvent& event);
+enum class OptionChange : std::uint8_t { Activate, Choose, StepDown, StepUp };
+void set_option_row(App& app, std::uint32_t row, OptionChange change, std::uint32_t value = 0);
+void reset_options_tab_of(App& app, std::uint8_t tab);
+void select_setup_map(App& app, std::uint64_t row);
+void start_setup_game(App& app);
+void start_campaign_scenario(App& app);
+void set_difficulty_preset(App& app, std::uint32_t id);
+void set_financial_model(App& app, std::uint32_t id);
+void set_industrial_model(App& app, std::uint32_t id);
+void step_human_revenue(App& app, bool up);
+void step_computer_revenue(App& app, bool up);
+void begin_play(App& app);
+
+// Multiplayer menu.
+bool multiplayer_menu_command(App& app, std::uint32_t id);
+void join_game(App& app, const std::string& address);
+
+// Map editor screens.
+void editor_start(App& app, bool load);
+bool editor_modal_command(App& app, std::uint32_t id);
+void editor_apply_tool(App& app, std::int32_t x, std::int32_t y, bool first_click);
+void editor_push_undo(App& app);
+void editor_key(App& app, KeyCode key, const std::optional<std::string>& text);
+void editor_undo(App& app);
+void editor_open_map_options(App& app);
+void editor_open_rules(App& app);
+void editor_save(App& app, bool as);
+void editor_ask_unsaved(App& app, bool then_new_map);
+void editor_open_map_dialog(App& app);
+void editor_new_map_dialog(App& app);
+void editor_quit(App& app);
+void editor_new_territory(App& app);
+void editor_edit_territory(App& app);
+void rules_editor_select(App& app, std::uint64_t row);
+
+}  // namespace kelbo::game

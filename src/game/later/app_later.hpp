@@ -1,0 +1,187 @@
+#pragma once
+// The records of the subsystems around the application shell that are not
+// built yet: the in-game window's dialogs and history, the editor and the
+// multiplayer part. Each holds only what the shell reads or writes of it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/map.hpp"
+#include "game/state/front_end.hpp"
+#include "sim/world/world.hpp"
+
+namespace kelbo::game {
+
+// A message box button: what a press does (0 close, 1 answer a choice, 2 buy
+// a building, 3 main menu, 4 quit, 5 tips) with its argument byte, value and
+// tips page.
+struct MessageButton {
+    std::string label;
+    std::uint8_t action = 0;
+    std::uint8_t argument = 0;
+    std::uint32_t value = 0;
+    std::uint64_t page = 0;
+    friend bool operator==(const MessageButton&, const MessageButton&) = default;
+};
+
+// One entry of the in-game dialog stack.
+// TODO: the 19 dialog kinds with their contents (in-game window).
+struct Dialog {
+    std::uint8_t kind = 0;  // 0 message box, 12 newspaper, ...
+    // For a message box: one of its buttons answers a choice message.
+    bool answers_choice = false;
+    std::uint64_t serial = 0;                   // unique within a game, given when pushed
+    std::string title{};                        // message box
+    std::string text{};                         // message box
+    std::vector<MessageButton> buttons{};       // message box
+    std::uint64_t page = 0;                     // Annual Report; Reports
+    std::int32_t subject = 0;                   // territory rights: territory; train window: train
+    std::array<std::uint64_t, 2> selections{};  // train window
+    std::optional<std::uint64_t> selected_row{};  // Reports
+    bool chart_hover = false;                     // Reports
+    float chart_hover_x = 0;                      // Reports
+    friend bool operator==(const Dialog&, const Dialog&) = default;
+};
+inline constexpr std::uint8_t DIALOG_MESSAGE_BOX = 0;
+inline constexpr std::uint8_t DIALOG_ENGINE_PURCHASE = 4;
+inline constexpr std::uint8_t DIALOG_TRAIN_WINDOW = 5;
+inline constexpr std::uint8_t DIALOG_FILE_MENU = 8;
+inline constexpr std::uint8_t DIALOG_START_COMPANY = 10;
+inline constexpr std::uint8_t DIALOG_ANNUAL_REPORT = 11;
+inline constexpr std::uint8_t DIALOG_NEWSPAPER = 12;
+inline constexpr std::uint8_t DIALOG_GAME_OVER = 13;
+inline constexpr std::uint8_t DIALOG_REPORTS = 17;
+
+struct EventHistoryEntry {
+    std::string date;
+    std::string headline;
+    std::string body;
+    std::optional<std::pair<std::int32_t, std::int32_t>> location;
+    std::uint8_t category = 0;
+    std::uint8_t kind = 0;
+    friend bool operator==(const EventHistoryEntry&, const EventHistoryEntry&) = default;
+};
+
+// TODO: the scenario text record (title, briefing, goals) of the in-game window.
+struct ScenarioText {
+    std::string name;
+};
+
+// TODO: the map editor's state; only its redraw bookkeeping is here.
+struct EditorState {
+    std::optional<std::uint8_t> modal;  // the open modal window
+    std::uint8_t tool = 0;              // 0 select, 1 height ... 8 overview
+    std::uint8_t tool_mode = 0;
+    std::uint8_t brush_size = 0;  // 0..4
+    std::uint8_t building_rotation = 0;
+    std::uint8_t fill_mode = 0;
+    std::uint8_t terrain = 0;
+    std::uint8_t terrain_mix_row = 0;
+    std::uint8_t tree_density = 0;
+    std::uint8_t add_row = 0;
+    std::uint8_t list_page = 0;  // 0..1
+    std::array<std::uint64_t, 2> list_selection{};
+    std::optional<std::string> status_text;
+    float redraw_timer_ms = 0;
+    bool scene_redraw = false;
+    bool minimap_redraw = false;
+    bool height_drag = false;
+    bool dirty = false;  // unsaved changes
+    // The tile under the pointer, and the press that is painting or
+    // dragging: its anchor tile and the pointer's last y.
+    std::optional<std::pair<std::int32_t, std::int32_t>> hover;
+    struct Held {
+        std::pair<std::int32_t, std::int32_t> anchor;
+        float last_y = 0;
+    };
+    std::optional<Held> held;
+};
+inline constexpr std::uint8_t DIALOG_TERRITORY_RIGHTS = 7;
+
+// One event of the multiplayer game pump that the shell shows.
+struct MpEvent {
+    enum class Kind : std::uint8_t { PlayerLeft, HostMigrated, OutOfSync, Other };
+    Kind kind = Kind::Other;
+    std::string name;        // PlayerLeft
+    std::uint32_t seat = 0;  // HostMigrated
+    std::uint32_t minute = 0;
+    std::string detail;  // OutOfSync
+};
+
+struct MpSeat {
+    std::string name;
+    std::string description;
+    std::uint32_t id = 0;
+    // TODO: the session's roster gives these (multiplayer).
+    bool local = false;            // the player at this machine
+    std::uint32_t latency_ms = 0;  // the last measured round trip
+};
+
+// The multiplayer part of a game session.
+// TODO: the network session, its transports, chat and lockstep batches.
+struct MpGame {
+    sim::World world;  // the session's World
+    std::vector<MpSeat> seats;
+    std::optional<float> out_of_sync_timer_s;         // the out-of-sync panel is shown
+    std::optional<std::uint32_t> out_of_sync_minute;  // the game minute the notice names
+    std::optional<std::string> player_left;           // the name of a player who left
+    // The serial of the dialog that the out-of-sync event pushed; the panel's
+    // time-out removes that dialog and no other.
+    std::optional<std::uint64_t> out_of_sync_dialog;
+    std::vector<MpEvent> pending_events;  // what the next pump returns
+    struct ChatLine {
+        std::string sender;
+        std::string text;
+        float seconds_left = 14;
+    };
+    std::vector<ChatLine> chat_lines;  // at most 6, oldest first
+    bool chat_open = false;
+    std::string chat_line;
+    std::vector<std::string> chat_sent;  // TODO: sent as Chat messages by the session
+    // Commands waiting for the transport to carry them to the host.
+    std::vector<sim::WorldCommand> outgoing;
+
+    // Relays a player's command, or applies it at once with fewer than two
+    // players.
+    // TODO: the lockstep batches that carry relayed commands to every peer.
+    void submit(const sim::WorldCommand& command);
+};
+
+// The build tool's preview of what a click would build.
+// TODO: the construction screens compute it; only what the markers read is here.
+struct BuildPreview {
+    std::optional<std::string> refusal;                       // none: the build is valid
+    std::vector<std::pair<std::int32_t, std::int32_t>> path;  // the drag path's tiles
+    // A station's footprint tiles, the tile used when there are none, its
+    // catchment radius and whether the footprint fits.
+    std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> footprint;
+    std::pair<std::int32_t, std::int32_t> fallback{0, 0};
+    std::int32_t radius = 0;
+    bool footprint_flag = false;
+};
+
+// TODO: the network lobby of the front end and its session.
+struct Lobby {
+    bool game_begun = false;
+    std::optional<std::string> scenario_text;
+    std::optional<sim::World> world;  // the session's World once the game has begun
+    NewGameSettings settings;
+    // The text lines the keys edit: the connect prompt's address, the
+    // optional profile editor and the lobby chat line.
+    bool connect_open = false;
+    std::string connect_address;
+    struct Profile {
+        std::string name;
+        std::string description;
+        bool description_focused = false;
+        std::uint8_t portrait = 0;  // 0..40
+    };
+    std::optional<Profile> profile;
+    std::string chat_line;
+};
+
+}  // namespace kelbo::game

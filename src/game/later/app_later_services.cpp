@@ -1,0 +1,303 @@
+#include "game/later/app_later_services.hpp"
+#include "game/saves/unicode_text.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "formats/latin1.hpp"
+#include "sim/saves/ruleset.hpp"
+#include "sim/tick/clock.hpp"
+
+namespace kelbo::game {
+
+std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file) {
+    // TODO: the front end's preview (summary texts, minimap). A saved game
+    // may carry the ruleset footer behind its image; the map is read without it.
+    auto split = sim::split_ruleset_footer(file);
+    const formats::ByteView body = split ? split->body : file;
+    auto header = formats::Map::parse_header(body);
+    if (!header) return std::unexpected(header.error().message());
+    MapPreview p{header->name, header->title, header->width, header->height, std::nullopt};
+    if (auto map = formats::Map::parse(body)) p.map = std::move(*map);
+    return p;
+}
+
+std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path) {
+    // TODO: the front end's display-name rules.
+    if (!preview.title.empty()) return preview.title;
+    if (!preview.name.empty()) return preview.name;
+    return path.stem().string();
+}
+
+std::optional<formats::Map> find_template_scenario(const App&) {
+    // TODO: a scenario map of the game folder for a network game.
+    return std::nullopt;
+}
+
+void load_credits_lines(App& app) {
+    // TODO: the credits page's lines.
+    if (!app.credits_lines) app.credits_lines.emplace();
+}
+
+std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
+    // TODO: the construction screens' fingerprint of the static objects.
+    return sim.map.pool(formats::MapPool::Structures).records.size();
+}
+
+std::optional<std::int32_t> player_company_id(const App&) {
+    // TODO: the company the local player controls.
+    return std::nullopt;
+}
+
+std::optional<double> sim_company_cash(const sim::Sim&, std::int32_t) {
+    // TODO: the company's cash from its record.
+    return std::nullopt;
+}
+
+std::string company_name(const sim::Sim&, std::int32_t) {
+    // TODO: the company's name from its record.
+    return {};
+}
+
+void refresh_info_panel_daily(App&) {
+    // TODO: the information panels' daily refresh.
+}
+
+render::Camera camera_for_viewport(const App& app, const formats::MapView&,
+                                   std::pair<std::uint64_t, std::uint64_t> map_size) {
+    // TODO: the view stored in the file, when it brings one (in-game window);
+    // until then the whole map fitted into the window.
+    return render::Camera::fit_map(map_size.first, map_size.second, std::max(app.window_width, 1u),
+                                   std::max(app.window_height, 1u));
+}
+
+ScenarioText scenario_text(const formats::Map&, formats::ByteView,
+                           const std::string& display_name) {
+    // TODO: the briefing and goals of the scenario.
+    return ScenarioText{display_name};
+}
+
+std::string format_date(const Lang& lang, std::int32_t clock) {
+    // TODO: the month names of the classic texts.
+    static constexpr std::array<std::string_view, 12> MONTHS = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    const auto d = sim::minutes_to_date(clock);
+    const std::string day = std::to_string(d.day);
+    const std::string year = std::to_string(d.year);
+    return tr_fmt(lang, "%1 %2, %3", {MONTHS[(d.month + 11) % 12], day, year});
+}
+
+bool refresh_overview(App&) {
+    // TODO: the map overview records.
+    return false;
+}
+
+void drain_notices(App&) {
+    // TODO: the in-game window turns the simulation's notices into messages.
+}
+
+void announce_annual_report(App&, std::int32_t) {
+    // TODO: the annual report's message and history entry.
+}
+
+bool view_changed(App&) {
+    // TODO: the in-game window's view check.
+    return false;
+}
+
+void draw_status_bar(App&) {
+    // TODO: the status bar.
+}
+
+void draw_front_end(App&, ui::UiTree&) {
+    // TODO: the front-end screens' pages (menus, setup, lists, credits, lobby).
+}
+
+void draw_editor(App&, ui::UiTree&) {
+    // TODO: the map editor's window.
+}
+
+void draw_main_window(App&, ui::UiTree&) {
+    // TODO: the in-game main window.
+}
+
+void draw_info_panel(App&, ui::UiTree&) {
+    // TODO: the information panels.
+}
+
+void draw_dialog(App&, ui::UiTree&) {
+    // TODO: the in-game dialogs on the dialog stack.
+}
+
+void draw_overlay_window(App&, ui::UiTree&) {
+    // TODO: the Save/Load and Options windows.
+}
+
+std::vector<ClearRect> mainwin_frame_rects(float, float) {
+    // TODO: the main window's frame rectangles (in-game window).
+    return {};
+}
+
+std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, const formats::Map&) {
+    // TODO: the place-label builder of the map renderer (towns, industries,
+    // stations with their dates); until it exists no name is offered.
+    return {};
+}
+
+void open_connect_prompt(App&) {
+    // TODO: the "Connect (IP:port)" prompt (front-end screens).
+}
+
+void open_character_profile(App&) {
+    // TODO: the "Character Profile" editor (front-end screens).
+}
+
+std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>&) {
+    // TODO: `mp_host_local` on an in-memory hub's "host" endpoint with the
+    // player's name, identity and the speed table; the setup starting at
+    // minute 919296000 with the new-game seed and option bytes 3, region
+    // "USA", seat 1 approved and the chat line "Player 1: Ready to start!"
+    // (multiplayer). Until the session exists the lobby is an empty one.
+    (void)app.new_game_seed;
+    return std::make_unique<Lobby>();
+}
+
+bool open_options_tab(App&, std::string_view) {
+    // TODO: the Options window's tabs (front-end screens).
+    return false;
+}
+
+void open_start_company_dialog(App&, const std::string&) {
+    // TODO: the Start New Company dialog (in-game window).
+}
+
+bool open_info_panel_named(App&, std::string_view) {
+    // TODO: the information panels by name.
+    return false;
+}
+
+bool open_dialog_by_name(App&, std::string_view) {
+    // TODO: the in-game dialogs by name.
+    return false;
+}
+
+bool open_saves_browser_by_name(App&, std::string_view) {
+    // TODO: the Save/Load browser (front-end screens).
+    return false;
+}
+
+bool select_tool_by_name(App&, std::string_view,
+                         std::optional<std::pair<std::int32_t, std::int32_t>>,
+                         std::optional<std::pair<std::int32_t, std::int32_t>>) {
+    // TODO: the construction tools by name.
+    return false;
+}
+
+void preview_apply_tool(App&) {
+    // TODO: applying the previewed build (construction screens).
+}
+
+bool set_map_overlay_by_name(App&, std::string_view) {
+    // TODO: the overview layers by name (information panels).
+    return false;
+}
+
+std::expected<void, AppError> editor_open_file(App&, const std::filesystem::path& path) {
+    // TODO: the map editor opening a map.
+    return std::unexpected(
+        AppError::of("the map editor cannot open " + path.filename().string() + " yet"));
+}
+
+bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,
+                                std::optional<std::uint64_t>) {
+    // TODO: the editor's tool groups by name.
+    return false;
+}
+
+void editor_apply_at(App&, std::int32_t, std::int32_t) {
+    // TODO: `App::editor_apply_tool` at a tile as a fresh click (map editor).
+}
+
+bool editor_open_modal_by_name(App&, std::string_view) {
+    // TODO: the editor's dialogs by name.
+    return false;
+}
+
+void rebuild_on_new_day(App&) {
+    // TODO: the in-game window's daily rebuild.
+}
+
+void timed_rebuild(App&, float) {
+    // TODO: the in-game window's timed rebuilds.
+}
+
+std::optional<formats::Map> store_view_in_save(const App& app) {
+    // TODO: the current camera written into the saved view.
+    const GameSession* g = app.game();
+    if (!g || !g->world.sim) return std::nullopt;
+    return g->world.to_save();
+}
+
+void record_history_sample(App&) {
+    // TODO: the reports' monthly company figures.
+}
+
+sim::NewGameSetup mp_start_game(const NewGameSettings&, const formats::Map& map,
+                                const std::string& name,
+                                const std::optional<CampaignStart>& campaign, std::uint32_t seed) {
+    // TODO: the players, options and texts of the new game in the trailer.
+    sim::NewGameSetup setup = sim::NewGameSetup::from_map(
+        map, formats::string_to_latin1(name), campaign ? 1 : 0, static_cast<std::int32_t>(seed));
+    setup.trailer.resize(formats::TRAILER_LEN, 0);
+    return setup;
+}
+
+std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
+    // TODO: the network session's per-frame pump.
+    std::vector<MpEvent> events = std::move(mp.pending_events);
+    mp.pending_events.clear();
+    return events;
+}
+
+void mp_lobby_pump(Lobby&, std::uint64_t) {
+    // TODO: the lobby's per-frame pump.
+}
+
+void MpGame::submit(const sim::WorldCommand& command) {
+    // TODO: relayed commands travel to the host in lockstep batches.
+    if (seats.size() < 2)
+        world.apply(command);
+    else
+        outgoing.push_back(command);
+}
+
+void mp_send_chat(MpGame& mp, const std::string& text) {
+    // TODO: the Chat message through the lobby or game session.
+    std::u32string chars = utf8_decode(text);
+    if (chars.size() > 900) chars.resize(900);
+    mp.chat_sent.push_back(utf8_encode(chars));
+}
+
+void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text) {
+    mp.chat_lines.push_back({name, text, 14});
+    if (mp.chat_lines.size() > 6) mp.chat_lines.erase(mp.chat_lines.begin());
+}
+
+void App::push_dialog(Dialog dialog) {
+    // TODO: the in-game window's dialog stack.
+    if (GameSession* g = game()) {
+        dialog.serial = g->next_dialog_serial++;
+        g->dialogs.push_back(std::move(dialog));
+    }
+    rebuild_ui();
+}
+
+void App::pop_dialog() {
+    // TODO: closing a Game Over dialog ends the game (in-game window).
+    GameSession* g = game();
+    if (g && !g->dialogs.empty()) g->dialogs.pop_back();
+    rebuild_ui();
+}
+
+}  // namespace kelbo::game

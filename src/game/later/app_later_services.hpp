@@ -1,0 +1,111 @@
+#pragma once
+// The operations of the subsystems around the application shell that the
+// shell calls and that are not built yet. Each body is the least that keeps
+// its caller correct and is marked with what is missing.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/bytes.hpp"
+#include "formats/map.hpp"
+#include "game/app/app.hpp"
+#include "sim/tick/newgame.hpp"
+
+namespace kelbo::game {
+
+// What the front end reads of a map or save file before opening it.
+struct MapPreview {
+    std::string name;
+    std::string title;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::optional<formats::Map> map;  // absent when only the header reads
+};
+
+// Front-end screens.
+std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file);
+std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path);
+std::optional<formats::Map> find_template_scenario(const App& app);
+void load_credits_lines(App& app);
+
+// Construction, fleet and information screens.
+std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
+std::optional<std::int32_t> player_company_id(const App& app);
+std::optional<double> sim_company_cash(const sim::Sim& sim, std::int32_t company);
+std::string company_name(const sim::Sim& sim, std::int32_t company);
+void refresh_info_panel_daily(App& app);
+
+// In-game window.
+render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
+                                   std::pair<std::uint64_t, std::uint64_t> map_size);
+ScenarioText scenario_text(const formats::Map& map, formats::ByteView file,
+                           const std::string& display_name);
+std::string format_date(const Lang& lang, std::int32_t clock);
+bool refresh_overview(App& app);
+void drain_notices(App& app);
+void announce_annual_report(App& app, std::int32_t year);
+bool view_changed(App& app);
+void draw_status_bar(App& app);
+void rebuild_on_new_day(App& app);
+void timed_rebuild(App& app, float dt_ms);
+std::optional<formats::Map> store_view_in_save(const App& app);
+
+// The screens' parts of the interface rebuild, each adding its layers to the tree.
+void draw_front_end(App& app, ui::UiTree& tree);
+void draw_editor(App& app, ui::UiTree& tree);
+void draw_main_window(App& app, ui::UiTree& tree);
+void draw_info_panel(App& app, ui::UiTree& tree);
+void draw_dialog(App& app, ui::UiTree& tree);
+void draw_overlay_window(App& app, ui::UiTree& tree);
+// The main window's frame rectangles (x, y, w, h) over the map, in logical units.
+std::vector<ClearRect> mainwin_frame_rects(float width, float height);
+
+// Map renderer: the place names of a map as label candidates.
+std::vector<MapLabel> place_label_candidates(const App& app, const GameSession& session,
+                                             const formats::Map& map);
+
+// Multiplayer menu: the "Connect (IP:port)" prompt and the "Character
+// Profile" editor; the single-machine lobby of the sample page.
+void open_connect_prompt(App& app);
+void open_character_profile(App& app);
+std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>& speeds);
+
+// The screens the windowless mode opens by name; false: unknown name.
+bool open_options_tab(App& app, std::string_view tab);
+void open_start_company_dialog(App& app, const std::string& name);
+bool open_info_panel_named(App& app, std::string_view name);
+std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
+bool open_dialog_by_name(App& app, std::string_view name);
+bool open_saves_browser_by_name(App& app, std::string_view name);
+bool select_tool_by_name(App& app, std::string_view tool,
+                         std::optional<std::pair<std::int32_t, std::int32_t>> drag_from,
+                         std::optional<std::pair<std::int32_t, std::int32_t>> hover);
+void preview_apply_tool(App& app);
+bool set_map_overlay_by_name(App& app, std::string_view layer);
+std::expected<void, AppError> editor_open_file(App& app, const std::filesystem::path& path);
+bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
+                                std::optional<std::uint64_t> item);
+void editor_apply_at(App& app, std::int32_t x, std::int32_t y);
+bool editor_open_modal_by_name(App& app, std::string_view dialog);
+
+// Finance reports.
+void record_history_sample(App& app);
+
+// Multiplayer.
+sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::Map& map,
+                                const std::string& name,
+                                const std::optional<CampaignStart>& campaign, std::uint32_t seed);
+std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);
+void mp_lobby_pump(Lobby& lobby, std::uint64_t clock_ms);
+// Sends a chat text, cut to 900 characters.
+void mp_send_chat(MpGame& mp, const std::string& text);
+// Appends a line to the in-game chat overlay (14 seconds, at most 6 lines).
+void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text);
+
+}  // namespace kelbo::game

@@ -1,0 +1,210 @@
+#include "game/saves/saves.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <system_error>
+
+#include "game/install/dir_filters.hpp"
+#include "game/saves/png.hpp"
+#include "game/saves/save_name.hpp"
+#include "game/saves/text_file.hpp"
+#include "game/saves/unicode_text.hpp"
+
+namespace kelbo::game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Metadata files are a few hundred bytes; anything this large is not one.
+constexpr std::size_t META_MAX_BYTES = std::size_t{1} << 20;
+// Room for a 4096 x 4096 RGB picture stored without compression.
+constexpr std::size_t THUMBNAIL_FILE_MAX_BYTES = std::size_t{64} << 20;
+
+std::uint64_t modified_seconds(const fs::path& p) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(p, ec);
+    if (ec) return 0;
+    const auto since = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(time).time_since_epoch());
+    return since.count() < 0 ? 0 : static_cast<std::uint64_t>(since.count());
+}
+
+// A stem names one file in the folder, never a path.
+bool plain_stem(std::string_view stem) {
+    if (stem.empty() || stem == "." || stem == "..") return false;
+    return stem.find_first_of("/\\") == std::string_view::npos &&
+           stem.find('\0') == std::string_view::npos;
+}
+
+fs::path set_file(const fs::path& gam_path, std::string_view extension) {
+    fs::path p = gam_path;
+    p.replace_extension(path_from_utf8(extension));
+    return p;
+}
+
+void remove_temp(const fs::path& target) {
+    std::error_code ignored;
+    fs::remove(atomic_temp_path(target), ignored);
+}
+
+std::uint64_t sort_key(const SaveEntry& e) {
+    return e.meta && e.meta->saved_at != 0 ? e.meta->saved_at : e.modified;
+}
+
+}  // namespace
+
+std::vector<SaveCommitStep> save_commit_steps(const fs::path& gam_path, bool with_thumbnail) {
+    using Kind = SaveCommitStep::Kind;
+    std::vector<SaveCommitStep> steps = {
+        {Kind::Remove, set_file(gam_path, ".toml")},
+        {Kind::Remove, set_file(gam_path, ".png")},
+        {Kind::Commit, gam_path},
+        {Kind::Commit, set_file(gam_path, ".toml")},
+    };
+    if (with_thumbnail) steps.push_back({Kind::Commit, set_file(gam_path, ".png")});
+    return steps;
+}
+
+std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step) {
+    if (step.kind == SaveCommitStep::Kind::Commit) return commit_atomic(step.target);
+    std::error_code ec;
+    fs::remove(step.target, ec);
+    if (ec) return std::unexpected(FileError{path_utf8(step.target), ec.message()});
+    return {};
+}
+
+std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string_view stem,
+                                             std::span<const std::uint8_t> image,
+                                             const SaveMeta& meta,
+                                             const std::optional<SaveThumbnail>& thumbnail) {
+    if (!plain_stem(stem))
+        return std::unexpected(FileError{std::string(stem), "not a valid save name"});
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected(FileError{path_utf8(folder), ec.message()});
+
+    const fs::path gam = folder / path_from_utf8(std::string(stem) + ".GAM");
+    const fs::path toml = set_file(gam, ".toml");
+    const fs::path png = set_file(gam, ".png");
+
+    auto text = meta.to_toml();
+    if (!text) return std::unexpected(text.error());
+    std::vector<std::uint8_t> png_bytes;
+    if (thumbnail) {
+        auto encoded = encode_png(
+            PngImage{thumbnail->width, thumbnail->height, PngColor::Rgb, 8, thumbnail->pixels});
+        if (!encoded) return std::unexpected(FileError{path_utf8(png), encoded.error()});
+        png_bytes = std::move(*encoded);
+    }
+
+    // Every new file complete before any old one is touched.
+    const std::span<const std::uint8_t> toml_bytes(
+        reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+    std::vector<std::pair<fs::path, std::span<const std::uint8_t>>> files = {{gam, image},
+                                                                             {toml, toml_bytes}};
+    if (thumbnail) files.emplace_back(png, png_bytes);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (auto staged = stage_atomic(files[i].first, files[i].second); !staged) {
+            for (std::size_t j = 0; j < i; ++j)
+                remove_temp(files[j].first);
+            return std::unexpected(staged.error());
+        }
+    }
+
+    for (const SaveCommitStep& step : save_commit_steps(gam, thumbnail.has_value())) {
+        if (auto done = run_save_commit_step(step); !done) {
+            for (const auto& file : files)
+                remove_temp(file.first);
+            return std::unexpected(done.error());
+        }
+    }
+    return gam;
+}
+
+std::vector<SaveEntry> list_saves(const fs::path& folder) {
+    std::vector<SaveEntry> entries;
+    for (const fs::path& gam : saves_dir_filter(folder)) {
+        SaveEntry entry;
+        entry.path = gam;
+        entry.name = gam.has_stem() ? path_utf8(gam.stem()) : std::string();
+        if (auto text = read_utf8_file(set_file(gam, ".toml"), META_MAX_BYTES)) {
+            if (auto meta = SaveMeta::parse(*text)) entry.meta = std::move(*meta);
+        }
+        entry.modified = modified_seconds(gam);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const SaveEntry& a, const SaveEntry& b) {
+        const std::uint64_t ka = sort_key(a);
+        const std::uint64_t kb = sort_key(b);
+        if (ka != kb) return ka > kb;
+        return a.name < b.name;
+    });
+    return entries;
+}
+
+std::expected<void, FileError> delete_save(const SaveEntry& entry) {
+    std::error_code ec;
+    if (!fs::remove(entry.path, ec) || ec)
+        return std::unexpected(
+            FileError{path_utf8(entry.path), ec ? ec.message() : "no such saved game"});
+    std::error_code ignored;
+    fs::remove(set_file(entry.path, ".toml"), ignored);
+    fs::remove(set_file(entry.path, ".png"), ignored);
+    return {};
+}
+
+std::expected<fs::path, FileError> autosave(const fs::path& folder, std::uint32_t keep,
+                                            std::span<const std::uint8_t> image,
+                                            const SaveMeta& meta,
+                                            const std::optional<SaveThumbnail>& thumbnail) {
+    std::optional<std::uint32_t> highest;
+    for (const SaveEntry& e : list_saves(folder))
+        if (auto n = parse_autosave_number(e.name)) highest = std::max(highest.value_or(0), *n);
+    if (highest == std::numeric_limits<std::uint32_t>::max())
+        return std::unexpected(FileError{
+            path_utf8(folder), "no autosave number is left above " + autosave_stem(*highest)});
+    const std::uint32_t number = highest ? *highest + 1 : 1;
+
+    auto written = save_game(folder, autosave_stem(number), image, meta, thumbnail);
+    if (!written) return written;
+
+    // Only sets that are autosaves by name and by their own record are
+    // pruned: a manual save that happens to carry such a name stays.
+    std::vector<std::pair<std::uint32_t, SaveEntry>> autosaves;
+    for (SaveEntry& e : list_saves(folder)) {
+        const auto n = parse_autosave_number(e.name);
+        if (n && e.meta && e.meta->kind == SaveKind::Auto) autosaves.emplace_back(*n, std::move(e));
+    }
+    std::stable_sort(autosaves.begin(), autosaves.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t kept = std::max<std::uint32_t>(keep, 1);
+    if (autosaves.size() > kept) {
+        for (std::size_t i = 0; i < autosaves.size() - kept; ++i)
+            (void)delete_save(autosaves[i].second);
+    }
+    return written;
+}
+
+std::optional<SaveThumbnail> read_thumbnail(const fs::path& gam_path) {
+    const auto bytes = read_file_bytes(set_file(gam_path, ".png"), THUMBNAIL_FILE_MAX_BYTES);
+    if (!bytes) return std::nullopt;
+    auto image = decode_png(*bytes, PngLimits{THUMBNAIL_MAX_SIDE});
+    if (!image || image->color != PngColor::Rgb || image->bit_depth != 8) return std::nullopt;
+    if (image->pixels.size() / 3 != std::uint64_t{image->width} * image->height)
+        return std::nullopt;
+    return SaveThumbnail{image->width, image->height, std::move(image->pixels)};
+}
+
+SaveThumbnail thumbnail_rgb(std::uint32_t width, std::uint32_t height,
+                            std::span<const std::uint8_t> rgba) {
+    SaveThumbnail t{width, height, {}};
+    t.pixels.reserve(rgba.size() / 4 * 3);
+    for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4)
+        t.pixels.insert(t.pixels.end(), rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                        rgba.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    return t;
+}
+
+}  // namespace kelbo::game

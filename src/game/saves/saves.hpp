@@ -1,0 +1,87 @@
+#pragma once
+// The saves folder. Files kelbo keeps: saved games with their metadata and
+// thumbnails, save names and the time of saving, the high scores and campaign
+// medals, atomic writes and bounded file reading, PNG images and the Unicode
+// and decimal rules the game's own files follow.
+//
+// Saved games as sets of files with one stem in the saves folder: the classic
+// save image (.GAM), its metadata (.toml) and an optional thumbnail (.png).
+// Writing a set never leaves a .GAM half-written or beside another save's
+// metadata or picture; listing and reading never fail.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/saves/save_meta.hpp"
+#include "game/saves/write_atomic.hpp"
+
+namespace kelbo::game {
+
+// Width x height pixels of red, green and blue, row by row.
+struct SaveThumbnail {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+    friend bool operator==(const SaveThumbnail&, const SaveThumbnail&) = default;
+};
+
+// Thumbnails larger than this on a side are not read back.
+inline constexpr std::uint32_t THUMBNAIL_MAX_SIDE = 4096;
+
+struct SaveEntry {
+    std::optional<SaveMeta> meta;
+    std::filesystem::path path;  // the .GAM file
+    std::string name;            // its stem
+    std::uint64_t modified = 0;  // seconds since 1970; 0 when unknown
+    friend bool operator==(const SaveEntry&, const SaveEntry&) = default;
+};
+
+// Writes the set `stem` in the folder (created when missing) and returns the
+// .GAM path. All three files are first written completely beside their
+// targets; only then is the old set replaced: its .toml and .png are removed,
+// the new .GAM takes its place, then the new .toml and .png. A failure before
+// that leaves the old set as it was.
+std::expected<std::filesystem::path, FileError> save_game(
+    const std::filesystem::path& folder, std::string_view stem, std::span<const std::uint8_t> image,
+    const SaveMeta& meta, const std::optional<SaveThumbnail>& thumbnail);
+
+// The file operations that replace an old set by new files already written
+// to their temporary names, in order.
+struct SaveCommitStep {
+    enum class Kind : std::uint8_t { Remove, Commit } kind = Kind::Remove;
+    std::filesystem::path target;
+    friend bool operator==(const SaveCommitStep&, const SaveCommitStep&) = default;
+};
+std::vector<SaveCommitStep> save_commit_steps(const std::filesystem::path& gam_path,
+                                              bool with_thumbnail);
+std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step);
+
+// The sets of the folder, newest first (by time of saving, else by the
+// .GAM's modification time), equal times by name.
+std::vector<SaveEntry> list_saves(const std::filesystem::path& folder);
+
+// Removes the .GAM (an error names it), then the .toml and .png if present.
+std::expected<void, FileError> delete_save(const SaveEntry& entry);
+
+// Writes the next autosave (one above the highest autosave number in the
+// folder) and prunes the oldest autosaves beyond `keep` (at least 1). Only
+// sets named as autosaves whose metadata says kind auto are pruned.
+std::expected<std::filesystem::path, FileError> autosave(
+    const std::filesystem::path& folder, std::uint32_t keep, std::span<const std::uint8_t> image,
+    const SaveMeta& meta, const std::optional<SaveThumbnail>& thumbnail);
+
+// The set's thumbnail: an 8-bit RGB PNG of at most THUMBNAIL_MAX_SIDE on a
+// side; none for anything else.
+std::optional<SaveThumbnail> read_thumbnail(const std::filesystem::path& gam_path);
+
+// Drops the alpha byte of every pixel.
+SaveThumbnail thumbnail_rgb(std::uint32_t width, std::uint32_t height,
+                            std::span<const std::uint8_t> rgba);
+
+}  // namespace kelbo::game

@@ -1,0 +1,101 @@
+#include "game/settings/config.hpp"
+
+#include <fmt/format.h>
+
+#include "formats/toml_guard.hpp"
+#include "game/saves/text_file.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/saves/write_atomic.hpp"
+
+namespace kelbo::game {
+
+namespace fs = std::filesystem;
+
+const std::array<GameplayFix, 15> GameplayFixes::rows = {{
+    {"ai_dividend_policy_once", "AI dividend cut once a year"},
+    {"merger_permission", "Merger permission"},
+    {"station_fee_own_station", "No station fee from yourself"},
+    {"station_fee_unowned", "No fee at unowned stations"},
+    {"station_revenue_effect", "Station revenue effect"},
+    {"scenario_div_by_zero", "Scenario division by zero"},
+    {"scenario_player_id", "Scenario PlayerId"},
+    {"scenario_industry_profits_this_year", "Scenario industry profits this year"},
+    {"scenario_company_debt", "Scenario company debt sign"},
+    {"goodwill_age", "Goodwill company age"},
+    {"territory_rights_per_kind", "Separate territory rights"},
+    {"trains_midnight_minute", "Trains move at midnight"},
+    {"broken_train_deceleration", "Broken train braking"},
+    {"route_step_flags", "Clean route flags"},
+    {"overhead_average", "Overhead average"},
+}};
+
+namespace {
+
+constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
+
+// The settings file's text as the reader takes it: whole, bounded, UTF-8.
+std::expected<std::string, ConfigError> read_settings_text(const fs::path& path) {
+    auto text = read_text_file(path, formats::TomlLimits{}.max_bytes);
+    if (!text) return std::unexpected(ConfigError{path_utf8(path), {text.error().message()}});
+    if (!is_valid_utf8(*text))
+        return std::unexpected(ConfigError{path_utf8(path), {std::string(NOT_UTF8)}});
+    return std::move(*text);
+}
+
+// A present file that cannot be taken as settings is copied aside before it
+// is replaced, so that a hand edit gone wrong is never lost. A file that
+// cannot even be read is left to the write, which reports its own failure.
+std::expected<void, ConfigError> keep_damaged(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    auto text = read_text_file(path, formats::TomlLimits{}.max_bytes);
+    if (!text) return {};
+    if (is_valid_utf8(*text) && Config::parse(*text)) return {};
+    for (unsigned n = 0; n < 1000; ++n) {
+        fs::path kept = path;
+        kept += n == 0 ? std::string(".damaged") : fmt::format(".damaged.{}", n);
+        if (fs::copy_file(path, kept, fs::copy_options::none, ec)) return {};
+        if (ec != std::errc::file_exists)
+            return std::unexpected(ConfigError{path_utf8(kept), {ec.message()}});
+    }
+    return std::unexpected(
+        ConfigError{path_utf8(path), {"too many damaged copies are kept beside it"}});
+}
+
+}  // namespace
+
+std::string ConfigError::message() const {
+    std::string text = context;
+    for (const std::string& cause : causes)
+        text += ": " + cause;
+    return text;
+}
+
+std::expected<Config, ConfigError> Config::load(const fs::path& path) {
+    std::error_code ec;
+    if (fs::status(path, ec).type() == fs::file_type::not_found) return Config{};
+    auto text = read_settings_text(path);
+    if (!text) return std::unexpected(std::move(text.error()));
+    auto config = parse(*text);
+    if (!config)
+        return std::unexpected(
+            ConfigError{path_utf8(path), {std::string(INVALID_CONFIG), std::move(config.error())}});
+    return std::move(*config);
+}
+
+std::expected<void, ConfigError> Config::save(const fs::path& path) const {
+    auto text = to_toml();
+    if (!text) return std::unexpected(std::move(text.error()));
+    // A bare file name lives in the current folder: nothing to create.
+    if (const fs::path parent = path.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return std::unexpected(ConfigError{path_utf8(parent), {ec.message()}});
+    }
+    if (auto kept = keep_damaged(path); !kept) return kept;
+    if (auto written = write_atomic(path, std::string_view(*text)); !written)
+        return std::unexpected(ConfigError{written.error().context, {written.error().cause}});
+    return {};
+}
+
+}  // namespace kelbo::game

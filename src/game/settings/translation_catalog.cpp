@@ -1,0 +1,113 @@
+#include "game/settings/translation_catalog.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "formats/toml_guard.hpp"
+#include "game/install/executable_path.hpp"
+#include "game/saves/text_file.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/settings/builtin_translations.hpp"
+
+namespace kelbo::game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b,
+                              [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+// The language part of a locale ("pt" of "pt-BR"), lower-cased.
+std::string language_part(std::string_view locale) {
+    std::string part(locale.substr(0, locale.find('-')));
+    std::ranges::transform(part, part.begin(), ascii_lower);
+    return part;
+}
+
+}  // namespace
+
+std::optional<fs::path> translation_dir(const EnvLookup& env) {
+    if (auto dir = env("KELBO_LANG_DIR")) {
+        const std::string& text = *dir;
+        return fs::path(std::u8string(text.begin(), text.end()));
+    }
+    const auto exe = executable_path();
+    if (!exe || !exe->has_parent_path()) return std::nullopt;
+    fs::path lang = exe->parent_path() / "lang";
+    std::error_code ec;
+    if (!fs::is_directory(lang, ec)) return std::nullopt;
+    return lang;
+}
+
+void add_translation(TranslationCatalog& catalog, std::string_view label, std::string_view text,
+                     std::ostream& diagnostics) {
+    auto parsed = formats::translation_parse(text);
+    if (!parsed) {
+        diagnostics << "i18n: skipping " << label << ": " << parsed.error().message() << '\n';
+        return;
+    }
+    std::erase_if(catalog.entries, [&](const formats::Translation& t) {
+        return equal_ignoring_ascii_case(t.locale, parsed->locale);
+    });
+    catalog.entries.push_back(std::move(*parsed));
+}
+
+TranslationCatalog load_translation_catalog(const std::optional<fs::path>& folder,
+                                            std::ostream& diagnostics) {
+    TranslationCatalog catalog;
+    for (const BuiltinTranslation& builtin : BUILTIN_TRANSLATIONS)
+        add_translation(catalog, builtin.label, builtin.text, diagnostics);
+
+    if (folder) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".toml") files.push_back(it->path());
+        std::ranges::sort(files);
+        for (const fs::path& file : files) {
+            // Larger than the reader takes: the parser refuses it with a message.
+            auto text = read_text_file(file, formats::TomlLimits{}.max_bytes);
+            if (!text || !is_valid_utf8(*text)) continue;
+            add_translation(catalog, path_utf8(file), *text, diagnostics);
+        }
+    }
+
+    std::ranges::stable_sort(catalog.entries, {}, &formats::Translation::locale);
+    return catalog;
+}
+
+std::optional<std::string> normalize_locale(std::string_view locale) {
+    std::string norm(locale.substr(0, locale.find_first_of(".@")));
+    if (norm.empty()) return std::nullopt;
+    std::ranges::replace(norm, '_', '-');
+    if (norm == "C" || norm == "POSIX") return std::nullopt;
+    return norm;
+}
+
+std::optional<std::string> system_locale(const EnvLookup& env) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const auto value = env(name);
+        if (!value || value->empty() || !is_valid_utf8(*value)) continue;
+        if (auto norm = normalize_locale(*value)) return norm;
+    }
+    return std::nullopt;
+}
+
+std::string pick_translation(std::string_view requested, const TranslationCatalog& catalog) {
+    const std::string norm = normalize_locale(requested).value_or("");
+    for (const formats::Translation& t : catalog.entries)
+        if (equal_ignoring_ascii_case(t.locale, norm)) return t.locale;
+    const std::string lang = language_part(norm);
+    for (const formats::Translation& t : catalog.entries)
+        if (language_part(t.locale) == lang) return t.locale;
+    return "en";
+}
+
+}  // namespace kelbo::game

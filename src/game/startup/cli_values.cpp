@@ -1,0 +1,196 @@
+#include "game/startup/cli_values.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+
+namespace kelbo::game {
+namespace {
+
+constexpr std::string_view EMPTY_INT = "cannot parse integer from empty string";
+constexpr std::string_view BAD_DIGIT = "invalid digit found in string";
+constexpr std::string_view TOO_LARGE = "number too large to fit in target type";
+constexpr std::string_view TOO_SMALL = "number too small to fit in target type";
+constexpr std::string_view EMPTY_FLOAT = "cannot parse float from empty string";
+constexpr std::string_view BAD_FLOAT = "invalid float literal";
+
+// One code point decoded at `at`, with its length; none for a malformed one.
+struct CodePoint {
+    char32_t value;
+    std::size_t len;
+};
+
+std::optional<CodePoint> decode(std::string_view s, std::size_t at) {
+    const auto b0 = static_cast<unsigned char>(s[at]);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (b0 < 0x80) return CodePoint{b0, 1};
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else
+        return std::nullopt;
+    if (at + len > s.size()) return std::nullopt;
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[at + i]);
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    return CodePoint{cp, len};
+}
+
+bool is_white(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Removes Unicode white space from both ends.
+std::string_view trim(std::string_view s) {
+    while (!s.empty()) {
+        auto cp = decode(s, 0);
+        if (!cp || !is_white(cp->value)) break;
+        s.remove_prefix(cp->len);
+    }
+    while (!s.empty()) {
+        // Step back to the start of the last code point.
+        std::size_t start = s.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 &&
+               s.size() - start < 4)
+            --start;
+        auto cp = decode(s, start);
+        if (!cp || start + cp->len != s.size() || !is_white(cp->value)) break;
+        s.remove_suffix(cp->len);
+    }
+    return s;
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool equals_folded(std::string_view s, std::string_view lower) {
+    return s.size() == lower.size() &&
+           std::equal(s.begin(), s.end(), lower.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
+std::unexpected<std::string> refuse(std::string_view reason) {
+    return std::unexpected(std::string(reason));
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, std::string> parse_unsigned(std::string_view text, std::uint64_t max) {
+    if (text.empty()) return refuse(EMPTY_INT);
+    std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    if (!all_digits(digits)) return refuse(BAD_DIGIT);
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc::result_out_of_range || value > max) return refuse(TOO_LARGE);
+    (void)end;
+    return value;
+}
+
+std::expected<std::uint64_t, std::string> parse_ranged(std::string_view text, std::uint64_t max) {
+    if (text.empty()) return refuse(EMPTY_INT);
+    const bool negative = text.front() == '-';
+    std::string_view digits = (negative || text.front() == '+') ? text.substr(1) : text;
+    if (!all_digits(digits)) return refuse(BAD_DIGIT);
+    // Read as a signed 64-bit number first, as the type of the whole reading.
+    std::uint64_t magnitude = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    (void)end;
+    constexpr std::uint64_t i64_max =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (negative) {
+        if (ec == std::errc::result_out_of_range || magnitude > i64_max + 1)
+            return refuse(TOO_SMALL);
+        if (magnitude == 0) return 0;
+        return std::unexpected(fmt::format("-{} is not in 0..={}", digits, max));
+    }
+    if (ec == std::errc::result_out_of_range || magnitude > i64_max) return refuse(TOO_LARGE);
+    if (magnitude > max) return std::unexpected(fmt::format("{} is not in 0..={}", magnitude, max));
+    return magnitude;
+}
+
+std::expected<float, std::string> parse_float(std::string_view text) {
+    if (text.empty()) return refuse(EMPTY_FLOAT);
+    const bool negative = text.front() == '-';
+    std::string_view body = (negative || text.front() == '+') ? text.substr(1) : text;
+    const float sign = negative ? -1.0f : 1.0f;
+    if (equals_folded(body, "inf") || equals_folded(body, "infinity"))
+        return sign * std::numeric_limits<float>::infinity();
+    if (equals_folded(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
+    // digits [. digits] [e [sign] digits], with digits on one side of the point at least.
+    std::size_t i = 0;
+    auto digits_run = [&] {
+        const std::size_t start = i;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    std::size_t mantissa = digits_run();
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        mantissa += digits_run();
+    }
+    if (mantissa == 0) return refuse(BAD_FLOAT);
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+        if (digits_run() == 0) return refuse(BAD_FLOAT);
+    }
+    if (i != body.size()) return refuse(BAD_FLOAT);
+    float value = 0;
+    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large rounds to infinity, too small to zero.
+        const auto e = body.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+        value = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+    }
+    return sign * value;
+}
+
+std::expected<Point, std::string> parse_point(std::string_view text) {
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) return refuse("expected X,Y");
+    auto x = parse_float(trim(text.substr(0, comma)));
+    if (!x) return std::unexpected(x.error());
+    auto y = parse_float(trim(text.substr(comma + 1)));
+    if (!y) return std::unexpected(y.error());
+    return Point{*x, *y};
+}
+
+std::expected<Size, std::string> parse_size(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return refuse("expected WIDTHxHEIGHT");
+    constexpr std::uint64_t u32_max = std::numeric_limits<std::uint32_t>::max();
+    auto w = parse_unsigned(text.substr(0, x), u32_max);
+    if (!w) return std::unexpected(w.error());
+    auto h = parse_unsigned(text.substr(x + 1), u32_max);
+    if (!h) return std::unexpected(h.error());
+    if (*w == 0 || *h == 0) return refuse("size must be non-zero");
+    return Size{static_cast<std::uint32_t>(*w), static_cast<std::uint32_t>(*h)};
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,12 @@
+#pragma once
+// The CPU side of the map view: the overview layers and screen-to-map points,
+// the radar, the footprint preview of construction, the station view and a
+// station's improvements.
+//
+// This header includes every header of the folder.
+
+#include "game/view/footprint_preview.hpp"
+#include "game/view/overview.hpp"
+#include "game/view/radar.hpp"
+#include "game/view/station_improvements.hpp"
+#include "game/view/stationview.hpp"

@@ -1,0 +1,114 @@
+#pragma once
+// The window event loop's handler: it owns everything the interactive
+// program has (the window and its GPU state, the App, the audio engine),
+// creates the window on the first resume, routes each window event to the
+// App, runs the frame step on every redraw, and carries out the requests the
+// App queues for sound and for the window layer. All on the main thread.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "audio/audio.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_error.hpp"
+#include "game/install/environment.hpp"
+#include "game/install/folder_picker.hpp"
+#include "game/install/folders.hpp"
+#include "game/state/first_run.hpp"
+#include "game/window/game_window.hpp"
+#include "game/window/render_state.hpp"
+#include "game/window/window_events.hpp"
+
+namespace kelbo::game {
+
+// What start-up hands to the loop: the opened game folder and its skin, or
+// the game-folder screen when no usable folder is known.
+namespace launch_request {
+struct OpenGame {
+    LaunchSettings launch;
+    ui::Skin skin;
+};
+struct FolderScreen {
+    GameFolderParams params;
+};
+}  // namespace launch_request
+using LaunchRequest = std::variant<launch_request::OpenGame, launch_request::FolderScreen>;
+
+// The window first: its GL context must outlive the drawing state's objects.
+struct WindowGraphics {
+    std::shared_ptr<GameWindow> window;
+    RenderState render;
+    bool vsync = true;  // the swap interval in use
+};
+
+using WindowOpener = std::function<std::expected<std::shared_ptr<GameWindow>, gpu::Error>(
+    const gpu::WindowOptions&)>;
+using MonotonicClock = std::chrono::steady_clock;
+
+inline constexpr std::string_view WINDOW_TITLE = "Zembrook II (kelbo)";
+
+struct EventLoopHandler {
+    std::optional<LaunchRequest> launch;
+    std::optional<App> app;
+    // While present it takes every window event, also over a running game.
+    std::optional<GameFolderScreen> folder_screen;
+    std::optional<FolderDialogChannel> folder_dialog;
+    std::optional<WindowGraphics> graphics;
+    std::optional<audio::Audio> audio;
+    std::optional<std::filesystem::path> game_dir_in_use;
+    std::optional<std::filesystem::path> pending_file;
+    std::optional<std::string> exit_error;
+    std::optional<std::uint32_t> ui_scale_override;
+    MonotonicClock::time_point started = MonotonicClock::now();
+    MonotonicClock::time_point last_frame = started;
+    bool folder_shift = false;  // Shift held, as the game-folder screen last saw it
+
+    // How the handler reaches the system; tests give their own.
+    WindowOpener open_window = open_sdl_window;
+    std::function<audio::AudioHost()> audio_host = [] { return audio::default_audio_host(); };
+    FolderPicker folder_picker = system_folder_picker();
+    EnvLookup env = process_env;
+    std::ostream* err = nullptr;  // standard error when none
+    bool exit_requested = false;
+
+    // The first resume opens the window and the game; later ones do nothing.
+    void resume();
+    void window_event(const WindowEvent& event);
+    // The end of every pass: true when a redraw is wanted.
+    bool about_to_wait() const;
+
+    void frame_step();
+    void after_event();
+    // The game-folder screen's share: its input, its frame, its actions and
+    // the folder picker's answer.
+    void folder_window_event(const WindowEvent& event);
+    void folder_actions();
+    void poll_folder_dialog();
+    void open_folder_screen(GameFolderParams params);
+    void carry_out(std::vector<ShellRequest> requests);
+    std::ostream& errors() const;
+};
+
+// The window options of the display settings: at least 320 × 240.
+gpu::WindowOptions window_options(const Display& display);
+
+// One pass of the loop: the waiting SDL events, then a redraw; false once
+// the loop has ended.
+bool run_pass(EventLoopHandler& handler);
+
+// Runs the loop until the window closes or the game asks to quit; the error
+// is why it ended early.
+std::expected<void, AppError> run_event_loop(LaunchRequest launch,
+                                             std::optional<std::filesystem::path> file,
+                                             std::optional<std::uint32_t> ui_scale,
+                                             const EnvLookup& env);
+
+}  // namespace kelbo::game

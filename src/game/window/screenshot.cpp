@@ -1,0 +1,269 @@
+#include "game/window/screenshot.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "game/app/app.hpp"
+#include "game/later/app_dispatch_later.hpp"
+#include "game/later/app_later_services.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/state/first_run.hpp"
+#include "game/state/first_run_draw.hpp"
+#include "game/window/render_state.hpp"
+#include "gpu/offscreen.hpp"
+#include "render/png_file.hpp"
+
+namespace kelbo::game {
+namespace {
+
+AppError gpu_failure(const gpu::Error& error) {
+    return AppError::of(gpu::error_text(error));
+}
+
+// The GPU without a window and the drawing state for frames of that size.
+std::expected<RenderState, AppError> offscreen_state(std::uint32_t width, std::uint32_t height,
+                                                     ui::Skin skin) {
+    if (auto size = gpu::check_frame_size(width, height); !size)
+        return std::unexpected(gpu_failure(size.error()));
+    auto device = gpu::gpu_init();
+    if (!device) return std::unexpected(gpu_failure(device.error()));
+    if (auto current = (*device)->make_current(); !current)
+        return std::unexpected(gpu_failure(current.error()));
+    auto state =
+        RenderState::create(*device, gpu::TextureFormat::Rgba8Srgb, width, height, std::move(skin));
+    if (!state) return std::unexpected(gpu_failure(state.error()));
+    return std::move(*state);
+}
+
+AppError refused(std::string message) {
+    return AppError::of(std::move(message));
+}
+
+using Tile = std::pair<std::int32_t, std::int32_t>;
+std::optional<Tile> tile_of(const std::optional<Point>& p) {
+    if (!p) return std::nullopt;
+    return Tile{whole_tile(p->x), whole_tile(p->y)};
+}
+
+void apply_focus(App& app, const Args& args) {
+    if (!args.focus) return;
+    if (GameSession* g = app.game()) focus_camera(g->camera, *args.focus, args.zoom, args.rotation);
+}
+
+void click(App& app, Point at, bool primary) {
+    app.on_cursor_moved(at.x, at.y);
+    app.on_mouse_button(primary, true);
+    app.on_mouse_button(primary, false);
+    app.update(0);
+}
+
+std::expected<void, AppError> game_sequence(App& app, const Args& args) {
+    const auto file = args.file ? *args.file : app.game_dir / "games" / "Example save game.GAM";
+    std::optional<GameStart> start;
+    if (args.campaign) {
+        GameStart::Campaign c;
+        c.start = CampaignStart{0, *args.campaign, 1, 0};
+        c.settings = NewGameSettings{0, 20, -10, 0, 0, 0, false};
+        start = GameStart{c};
+    } else {
+        start = GameStart{GameStart::LoadSaved{}};
+    }
+    if (auto started = app.start_game(file, start); !started)
+        return std::unexpected(started.error());
+    if (args.opening) begin_play(app);
+    if (args.found) open_start_company_dialog(app, *args.found);
+    app.advance_days(args.days);
+    apply_focus(app, args);
+    app.update(0);
+    if (args.screen == ScreenArg::Info && !open_info_panel_named(app, args.info))
+        return std::unexpected(refused(fmt::format("unknown --info screen {}", args.info)));
+    if (args.save_as)
+        if (auto saved = save_to_path(app, *args.save_as); !saved)
+            return std::unexpected(saved.error());
+    if (args.screen == ScreenArg::Dialog) {
+        const std::string page = args.page.value_or("goals");
+        if (!open_dialog_by_name(app, page))
+            return std::unexpected(refused(fmt::format("unknown --page dialog {}", page)));
+    } else if (args.screen == ScreenArg::Options) {
+        const std::string page = args.page.value_or("display");
+        if (!open_options_tab(app, page))
+            return std::unexpected(refused(fmt::format("unknown options tab {}", page)));
+    } else if (args.screen == ScreenArg::Saves) {
+        const std::string page = args.page.value_or("load");
+        if (!open_saves_browser_by_name(app, page))
+            return std::unexpected(
+                refused(fmt::format("unknown --page saves {} (save or load)", page)));
+    }
+    if (args.tool &&
+        !select_tool_by_name(app, *args.tool, tile_of(args.drag_from), tile_of(args.hover)))
+        return std::unexpected(refused(
+            fmt::format("cannot select the tool {} (unknown, or no playable save)", *args.tool)));
+    if (args.apply) preview_apply_tool(app);
+    if (args.overview && !set_map_overlay_by_name(app, *args.overview))
+        return std::unexpected(refused(fmt::format(
+            "cannot open the overview {} (unknown layer, or no game)", *args.overview)));
+    if (args.click) click(app, *args.click, true);
+    if (args.right_click) click(app, *args.right_click, false);
+    return {};
+}
+
+std::expected<void, AppError> editor_sequence(App& app, const Args& args) {
+    const auto file = args.file ? *args.file : app.game_dir / "maps" / "Local Industry.MP2";
+    if (auto opened = editor_open_file(app, file); !opened) return std::unexpected(opened.error());
+    if (args.page && !editor_select_tool_by_name(app, *args.page, args.sub, args.item))
+        return std::unexpected(refused(fmt::format("unknown editor tool group {}", *args.page)));
+    apply_focus(app, args);
+    if (args.hover)
+        if (GameSession* g = app.game(); g && g->editor) g->build_hover = tile_of(args.hover);
+    if (args.hover) app.rebuild_ui();
+    for (const Point& at : args.edit_at)
+        editor_apply_at(app, whole_tile(at.x), whole_tile(at.y));
+    if (args.tool && !editor_open_modal_by_name(app, *args.tool))
+        return std::unexpected(refused(fmt::format("unknown editor dialog {}", *args.tool)));
+    app.update(0);
+    return {};
+}
+
+std::expected<void, AppError> act_on_screen(App& app, const Args& args) {
+    switch (args.screen) {
+        case ScreenArg::Menu:
+            if (args.page && !app.open_menu_page(*args.page))
+                return std::unexpected(refused(fmt::format("unknown --page {}", *args.page)));
+            return {};
+        case ScreenArg::NewGame:
+            app.open_front_end_screen(3);
+            return {};
+        case ScreenArg::LoadGame:
+            app.open_front_end_screen(5);
+            return {};
+        case ScreenArg::Options:
+            if (!args.file) {
+                const std::string page = args.page.value_or("display");
+                if (!open_options_tab(app, page))
+                    return std::unexpected(refused(fmt::format("unknown options tab {}", page)));
+                return {};
+            }
+            return game_sequence(app, args);
+        case ScreenArg::Editor:
+            return editor_sequence(app, args);
+        case ScreenArg::Setup:
+            return {};
+        default:
+            return game_sequence(app, args);
+    }
+}
+
+}  // namespace
+
+std::int32_t whole_tile(float value) {
+    if (std::isnan(value)) return 0;
+    const double t = std::trunc(static_cast<double>(value));
+    return static_cast<std::int32_t>(
+        std::clamp(t, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+void focus_camera(render::Camera& camera, Point focus, float zoom, std::uint8_t rotation) {
+    // A number that is not finite would leave the camera where nothing can be drawn.
+    if (std::isfinite(focus.x) && std::isfinite(focus.y)) {
+        camera.x = focus.x;
+        camera.y = focus.y;
+    }
+    const float wanted = zoom * 90.50967f;
+    camera.zoom = std::isnan(wanted) ? 0.02f : std::clamp(wanted, 0.02f, 200.0f);
+    camera.rotation = rotation & 3;
+}
+
+std::expected<void, AppError> write_screenshot(const std::filesystem::path& path,
+                                               std::uint32_t width, std::uint32_t height,
+                                               std::span<const std::uint8_t> pixels,
+                                               std::ostream& err) {
+    const auto shown = path_utf8(path);
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec)
+            return std::unexpected(
+                AppError::of(fmt::format("cannot create the folder of {}", shown), {ec.message()}));
+    }
+    if (auto written = render::write_png(path, width, height, pixels); !written)
+        return std::unexpected(
+            AppError::of(fmt::format("cannot write {}", shown), {written.error()}));
+    err << "wrote " << shown << "\n";
+    return {};
+}
+
+std::expected<void, AppError> screenshot_setup(const Args& args, Config config,
+                                               std::optional<std::filesystem::path> settings,
+                                               const EnvLookup& env, std::ostream& err) {
+    const auto width = args.size.width, height = args.size.height;
+    auto state = offscreen_state(width, height, ui::Skin::fallback());
+    if (!state) return std::unexpected(state.error());
+
+    if (args.ui_scale) config.ui_scale = args.ui_scale;
+    const double factor = args.ui_scale ? static_cast<double>(*args.ui_scale) / 100.0 : 1.0;
+    GameFolderParams params{std::move(config), std::move(settings), std::nullopt, false};
+    auto screen = game_folder_screen(std::move(params), width, height, factor, env);
+
+    std::expected<void, gpu::Error> drawn;
+    auto frame = [&] {
+        return gpu::render_offscreen(
+            *state->device,
+            [&](const gpu::Target& target) {
+                drawn = draw_game_folder_screen(*state, screen, target);
+            },
+            width, height);
+    };
+    auto pixels = frame();
+    if (!pixels) return std::unexpected(gpu_failure(pixels.error()));
+    if (!drawn) return std::unexpected(gpu_failure(drawn.error()));
+
+    if (args.bench > 0) {
+        const auto started = std::chrono::steady_clock::now();
+        for (std::uint32_t i = 0; i < args.bench; ++i)
+            if (auto again = frame(); !again) return std::unexpected(gpu_failure(again.error()));
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - started;
+        err << fmt::format("{:.2f} ms/frame (incl. readback) over {} frames\n",
+                           elapsed.count() / args.bench, args.bench);
+    }
+    return write_screenshot(*args.screenshot, width, height, *pixels, err);
+}
+
+std::expected<void, AppError> screenshot_game(const Args& args, OpenedGame opened,
+                                              const EnvLookup& env, std::ostream& err) {
+    const auto width = args.size.width, height = args.size.height;
+    auto state = offscreen_state(width, height, std::move(opened.skin));
+    if (!state) return std::unexpected(state.error());
+
+    opened.launch.window_width = width;
+    opened.launch.window_height = height;
+    // persist, await_choices and videos_allowed stay off: no autosave, no
+    // high-score file, no waiting choices, no video that starts by itself.
+    App app = App::create(std::move(opened.launch), env);
+    if (auto acted = act_on_screen(app, args); !acted) return std::unexpected(acted.error());
+
+    if (args.bench > 0) {
+        const auto started = std::chrono::steady_clock::now();
+        for (std::uint32_t i = 0; i < args.bench; ++i) {
+            app.update(16.7f);
+            if (auto frame = render_app_offscreen(*state, app, width, height); !frame)
+                return std::unexpected(gpu_failure(frame.error()));
+        }
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - started;
+        err << fmt::format("{:.2f} ms/frame (incl. readback) over {} frames\n",
+                           elapsed.count() / args.bench, args.bench);
+    }
+    auto pixels = render_app_offscreen(*state, app, width, height);
+    if (!pixels) return std::unexpected(gpu_failure(pixels.error()));
+    return write_screenshot(*args.screenshot, width, height, *pixels, err);
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,267 @@
+#pragma once
+// The command vocabulary of the World: the 13 world commands with the
+// construction and financial commands they carry. Commands are plain
+// values; their text form (command_text.hpp) is what peers hash.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+#include "sim/saves/ruleset.hpp"
+
+namespace kelbo::sim {
+
+struct Sim;
+struct World;
+struct FinanceOutcome;
+struct OpContext;
+
+using Name31 = std::array<std::uint8_t, 31>;
+
+// A company founding request (StartCompany).
+struct FoundCompany {
+    std::int32_t person = 0;
+    Name31 name{};
+    std::int32_t color = 0;
+    std::int32_t capital = 0;
+    std::int32_t player_investment = 0;
+    // The request of the founding dialog: the typed name as Latin-1 (a
+    // replacement character for what Latin-1 cannot hold), at most 30 bytes,
+    // the rest of the field 0.
+    static FoundCompany create(std::int32_t person, std::string_view name, std::int32_t color,
+                               std::int32_t capital, std::int32_t player_investment);
+    friend bool operator==(const FoundCompany&, const FoundCompany&) = default;
+};
+
+// The construction commands, applied by the construction dispatcher.
+namespace build_cmd {
+struct Bulldoze {
+    std::int32_t company, x, y, radius;
+};
+struct LayTrack {
+    std::int32_t company, x1, y1, x2, y2, d1, d2;
+    bool single, electric;
+    std::int32_t bridge;
+};
+struct Build {
+    std::int32_t company, x, y, shape, hint;
+};
+struct Improve {
+    std::int32_t station;
+    std::uint32_t mask;
+};
+struct BuyTrain {
+    std::int32_t company, station, engine, copy_from;
+};
+struct InsertStop {
+    std::int32_t train, k, station;
+    bool waypoint;
+    std::int32_t x, y;
+};
+struct DeleteStop {
+    std::int32_t train, k;
+};
+struct DeleteTrain {
+    std::int32_t train;
+};
+struct ReplaceEngine {
+    std::int32_t train, engine;
+};
+struct TrainGotoStop {
+    std::int32_t train, stop;
+};
+struct StopWait {
+    std::int32_t train, stop;
+    std::int8_t mode;
+};
+struct StopCargo {
+    std::int32_t train, stop;
+    std::array<std::uint8_t, 6> cargo;
+};
+struct ConsistCars {
+    std::int32_t train, stop;
+    std::array<std::uint8_t, 8> cars;
+};
+struct TrainClass {
+    std::int32_t train;
+    std::int8_t class_;  // `class`
+};
+struct TrainMark {
+    std::int32_t train;
+};
+struct StopSell {
+    std::int32_t train, stop;
+    std::uint8_t mode;
+};
+struct TerritoryRights {
+    std::int32_t company, territory;
+    std::uint8_t mask;
+    std::int32_t price;
+};
+struct TradeIndustry {
+    std::int32_t company, building;
+    bool buy;
+};
+struct SetCompanyInfo {
+    std::int32_t company;
+    Name31 name;
+    std::uint8_t logo;
+};
+struct TrainThrottle {
+    std::int32_t train;
+    std::uint8_t value;
+};
+}  // namespace build_cmd
+
+// Alternatives in tag order 0..19.
+struct BuildCommand {
+    std::variant<build_cmd::Bulldoze, build_cmd::LayTrack, build_cmd::Build, build_cmd::Improve,
+                 build_cmd::BuyTrain, build_cmd::InsertStop, build_cmd::DeleteStop,
+                 build_cmd::DeleteTrain, build_cmd::ReplaceEngine, build_cmd::TrainGotoStop,
+                 build_cmd::StopWait, build_cmd::StopCargo, build_cmd::ConsistCars,
+                 build_cmd::TrainClass, build_cmd::TrainMark, build_cmd::StopSell,
+                 build_cmd::TerritoryRights, build_cmd::TradeIndustry, build_cmd::SetCompanyInfo,
+                 build_cmd::TrainThrottle>
+        value;
+    std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
+    // The kinds whose acceptance keeps an undo copy.
+    bool undoable() const { return tag() <= 3; }
+    // Whether the acting company may afford and do it: 0xFF goes on, else
+    // the refusal code. Reads only.
+    std::uint8_t precheck(OpContext& ctx) const;
+    // Runs the kind's operation; the result word (failed bit 0, code bits
+    // 8..15, value bits 32..63).
+    std::uint64_t apply(OpContext& ctx) const;
+};
+
+// The financial commands, validated and applied by the finance code.
+namespace finance_cmd {
+struct StockTrade {
+    std::int32_t person, company;
+    bool buy, flag;
+};
+struct ResignChairman {
+    std::int32_t person, company;
+};
+struct SetManager {
+    std::int32_t company, manager;
+};
+struct StockIssue {
+    std::int32_t company, n;
+};
+struct SetDividend {
+    std::int32_t company;
+    std::uint32_t dividend_bits;  // the bit pattern of the f32 dividend
+};
+struct Bankruptcy {
+    std::int32_t company;
+};
+struct BondIssue {
+    std::int32_t company, principal, term;
+};
+struct BondRepay {
+    std::int32_t company, bond;
+};
+struct MergerPropose {
+    std::int32_t buyer, target, offer;
+};
+struct MergerVote {
+    std::uint32_t proposal;
+    std::int32_t person;
+    bool yes;
+};
+struct ElectionStart {
+    std::int32_t company, challenger;
+};
+struct ElectionVote {
+    std::uint32_t election;
+    std::int32_t person;
+    bool yes;
+};
+struct ChairmanTakeover {
+    std::int32_t person, company;
+};
+}  // namespace finance_cmd
+
+// Alternatives in tag order 0..12.
+struct FinanceCommand {
+    std::variant<finance_cmd::StockTrade, finance_cmd::ResignChairman, finance_cmd::SetManager,
+                 finance_cmd::StockIssue, finance_cmd::SetDividend, finance_cmd::Bankruptcy,
+                 finance_cmd::BondIssue, finance_cmd::BondRepay, finance_cmd::MergerPropose,
+                 finance_cmd::MergerVote, finance_cmd::ElectionStart, finance_cmd::ElectionVote,
+                 finance_cmd::ChairmanTakeover>
+        value;
+    std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
+
+    // The refusal code (0..20), or -1 when the command is allowed; changes
+    // nothing.
+    std::int32_t validate(const Sim& sim, std::int32_t clock) const;
+    // Carries out a validated command.
+    FinanceOutcome apply(Sim& sim, World& world) const;
+};
+
+// The world commands.
+namespace cmd {
+struct Absolute {
+    std::uint8_t value;
+};
+struct Delta {
+    std::int8_t value;
+};
+struct SetSpeed {
+    std::variant<Absolute, Delta> value;
+};
+struct TogglePause {};
+struct SeedRng {
+    std::uint32_t value;
+};
+struct SeedCrtRng {
+    std::uint32_t value;
+};
+struct Build {
+    BuildCommand command;
+};
+struct StartCompany {
+    FoundCompany company;
+};
+struct Finance {
+    FinanceCommand command;
+};
+struct AnswerChoice {
+    std::uint32_t message_id;
+    std::uint8_t button;
+};
+struct SetRuleset {
+    Ruleset ruleset;
+};
+struct NetPlayerLeft {
+    std::uint32_t net_id;
+};
+struct NetPlayerJoined {
+    std::uint32_t net_id;
+    std::uint32_t identity;
+    std::int32_t person;
+    Name31 name;
+};
+struct SetCompanyInfo {
+    std::uint8_t company;
+    Name31 name;
+    std::uint8_t logo;
+};
+struct SetThrottle {
+    std::uint16_t train;
+    std::uint8_t throttle;
+};
+}  // namespace cmd
+
+// Alternatives in tag order 0..12.
+struct WorldCommand {
+    std::variant<cmd::SetSpeed, cmd::TogglePause, cmd::SeedRng, cmd::SeedCrtRng, cmd::Build,
+                 cmd::StartCompany, cmd::Finance, cmd::AnswerChoice, cmd::SetRuleset,
+                 cmd::NetPlayerLeft, cmd::NetPlayerJoined, cmd::SetCompanyInfo, cmd::SetThrottle>
+        value;
+    std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
+};
+
+}  // namespace kelbo::sim

@@ -1,0 +1,398 @@
+#include "game/app/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "sim/core/pool.hpp"
+#include "sim/saves/ruleset.hpp"
+#include "sim/trains/car_record.hpp"
+
+#include "app_fixture.hpp"
+#include "game/install/data_tables.hpp"
+#include "install_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kelbo::game {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ExeImageBuilder;
+
+TEST(AppCreate, StartsOnTheMainMenuWithTheSettingsOfTheLaunch) {
+    Fixture f;
+    Config c;
+    c.gameplay.pan_speed = 150;
+    App app = f.app(c);
+    EXPECT_EQ(app.lang.locale, "en");  // no language set, no LC_ALL, LC_MESSAGES or LANG
+    ASSERT_NE(app.front_end(), nullptr);
+    EXPECT_EQ(app.front_end()->menu_screen, MENU_MAIN);
+    EXPECT_EQ(app.config.gameplay.pan_speed, 150u);
+    EXPECT_EQ(app.saves_dir, f.dir.path() / "saves");
+    EXPECT_FALSE(app.reports_dir);
+    EXPECT_FALSE(app.key_map.bindings[static_cast<std::size_t>(KeyAction::Pause)].empty());
+    EXPECT_EQ(app.rebuilds, 1u);
+    EXPECT_TRUE(app.record_codes->empty());
+    EXPECT_FALSE(app.data_tables);
+}
+
+TEST(AppAudio, MusicFollowsTheScreenAndWaitsForTheIntroVideo) {
+    Fixture f;
+    App app = f.app();
+    using R = AudioRequest;
+    app.audio_requests.push_back(R::play_cue(0));
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(0), R::play_cue(0)}));
+    EXPECT_TRUE(app.take_audio_requests().empty());
+    ASSERT_TRUE(app.start_game(f.file("a.GAM", test::game_image())));
+    app.audio_requests.push_back(R::next_track());
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(1), R::next_track()}));
+    app.return_to_main_menu();
+    app.intro_video.player.emplace();
+    app.audio_requests.push_back(R::play_cue(1));
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_cue(1)}));
+    app.intro_video.player.reset();
+    EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(0)}));
+}
+
+TEST(AppStatus, ShownInAGameForFourSeconds) {
+    GameSession g;
+    g.set_status("Autosaved");
+    EXPECT_EQ(g.status_text, "Autosaved");
+    EXPECT_EQ(g.status_timer, 4.0f);
+}
+
+TEST(DataTables, ReadOnceWithTheRecordCodes) {
+    ExeImageBuilder b = exe_with_speeds();
+    const std::uint8_t abc[] = {'A', 'B', 'C', 'D', 'E'};
+    const std::uint8_t bad[] = {'x', 0xFF, 0xC3, '(', 'y'};
+    b.set_bytes(formats::CAR_TABLE_VA, abc);
+    b.set_bytes(formats::car_row_va(1), bad);
+    Fixture f(b);
+    App app = f.app();
+    auto tables = app.load_data_tables();
+    ASSERT_TRUE(tables) << tables.error().joined();
+    EXPECT_EQ((*tables)->speed_factors[5], 2.1f);
+    ASSERT_EQ(app.record_codes->size(), formats::CAR_ROW_COUNT);
+    EXPECT_EQ((*app.record_codes)[0], "ABCDE");
+    EXPECT_EQ((*app.record_codes)[1], "x\uFFFD\uFFFD(y");
+    EXPECT_EQ((*app.record_codes)[2], std::string(5, '\0'));
+    // A second call does not read the file again.
+    fs::remove(f.dir.path() / "kb3" / "KB3_AUREX.EXE");
+    auto again = app.load_data_tables();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *tables);
+}
+
+TEST(DataTables, ACodeCrossingItsSectionEndIsEmpty) {
+    ExeImageBuilder b;
+    const std::uint32_t cut = formats::car_row_va(7) + 3;
+    b.split_at(cut);
+    const std::vector<std::string> codes = [&] {
+        std::vector<std::string> out;
+        read_exe_record_codes(b.exe(), 0, formats::CAR_ROW_COUNT, out);
+        return out;
+    }();
+    ASSERT_EQ(codes.size(), formats::CAR_ROW_COUNT);
+    EXPECT_EQ(codes[7], "");
+    EXPECT_EQ(codes[6], std::string(5, '\0'));
+    EXPECT_EQ(codes[8], std::string(5, '\0'));
+}
+
+TEST(DataTables, Errors) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        std::string message;  // the outermost message; empty = the file's path
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& p) { fs::remove(p); }, ""},
+        {"not PE", [](const fs::path& p) { test::write_bytes(p, formats::Bytes(64, 'Z')); },
+         "reading KB3_AUREX.EXE"},
+        {"tables cut off",
+         [](const fs::path& p) { test::write_bytes(p, ExeImageBuilder().cut_at(0x536000).file()); },
+         "loading the data tables"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const auto exe = f.dir.path() / "kb3" / "KB3_AUREX.EXE";
+        c.damage(exe);
+        App app = f.app();
+        auto r = app.load_data_tables();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, c.message.empty() ? exe.string() : c.message);
+        EXPECT_FALSE(r.error().causes.empty());
+        EXPECT_FALSE(app.data_tables);
+    }
+}
+
+TEST(StartGame, TheKindOfStartFollowsTheFileOrTheCaller) {
+    struct Case {
+        const char* name;
+        std::optional<GameStart> start;
+        std::uint64_t fix_bits;  // a new game takes the configured ruleset
+    };
+    const Case cases[] = {
+        {"map.MP2", std::nullopt, 5},
+        {"map.mp2", std::nullopt, 5},
+        {"old.MAP", std::nullopt, 5},
+        {"save.gam", std::nullopt, 0},
+        {"as-stored.MP2", GameStart{GameStart::LoadSaved{}}, 0},
+        {"chosen.GAM", GameStart{GameStart::NewGame{}}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        Config config;
+        config.ruleset = 5;
+        App app = f.app(config);
+        ASSERT_TRUE(app.start_game(f.file(c.name, test::game_image()), c.start));
+        ASSERT_NE(app.game(), nullptr);
+        EXPECT_EQ(app.game()->world.fix_bits(), c.fix_bits);
+        EXPECT_EQ(app.game()->scenario_name, fs::path(c.name).stem().string());
+        EXPECT_EQ(app.game()->speed_factors[5], 2.1f);
+        ASSERT_EQ(app.game()->event_history.size(), 1u);
+        EXPECT_EQ(app.game()->event_history[0].headline, "Game started: Synthetic Valley.");
+    }
+    EXPECT_EQ(game_name("folder/"), "game");
+    EXPECT_EQ(game_name(""), "game");
+}
+
+TEST(StartGame, SpeedRulesetSeedAndScene) {
+    Fixture f;
+    const auto save = f.file("s.GAM", test::game_image(8, 1, 1));
+    const auto map = f.file("m.MP2", test::game_image());
+    for (std::uint8_t speed : {0, 3}) {
+        Config c;
+        c.gameplay.default_speed = speed;
+        App app = f.app(c);
+        ASSERT_TRUE(app.start_game(save));
+        EXPECT_EQ(app.game()->world.speed, speed == 0 ? 1 : speed);
+    }
+    Config c;
+    c.ruleset = 0x8000;
+    App app = f.app(c);
+    app.new_game_seed = 77;
+    ASSERT_TRUE(app.start_game(map));
+    EXPECT_EQ(app.game()->world.fix_bits(), 0u);
+    // The scene goes to the renderer once.
+    EXPECT_TRUE(app.take_map_scene());
+    EXPECT_FALSE(app.take_map_scene());
+    EXPECT_TRUE(app.render_scene);
+    // Loading one save twice seeds both runs alike.
+    ASSERT_TRUE(app.start_game(save));
+    const sim::World first = app.game()->world;
+    ASSERT_TRUE(app.start_game(save));
+    EXPECT_EQ(app.game()->world.seed_word, 77u);
+    EXPECT_EQ(app.game()->world.seed_word, first.seed_word);
+    EXPECT_EQ(app.game()->world.crt_rng, first.crt_rng);
+}
+
+TEST(StartGame, AFailedStartKeepsTheScreen) {
+    Fixture f;
+    App app = f.app();
+    const formats::Bytes image = test::game_image();
+    const auto header_only = f.file("cut.GAM", formats::Bytes(image.begin(), image.end() - 40));
+    const struct {
+        fs::path path;
+        std::string message;
+    } cases[] = {
+        {f.dir.path() / "none.GAM", (f.dir.path() / "none.GAM").string()},
+        {f.file("junk.GAM", formats::Bytes(10, 1)), (f.dir.path() / "junk.GAM").string()},
+    };
+    for (const auto& c : cases) {
+        auto r = app.start_game(c.path);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, c.message);
+        EXPECT_FALSE(r.error().causes.empty());
+        EXPECT_NE(app.front_end(), nullptr);
+    }
+    // Only the header reads: no game state.
+    auto r = app.start_game(header_only);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message,
+              header_only.string() + " has no game state (neither a saved game nor a scenario)");
+    EXPECT_NE(app.front_end(), nullptr);
+}
+
+// A running game of the fixture at a speed.
+App running(const Fixture& f, std::uint8_t speed, Config config = {}) {
+    App app = f.app(std::move(config));
+    EXPECT_TRUE(app.start_game(f.file("run.GAM", test::game_image(8, 1, speed))));
+    return app;
+}
+
+TEST(Update, SlicesOfTheRealTimeStep) {
+    Fixture f;
+    App app = running(f, 3);
+    GameSession& g = *app.game();
+    const std::int32_t start = g.world.clock;
+    app.update(1000);  // counts 250 ms: two slices, 50 ms owed
+    EXPECT_EQ(g.world.clock - start, 2 * 320);
+    EXPECT_EQ(g.sim_accum_ms, 50.0f);
+    EXPECT_EQ(app.blend, 0.5f);
+    EXPECT_EQ(app.clock_ms, 1000u);
+
+    App fast = running(f, 5);
+    const std::int32_t t0 = fast.game()->world.clock;
+    fast.update(100);
+    EXPECT_EQ(fast.game()->world.clock - t0, 671);  // trunc(2.1f x 320)
+
+    // A dialog holds a single-player game still.
+    app.game()->dialogs.push_back(Dialog{});
+    const std::int32_t held = app.game()->world.clock;
+    app.update(200);
+    EXPECT_EQ(app.game()->world.clock, held);
+    EXPECT_EQ(app.game()->sim_accum_ms, 50.0f);
+
+    // dt 0 advances nothing.
+    App still = running(f, 3);
+    still.update(0);
+    EXPECT_EQ(still.game()->world.clock, start);
+    EXPECT_EQ(still.game()->refresh_timer_ms, 500.0f);
+}
+
+TEST(Update, ANetworkGameRunsUnderDialogsAndDropsOnlyItsOwnOutOfSyncDialog) {
+    Fixture f;
+    App app = running(f, 3);
+    GameSession& g = *app.game();
+    g.mp = std::make_unique<MpGame>();
+    g.mp->world = g.world;
+    g.mp->world.clock += 1440;  // the session's World is ahead
+    g.dialogs = {Dialog{DIALOG_NEWSPAPER, false, 1}, Dialog{DIALOG_MESSAGE_BOX, false, 2},
+                 Dialog{DIALOG_NEWSPAPER, false, 3}};
+    g.mp->out_of_sync_timer_s = 0.1f;
+    g.mp->out_of_sync_dialog = 2;
+    g.mp->pending_events = {{MpEvent::Kind::OutOfSync, "", 0, 99, "cash"}};
+    for (int i = 0; i < 10; ++i)
+        app.update(250);
+    EXPECT_EQ(g.world.clock, g.mp->world.clock);
+    EXPECT_LE(g.sim_accum_ms, 100.0f);
+    EXPECT_EQ(app.blend, 1.0f);
+    ASSERT_EQ(g.dialogs.size(), 2u);
+    EXPECT_EQ(g.dialogs[0].serial, 1u);
+    EXPECT_EQ(g.dialogs[1].serial, 3u);
+    EXPECT_EQ(g.event_history.back().headline, "Out of Synch at minute 99: cash");
+}
+
+TEST(Update, FirstAutosaveWhenMonthFourBegins) {
+    Fixture f;
+    Config c;
+    c.gameplay.autosave_months = 3;
+    c.ruleset = 3;
+    App app = running(f, 10, c);
+    app.persist = true;
+    app.game()->world.sim->fix_bits = 3;
+    fs::create_directories(*app.saves_dir);
+    auto saves = [&] {
+        return std::count_if(fs::directory_iterator(*app.saves_dir), fs::directory_iterator(),
+                             [](const auto& e) { return e.path().extension() == ".GAM"; });
+    };
+    const std::int32_t month_four = 1850 * 483840 + 3 * 40320;
+    while (app.game()->world.clock < month_four - 40320 / 2)
+        app.update(100);
+    EXPECT_EQ(saves(), 0);
+    while (app.game()->world.clock < month_four)
+        app.update(100);
+    app.update(0);
+    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(app.game()->status_text, "Autosaved");
+    EXPECT_EQ(app.game()->last_autosave_month, 4);
+    // The save carries the game's fixes.
+    auto loaded = fs::directory_iterator(*app.saves_dir);
+    fs::path gam;
+    for (const auto& e : loaded)
+        if (e.path().extension() == ".GAM") gam = e.path();
+    const auto bytes = test::read_bytes(gam);
+    auto split = sim::split_ruleset_footer(bytes);
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->bits, 3u);
+}
+
+TEST(Update, AnAutosaveInsideTheGameFolderIsRefused) {
+    Fixture f;
+    Config c;
+    c.gameplay.autosave_months = 1;
+    App app = running(f, 10, c);
+    app.persist = true;
+    app.saves_dir = f.dir.path() / "kb3" / "saves";
+    while (app.game()->world.clock < 1850 * 483840 + 40320)
+        app.update(100);
+    EXPECT_EQ(app.game()->status_text, "Cannot save: refusing to write inside the game install");
+    EXPECT_FALSE(fs::exists(*app.saves_dir));
+}
+
+TEST(AdvanceDays, WholeDaysAndTheYearWithoutAReport) {
+    Fixture f;
+    App app = running(f, 3);
+    const std::int32_t start = app.game()->world.clock;
+    app.advance_days(0);
+    EXPECT_EQ(app.game()->world.clock, start);
+    EXPECT_TRUE(app.live_objects_reset);
+    app.advance_days(400);
+    EXPECT_EQ(app.game()->world.clock - start, 400 * 1440);
+    EXPECT_EQ(app.game()->current_year, 1851);
+    App menu = f.app();
+    menu.advance_days(5);  // outside a game nothing happens
+    EXPECT_NE(menu.front_end(), nullptr);
+}
+
+TEST(SavesFolder, WholePathComponentsDecide) {
+    Fixture f;
+    App app = f.app();
+    const fs::path game = app.game_dir;
+    const struct {
+        std::optional<fs::path> saves;
+        std::string refusal;
+    } cases[] = {
+        {std::nullopt, "no data folder"},
+        {game, "refusing to write inside the game install"},
+        {game / "a" / "b", "refusing to write inside the game install"},
+        {fs::path(game.string() + "-saves"), ""},
+    };
+    for (const auto& c : cases) {
+        app.saves_dir = c.saves;
+        auto r = app.saves_folder_for_writing();
+        if (c.refusal.empty())
+            EXPECT_EQ(r.value(), *c.saves);
+        else
+            EXPECT_EQ(r.error(), c.refusal);
+    }
+    EXPECT_FALSE(app.current_save_meta(SaveKind::Auto));
+    ASSERT_TRUE(app.start_game(f.file("m.GAM", test::game_image(8, 2))));
+    auto meta = app.current_save_meta(SaveKind::Quick);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->kind, SaveKind::Quick);
+    EXPECT_EQ(meta->scenario, "Synthetic Valley");
+    EXPECT_EQ((std::tuple{meta->year, meta->month, meta->day}), (std::tuple{1850, 2, 1}));
+    EXPECT_FALSE(meta->cash);
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+TEST(AppStartGame, RefusesAMapWhoseCarRecordIndexesPastTheCarTypes) {
+    Fixture f;
+    auto map = formats::Map::parse(test::game_image());
+    ASSERT_TRUE(map);
+    formats::SlotPool& cars = map->pool(sim::CarRecord::pool);
+    if (cars.record_size == 0) cars.record_size = sim::CarRecord::size;
+    formats::Bytes car(sim::CarRecord::size, 0);
+    car[sim::CarRecord::car_type.at] = sim::CarRecord::car_type_count;
+    ASSERT_TRUE(sim::pool_alloc(*map, sim::CarRecord::pool, car));
+    App app = f.app();
+    const auto started = app.start_game(f.file("bad.MP2", map->to_bytes()));
+    ASSERT_FALSE(started);
+    ASSERT_FALSE(started.error().causes.empty());
+    EXPECT_NE(started.error().causes.front().find("car type 175"), std::string::npos)
+        << started.error().causes.front();
+    EXPECT_EQ(app.game(), nullptr);
+}
+
+}  // namespace
+}  // namespace kelbo::game

@@ -1,0 +1,285 @@
+// Widget events by id: the step order, the in-game and front-end commands,
+// list picks and pictures.
+#include <gtest/gtest.h>
+
+#include "game/dispatch/app_dispatch.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+
+#include "input_fixture.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
+    Fixture f;
+    const struct {
+        std::uint32_t id;
+        bool editor;
+        bool modal;
+        OverlayWindow overlay;
+        Calls want;
+    } cases[] = {
+        // The multiplayer menu sees every click first, on any screen.
+        {15060, false, false, OverlayWindow::Options, {"multiplayer_menu_command 15060"}},
+        {15060, true, true, OverlayWindow::None, {"multiplayer_menu_command 15060"}},
+        // 8500 is an option row only while the Options window is open.
+        {8500, false, false, OverlayWindow::Options, {"set_option_row 12 1 8"}},
+        {8500,
+         false,
+         false,
+         OverlayWindow::SaveLoad,
+         {"fleet_dialog_event 8500", "build_option_event 8500", "toolbar_action 8500",
+          "info_panel_keys 8500"}},
+        {8126,
+         false,
+         false,
+         OverlayWindow::Options,
+         {"fleet_dialog_event 8126", "build_option_event 8126", "toolbar_action 8126",
+          "info_panel_keys 8126"}},
+        {9002,
+         false,
+         false,
+         OverlayWindow::SaveLoad,
+         {"saves_browser_command 9002", "fleet_dialog_event 9002", "build_option_event 9002",
+          "toolbar_action 9002", "info_panel_keys 9002"}},
+        // With an editor modal open 7000 is dropped and 7305 reaches the modal.
+        {7000, true, true, OverlayWindow::None, {}},
+        {7305,
+         true,
+         true,
+         OverlayWindow::None,
+         {"editor_modal_command 7305", "fleet_dialog_event 7305", "build_option_event 7305",
+          "toolbar_action 7305", "info_panel_keys 7305"}},
+        {7205, true, false, OverlayWindow::None, {"editor_open_map_dialog"}},
+        {6003, false, false, OverlayWindow::None, {"apply_finance_dialog 6003"}},
+        {11250, false, false, OverlayWindow::None, {"train_window_event 11250"}},
+        {746, false, false, OverlayWindow::None, {"tips_dialog 0"}},
+    };
+    for (const auto& c : cases) {
+        App app = running(f);
+        if (c.editor) {
+            app.game()->editor = std::make_unique<EditorState>();
+            if (c.modal) app.game()->editor->modal = 1;
+        }
+        app.overlay = c.overlay;
+        app.dispatch_ui_events({click(c.id)});
+        EXPECT_EQ(calls(app), c.want) << c.id;
+        EXPECT_EQ(cues(app, 0), 1u) << c.id;
+        if (c.id == 7000) {
+            EXPECT_EQ(app.game()->editor->tool, 0u);
+        }
+    }
+}
+
+Dialog message_box(std::vector<std::uint8_t> actions) {
+    Dialog d;
+    for (std::uint8_t a : actions)
+        d.buttons.push_back({"b", a, 7, 9, 20});
+    return d;
+}
+
+TEST(Routing, MessageBoxButtonsAndConfirmations) {
+    Fixture f;
+    const struct {
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint8_t> box;  // actions of a message box on top, when any
+        std::size_t dialogs_left;
+        bool quit;
+        bool front_end;
+        Calls want;
+    } cases[] = {
+        {{710}, {0}, 0, false, false, {}},
+        {{711}, {4}, 1, false, false, {}},  // a one-button box has no button 1
+        {{710}, {4, 0}, 0, true, false, {}},
+        {{711}, {0, 2}, 0, false, false, {"buy_industry 9 7"}},
+        {{710}, {5}, 0, false, false, {"tips_dialog 3"}},  // page 20 mod 17
+        {{744, 711}, {}, 0, false, false, {}},             // Quit, then No
+        {{744, 710}, {}, 0, true, false, {}},
+        {{743, 710}, {}, 0, false, true, {}},
+        // After the screens' handlers, and without a question.
+        {{3},
+         {},
+         0,
+         true,
+         false,
+         {"fleet_dialog_event 3", "build_option_event 3", "toolbar_action 3", "info_panel_keys 3"}},
+        {{24},
+         {},
+         0,
+         false,
+         true,
+         {"fleet_dialog_event 24", "build_option_event 24", "toolbar_action 24",
+          "info_panel_keys 24"}},
+    };
+    for (const auto& c : cases) {
+        App app = running(f);
+        if (!c.box.empty()) app.game()->dialogs.push_back(message_box(c.box));
+        for (std::uint32_t id : c.ids)
+            app.dispatch_ui_events({click(id)});
+        EXPECT_EQ(app.front_end() != nullptr, c.front_end) << c.ids[0];
+        if (app.game()) {
+            EXPECT_EQ(app.game()->dialogs.size(), c.dialogs_left) << c.ids[0];
+        }
+        EXPECT_EQ(app.shell_requests.size(), c.quit ? 1u : 0u) << c.ids[0];
+        EXPECT_EQ(calls(app), c.want) << c.ids[0];
+    }
+    // The confirmation's text and buttons.
+    App app = running(f);
+    app.dispatch_ui_events({click(744)});
+    const Dialog& q = app.game()->dialogs.back();
+    EXPECT_EQ(q.title, "Quit");
+    EXPECT_EQ(q.text, "Are you sure you want to quit?\n\n(Unsaved games will be lost.)");
+    ASSERT_EQ(q.buttons.size(), 2u);
+    EXPECT_EQ(q.buttons[0].label, "Yes");
+    EXPECT_EQ(q.buttons[1].label, "No");
+}
+
+TEST(Routing, StartNewCompanyStepsOnlyWithItsDialogOnTop) {
+    Fixture f;
+    App app = running(f);
+    Dialog form;
+    form.kind = DIALOG_START_COMPANY;
+    app.game()->dialogs.push_back(form);
+    app.dispatch_ui_events({click(720), click(721), click(722), click(723), click(726)});
+    EXPECT_EQ(calls(app), (Calls{"capital_step -1", "capital_step 1", "capital_preview -1",
+                                 "capital_preview 1", "found_company"}));
+    app.game()->dialogs.back().kind = DIALOG_ANNUAL_REPORT;
+    const auto rebuilds = app.rebuilds;
+    app.dispatch_ui_events({click(720), click(732)});
+    EXPECT_EQ(calls(app), Calls{});
+    EXPECT_EQ(app.rebuilds, rebuilds + 2);
+    EXPECT_EQ(app.game()->dialogs.back().page, 2u);
+}
+
+TEST(Routing, SpeedAndRulesetGoThroughTheSessionInANetworkGame) {
+    Fixture f;
+    for (const bool network : {false, true}) {
+        App app = running(f);
+        app.overlay = OverlayWindow::Options;
+        GameSession& g = *app.game();
+        if (network) {
+            g.mp = std::make_unique<MpGame>();
+            g.mp->seats = {{"a", "", 1}, {"b", "", 2}};
+        }
+        const std::uint8_t speed = g.world.speed;
+        app.dispatch_ui_events({click(8941), click(21)});
+        app.overlay = OverlayWindow::None;
+        app.on_key(KeyCode::Equal, true, false, "=");  // the speed key goes the same road
+        if (network) {
+            EXPECT_EQ(g.mp->outgoing.size(), 3u);
+            EXPECT_EQ(g.world.fix_bits(), 0u);
+            EXPECT_EQ(g.world.speed, speed);
+        } else {
+            EXPECT_EQ(g.world.fix_bits(), 0x7fffu);
+            EXPECT_EQ(g.world.speed, speed + 2);
+        }
+        EXPECT_EQ(app.config.ruleset, 0x7fffu);
+    }
+}
+
+TEST(FrontEnd, ScreensAndSetupCommands) {
+    Fixture f;
+    const struct {
+        std::uint32_t id;
+        Calls want;
+        MenuScreen screen;
+    } cases[] = {
+        {400, {"open_front_end_screen 1"}, 1},
+        {404, {"open_front_end_screen 8"}, 8},
+        {480, {"open_front_end_screen 4"}, 4},
+        {415, {"editor_start true"}, 0},
+        {432, {"set_difficulty_preset 432"}, 0},
+        {473, {"step_computer_revenue true"}, 0},
+        {452, {"select_setup_map 0"}, 0},
+        {495, {"start_campaign_scenario"}, 0},
+        {20, {}, 0},  // the game's buttons do nothing here
+        {12, {}, 0},  // Escape of the main menu: the program ends
+    };
+    for (const auto& c : cases) {
+        App app = f.app();
+        app.dispatch_ui_events({click(c.id)});
+        EXPECT_EQ(calls(app), c.want) << c.id;
+        ASSERT_TRUE(app.front_end()) << c.id;
+        EXPECT_EQ(app.front_end()->menu_screen, c.screen) << c.id;
+        EXPECT_EQ(app.shell_requests.size(), c.id == 12 ? 1u : 0u) << c.id;
+    }
+    App app = f.app();
+    app.dispatch_ui_events({click(497)});
+    EXPECT_EQ(app.overlay, OverlayWindow::Options);
+}
+
+TEST(Values, ListPicksByIdAndTheirCues) {
+    Fixture f;
+    App app = running(f);
+    Dialog train;
+    train.kind = DIALOG_TRAIN_WINDOW;
+    app.game()->dialogs.push_back(train);
+    app.click_dispatch = true;
+    app.dispatch_ui_events(
+        {{ui::UiEventKind::Changed, 5161, 4}, {ui::UiEventKind::Changed, 120, 6}});
+    EXPECT_EQ(app.game()->dialogs.back().selections, (std::array<std::uint64_t, 2>{0, 4}));
+    EXPECT_EQ(calls(app), (Calls{"options_row_command 1 5161", "info_row_activate 6"}));
+    EXPECT_EQ(cues(app, 2), 2u);
+    app.click_dispatch = false;
+    app.audio_requests.clear();
+    app.dispatch_ui_events(
+        {{ui::UiEventKind::Changed, 8100, 2}, {ui::UiEventKind::Changed, 120, 1}});
+    EXPECT_EQ(calls(app), Calls{"options_row_command 1 8100"});  // 120 by keys does nothing
+    EXPECT_EQ(cues(app, 3), 1u);
+    EXPECT_EQ(app.audio_requests.size(), 1u);
+}
+
+TEST(Pictures, RadarCentreAndReportsHover) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    g.save_thumbnail = RadarImage{};
+    g.save_thumbnail->width = 64;
+    g.save_thumbnail->height = 48;
+    app.dispatch_ui_events({picture(320, 0.5f, 0.5f)});
+    EXPECT_EQ(g.camera.x, 32.0f);
+    EXPECT_EQ(g.camera.y, 24.0f);
+    Dialog reports;
+    reports.kind = DIALOG_REPORTS;
+    g.dialogs.push_back(reports);
+    app.dispatch_ui_events({picture(14090, 0.25f, 0.0f)});
+    EXPECT_TRUE(g.dialogs.back().chart_hover);
+    EXPECT_EQ(g.dialogs.back().chart_hover_x, 0.25f);
+    EXPECT_TRUE(app.audio_requests.empty());  // pictures make no sound
+}
+
+void add_station(formats::Map& map, std::uint64_t id, std::int32_t x, std::int32_t y) {
+    using sim::StationRecord;
+    formats::Bytes bytes(StationRecord::size, 0);
+    const auto rec = sim::record_span<StationRecord>(map, bytes);
+    rec.set(StationRecord::station_x, x);
+    rec.set(StationRecord::station_y, y);
+    map.pool(StationRecord::pool).records.push_back({std::move(bytes), id});
+}
+
+TEST(NearestStation, TheEarlierOfEqualDistancesWins) {
+    Fixture f;
+    App app = running(f);
+    formats::Map& map = app.game()->world.sim->map;
+    add_station(map, 3, 5, 2);
+    add_station(map, 4, 1, 2);
+    add_station(map, 6, 3, 3);
+    const struct {
+        std::vector<std::int32_t> ids;
+        float px, py;
+        std::optional<std::pair<std::int32_t, float>> want;
+    } cases[] = {
+        {{3, 4}, 3, 2, std::pair{3, 4.0f}},  // both 2 tiles away
+        {{4, 3}, 3, 2, std::pair{4, 4.0f}},
+        {{0, -1, 9, 4, 6}, 3, 2.5f, std::pair{6, 0.25f}},
+        {{0, 9}, 3, 2, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nearest_station(c.ids, map, c.px, c.py), c.want) << c.ids[0];
+}
+
+}  // namespace
+}  // namespace kelbo::game

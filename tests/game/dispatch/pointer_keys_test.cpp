@@ -1,0 +1,371 @@
+// The pointer, the buttons, the wheel and the keys: who takes each of them.
+#include <gtest/gtest.h>
+
+#include "game/dispatch/app_input.hpp"
+#include "game/later/app_dispatch_later.hpp"
+
+#include "input_fixture.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+void move_to(App& app, std::pair<float, float> p) {
+    app.on_cursor_moved(p.first, p.second);
+}
+
+TEST(Pointer, TrackLaidFromThePressToTheReleaseUnlessAnotherButtonCancels) {
+    Fixture f;
+    for (const bool cancel : {false, true}) {
+        App app = running(f);
+        GameSession& g = *app.game();
+        g.tool = 0;
+        move_to(app, tile_point(app, 2, 3));
+        app.on_mouse_button(true, true);
+        EXPECT_EQ(g.drag_start, (Tile{2, 3}));
+        if (cancel) app.on_mouse_button(false, true);
+        move_to(app, tile_point(app, 5, 3));
+        (void)calls(app);
+        app.on_mouse_button(true, false);
+        const Calls laid{"update_build_hover 5,3", "apply_build_tool 0 2,3->5,3"};
+        EXPECT_EQ(calls(app), cancel ? Calls{} : laid);
+        EXPECT_FALSE(g.drag_start);
+        // The primary button never pans with a tool; another button does.
+        EXPECT_EQ(g.camera.x == 4.0f, !cancel);
+    }
+    // A press that began on a button lays nothing at its release.
+    App app = running(f);
+    app.game()->tool = 0;
+    move_to(app, tile_point(app, 2, 3));
+    app.ui.add_root(ui::Widget{}, {});
+    app.ui.hovered = 0;
+    app.on_mouse_button(true, true);
+    app.ui.hovered.reset();
+    (void)calls(app);
+    app.on_mouse_button(true, false);
+    EXPECT_EQ(calls(app), Calls{});
+}
+
+TEST(Pointer, AClickIsAtMostFivePixelsFromItsPress) {
+    EXPECT_TRUE(is_click({10, 10}, std::pair{13.0f, 14.0f}));
+    EXPECT_FALSE(is_click({10, 10}, std::pair{15.01f, 10.0f}));
+    EXPECT_TRUE(is_click({10, 10}, std::nullopt));
+    Fixture f;
+    const struct {
+        float dx, dy;
+        bool dialog;
+        Calls want;
+    } cases[] = {
+        {3.0f, 4.0f, false, {"terrain_info_dialog 2,3"}},
+        {5.01f, 0.0f, false, {}},
+        {0.0f, 0.0f, true, {}},  // a dialog open: nothing
+    };
+    for (const auto& c : cases) {
+        App app = running(f);
+        if (c.dialog) app.game()->dialogs.push_back(Dialog{});
+        const auto p = tile_point(app, 2, 3);
+        move_to(app, p);
+        app.on_mouse_button(false, true);
+        move_to(app, {p.first + c.dx, p.second + c.dy});
+        app.on_mouse_button(false, false);
+        EXPECT_EQ(calls(app), c.want) << c.dx;
+    }
+}
+
+TEST(Pointer, EditorHeightDragRaisesTheAnchorTile) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    g.editor = std::make_unique<EditorState>();
+    g.editor->tool = 1;  // height, dragging
+    const auto p = tile_point(app, 4, 4);
+    move_to(app, p);
+    EXPECT_EQ(g.editor->hover, (Tile{4, 4}));
+    (void)calls(app);
+    app.on_mouse_button(true, true);
+    EXPECT_EQ(calls(app), Calls{"editor_push_undo"});
+    const auto before = g.world.sim->map.elevation;
+    move_to(app, {p.first, p.second - 1.5f});  // under 2 pixels: nothing
+    EXPECT_EQ(g.world.sim->map.elevation, before);
+    move_to(app, {p.first, p.second - 20.0f});  // up raises
+    EXPECT_NE(g.world.sim->map.elevation, before);
+    EXPECT_TRUE(g.editor->scene_redraw);
+    app.on_mouse_button(true, false);
+    EXPECT_FALSE(g.editor->held);
+    // Another tool paints along the way.
+    g.editor->tool = 2;
+    move_to(app, tile_point(app, 1, 1));
+    (void)calls(app);
+    app.on_mouse_button(true, true);
+    move_to(app, tile_point(app, 2, 1));
+    EXPECT_EQ(calls(app), (Calls{"editor_apply_tool 1,1 true", "update_build_hover 2,1",
+                                 "editor_apply_tool 2,1 false"}));
+}
+
+TEST(Wheel, FirstOwnerTakesTheTurn) {
+    Fixture f;
+    const struct {
+        std::uint8_t dialog;  // 255 none
+        std::uint64_t dialog_page;
+        bool panel;
+        bool over_list_box;
+        float notches;
+        std::uint32_t zoom_speed;
+        Calls want;
+        float zoom;  // from 32
+        std::uint64_t scroll;
+    } cases[] = {
+        {DIALOG_REPORTS, 2, false, false, 0.5f, 100, {"reports_page_scroll -3 false"}, 32, 10},
+        {DIALOG_REPORTS, 0, false, false, 1, 100, {}, 32, 10},
+        {DIALOG_ENGINE_PURCHASE,
+         0,
+         false,
+         false,
+         -2,
+         100,
+         {"engine_list_navigate 5293", "engine_list_navigate 5293"},
+         32,
+         10},
+        {255, 0, true, false, 1, 100, {}, 32, 7},  // the panel scrolls, no zoom
+        {255, 0, false, true, 1, 100, {}, 32, 7},  // the list box scrolls
+        {255, 0, false, false, 1, 300, {}, 32 * 1.45f, 10},
+        {255, 0, false, false, -1, 25, {}, 32 / 1.0375f, 10},
+    };
+    for (const auto& c : cases) {
+        Config config;
+        config.gameplay.zoom_speed = c.zoom_speed;
+        App app = running(f, config);
+        GameSession& g = *app.game();
+        if (c.dialog != 255) {
+            Dialog d;
+            d.kind = c.dialog;
+            d.page = c.dialog_page;
+            g.dialogs.push_back(d);
+        }
+        g.info_scroll = 10;
+        g.list_box_first = 10;
+        if (c.panel) g.info_panel = 3;
+        if (c.over_list_box) {
+            app.ui.add_root(ui::Widget{}, {});
+            app.ui.hovered = 0;
+            app.list_box_node = 0;
+        }
+        app.on_wheel(c.notches);
+        EXPECT_EQ(calls(app), c.want) << c.notches;
+        EXPECT_NEAR(g.camera.zoom, c.zoom, 1e-3) << c.notches;
+        EXPECT_EQ(c.over_list_box ? g.list_box_first : g.info_scroll, c.scroll) << c.notches;
+    }
+}
+
+struct KeyPress {
+    KeyCode key;
+    std::optional<std::string> text = std::nullopt;
+    bool repeat = false;
+};
+
+void press(App& app, const KeyPress& k) {
+    app.on_key(k.key, true, k.repeat, k.text);
+    app.on_key(k.key, false, false, std::nullopt);
+}
+
+TEST(Keys, OwnerOrder) {
+    Fixture f;
+    enum class Setup {
+        Video,
+        Options,
+        LoadBrowser,
+        SaveBrowser,
+        Chat,
+        ChatUnderDialog,
+        Lobby,
+        FrontEnd,
+        Editor,
+        Game
+    };
+    const struct {
+        Setup setup;
+        KeyPress key;
+        Calls want;
+        std::size_t dialogs;
+    } cases[] = {
+        {Setup::Video, {KeyCode::Escape}, {}, 0},  // only stops the video
+        {Setup::Options,
+         {KeyCode::F5},
+         {"options_key_input " + std::to_string(int(KeyCode::F5)) + " false"},
+         0},
+        {Setup::LoadBrowser, {KeyCode::NumpadEnter}, {"load_selected_save"}, 0},
+        {Setup::LoadBrowser, {KeyCode::Enter, std::nullopt, true}, {}, 0},
+        {Setup::SaveBrowser, {KeyCode::KeyA, "a"}, {}, 0},
+        {Setup::SaveBrowser, {KeyCode::Enter}, {"save_from_browser "}, 0},
+        {Setup::SaveBrowser, {KeyCode::Delete}, {"saves_browser_command 9002"}, 0},
+        {Setup::Chat, {KeyCode::KeyT, "t"}, {}, 0},  // opens the chat, not the trains panel
+        {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {"toggle_info_tab 2"}, 1},
+        {Setup::Lobby, {KeyCode::Enter}, {"multiplayer_menu_command 15015"}, 0},
+        {Setup::FrontEnd, {KeyCode::F10}, {}, 0},  // the Options binding on every screen
+        {Setup::Editor,
+         {KeyCode::Escape},
+         {"editor_key " + std::to_string(int(KeyCode::Escape))},
+         0},
+        {Setup::Editor, {KeyCode::KeyA, "a", true}, {}, 0},  // repeats dropped without a modal
+        {Setup::Game, {KeyCode::F1}, {"tips_dialog 0"}, 0},
+        {Setup::Game, {KeyCode::Escape}, {}, 1},  // the File menu
+        {Setup::Game, {KeyCode::KeyF}, {"toggle_info_tab 0"}, 0},
+    };
+    for (const auto& c : cases) {
+        App app = c.setup == Setup::FrontEnd || c.setup == Setup::Lobby ? f.app() : running(f);
+        GameSession* g = app.game();
+        switch (c.setup) {
+            case Setup::Video:
+                app.intro_video.player.emplace();
+                break;
+            case Setup::Options:
+                app.overlay = OverlayWindow::Options;
+                break;
+            case Setup::LoadBrowser:
+            case Setup::SaveBrowser:
+                app.overlay = OverlayWindow::SaveLoad;
+                app.saves_browser_saving = c.setup == Setup::SaveBrowser;
+                break;
+            case Setup::ChatUnderDialog:
+                g->dialogs.push_back(Dialog{});
+                [[fallthrough]];
+            case Setup::Chat:
+                g->mp = std::make_unique<MpGame>();
+                break;
+            case Setup::Lobby:
+                app.lobby = std::make_unique<Lobby>();
+                break;
+            case Setup::Editor:
+                g->editor = std::make_unique<EditorState>();
+                break;
+            default:
+                break;
+        }
+        press(app, c.key);
+        EXPECT_EQ(calls(app), c.want) << int(c.key.key) << " " << int(c.setup);
+        if (app.game()) {
+            EXPECT_EQ(app.game()->dialogs.size(), c.dialogs) << int(c.key.key);
+        }
+        EXPECT_TRUE(app.held_keys.empty());
+        if (c.setup == Setup::Video) {
+            EXPECT_TRUE(app.shell_requests.empty());
+        }
+        if (c.setup == Setup::Chat) {
+            EXPECT_TRUE(g->mp->chat_open);
+        }
+        if (c.setup == Setup::FrontEnd) {
+            EXPECT_EQ(app.overlay, OverlayWindow::Options);
+        }
+        if (c.setup == Setup::SaveBrowser && c.key.text) {
+            EXPECT_EQ(app.save_name, "a");
+        }
+    }
+}
+
+TEST(Keys, ChatLinesAndTheirNetworkSend) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    g.mp = std::make_unique<MpGame>();
+    press(app, {KeyCode::Enter});
+    ASSERT_TRUE(g.mp->chat_open);
+    press(app, {KeyCode::Space, "  "});
+    press(app, {KeyCode::NumpadEnter});  // only white space: not sent
+    EXPECT_FALSE(g.mp->chat_open);
+    EXPECT_TRUE(g.mp->chat_sent.empty());
+    press(app, {KeyCode::Tab});
+    press(app, {KeyCode::KeyH, "h\x7f"});
+    press(app, {KeyCode::KeyI, "i"});
+    press(app, {KeyCode::Backspace});
+    press(app, {KeyCode::KeyO, "o"});
+    press(app, {KeyCode::NumpadEnter});
+    EXPECT_EQ(g.mp->chat_sent, std::vector<std::string>{"ho"});
+    ASSERT_EQ(g.mp->chat_lines.size(), 1u);
+    EXPECT_EQ(g.mp->chat_lines[0].sender, app.config.network.player_name);
+}
+
+TEST(Keys, TextLinesStopAtTheirLimits) {
+    Fixture f;
+    const struct {
+        const char* line;
+        std::size_t limit;
+    } cases[] = {{"connect", 40}, {"name", 30}, {"description", 250}, {"chat", 200}};
+    for (const auto& c : cases) {
+        App app = f.app();
+        app.lobby = std::make_unique<Lobby>();
+        Lobby& l = *app.lobby;
+        const std::string line = c.line;
+        std::string* field = &l.chat_line;
+        if (line == "connect") {
+            l.connect_open = true;
+            field = &l.connect_address;
+        } else if (line != "chat") {
+            l.profile.emplace();
+            l.profile->description_focused = line == "description";
+            field = l.profile->description_focused ? &l.profile->description : &l.profile->name;
+        }
+        *field = std::string(c.limit - 1, 'x');
+        press(app, {KeyCode::KeyA, "ab"});
+        EXPECT_EQ(field->size(), c.limit) << line;
+        press(app, {KeyCode::KeyC, "c"});
+        EXPECT_EQ(field->size(), c.limit) << line;
+    }
+    // The profile editor's portrait wraps, Tab moves the focus.
+    App app = f.app();
+    app.lobby = std::make_unique<Lobby>();
+    app.lobby->profile.emplace();
+    press(app, {KeyCode::ArrowLeft});
+    EXPECT_EQ(app.lobby->profile->portrait, 40u);
+    press(app, {KeyCode::Tab});
+    press(app, {KeyCode::KeyD, "d"});
+    EXPECT_EQ(app.lobby->profile->description, "d");
+    press(app, {KeyCode::Escape});
+    EXPECT_EQ(calls(app), Calls{"multiplayer_menu_command 15007"});
+}
+
+TEST(Keys, ARepeatedSaveKeySavesOnce) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    press(app, {KeyCode::F5});
+    ASSERT_TRUE(g.status_text);
+    g.status_text.reset();
+    press(app, {KeyCode::F5, std::nullopt, true});
+    EXPECT_FALSE(g.status_text);
+    // Ctrl with a panel key opens no panel.
+    app.ctrl_held = true;
+    press(app, {KeyCode::KeyF, "f"});
+    EXPECT_EQ(calls(app), Calls{});
+}
+
+TEST(Keys, InformationPanelKeys) {
+    Fixture f;
+    const struct {
+        std::uint8_t panel;
+        KeyCode key;
+        Calls want;
+        std::uint64_t scroll;  // from 20
+    } cases[] = {
+        {5, KeyCode::Backspace, {"open_info_panel 4 0"}, 0},
+        {15, KeyCode::ArrowLeft, {"info_cycle_player -1"}, 20},
+        {3, KeyCode::ArrowRight, {"info_cycle_company 1"}, 20},
+        {3, KeyCode::Home, {}, 0},  // scrolls to the top instead of reframing
+        {3, KeyCode::PageUp, {}, 10},
+        {3, KeyCode::KeyT, {"toggle_info_tab 2"}, 20},
+    };
+    for (const auto& c : cases) {
+        App app = running(f);
+        GameSession& g = *app.game();
+        g.info_panel = c.panel;
+        g.info_scroll = 20;
+        const render::Camera camera = g.camera;
+        press(app, {c.key});
+        EXPECT_EQ(calls(app), c.want) << int(c.key);
+        EXPECT_EQ(g.info_scroll, c.scroll) << int(c.key);
+        EXPECT_EQ(g.camera.x, camera.x) << int(c.key);
+    }
+}
+
+}  // namespace
+}  // namespace kelbo::game

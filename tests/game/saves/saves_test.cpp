@@ -1,0 +1,292 @@
+#include "game/saves/saves.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+
+#include "game/saves/png.hpp"
+#include "support/temp_dir.hpp"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
+namespace kelbo::game {
+namespace {
+
+namespace fs = std::filesystem;
+using support::read_file;
+using support::TempDir;
+
+std::vector<std::uint8_t> bytes_of(std::string_view s) {
+    return {s.begin(), s.end()};
+}
+
+SaveMeta meta_of(std::string scenario, std::uint64_t saved_at, SaveKind kind = SaveKind::Manual) {
+    SaveMeta m;
+    m.version = 1;
+    m.kind = kind;
+    m.scenario = std::move(scenario);
+    m.saved_at = saved_at;
+    return m;
+}
+
+SaveThumbnail small_thumbnail(std::uint8_t shade) {
+    SaveThumbnail t{3, 2, {}};
+    for (int i = 0; i < 6; ++i)
+        t.pixels.insert(t.pixels.end(), {shade, std::uint8_t(i), 7});
+    return t;
+}
+
+void set_mtime(const fs::path& p, std::int64_t seconds) {
+    const std::chrono::sys_seconds when{std::chrono::seconds(seconds)};
+    fs::last_write_time(p, std::chrono::file_clock::from_sys(when));
+}
+
+std::vector<std::string> names(const std::vector<SaveEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        out.push_back(e.name);
+    return out;
+}
+
+std::vector<fs::path> folder_files(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Saves, ASetIsWrittenAndReadBack) {
+    TempDir t("saves");
+    const fs::path folder = t / "deep/saves";
+    const auto gam =
+        save_game(folder, "My Line", bytes_of("image"), meta_of("Lakes", 100), small_thumbnail(9));
+    ASSERT_TRUE(gam.has_value()) << gam.error().message();
+    EXPECT_EQ(*gam, folder / "My Line.GAM");
+    EXPECT_EQ(read_file(*gam), "image");
+    EXPECT_EQ(SaveMeta::parse(read_file(folder / "My Line.toml")), meta_of("Lakes", 100));
+    EXPECT_EQ(read_thumbnail(*gam), small_thumbnail(9));
+    EXPECT_EQ(folder_files(folder),
+              (std::vector<fs::path>{"My Line.GAM", "My Line.png", "My Line.toml"}));
+
+    // Saved again without a picture: the old one does not stay behind.
+    ASSERT_TRUE(save_game(folder, "My Line", bytes_of("two"), meta_of("Lakes", 200), std::nullopt));
+    EXPECT_EQ(folder_files(folder), (std::vector<fs::path>{"My Line.GAM", "My Line.toml"}));
+    EXPECT_EQ(read_thumbnail(*gam), std::nullopt);
+
+    EXPECT_FALSE(save_game(folder, "../escape", bytes_of("x"), SaveMeta{}, std::nullopt));
+    EXPECT_FALSE(fs::exists(t / "deep/escape.GAM"));
+}
+
+TEST(Saves, ListingFiltersAndOrder) {
+    TempDir t("saves");
+    const fs::path f = t.path();
+    auto set = [&](std::string_view name, std::string_view toml, std::int64_t mtime) {
+        const fs::path gam = t.write(std::string(name) + ".GAM", "g");
+        if (!toml.empty()) t.write(std::string(name) + ".toml", toml);
+        set_mtime(gam, mtime);
+    };
+    set("b_same", "saved_at = 500", 10);
+    set("a_same", "saved_at = 500", 10);
+    set("newest", "saved_at = 900", 10);
+    set("no_meta", "", 700);
+    set("bad_kind", "kind = \"Manual\"\nsaved_at = 999", 600);
+    set("zero", "saved_at = 0", 800);
+    set("ab", "saved_at = 500", 10);
+    set("old", "saved_at = 5", 10);
+    set_mtime(t.write("x.Gam", ""), 1);
+    t.mkdir("y.GAM");
+    t.write("z.GAM.bak", "");
+    t.write(".gam", "");
+    t.write("orphan.toml", "saved_at = 1000");
+    t.write("orphan.png", "");
+
+    const auto entries = list_saves(f);
+    EXPECT_EQ(names(entries), (std::vector<std::string>{"newest", "zero", "no_meta", "bad_kind",
+                                                        "a_same", "ab", "b_same", "old", "x"}));
+    EXPECT_FALSE(entries[2].meta.has_value());
+    EXPECT_FALSE(entries[3].meta.has_value());
+    ASSERT_TRUE(entries[1].meta.has_value());
+    EXPECT_EQ(entries[1].modified, 800u);
+    EXPECT_TRUE(list_saves(t / "missing").empty());
+}
+
+#ifndef _WIN32
+TEST(Saves, AFolderOrAPipeBesideASaveIsNoMetadataOrPicture) {
+    TempDir t("saves");
+    t.write("a.GAM", "g");
+    t.mkdir("a.toml");
+    t.write("b.GAM", "g");
+    ASSERT_EQ(::mkfifo((t / "b.toml").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((t / "b.png").c_str(), 0600), 0);
+    const auto entries = list_saves(t.path());  // must not wait on the pipe
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].meta.has_value());
+    EXPECT_FALSE(entries[1].meta.has_value());
+    EXPECT_EQ(read_thumbnail(t / "b.GAM"), std::nullopt);
+}
+#endif
+
+TEST(Saves, DeletingASetRemovesItsFiles) {
+    TempDir t("saves");
+    ASSERT_TRUE(save_game(t.path(), "s", bytes_of("g"), SaveMeta{}, small_thumbnail(1)));
+    const auto entries = list_saves(t.path());
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_TRUE(delete_save(entries[0]).has_value());
+    EXPECT_TRUE(fs::is_empty(t.path()));
+    const auto again = delete_save(entries[0]);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().context, entries[0].path.string());
+}
+
+std::vector<std::string> autosaves_after(const std::vector<std::string>& existing,
+                                         std::uint32_t keep, const fs::path& folder) {
+    for (const std::string& stem : existing)
+        EXPECT_TRUE(save_game(folder, stem, bytes_of(stem), meta_of(stem, 0, SaveKind::Auto),
+                              std::nullopt));
+    const auto written =
+        autosave(folder, keep, bytes_of("new"), meta_of("new", 0, SaveKind::Auto), std::nullopt);
+    EXPECT_TRUE(written.has_value());
+    std::vector<std::string> left = names(list_saves(folder));
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+TEST(Saves, AutosavesAreNumberedAndPrunedByNumber) {
+    struct Case {
+        std::vector<std::string> existing;
+        std::uint32_t keep;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {{}, 3, {"autosave-0001"}},
+        {{"autosave-0001", "autosave-0002", "autosave-0003", "autosave-0004", "autosave-0005"},
+         5,
+         {"autosave-0002", "autosave-0003", "autosave-0004", "autosave-0005", "autosave-0006"}},
+        {{"autosave-0001", "autosave-0002"}, 0, {"autosave-0003"}},
+        {{"autosave-0009", "autosave-0010", "autosave-0002"},
+         9,
+         {"autosave-0002", "autosave-0009", "autosave-0010", "autosave-0011"}},
+        {{"autosave-9999"}, 5, {"autosave-10000", "autosave-9999"}},
+    };
+    for (const Case& c : cases) {
+        TempDir t("autosave");
+        EXPECT_EQ(autosaves_after(c.existing, c.keep, t.path()), c.left) << c.keep;
+    }
+}
+
+TEST(Saves, PruningLeavesAManualSaveWithAnAutosaveName) {
+    TempDir t("autosave");
+    ASSERT_TRUE(
+        save_game(t.path(), "autosave-0001", bytes_of("mine"), meta_of("mine", 1), std::nullopt));
+    t.write("autosave-0002.GAM", "no metadata");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(
+            autosave(t.path(), 1, bytes_of("a"), meta_of("a", 0, SaveKind::Auto), std::nullopt));
+    std::vector<std::string> left = names(list_saves(t.path()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"autosave-0001", "autosave-0002", "autosave-0005"}));
+    EXPECT_EQ(read_file(t / "autosave-0001.GAM"), "mine");
+}
+
+// Replaces the set "s" (old image, metadata and picture) by a new one staged
+// beside it, stopping after `steps` file operations as a kill would.
+void replace_stopping_after(const fs::path& folder, std::size_t steps, bool new_thumbnail) {
+    const fs::path gam = folder / "s.GAM";
+    ASSERT_TRUE(stage_atomic(gam, bytes_of("new image")));
+    ASSERT_TRUE(stage_atomic(folder / "s.toml", bytes_of(*meta_of("new image", 2).to_toml())));
+    if (new_thumbnail) {
+        auto png = encode_png(PngImage{3, 2, PngColor::Rgb, 8, small_thumbnail(2).pixels});
+        ASSERT_TRUE(stage_atomic(folder / "s.png", *png));
+    }
+    const auto plan = save_commit_steps(gam, new_thumbnail);
+    ASSERT_LE(steps, plan.size());
+    for (std::size_t i = 0; i < steps; ++i)
+        ASSERT_TRUE(run_save_commit_step(plan[i]));
+}
+
+TEST(Saves, ASaveStoppedBetweenItsRenamesListsAWholeSet) {
+    for (const bool new_thumbnail : {true, false}) {
+        for (std::size_t steps = 0; steps <= (new_thumbnail ? 5u : 4u); ++steps) {
+            TempDir t("stopped");
+            ASSERT_TRUE(save_game(t.path(), "s", bytes_of("old image"), meta_of("old image", 1),
+                                  small_thumbnail(1)));
+            replace_stopping_after(t.path(), steps, new_thumbnail);
+            const auto entries = list_saves(t.path());
+            ASSERT_EQ(entries.size(), 1u);
+            const std::string image = read_file(entries[0].path);
+            ASSERT_TRUE(image == "old image" || image == "new image") << image;
+            // Metadata and picture, when there, belong to the image beside them.
+            if (entries[0].meta) {
+                EXPECT_EQ(entries[0].meta->scenario, image) << steps;
+            }
+            if (auto thumb = read_thumbnail(entries[0].path)) {
+                EXPECT_EQ(*thumb, small_thumbnail(image == "old image" ? 1 : 2)) << steps;
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+[[noreturn]] void save_with_file_size_limit(const fs::path& folder) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    const std::vector<std::uint8_t> big(65536, 0xAB);
+    std::exit(save_game(folder, "s", big, meta_of("new", 2), small_thumbnail(2)) ? 1 : 0);
+}
+
+TEST(Saves, AWriteFailingPartWayLeavesTheOldSet) {
+    TempDir t("partway");
+    ASSERT_TRUE(save_game(t.path(), "s", bytes_of("old"), meta_of("old", 1), small_thumbnail(1)));
+    EXPECT_EXIT(save_with_file_size_limit(t.path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file(t / "s.GAM"), "old");
+    EXPECT_EQ(SaveMeta::parse(read_file(t / "s.toml")), meta_of("old", 1));
+    EXPECT_EQ(read_thumbnail(t / "s.GAM"), small_thumbnail(1));
+    EXPECT_EQ(folder_files(t.path()), (std::vector<fs::path>{"s.GAM", "s.png", "s.toml"}));
+}
+#endif
+
+std::vector<std::uint8_t> png_file(const PngImage& image) {
+    return *encode_png(image);
+}
+
+TEST(Saves, OnlyEightBitRgbThumbnailsAreReadBack) {
+    TempDir t("thumbs");
+    const fs::path gam = t / "s.GAM";
+    auto write_png = [&](std::span<const std::uint8_t> bytes) {
+        t.write("s.png", std::string(bytes.begin(), bytes.end()));
+    };
+    const std::vector<std::uint8_t> rgb16(3 * 2 * 6, 0x11);
+    const std::vector<std::uint8_t> rgba(3 * 2 * 4, 0x22);
+    const std::vector<std::uint8_t> gray(3 * 2, 0x33);
+    for (const PngImage& refused :
+         {PngImage{3, 2, PngColor::Rgb, 16, rgb16}, PngImage{3, 2, PngColor::Rgba, 8, rgba},
+          PngImage{3, 2, PngColor::Gray, 8, gray},
+          PngImage{THUMBNAIL_MAX_SIDE + 1, 1, PngColor::Rgb, 8,
+                   std::vector<std::uint8_t>((THUMBNAIL_MAX_SIDE + 1) * 3)}}) {
+        write_png(png_file(refused));
+        EXPECT_EQ(read_thumbnail(gam), std::nullopt);
+    }
+    std::vector<std::uint8_t> good =
+        png_file(PngImage{3, 2, PngColor::Rgb, 8, small_thumbnail(5).pixels});
+    write_png(good);
+    EXPECT_EQ(read_thumbnail(gam), small_thumbnail(5));
+    write_png(std::span(good).first(good.size() - 20));
+    EXPECT_EQ(read_thumbnail(gam), std::nullopt);
+    t.write("s.png", "not a picture");
+    EXPECT_EQ(read_thumbnail(gam), std::nullopt);
+}
+
+TEST(Saves, ThumbnailFromRgbaDropsAlpha) {
+    const std::vector<std::uint8_t> rgba = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(thumbnail_rgb(2, 1, rgba), (SaveThumbnail{2, 1, {1, 2, 3, 5, 6, 7}}));
+}
+
+}  // namespace
+}  // namespace kelbo::game

@@ -1,0 +1,108 @@
+// Runs under a virtual X server (see tests/game/CMakeLists.txt): the game's
+// own window on a synthetic installation, through the real event loop passes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+
+#include <filesystem>
+#include "game/window/event_loop.hpp"
+#include "install_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kelbo::game {
+namespace {
+
+// The environment a test hands the game: these variables and no others.
+auto env_from(const std::map<std::string, std::string>& vars) {
+    return [&vars](std::string_view name) -> std::optional<std::string> {
+        auto it = vars.find(std::string(name));
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
+    support::TempDir dir("shell-window");
+    kelbo::test::write_install(dir.path() / "kb3");
+    const auto config_file = dir.path() / "config.toml";
+    std::map<std::string, std::string> vars{{"KELBO_CONFIG", config_file.string()},
+                                            {"KELBO_SAVES", (dir.path() / "saves").string()}};
+    std::optional<std::string> exit_error;
+    {
+        EventLoopHandler handler;
+        handler.env = env_from(vars);
+        handler.audio_host = [] {
+            audio::AudioHost host = audio::default_audio_host();
+            host.start_engine =
+                []() -> std::expected<std::unique_ptr<audio::AudioEngine>, std::string> {
+                return std::unexpected(std::string("no sound in this test"));
+            };
+            return host;
+        };
+        launch_request::OpenGame launch;
+        launch.launch.game_dir = dir.path() / "kb3";
+        launch.launch.config.display.vsync = false;
+        launch.skin = ui::Skin::fallback();
+        handler.launch = std::move(launch);
+        handler.resume();
+        ASSERT_TRUE(handler.graphics.has_value()) << handler.exit_error.value_or("");
+        ASSERT_TRUE(handler.app.has_value());
+        EXPECT_GE(handler.app->window_width, 320u);
+
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_TRUE(run_pass(handler));
+        EXPECT_GE(handler.graphics->render.ui_renderer.frame_counter(), 3u);
+
+        Config wanted = handler.app->config;
+        wanted.ui_scale = 150;
+        handler.app->shell_requests.push_back(SaveConfigRequest{wanted});
+        ASSERT_TRUE(run_pass(handler));
+        auto saved = Config::load(config_file);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->ui_scale, 150u);
+
+        // SDL turns the signal into its quit event: the loop ends like a close.
+        std::raise(SIGTERM);
+        EXPECT_FALSE(run_pass(handler));
+        exit_error = handler.exit_error;
+    }
+    SDL_Quit();
+    EXPECT_EQ(exit_error, std::nullopt);
+}
+
+TEST(GameWindowUnderX, AFirstRunStaysOnTheGameFolderScreenAndEndsOnSigterm) {
+    support::TempDir dir("shell-first-run");
+    std::filesystem::create_directories(dir.path() / "home");
+    std::map<std::string, std::string> vars{
+        {"HOME", (dir.path() / "home").string()},
+        {"KELBO_CONFIG", (dir.path() / "config.toml").string()}};
+    std::optional<std::string> exit_error;
+    {
+        EventLoopHandler handler;
+        handler.env = env_from(vars);
+        GameFolderParams params;
+        params.config.display.vsync = false;
+        params.config_path = dir.path() / "config.toml";
+        params.search_roots = SearchRoots{};  // nothing installed on this machine
+        handler.launch = launch_request::FolderScreen{std::move(params)};
+        handler.resume();
+        ASSERT_TRUE(handler.graphics.has_value()) << handler.exit_error.value_or("");
+        ASSERT_TRUE(handler.folder_screen.has_value());
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_TRUE(run_pass(handler));
+        EXPECT_TRUE(handler.folder_screen.has_value());
+        EXPECT_FALSE(handler.app.has_value());
+        EXPECT_TRUE(handler.graphics->render.folder_ui_renderer.has_value());
+        std::raise(SIGTERM);
+        EXPECT_FALSE(run_pass(handler));
+        exit_error = handler.exit_error;
+    }
+    SDL_Quit();
+    EXPECT_EQ(exit_error, std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config.toml"));
+}
+
+}  // namespace
+}  // namespace kelbo::game

@@ -1,0 +1,45 @@
+#include "sim/core/counters.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kelbo::sim;
+
+TEST(StepCounters, CountsPerStepAndOrdersByBytes) {
+    StepCounters c;
+    EXPECT_EQ(c.count("day_end"), 0u);
+    for (int i = 0; i < 3; ++i)
+        record_step(c, "day_end");
+    record_step(c, "lot_expiry_scan");
+    record_step(c, "lot_expiry");
+    record_step(c, "Zeta");  // upper case sorts before lower case by bytes
+    EXPECT_EQ(c.count("day_end"), 3u);
+    EXPECT_EQ(c.counts.size(), 4u);
+    std::vector<std::string> keys;
+    for (const auto& [k, n] : c.counts)
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Zeta", "day_end", "lot_expiry", "lot_expiry_scan"}));
+}
+
+TEST(DeviationNotes, KeepsFirstTextsAndCountsHits) {
+    DeviationNotes d;
+    EXPECT_EQ(d.find("player_persona_texts"), nullptr);
+    note_deviation(d, "player_persona_texts", "first note", "first ref");
+    note_deviation(d, "player_persona_texts", "second note", "second ref");
+    const DeviationNote* n = d.find("player_persona_texts");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->note, "first note");
+    EXPECT_EQ(n->reference, "first ref");
+    EXPECT_EQ(n->hits, 2u);
+    // Copies are independent (undo and probing copies roll counts back).
+    DeviationNotes copy = d;
+    note_deviation(d, "pool_grow", "x", "y");
+    EXPECT_NE(copy, d);
+    EXPECT_EQ(copy.notes.size(), 1u);
+}
+
+}  // namespace
