@@ -15,11 +15,14 @@ if(KELBO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kelbo_library(<dir-name> [EXCLUDE <files>...] [DEPS <targets>...]): one
-# library per source directory, built from every .cpp below it but the
-# EXCLUDE ones (paths relative to the directory), namespace kelbo::<dir-name>.
+# kelbo_library(<dir-name> [EXCLUDE <files>...] [UNITY_SKIP <files>...]
+# [DEPS <targets>...]): one library per source directory, built from every
+# .cpp below it but the EXCLUDE ones (paths relative to the directory),
+# namespace kelbo::<dir-name>. The UNITY_SKIP files keep a file-local name
+# that another file of their batch also uses, so a unity build compiles them
+# on their own.
 function(kelbo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;UNITY_SKIP" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex ${ARG_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -29,15 +32,24 @@ function(kelbo_library name)
   target_include_directories(kelbo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kelbo_${name} PUBLIC fmt::fmt ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY KELBO_LIBRARIES kelbo::${name})
+  foreach(skip ${ARG_UNITY_SKIP})
+    set_source_files_properties(${skip} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  kelbo_unity(kelbo_${name})
 endfunction()
 
 # kelbo_unity(<target>): with KELBO_UNITY, the target's files are compiled
-# eight to a file. Under the sanitizers a test file's time goes mostly to the
-# inline code of the headers it uses (GoogleTest's above all), which each
-# batch then compiles once.
+# eight to a file. Under the sanitizers a file's time goes mostly to the
+# inline code of the headers it uses (GoogleTest's above all in the tests),
+# which each batch then compiles once. Two files of one batch must not give
+# one file-local name two meanings: a clash fails to compile, and a name an
+# earlier file defines must not take the place of the one a later file means.
 function(kelbo_unity target)
   if(KELBO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a batch every file is an included one, so the warning about types of
+    # an anonymous namespace used in a header no longer tells anything.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
