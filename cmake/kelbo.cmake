@@ -49,7 +49,7 @@ function(kelbo_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # In a batch every file is an included one, so the warning about types of
     # an anonymous namespace used in a header no longer tells anything.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -71,7 +71,9 @@ function(kelbo_tests name)
   # ctest starts the program once per test. Linked position-dependent, it
   # needs no start-up relocation of its millions of sanitizer data pointers,
   # which otherwise costs more than most tests take to run.
-  target_link_options(${target} PRIVATE -no-pie)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   if(KELBO_SANITIZE)
     # Test bodies are straight-line assertions: optimising them under the
     # sanitizers doubles their compile time and buys nothing at run time.

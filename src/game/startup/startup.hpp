@@ -1,7 +1,6 @@
 #pragma once
-// The startup folder. The program's start-up: the command line and its values,
-// the settings, the set-path action, the game folder and the hand-over to the
-// window or the screenshot mode.
+// The startup folder: the program's start-up (this header) and the command
+// line with the checks of its values (cli.hpp, cli_values.hpp).
 //
 // The program's start-up: the command line, the settings, the `set-path`
 // action, the game folder, and the hand-over to the window or the

@@ -1,8 +1,7 @@
 #pragma once
-// The world folder. The World, the one object through which the program
-// touches the simulation, with the Sim it owns: its commands and their text
-// form, its finance, save and scenario-option operations, and the notices it
-// appends for the interface.
+// The world folder: the World and its Sim (this header, with their
+// operations in world_*.cpp), the command vocabulary and its text form
+// (command.hpp, command_text.hpp) and the notice record (notice.hpp).
 //
 // The World, the one object through which the program touches the
 // simulation, and the Sim, the running simulation state it owns.
