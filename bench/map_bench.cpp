@@ -1,5 +1,7 @@
 // Reading and writing a full-size 0x2348 map image (4096 x 4096 tiles, about
-// 200 MB), beside a plain copy of the same bytes as the yardstick.
+// 200 MB), beside a plain copy of the same bytes as the yardstick; and a
+// small hostile image whose pools announce a million used slots of records
+// of no bytes each, which must parse as fast as its bitmaps can be read.
 #include <benchmark/benchmark.h>
 
 #include "formats/map.hpp"
@@ -63,7 +65,32 @@ void BM_ToBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image().size()));
 }
 
+void BM_ParseMillionsOfEmptyRecords(benchmark::State& state) {
+    using kelbo::formats::POOL_SECTION_HEADER_LEN;
+    using kelbo::support::MapBlock;
+    kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, 1, 1);
+    const auto slots = static_cast<std::uint32_t>(kelbo::formats::MAX_POOL_SLOTS);
+    for (std::size_t p = 0; p < kelbo::formats::POOL_COUNT; ++p) {
+        const auto pool = static_cast<MapPool>(p);
+        b.record_size(pool, 0).slots(pool, slots);
+        b.poke(MapBlock::pool(pool), POOL_SECTION_HEADER_LEN, Bytes((slots + 8) / 8, 0));
+    }
+    const Bytes file = b.build();
+    std::size_t held = 0;
+    for (auto _ : state) {
+        auto m = Map::parse(file);
+        held = 0;
+        for (const auto& pool : m->pools)
+            held += pool.bitmap.size() + pool.records.size();
+        benchmark::DoNotOptimize(held);
+    }
+    state.counters["used_slots"] = static_cast<double>(kelbo::formats::POOL_COUNT * (slots - 1));
+    state.counters["bytes_held"] = static_cast<double>(held);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMillionsOfEmptyRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToBytes)->Unit(benchmark::kMillisecond);
 

@@ -84,7 +84,8 @@ double search_seconds() {
 
 // The state each run must reach, pinned before the train step was tuned for
 // speed (and taken again when the searches were first counted, every other
-// byte the same): a faster step that changes any byte of the result is wrong.
+// byte the same, and when the world's cars got their full 80 bytes instead
+// of 64): a faster step that changes any byte of the result is wrong.
 void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t pinned) {
     const sim::World& base = running();
     double run_seconds = 0;
@@ -134,12 +135,12 @@ void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t 
 }
 
 void BM_TrainsDay(benchmark::State& state) {
-    advance_bench(state, sim::MINUTES_PER_DAY, 0xe2d9c04ea2f17d23);
+    advance_bench(state, sim::MINUTES_PER_DAY, 0x03284112c6882c59);
 }
 BENCHMARK(BM_TrainsDay)->Unit(benchmark::kMillisecond);
 
 void BM_TrainsMonth(benchmark::State& state) {
-    advance_bench(state, sim::MINUTES_PER_MONTH, 0x6007547e47cc58ea);
+    advance_bench(state, sim::MINUTES_PER_MONTH, 0xc5c011189ddf3ae1);
 }
 BENCHMARK(BM_TrainsMonth)->Unit(benchmark::kMillisecond);
 

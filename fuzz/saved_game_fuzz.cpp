@@ -1,10 +1,12 @@
 // A saved game with its ruleset footer on arbitrary bytes: the footer split
 // and the World built from what parses must never crash, a refusal always
-// has a text, and an accepted footer survives being written again.
+// has a text, an accepted footer survives being written again, and the save
+// the World writes after a while loads again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "driver/save_reread.hpp"
 #include "sim/saves/saved_game.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (world->fix_bits() & ~sim::KNOWN_FIX_MASK) std::abort();
     world->advance(2000);
-    (void)world->to_save().to_bytes();
+    fuzz::require_save_reads_back(*world, nullptr);
     return 0;
 }

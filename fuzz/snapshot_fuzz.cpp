@@ -1,12 +1,14 @@
 // A join snapshot whose save is arbitrary bytes: from_snapshot must give a
 // World or an error text without crashing. A World it accepts must snapshot
 // again, and a peer that joins from such a snapshot and a peer that joins
-// from that peer's snapshot must check the same state.
+// from that peer's snapshot must check the same state. Run for a while, the
+// World's save must still load.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "driver/save_reread.hpp"
 #include "sim/network/seats.hpp"
 #include "sim/network/state_digest.hpp"
 #include "sim/saves/snapshot.hpp"
@@ -47,5 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const World second = rejoin(*world, tables, 2);
     const World third = rejoin(second, tables, 1);
     if (digest_of(second) != digest_of(third)) std::abort();
+    world->advance(2000);
+    kelbo::fuzz::require_save_reads_back(*world, tables);
     return 0;
 }

@@ -451,18 +451,21 @@ std::expected<SlotPool, MapError> ImageReader::pool(std::size_t index) {
 
     // All records must be in the file before any is kept, so a section cannot
     // make us allocate more than the file could hold. Records of no bytes
-    // would be backed by a bit each: no classic pool has them, and a section
-    // announcing used slots of length 0 is refused as implausible.
+    // hold nothing the bitmap does not already say: their used slots are kept
+    // by the bitmap alone, written back as read, and cost no allocation each,
+    // so a section of a million of them stays as small as its bitmap. The
+    // simulation refuses such a pool where it needs the records.
     const std::uint64_t len = layout_.read_length(index, p.record_size);
-    std::uint64_t used = 0;
-    for (std::uint64_t s = 0; s < p.slots; ++s)
-        used += slot_is_free(*bitmap, s) ? 0 : 1;
-    if (used > 0 && len == 0) return std::unexpected(cut("a plausible slot pool"));
-    if (used > 0 && used > r_.remaining() / len) return std::unexpected(cut("a slot pool"));
-    for (std::uint64_t s = 0; s < p.slots; ++s) {
-        if (slot_is_free(*bitmap, s)) continue;
-        p.records.push_back({copy_bytes(*r_.take(static_cast<std::size_t>(len))), s});
-        p.order.push_back(s);
+    if (len > 0) {
+        std::uint64_t used = 0;
+        for (std::uint64_t s = 0; s < p.slots; ++s)
+            used += slot_is_free(*bitmap, s) ? 0 : 1;
+        if (used > r_.remaining() / len) return std::unexpected(cut("a slot pool"));
+        for (std::uint64_t s = 0; s < p.slots; ++s) {
+            if (slot_is_free(*bitmap, s)) continue;
+            p.records.push_back({copy_bytes(*r_.take(static_cast<std::size_t>(len))), s});
+            p.order.push_back(s);
+        }
     }
 
     if (p.linked) {

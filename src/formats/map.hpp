@@ -339,6 +339,8 @@ class PoolOrder {
 // A pool of fixed-size classic records, addressed by slot id (slot 0 unused).
 // This is the form the file gives; the simulation's operations on it (alloc,
 // free, visiting order) live with the simulation.
+// A pool whose records have no bytes keeps its used slots in the bitmap
+// alone: it holds no records and an empty order.
 struct SlotPool {
     PoolRecords records;              // ascending id
     PoolOrder order;                  // ids in visiting order

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 
 namespace kelbo::formats {
@@ -35,6 +36,17 @@ constexpr Int128 saturating_cast_i128(double value) {
     if (value <= -two_127) return static_cast<Int128>(UInt128{1} << 127);
     if (value >= two_127) return static_cast<Int128>((UInt128{1} << 127) - 1);
     return static_cast<Int128>(value);
+}
+
+// Truncation toward zero to 32 bits, saturating at their limits.
+inline std::int32_t trunc_i32(double value) {
+    return saturating_cast<std::int32_t>(value);
+}
+
+// Truncation toward zero, saturating at the 64-bit limits, keeping the low
+// 32 bits: the town growth arithmetic wraps this way.
+inline std::int32_t trunc_low_i32(double value) {
+    return static_cast<std::int32_t>(saturating_cast<std::int64_t>(value));
 }
 
 // Rounds to the nearest integer, halves away from zero, then saturates.

@@ -400,24 +400,25 @@ TEST(MapPools, ImplausibleAndNegativeSectionWords) {
     }
 }
 
-// Used slots whose records have no bytes would cost memory that no file bytes
-// back (a bit of bitmap each): such a section is refused, an empty one of
-// length 0 is not.
-TEST(MapPools, UsedSlotsOfLengthZeroAreRefused) {
+// A record length of 0 is a valid section: its used slots are kept by the
+// bitmap alone, with no record each, and the section is written back byte for
+// byte.
+TEST(MapPools, UsedSlotsOfLengthZeroAreKeptByTheBitmap) {
     struct Case {
         std::uint32_t version;
         MapPool pool;
         std::uint32_t word;
         bool used;
-        const char* what;  // nullptr = parses
+        std::size_t records;
     };
     const Case cases[] = {
-        {MAP_VERSION_2348, MapPool::Pool80, 0, true, "a plausible slot pool"},
-        {MAP_VERSION_233C, MapPool::Pool80, 0, true, "a plausible slot pool"},
-        {MAP_VERSION_2348, MapPool::Pool80, 0, false, nullptr},
-        {MAP_VERSION_2348, MapPool::Pool80, 1, true, nullptr},
+        {MAP_VERSION_2348, MapPool::Pool80, 0, true, 0},
+        {MAP_VERSION_233C, MapPool::Pool80, 0, true, 0},
+        {MAP_VERSION_2348, MapPool::Pool88, 0, true, 0},
+        {MAP_VERSION_2348, MapPool::Pool80, 0, false, 0},
+        {MAP_VERSION_2348, MapPool::Pool80, 1, true, 1},
         // The layout fixes this length; the section's word 0 does not matter.
-        {MAP_VERSION_233C, MapPool::Stations, 0, true, nullptr},
+        {MAP_VERSION_233C, MapPool::Stations, 0, true, 1},
     };
     for (const Case& c : cases) {
         MapImageBuilder b(c.version, 1, 1);
@@ -426,27 +427,44 @@ TEST(MapPools, UsedSlotsOfLengthZeroAreRefused) {
         if (c.used) b.record(c.pool, 3);
         const Bytes file = b.build();
         auto m = Map::parse(file);
-        if (!c.what) {
-            ASSERT_TRUE(m.has_value()) << c.word;
-            EXPECT_EQ(m->pool(c.pool).records.size(), c.used ? 1u : 0u);
-            EXPECT_EQ(m->to_bytes(), file);
-        } else {
-            EXPECT_EQ(what_of(file), c.what) << c.word;
-        }
+        ASSERT_TRUE(m.has_value()) << c.word << " " << m.error().message();
+        EXPECT_EQ(m->pool(c.pool).records.size(), c.records) << c.word;
+        EXPECT_EQ(m->pool(c.pool).bitmap[0] >> 3 & 1, c.used ? 0 : 1) << c.word;
+        EXPECT_EQ(m->to_bytes(), file);
     }
 }
 
+// A linked section of records of no bytes keeps its links as read.
+TEST(MapPools, LinkedPoolOfLengthZeroRoundTrips) {
+    MapImageBuilder b(MAP_VERSION_2348, 1, 1);
+    b.record_size(MapPool::Places, 0).slots(MapPool::Places, 6);
+    b.record(MapPool::Places, 2).record(MapPool::Places, 4).link(MapPool::Places, {4, 2});
+    const Bytes file = b.build();
+    const Map m = Map::parse(file).value();
+    EXPECT_TRUE(m.pool(MapPool::Places).records.empty());
+    EXPECT_EQ(m.pool(MapPool::Places).next.size(), 6u);
+    EXPECT_EQ(m.to_bytes(), file);
+}
+
 // A section claiming the most slots, every one used, with records of no
-// bytes: a million records from 128 KiB of bitmap. It is refused at the first
-// such pool instead of growing millions of records.
-TEST(MapPools, AMillionUsedSlotsOfNoBytesAreRefused) {
+// bytes: a million used slots from 128 KiB of bitmap. They cost the bitmap
+// and nothing per slot.
+TEST(MapPools, AMillionUsedSlotsOfNoBytesCostOnlyTheirBitmap) {
     MapImageBuilder b(MAP_VERSION_2348, 1, 1);
     const auto slots = static_cast<std::uint32_t>(MAX_POOL_SLOTS);
-    for (MapPool pool : {MapPool::Structures, MapPool::Stations, MapPool::Persons}) {
+    const std::array pools{MapPool::Structures, MapPool::Stations, MapPool::Persons};
+    for (MapPool pool : pools) {
         b.record_size(pool, 0).slots(pool, slots);
         b.poke(MapBlock::pool(pool), POOL_SECTION_HEADER_LEN, Bytes((slots + 8) / 8, 0));
     }
-    EXPECT_EQ(what_of(b.build()), "a plausible slot pool");
+    const Bytes file = b.build();
+    const Map m = Map::parse(file).value();
+    for (MapPool pool : pools) {
+        EXPECT_TRUE(m.pool(pool).records.empty());
+        EXPECT_TRUE(m.pool(pool).order.empty());
+        EXPECT_EQ(m.pool(pool).bitmap.size(), (slots + 8) / 8);
+    }
+    EXPECT_EQ(m.to_bytes(), file);
 }
 
 // In 0x233C some pools have a fixed record length; the section's own word is

@@ -1,6 +1,7 @@
 #pragma once
 // A small in-memory map of the current layout for the World tests: a few
-// tiles, a state block long enough for the fields the schedule reads, and
+// tiles, a state block long enough for the fields the schedule reads, empty
+// pools of the simulation's record lengths, and
 // helpers to put records into its pools and rules into its rule list.
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "formats/map.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/core/record_lengths.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/world.hpp"
 
@@ -27,9 +29,9 @@ inline formats::Map small_map(std::int32_t clock = YEAR_1850, std::uint8_t speed
     m.header.resize(35200);
     m.state.resize(15000);
     m.trailer.resize(formats::TRAILER_LEN);
-    for (auto& p : m.pools) {
-        p.record_size = 32;
-        p.grow_step = 4;
+    for (std::size_t i = 0; i < m.pools.size(); ++i) {
+        m.pools[i].record_size = sim_record_len(static_cast<formats::MapPool>(i));
+        m.pools[i].grow_step = 4;
     }
     m.game_speed = speed;
     m.game_seed = 77;

@@ -1,6 +1,6 @@
 #pragma once
 // An in-memory map for the tests of the per-tile operations: a grid of level
-// tiles of one terrain type and empty pools with their classic record sizes,
+// tiles of one terrain type and empty pools of the simulation's record lengths,
 // plus helpers for ground texture words and footprint tables.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "formats/map.hpp"
 #include "formats/terrain.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/core/record_lengths.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "support/data_image_builder.hpp"
 
@@ -30,14 +31,10 @@ inline formats::Map tile_map(std::uint32_t width, std::uint32_t height, std::uin
     for (auto& t : m.tiles)
         t.set_terrain(word_of_type(type));
     m.elevation.resize(std::size_t{width + 1} * (height + 1));
-    for (auto& p : m.pools) {
-        p.record_size = 32;
-        p.grow_step = 8;
+    for (std::size_t i = 0; i < m.pools.size(); ++i) {
+        m.pools[i].record_size = sim_record_len(static_cast<formats::MapPool>(i));
+        m.pools[i].grow_step = 8;
     }
-    m.pool(formats::MapPool::Structures).record_size = 7;
-    m.pool(formats::MapPool::Pool88).record_size = 7;
-    m.pool(formats::MapPool::Objects).record_size = 160;
-    m.pool(formats::MapPool::Territories).record_size = 64;
     return m;
 }
 

@@ -44,14 +44,6 @@ inline formats::Map busy_map(const BusyWorldSize& n) {
     using formats::StateBlock;
     namespace s = sim;
     formats::Map m = empty_map(n.side);
-    m.pool(s::CompanyRecord::pool).record_size = s::CompanyRecord::size;
-    m.pool(s::PersonRecord::pool).record_size = s::PersonRecord::size;
-    m.pool(s::PlaceRecord::pool).record_size = s::PlaceRecord::size;
-    m.pool(s::IndustryRecord::pool).record_size = s::IndustryRecord::size;
-    m.pool(s::StationRecord::pool).record_size = s::StationRecord::size;
-    m.pool(s::TrainRecord::pool).record_size = s::TrainRecord::size;
-    m.pool(s::LotRecord::pool).record_size = s::LotRecord::size;
-    m.pool(MapPool::Pool58).record_size = 14;
 
     auto st = s::state_block(m);
     st.set(StateBlock::base_interest, 0.07f);

@@ -1,12 +1,12 @@
 #pragma once
 // An empty square map of the newest layout for the benchmarks and the busy
-// world: flat tiles, blocks of their full lengths and pools of 64-byte
-// records growing 256 slots at a time (the caller sets the record sizes it
-// uses).
+// world: flat tiles, blocks of their full lengths and pools of the
+// simulation's record lengths growing 256 slots at a time.
 
 #include <cstdint>
 
 #include "formats/map.hpp"
+#include "sim/core/record_lengths.hpp"
 
 namespace kelbo::support {
 
@@ -21,9 +21,9 @@ inline formats::Map empty_map(std::uint32_t side) {
     m.header.resize(m.layout.header_len());
     m.state.resize(m.layout.state_len);
     m.trailer.resize(formats::TRAILER_LEN);
-    for (auto& p : m.pools) {
-        p.record_size = 64;
-        p.grow_step = 256;
+    for (std::size_t i = 0; i < m.pools.size(); ++i) {
+        m.pools[i].record_size = sim::sim_record_len(static_cast<formats::MapPool>(i));
+        m.pools[i].grow_step = 256;
     }
     return m;
 }

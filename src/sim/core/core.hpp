@@ -14,5 +14,6 @@
 #include "sim/core/id_lists.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/pow.hpp"
+#include "sim/core/record_lengths.hpp"
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"

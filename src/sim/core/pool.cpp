@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sim/core/counters.hpp"
+#include "sim/core/record_lengths.hpp"
 
 namespace kelbo::sim {
 
@@ -252,7 +253,17 @@ std::expected<std::uint64_t, PoolFull> pool_alloc(SlotPool& pool, ByteView recor
 
 std::expected<std::uint64_t, PoolFull> pool_alloc(Map& map, MapPool which, ByteView record,
                                                   DeviationNotes* notes) {
-    return pool_alloc(map.pool(which), record, pool_read_len(map, which), notes);
+    SlotPool& pool = map.pool(which);
+    const std::uint64_t need = needed_record_len(map, which);
+    if (pool_read_len(map, which) < need) {
+        // A map built in memory may start a pool with another length; while
+        // the pool is empty it takes the length of its records. A pool with
+        // shorter records never takes a new one, which would lose its fields.
+        if (!pool.records.empty() || map.layout.record_sizes[static_cast<std::size_t>(which)] != 0)
+            return std::unexpected(PoolFull{});
+        pool.record_size = need;
+    }
+    return pool_alloc(pool, record, pool_read_len(map, which), notes);
 }
 
 std::expected<std::uint64_t, PoolFull> pool_alloc(Map& map, PoolKind kind, ByteView record,

@@ -100,7 +100,10 @@ std::uint64_t pool_read_len(const formats::Map& map, formats::MapPool which);
 // The new id joins the visiting order: last in a linked pool, at its place
 // by id in the others. The search reads the bitmap 64 slots a step; the rest
 // takes constant time. When `notes` is given, a growth is noted under
-// "pool_grow".
+// "pool_grow". Through the Map, a record is never shorter than the one the
+// simulation needs in that pool (record_lengths.hpp): an empty pool of
+// shorter records takes the needed length, one holding such records gives
+// PoolFull.
 std::expected<std::uint64_t, PoolFull> pool_alloc(formats::SlotPool& pool, formats::ByteView record,
                                                   std::uint64_t read_len,
                                                   DeviationNotes* notes = nullptr);

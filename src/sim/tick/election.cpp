@@ -20,10 +20,6 @@ using C = CompanyRecord;
 using P = PersonRecord;
 namespace fo = finance_outcome;
 
-FinanceOutcome rejected(FinanceCode code) {
-    return {fo::Rejected{{code}}};
-}
-
 bool live_company(const Sim& sim, std::int32_t company) {
     const auto c = find_record<C>(sim.map, company);
     return c && c->get(C::active) != 0;
@@ -54,11 +50,11 @@ bool computer_vote(World& world, double support) {
 FinanceOutcome election_start(Sim& sim, World& world, std::int32_t company,
                               std::int32_t challenger) {
     if (company <= 0 || challenger <= 0 || !live_company(sim, company))
-        return rejected(FinanceCode::ObjectGone);
+        return finance_rejected(FinanceCode::ObjectGone);
     const auto p = find_record<P>(sim.map, challenger);
-    if (!p || p->get(P::exists) == 0) return rejected(FinanceCode::ObjectGone);
+    if (!p || p->get(P::exists) == 0) return finance_rejected(FinanceCode::ObjectGone);
     const RosterSlot slot = company_roster_slot(sim, company);
-    if (!slot.found) return rejected(FinanceCode::ObjectGone);
+    if (!slot.found) return finance_rejected(FinanceCode::ObjectGone);
     Election e;
     e.voters = ballot_voters_open(sim, slot.slot,
                                   [&](std::int32_t person) { return person == challenger; });
@@ -72,14 +68,14 @@ FinanceOutcome election_start(Sim& sim, World& world, std::int32_t company,
 FinanceOutcome election_resolve(Sim& sim, World& world, std::uint32_t id) {
     const auto it = std::find_if(world.elections.begin(), world.elections.end(),
                                  [&](const Election& e) { return e.id == id; });
-    if (it == world.elections.end()) return rejected(FinanceCode::NoSuchBallot);
+    if (it == world.elections.end()) return finance_rejected(FinanceCode::NoSuchBallot);
     if (ballot_awaits_vote(it->voters)) return {fo::VotePending{id}};
     const Election e = *it;
     const std::int32_t company = e.company, challenger = e.challenger;
     // A company gone meanwhile leaves the election open without effect.
     if (company == 0 || !live_company(sim, company)) return {fo::Done{}};
     const RosterSlot slot = company_roster_slot(sim, company);
-    if (!slot.found) return rejected(FinanceCode::ObjectGone);
+    if (!slot.found) return finance_rejected(FinanceCode::ObjectGone);
 
     const auto co = find_record<C>(sim.map, company);
     const std::int32_t shares = co->get(C::shares);

@@ -32,9 +32,6 @@ namespace fo = finance_outcome;
 // Repaying a bond costs its principal and this share of it as a fee.
 constexpr double REPAY_FEE = 0.02;
 
-FinanceOutcome rejected(FinanceCode code, std::int32_t p1 = 0, std::int32_t p2 = 0) {
-    return {fo::Rejected{{code, p1, p2}}};
-}
 FinanceOutcome done() {
     return {fo::Done{}};
 }
@@ -53,47 +50,47 @@ struct Applier {
     FinanceOutcome operator()(const fc::StockTrade& c) const {
         const RosterSlot slot = company_roster_slot(sim, c.company);
         if (!live(c.company) || !has_person(c.person) || !slot.found)
-            return rejected(FinanceCode::ObjectGone);
+            return finance_rejected(FinanceCode::ObjectGone);
         company_share_price_move(sim, minute, c.company, 0, false);
         const std::int32_t lot = trade_lot_size(sim, minute, c.person, slot.slot, c.buy);
         MarginGuard guard;
         if (c.buy) {
             const TradeResult r =
                 stock_buy(sim, minute, world, guard, c.person, slot.slot, lot, c.flag);
-            if (!r.done) return rejected(FinanceCode::CannotBuy);
+            if (!r.done) return finance_rejected(FinanceCode::CannotBuy);
             return {fo::Traded{r.cash_change, lot, r.price}};
         }
         const TradeResult r =
             stock_sell(sim, minute, world, guard, c.person, slot.slot, lot, c.flag);
-        if (!r.done) return rejected(FinanceCode::CannotSell);
+        if (!r.done) return finance_rejected(FinanceCode::CannotSell);
         return {fo::Traded{r.cash_change, -lot, r.price}};
     }
     FinanceOutcome operator()(const fc::ResignChairman& c) const {
         const auto co = find_record<C>(sim.map, c.company);
-        if (!co) return rejected(FinanceCode::ObjectGone);
+        if (!co) return finance_rejected(FinanceCode::ObjectGone);
         if (co->get(C::chairman) == c.person) company_replace_chairman(sim, minute, c.company, 0);
         return done();
     }
     FinanceOutcome operator()(const fc::SetManager& c) const {
         if (static_cast<std::uint32_t>(c.manager) >= MANAGER_COUNT)
-            return rejected(FinanceCode::ObjectGone);
+            return finance_rejected(FinanceCode::ObjectGone);
         if (state_block(sim.map).get(
                 StateBlock::manager_taken[static_cast<std::size_t>(c.manager)]) != 0)
-            return rejected(FinanceCode::ManagerTaken);
-        if (!has_company(c.company)) return rejected(FinanceCode::ObjectGone);
+            return finance_rejected(FinanceCode::ManagerTaken);
+        if (!has_company(c.company)) return finance_rejected(FinanceCode::ObjectGone);
         company_set_manager(sim, world.seed_word, minute, c.company, c.manager, true);
         return done();
     }
     FinanceOutcome operator()(const fc::StockIssue& c) const {
-        if (!has_company(c.company)) return rejected(FinanceCode::ObjectGone);
+        if (!has_company(c.company)) return finance_rejected(FinanceCode::ObjectGone);
         const StockIssueResult r = c.n <= 0 ? stock_buyback(sim, minute, c.company, -c.n)
                                             : stock_issue(sim, minute, c.company, c.n);
-        if (!r.done) return rejected(FinanceCode::ObjectGone);
+        if (!r.done) return finance_rejected(FinanceCode::ObjectGone);
         return {fo::StockIssued{c.n, r.price}};
     }
     FinanceOutcome operator()(const fc::SetDividend& c) const {
         auto co = find_record_mut<C>(sim.map, c.company);
-        if (!co) return rejected(FinanceCode::ObjectGone);
+        if (!co) return finance_rejected(FinanceCode::ObjectGone);
         co->set(C::dividend, std::bit_cast<float>(c.dividend_bits));
         return done();
     }
@@ -101,22 +98,22 @@ struct Applier {
         if (!live(c.company)) return done();
         auto co = find_record_mut<C>(sim.map, c.company);
         auto view = CompanyFinance::load(co->bytes());
-        if (!view) return rejected(FinanceCode::ObjectGone);
+        if (!view) return finance_rejected(FinanceCode::ObjectGone);
         view->halve_bonds(FinanceEnv::for_company(sim, minute, c.company));
         view->store(co->bytes());
         return done();
     }
     FinanceOutcome operator()(const fc::BondIssue& c) const {
         auto co = find_record_mut<C>(sim.map, c.company);
-        if (!co) return rejected(FinanceCode::ObjectGone);
+        if (!co) return finance_rejected(FinanceCode::ObjectGone);
         auto view = CompanyFinance::load(co->bytes());
-        if (!view) return rejected(FinanceCode::ObjectGone);
+        if (!view) return finance_rejected(FinanceCode::ObjectGone);
         const FinanceEnv env = FinanceEnv::for_company(sim, minute, c.company);
         const bool lifted = state_block(sim.map).get(StateBlock::limits_lifted) != 0;
         const BondIssue r = view->issue_bond(env, c.principal, c.term, true, lifted);
         if (r != BondIssue::Issued) {
-            if (r == BondIssue::TooManyBonds) return rejected(FinanceCode::TooManyBonds);
-            return rejected(
+            if (r == BondIssue::TooManyBonds) return finance_rejected(FinanceCode::TooManyBonds);
+            return finance_rejected(
                 FinanceCode::CreditRating,
                 static_cast<std::int32_t>(company_credit_rating(sim, minute, c.company)), 5);
         }
@@ -125,9 +122,9 @@ struct Applier {
     }
     FinanceOutcome operator()(const fc::BondRepay& c) const {
         auto co = find_record_mut<C>(sim.map, c.company);
-        if (!co) return rejected(FinanceCode::ObjectGone);
+        if (!co) return finance_rejected(FinanceCode::ObjectGone);
         auto view = CompanyFinance::load(co->bytes());
-        if (!view) return rejected(FinanceCode::ObjectGone);
+        if (!view) return finance_rejected(FinanceCode::ObjectGone);
         if (c.bond < 0 || static_cast<std::size_t>(c.bond) >= view->bonds.size()) return done();
         const auto at = view->bonds.begin() + c.bond;
         const double principal = at->principal;
@@ -157,7 +154,7 @@ struct Applier {
     }
     FinanceOutcome operator()(const fc::ChairmanTakeover& c) const {
         if (!has_person(c.person) || !has_company(c.company))
-            return rejected(FinanceCode::ObjectGone);
+            return finance_rejected(FinanceCode::ObjectGone);
         chairman_takeover(sim, world, c.company, c.person);
         return done();
     }
@@ -166,7 +163,8 @@ struct Applier {
 }  // namespace
 
 FinanceOutcome FinanceCommand::apply(Sim& sim, World& world) const {
-    if (sim.map.version != formats::MAP_VERSION_2348) return rejected(FinanceCode::ObjectGone);
+    if (sim.map.version != formats::MAP_VERSION_2348)
+        return finance_rejected(FinanceCode::ObjectGone);
     return std::visit(Applier{sim, world, world.clock}, value);
 }
 

@@ -150,4 +150,9 @@ struct FinanceOutcome {
     friend bool operator==(const FinanceOutcome&, const FinanceOutcome&) = default;
 };
 
+// The outcome of a refused command.
+inline FinanceOutcome finance_rejected(FinanceCode code, std::int32_t p1 = 0, std::int32_t p2 = 0) {
+    return {finance_outcome::Rejected{{code, p1, p2}}};
+}
+
 }  // namespace kelbo::sim

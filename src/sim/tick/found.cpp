@@ -27,10 +27,6 @@ using formats::StateBlock;
 
 constexpr std::int32_t COLOUR_COUNT = 41;  // 0..40
 
-std::int32_t trunc_i32(double x) {
-    return formats::saturating_cast<std::int32_t>(x);
-}
-
 struct FounderShares {
     std::int32_t shares = 0;
     std::int32_t cost = 0;
@@ -39,10 +35,10 @@ struct FounderShares {
 // Whole thousands of shares for the investment, rounded to the nearest.
 FounderShares founder_shares(std::int32_t investment, const SharePlan& plan) {
     const double price = static_cast<double>(plan.price);
-    const std::int64_t raw = trunc_i32(investment / price);
+    const std::int64_t raw = formats::trunc_i32(investment / price);
     const auto rounded = static_cast<std::int32_t>((raw + 500) / 1000 * 1000);
     const std::int32_t shares = std::clamp(rounded, 0, std::max(plan.shares, 0));
-    return {shares, trunc_i32(shares * price)};
+    return {shares, formats::trunc_i32(shares * price)};
 }
 
 std::int32_t pick_colour(const Sim& sim, World& world) {
@@ -89,7 +85,7 @@ bool StepRange::contains(std::int64_t value) const {
     const double span = static_cast<double>(last) - static_cast<double>(first);
     for (std::int32_t i = 0; i < count; ++i) {
         const double member = static_cast<double>(first) + i * span / (count - 1);
-        if (static_cast<std::int64_t>(trunc_i32(member)) == value) return true;
+        if (static_cast<std::int64_t>(formats::trunc_i32(member)) == value) return true;
     }
     return false;
 }
@@ -105,8 +101,8 @@ SharePlan share_plan(std::int32_t capital) {
     SharePlan plan;
     plan.price = price;
     plan.shares = static_cast<std::int32_t>(
-        static_cast<std::int64_t>(
-            trunc_i32(capital / static_cast<double>(price) * static_cast<double>(0.001f))) *
+        static_cast<std::int64_t>(formats::trunc_i32(capital / static_cast<double>(price) *
+                                                     static_cast<double>(0.001f))) *
         1000);
     plan.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(
         static_cast<std::int64_t>(static_cast<std::int32_t>(price)) * plan.shares));
@@ -115,7 +111,7 @@ SharePlan share_plan(std::int32_t capital) {
 
 StepRange outside_capital_range(double multiplier, std::int32_t investment) {
     const double product = investment * multiplier;
-    const std::int64_t b = product >= 1e9 ? 1000000000 : trunc_i32(product);
+    const std::int64_t b = product >= 1e9 ? 1000000000 : formats::trunc_i32(product);
     std::int64_t c = std::max<std::int64_t>(b, 200000 - static_cast<std::int64_t>(investment));
     std::int64_t step = 100000;
     if (c <= 50000) {
@@ -257,7 +253,8 @@ std::uint64_t company_found(Sim& sim, World& world, const FoundCompany& request)
     const double held = person_margin_holdings(sim.map.pool(C::pool), founder,
                                                state_roster_companies(sim.map.state, 0, slot));
     const double cash = person.get(P::cash);
-    const std::int32_t available = trunc_i32(std::min(held > 0.0 ? cash : cash + held, 1e8));
+    const std::int32_t available =
+        formats::trunc_i32(std::min(held > 0.0 ? cash : cash + held, 1e8));
     if (available < FOUNDING_MIN_CAPITAL) return refuse(FOUND_TOO_LITTLE_CAPITAL);
     if (!investment_range(available).contains(request.player_investment))
         return refuse(FOUND_BAD_AMOUNT);

@@ -38,10 +38,6 @@ double ledger_sum(const RecordView<C>& co, std::size_t row, std::size_t categori
     return sum;
 }
 
-std::int32_t trunc_i32(double x) {
-    return formats::saturating_cast<std::int32_t>(x);
-}
-
 void fill_company(Sim& sim, const RecordSpan<H>& h, const HumanPerson& human, std::int32_t year) {
     const auto found = find_record<C>(sim.map, human.company);
     if (!found) return;
@@ -55,9 +51,9 @@ void fill_company(Sim& sim, const RecordSpan<H>& h, const HumanPerson& human, st
     h.set(H::bonus, co.get(C::bonus_paid));
     const std::int32_t count = co.get(C::speed_count_this_year);
     h.set(H::tally_count, count);
-    h.set(H::haul_per_load,
-          static_cast<double>(trunc_i32(co.get(C::ledger(0, 0)) + co.get(C::ledger(0, 1)))) /
-              std::max(count, 1));
+    h.set(H::haul_per_load, static_cast<double>(formats::trunc_i32(co.get(C::ledger(0, 0)) +
+                                                                   co.get(C::ledger(0, 1)))) /
+                                std::max(count, 1));
     h.set(H::tally_average,
           static_cast<std::int16_t>(co.get(C::speed_sum_this_year) / std::max(count, 1)));
     const double last = co.get(C::founding_year) == year ? 10000.0 : co.get(C::history(1, 13));
@@ -91,7 +87,7 @@ void rank_companies(Sim& sim, const RecordSpan<H>& h, std::int32_t year) {
         std::vector<std::int32_t> values;
         for (const std::uint64_t id : ids) {
             const auto co = find_record<C>(sim.map, id);
-            values.push_back(co ? trunc_i32(ledger_sum(*co, 0, categories)) : 0);
+            values.push_back(co ? formats::trunc_i32(ledger_sum(*co, 0, categories)) : 0);
         }
         const std::vector<std::size_t> order = rank_order(values);
         for (std::size_t pos = 0; pos < order.size(); ++pos) {
@@ -120,7 +116,7 @@ void rank_persons(Sim& sim, const RecordSpan<H>& h, std::int32_t minute) {
         const double wealth =
             find_record<P>(sim.map, pid) ? stock + person_cash(sim.map.pool(P::pool), pid) : 0.0;
         now.push_back(wealth);
-        values.push_back(trunc_i32(wealth));
+        values.push_back(formats::trunc_i32(wealth));
     }
     const std::vector<std::size_t> order = rank_order(values);
     for (std::size_t r = 0; r < order.size() && r < H::person_ranks; ++r) {

@@ -36,10 +36,6 @@ constexpr std::uint32_t CAT_MERGER_OFFER = 34;
 // A computer chairman of the target likes an offer less by this much.
 constexpr double TARGET_CHAIRMAN_RELUCTANCE = 0.45;
 
-FinanceOutcome rejected(FinanceCode code) {
-    return {fo::Rejected{{code}}};
-}
-
 bool live_record(const Sim& sim, std::int32_t company) {
     const auto c = find_record<C>(sim.map, company);
     return c && c->get(C::active) != 0;
@@ -191,7 +187,7 @@ FinanceOutcome merger_propose(Sim& sim, World& world, std::int32_t buyer, std::i
                               std::int32_t offer) {
     const RosterSlot slot = company_roster_slot(sim, target);
     if (!live_record(sim, buyer) || !live_record(sim, target) || !slot.found)
-        return rejected(FinanceCode::ObjectGone);
+        return finance_rejected(FinanceCode::ObjectGone);
     MergerProposal p;
     // The buyer's chairman votes yes without being asked.
     p.voters = ballot_voters_open(sim, slot.slot, [&](std::int32_t person) {
@@ -208,14 +204,14 @@ FinanceOutcome merger_propose(Sim& sim, World& world, std::int32_t buyer, std::i
 
 FinanceOutcome merger_resolve(Sim& sim, World& world, std::uint32_t id) {
     const MergerProposal* found = proposal_with(world, id);
-    if (!found) return rejected(FinanceCode::NoSuchBallot);
+    if (!found) return finance_rejected(FinanceCode::NoSuchBallot);
     if (ballot_awaits_vote(found->voters)) return {fo::VotePending{id}};
     const MergerProposal p = *found;
     const std::int32_t buyer = p.buyer, target = p.target, offer = p.offer;
     // A company gone meanwhile leaves the proposal open without effect.
     if (buyer == 0 || !live_record(sim, buyer) || !live_record(sim, target)) return {fo::Done{}};
     const RosterSlot slot = company_roster_slot(sim, target);
-    if (!slot.found) return rejected(FinanceCode::ObjectGone);
+    if (!slot.found) return finance_rejected(FinanceCode::ObjectGone);
 
     const std::int32_t shares = find_record<C>(sim.map, target)->get(C::shares);
     const std::int32_t unheld = company_unheld_shares(sim, target).shares;

@@ -32,10 +32,6 @@ using formats::StateBlock;
 
 constexpr std::size_t REGIONS = CompanyRecord::territory_blocks;
 
-std::int32_t trunc_i32(double x) {
-    return saturating_cast<std::int32_t>(x);
-}
-
 // A score past +-1 grows only by its square root, and stays within +-2.
 template <typename T>
 T soften(T x) {
@@ -105,7 +101,7 @@ bool vote_against(const Review& r, const std::vector<Shareholder>& holders, std:
                   std::int32_t held) {
     const std::int32_t shares = r.fin.shares;
     const float v = std::min(100.0f, static_cast<float>(-r.rating * 1.75));
-    std::int64_t votes = trunc_i32(static_cast<double>(shares - held) * v * 0.01);
+    std::int64_t votes = formats::trunc_i32(static_cast<double>(shares - held) * v * 0.01);
     if (v > 50.0f)
         for (const Shareholder& h : holders)
             if (h.shares > 0 && !h.human && static_cast<std::int64_t>(h.person) != chairman)
@@ -160,14 +156,14 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
     const double c = cash_flow_score(r.cash_flow, young ? 1.0 : r.fin.history[1][3]);
     const float q = year_score(p, c, r.price);
     const double w = r.age < 3 ? r.age * 0.15 * 0.45 + 0.225 : 0.45;
-    r.rating = trunc_i32(w * q + (1.0 - w) * co.get(C::chairman_standing));
+    r.rating = formats::trunc_i32(w * q + (1.0 - w) * co.get(C::chairman_standing));
 
     const std::int32_t chairman = co.get(C::chairman);
     auto person = chairman != 0 ? find_record<P>(sim.map, chairman) : std::nullopt;
     const bool human = person && person->get(P::human) != 0;
     std::int32_t chairman_rating = person ? person->get(P::standing) : 0;
     double chairman_cash = person ? person->get(P::cash) : 0.0;
-    if (chairman != 0) chairman_rating = trunc_i32(q * 0.45 + 0.55 * chairman_rating);
+    if (chairman != 0) chairman_rating = formats::trunc_i32(q * 0.45 + 0.55 * chairman_rating);
 
     // Salary and bonus.
     const std::uint8_t option =
@@ -193,8 +189,8 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
     if (benchmark != 0) {
         const std::int32_t average =
             co.get(C::speed_sum_this_year) / std::max(co.get(C::speed_count_this_year), 1);
-        K = trunc_i32((std::min(static_cast<double>(average) / benchmark, 2.0) - 1.0) * 2000.0 +
-                      5000.0);
+        K = formats::trunc_i32(
+            (std::min(static_cast<double>(average) / benchmark, 2.0) - 1.0) * 2000.0 + 5000.0);
     }
     std::array<float, REGIONS> A{}, N{};
     for (const std::uint64_t s : pool_ids(sim.map.pool(S::pool))) {
@@ -211,12 +207,12 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
     std::int32_t SA = 0, SN = 0;
     for (std::size_t k = 0; k < REGIONS; ++k) {
         G[k] = co.get(C::territory_goodwill[k]);
-        SA = trunc_i32(SA + static_cast<double>(A[k]));
-        SN = trunc_i32(SN + static_cast<double>(N[k]));
+        SA = formats::trunc_i32(SA + static_cast<double>(A[k]));
+        SN = formats::trunc_i32(SN + static_cast<double>(N[k]));
         if (N[k] > 3.0f)
-            G[k] =
-                trunc_i32(0.7 * G[k] +
-                          0.3 * trunc_i32((static_cast<double>(A[k]) / N[k] - 1.0) * 4000.0 + K));
+            G[k] = formats::trunc_i32(
+                0.7 * G[k] +
+                0.3 * formats::trunc_i32((static_cast<double>(A[k]) / N[k] - 1.0) * 4000.0 + K));
     }
     const std::int32_t r0 = static_cast<std::int32_t>(GameRng::step(world.seed_word) % 401);
     for (std::size_t k = 0; k < REGIONS; ++k) {
@@ -224,9 +220,9 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
         G[k] = std::clamp(G[k] + d - 200, -10000, 10000);
     }
     const std::int32_t served =
-        trunc_i32(K + (static_cast<double>(SA) / std::max(SN, 1) - 1.0) * 4000.0);
-    const std::int32_t overall =
-        std::clamp(trunc_i32(0.3 * (served + r0 - 200) + 0.7 * co.get(C::goodwill)), 0, 10000);
+        formats::trunc_i32(K + (static_cast<double>(SA) / std::max(SN, 1) - 1.0) * 4000.0);
+    const std::int32_t overall = std::clamp(
+        formats::trunc_i32(0.3 * (served + r0 - 200) + 0.7 * co.get(C::goodwill)), 0, 10000);
 
     // Revenue factor.
     r.net0 = ledger_net(r.row0) - r.bonus;
@@ -321,11 +317,12 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
 std::int32_t review_salary(std::int32_t rating, double revenue, std::int32_t stored,
                            std::uint8_t option) {
     // A negative revenue has no root: its salary part counts 0.
-    const std::int32_t s0 = trunc_i32((3.0 * rating + 120.0) * (std::sqrt(revenue) + 200.0) * 0.1);
-    const std::int32_t old = option == 0   ? trunc_i32(stored * 1.5)
-                             : option == 1 ? trunc_i32(stored * 1.25)
+    const std::int32_t s0 =
+        formats::trunc_i32((3.0 * rating + 120.0) * (std::sqrt(revenue) + 200.0) * 0.1);
+    const std::int32_t old = option == 0   ? formats::trunc_i32(stored * 1.5)
+                             : option == 1 ? formats::trunc_i32(stored * 1.25)
                                            : stored;
-    const std::int32_t blend = trunc_i32(0.35 * s0 + 0.65 * old);
+    const std::int32_t blend = formats::trunc_i32(0.35 * s0 + 0.65 * old);
     return std::max((blend + 500) / 1000 * 1000, 1000);
 }
 

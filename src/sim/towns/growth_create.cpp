@@ -39,10 +39,6 @@ constexpr std::uint64_t HEAP_LIMIT = 520175;
 constexpr std::int32_t FIELD_GRID_BEFORE = 12;
 constexpr std::int32_t FIELD_GRID_AFTER = 5;
 
-std::int32_t trunc_i32(double v) {
-    return static_cast<std::int32_t>(formats::saturating_cast<std::int64_t>(v));
-}
-
 bool heap_pattern_applies(const formats::SlotPool& pool, std::uint64_t first_slots,
                           std::uint64_t id, std::uint64_t size) {
     if (id < first_slots) return false;
@@ -97,8 +93,8 @@ std::array<std::int32_t, 4> building_set_date(std::uint32_t& rng,
         const double factor = cargo == 1   ? static_cast<double>(1.1f)
                               : cargo != 0 ? static_cast<double>(1.42f)
                                            : 1.25;
-        d[r] = trunc_i32(static_cast<double>(static_cast<float>(base)) -
-                         factor * ((period * (x % 101)) * static_cast<double>(0.01f)));
+        d[r] = formats::trunc_low_i32(static_cast<double>(static_cast<float>(base)) -
+                                      factor * ((period * (x % 101)) * static_cast<double>(0.01f)));
     }
     return d;
 }

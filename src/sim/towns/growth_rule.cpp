@@ -18,12 +18,6 @@ constexpr double DECLINE_PER_MINUTE = 1.2400793650793651e-08;
 constexpr std::int32_t ROLL_SPAN = 1000000;
 constexpr std::int32_t EARLY_YEARS = 11;
 
-// Truncation toward zero, saturating at the 64-bit limits, keeping the low
-// 32 bits.
-std::int32_t trunc_i32(double v) {
-    return static_cast<std::int32_t>(formats::saturating_cast<std::int64_t>(v));
-}
-
 bool is_region(const PlaceGrowthState& s) {
     return s.kind == 1;
 }
@@ -60,7 +54,7 @@ struct Pass {
                           (2.0 * k.lot_deliveries)
                     : ratio;
             const double c = (is_region(s) ? b * 1.5 : b) / ratio;
-            h = std::clamp(trunc_i32(std::min(c, 16.0) * 20 + 80), 50, 300);
+            h = std::clamp(formats::trunc_low_i32(std::min(c, 16.0) * 20 + 80), 50, 300);
         }
         const std::int32_t age = k.year - k.start_year;
         if (age <= EARLY_YEARS) h = ((h - 100) * age + 1200) / 15;
@@ -68,8 +62,8 @@ struct Pass {
     }
 
     std::int32_t target(bool adjust) const {
-        const std::int32_t m =
-            trunc_i32(s.growth_index * 0.01 * static_cast<double>(static_cast<float>(v)));
+        const std::int32_t m = formats::trunc_low_i32(s.growth_index * 0.01 *
+                                                      static_cast<double>(static_cast<float>(v)));
         std::int32_t t = is_region(s) ? m : std::max(m, 1);
         if (adjust && new_game && t >= 6) t -= 1;
         return t;
@@ -104,12 +98,13 @@ struct Pass {
                 s.trend = 0;
                 index = 2;
             }
-            v = trunc_i32(static_cast<double>(t.table_b[index]) * ((1 + g) * 0.5) *
-                          static_cast<double>(t.table_c4[f]) * u * s.land_tiles * 0.01);
+            v = formats::trunc_low_i32(static_cast<double>(t.table_b[index]) * ((1 + g) * 0.5) *
+                                       static_cast<double>(t.table_c4[f]) * u * s.land_tiles *
+                                       0.01);
         } else {
             const std::size_t size = std::min<std::size_t>(s.size, 4);
-            v = trunc_i32(static_cast<double>(t.table_a[2 * size + (houses ? 0 : 1)]) * g *
-                          static_cast<double>(t.table_c3[f]) * u);
+            v = formats::trunc_low_i32(static_cast<double>(t.table_a[2 * size + (houses ? 0 : 1)]) *
+                                       g * static_cast<double>(t.table_c3[f]) * u);
         }
         take_census();
         growth_index();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "sim/cargo/lot_record.hpp"
+#include "sim/core/record_lengths.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry.hpp"
 #include "sim/trains/car_record.hpp"
@@ -35,6 +36,8 @@ std::expected<void, RecordError> check_train(std::uint64_t id, RecordView<TrainR
 }  // namespace
 
 std::expected<void, RecordError> check_train_records(const formats::Map& map) {
+    if (auto lengths = check_pool_record_lengths(map); !lengths)
+        return std::unexpected(RecordError{std::move(lengths.error())});
     for (const std::uint64_t id : pool_ids(map.pool(TrainRecord::pool)))
         if (auto t = find_record<TrainRecord>(map, id))
             if (auto ok = check_train(id, *t); !ok) return ok;

@@ -4,6 +4,7 @@
 
 #include "formats/map.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/core/record_lengths.hpp"
 #include "support/map_image_builder.hpp"
 
 namespace {
@@ -25,7 +26,8 @@ TEST(PoolSave, GrownPoolsWriteAndReadBack) {
     for (std::uint32_t version :
          {kelbo::formats::MAP_VERSION_2348, kelbo::formats::MAP_VERSION_233C}) {
         MapImageBuilder b(version, 2, 2);
-        b.record_size(MapPool::Pool58, 6).record(MapPool::Pool58, 1, Bytes(6, 1));
+        const auto link_len = static_cast<std::uint32_t>(sim_record_len(MapPool::Pool58));
+        b.record_size(MapPool::Pool58, link_len).record(MapPool::Pool58, 1, Bytes(link_len, 1));
         b.section(MapPool::Pool58).slots = 2;
         b.section(MapPool::Pool58).grow_step = 5;
         b.link(MapPool::Pool58, {1});
@@ -41,7 +43,7 @@ TEST(PoolSave, GrownPoolsWriteAndReadBack) {
 
         const auto link = pool_alloc(m, PoolKind::Link, Bytes{9}).value();
         EXPECT_EQ(link, 2u);
-        EXPECT_EQ(pool_alloc(m, PoolKind::Link, Bytes(20, 3)).value(), 3u);
+        EXPECT_EQ(pool_alloc(m, PoolKind::Link, Bytes(link_len + 6, 3)).value(), 3u);
         const auto p80 = pool_alloc(m, PoolKind::P80, Bytes{}).value();
         EXPECT_EQ(p80, 1u);
         const auto station = pool_alloc(m, PoolKind::Station, Bytes{1, 2, 3}).value();

@@ -7,6 +7,7 @@
 
 #include "formats/map.hpp"
 #include "sim/core/counters.hpp"
+#include "sim/core/record_lengths.hpp"
 
 namespace {
 
@@ -246,8 +247,17 @@ TEST(PoolAlloc, RecordTakesThePoolsReadLength) {
     EXPECT_EQ(pool_read_len(map, MapPool::Trains), 4u);
     const auto s = pool_alloc(map, PoolKind::Station, Bytes{7}).value();
     EXPECT_EQ(pool_get(map.pool(MapPool::Stations), s)->size(), 6u);
+    // Through the Map a record is never shorter than the simulation's: an
+    // empty pool of shorter records takes that length ...
     const auto t = pool_alloc(map, MapPool::Trains, Bytes(10, 1)).value();
-    EXPECT_EQ(pool_get(kind_pool(map, PoolKind::Train), t)->size(), 4u);
+    EXPECT_EQ(pool_get(kind_pool(map, PoolKind::Train), t)->size(),
+              sim_record_len(MapPool::Trains));
+    EXPECT_EQ(map.pool(MapPool::Trains).record_size, sim_record_len(MapPool::Trains));
+    // ... and one that holds short records takes no more.
+    map.pool(MapPool::Pool70) = make_pool(4, {}, false);
+    ASSERT_TRUE(pool_alloc(map.pool(MapPool::Pool70), Bytes{}, 4).has_value());
+    EXPECT_EQ(pool_alloc(map, PoolKind::Car, Bytes{}), std::unexpected(PoolFull{}));
+    EXPECT_EQ(map.pool(MapPool::Pool70).records.size(), 1u);
 }
 
 TEST(PoolAlloc, GrowthMarksSpareBitsOfTheOldLastByteFree) {

@@ -74,10 +74,9 @@ Sim town_sim() {
     m.version = formats::MAP_VERSION_2348;
     m.header.resize(formats::HeaderBlock::size);
     m.state.resize(St::size);
-    m.pool(MapPool::Places).record_size = 180;
-    m.pool(MapPool::Stations).record_size = 1223;
-    m.pool(MapPool::Pool58).record_size = 14;
-    m.pool(MapPool::Pool7c).record_size = 21;
+    // Records of 160 bytes: each starts at a multiple of 4, which the heap
+    // pattern test reads.
+    m.pool(MapPool::Objects).record_size = 160;
     sim.tables = town_tables();
     sim.industry_inputs.resize(TOWN_TYPE_COUNT);
     state_block(m).set(St::start_year, 1850);

@@ -28,7 +28,7 @@ using B = IndustryRecord;
 using L = LotRecord;
 using S = StationRecord;
 
-constexpr std::uint8_t COAL = 3;
+constexpr std::uint8_t ARRIVE_COAL = 3;
 constexpr std::int32_t DAY = 1440;
 
 struct ArriveFixture {
@@ -46,10 +46,10 @@ struct ArriveFixture {
         m.state.assign(formats::StateBlock::size, 0);
         // Type 1 makes coal in output slot 1.
         sim.industry_inputs.resize(2);
-        sim.industry_inputs[1].slots[1].output_cargo = COAL;
+        sim.industry_inputs[1].slots[1].output_cargo = ARRIVE_COAL;
         auto t = std::make_shared<formats::ExeTables>();
         t->cargo_types.resize(formats::CARGO_COUNT);
-        t->cargo_types[COAL].lifetime = 10 * DAY;
+        t->cargo_types[ARRIVE_COAL].lifetime = 10 * DAY;
         sim.tables = t;
     }
     std::int32_t add(PoolKind kind) {
@@ -66,7 +66,7 @@ struct ArriveFixture {
         find_record_mut<StationRecord>(sim.map, s)->set(S::station_id, s);
         return s;
     }
-    std::int16_t waiting(std::int32_t station, std::uint8_t cargo = COAL) {
+    std::int16_t waiting(std::int32_t station, std::uint8_t cargo = ARRIVE_COAL) {
         return find_record<StationRecord>(sim.map, station)->get(S::waiting[cargo]);
     }
     std::int16_t lots_waiting(std::int32_t industry) {
@@ -92,7 +92,7 @@ TEST(Lots, WaitingCapLiftedWithoutExpiry) {
         }
         auto v = f.open(100);
         for (int i = 0; i < 51; ++i)
-            industry_make_lot(v, ind, COAL);
+            industry_make_lot(v, ind, ARRIVE_COAL);
         industry_make_lot(v, ind, 9);  // no output slot carries it
         const int want = no_expiry ? 51 : 50;
         EXPECT_EQ(f.lots_waiting(ind), want) << no_expiry;
@@ -114,13 +114,13 @@ TEST(Lots, OldestFirstInLinkOrderThenBackKeepingCreation) {
     const std::int32_t car = f.add(PoolKind::Car);
     {
         auto v = f.open(500);
-        industry_make_lot(v, a, COAL);
-        industry_make_lot(v, b, COAL);
+        industry_make_lot(v, a, ARRIVE_COAL);
+        industry_make_lot(v, b, ARRIVE_COAL);
         v.close(f.sim);
     }
     auto v = f.open(500 + 2 * DAY);
     EXPECT_EQ(f.waiting(st), 2);
-    const std::int32_t lot = station_take_lot(v, st, COAL, static_cast<std::int16_t>(car));
+    const std::int32_t lot = station_take_lot(v, st, ARRIVE_COAL, static_cast<std::int16_t>(car));
     ASSERT_EQ(lot, f.head(b));
     auto r = find_record<LotRecord>(f.sim.map, lot);
     EXPECT_EQ(r->get(L::pickup_station), st);
@@ -141,7 +141,7 @@ TEST(Lots, OldestFirstInLinkOrderThenBackKeepingCreation) {
     v.close(f.sim);
     // Taken again and returned after half its lifetime: freed.
     auto late = f.open(500 + 6 * DAY);
-    ASSERT_EQ(station_take_lot(late, st, COAL, 1), lot);
+    ASSERT_EQ(station_take_lot(late, st, ARRIVE_COAL, 1), lot);
     lot_back_to_industry(late, lot);
     EXPECT_FALSE(find_record<LotRecord>(f.sim.map, lot));
     EXPECT_EQ(f.head(b), 0);
@@ -155,7 +155,7 @@ TEST(Lots, NothingToTakeWritesNothing) {
     const std::int32_t ind = f.industry();
     link_create(f.sim.map, static_cast<std::uint16_t>(ind), st, 1);
     auto v = f.open(7);
-    EXPECT_EQ(station_take_lot(v, st, COAL, 1), 0);
+    EXPECT_EQ(station_take_lot(v, st, ARRIVE_COAL, 1), 0);
     EXPECT_EQ(f.waiting(st), 0);
     EXPECT_EQ(find_record<StationRecord>(f.sim.map, st)->get(S::cargo17_loaded), 0);
     v.close(f.sim);
@@ -168,7 +168,7 @@ TEST(Lots, UnlinkMidListRelinksAndClearsTheCar) {
     link_create(f.sim.map, static_cast<std::uint16_t>(ind), st, 1);
     auto v = f.open(0);
     for (int i = 0; i < 3; ++i)
-        industry_make_lot(v, ind, COAL);
+        industry_make_lot(v, ind, ARRIVE_COAL);
     const std::uint16_t newest = f.head(ind);
     const std::uint16_t middle = find_record<LotRecord>(f.sim.map, newest)->get(L::next_of_origin);
     const std::uint16_t oldest = find_record<LotRecord>(f.sim.map, middle)->get(L::next_of_origin);
@@ -179,7 +179,7 @@ TEST(Lots, UnlinkMidListRelinksAndClearsTheCar) {
     EXPECT_EQ(f.waiting(st), 2);
     // A lot in a car: the car's lot field is cleared, the counts stay.
     const std::int32_t car = f.add(PoolKind::Car);
-    const std::int32_t taken = station_take_lot(v, st, COAL, static_cast<std::int16_t>(car));
+    const std::int32_t taken = station_take_lot(v, st, ARRIVE_COAL, static_cast<std::int16_t>(car));
     find_record_mut<CarRecord>(f.sim.map, car)->set(CarRecord::lot, taken);
     station_unlink_lot(v, taken);
     EXPECT_EQ(find_record<CarRecord>(f.sim.map, car)->get(CarRecord::lot), 0);

@@ -28,7 +28,7 @@ using T = TrainRecord;
 using St = formats::StateBlock;
 
 constexpr std::uint8_t SETTLE_ENGINE_CAR = 1, GOODS_CAR = 2;
-constexpr std::uint8_t GOODS = 5;
+constexpr std::uint8_t SETTLE_GOODS = 5;
 constexpr std::int32_t NOW = 1850 * 483840;
 constexpr std::int32_t LEG = 1000;
 // Every factor 1, the stations 30 tiles apart and no time on the way: a
@@ -49,16 +49,16 @@ struct SettleFixture : testing::TrainFixture {
         m.pool(PlaceRecord::pool).record_size = PlaceRecord::size;
         m.trailer.assign(formats::TrailerBlock::size, 0);
         car_type(SETTLE_ENGINE_CAR, formats::NO_CARGO);
-        car_type(GOODS_CAR, GOODS);
+        car_type(GOODS_CAR, SETTLE_GOODS);
         const auto one = std::bit_cast<std::uint32_t>(1.0f);
         tables->params_5504bc.fill(one);
         tables->params_550524.fill(one);
         tables->params_55050c.fill(one);
         tables->params_550448.fill(one);
         tables->params_55041c.fill(one);
-        tables->cargo_types[GOODS].base_rate = PAID;
-        tables->cargo_types[GOODS].rate_days = 20;
-        tables->cargo_types[GOODS].lifetime = 20 * 1440;
+        tables->cargo_types[SETTLE_GOODS].base_rate = PAID;
+        tables->cargo_types[SETTLE_GOODS].rate_days = 20;
+        tables->cargo_types[SETTLE_GOODS].lifetime = 20 * 1440;
         sim.industry_inputs.resize(3);
         finish();
         for (int t = 0; t < 3; ++t)
@@ -101,7 +101,7 @@ struct SettleFixture : testing::TrainFixture {
     std::int32_t load(std::int32_t car, std::int32_t origin) {
         const std::int32_t lot = add(PoolKind::Lot);
         auto l = *find_record_mut<L>(sim.map, lot);
-        l.set(L::cargo, GOODS);
+        l.set(L::cargo, SETTLE_GOODS);
         l.set(L::origin, static_cast<std::uint16_t>(origin));
         l.set(L::pickup_station, static_cast<std::uint16_t>(a));
         l.set(L::carrier_car, static_cast<std::uint16_t>(car));
@@ -189,8 +189,8 @@ TEST(Settlement, CountsTheLegInTheStatistics) {
     EXPECT_EQ(c.get(C::territory_loads_from(2, 1)), 3);
     EXPECT_EQ(c.get(C::territory_loads_out_lifetime[1]), 3);
     EXPECT_EQ(c.get(C::territory_loads_out_to(1, 2)), 3);
-    EXPECT_EQ(c.get(C::cargo_to_this_year(2, GOODS)), 3);
-    EXPECT_EQ(c.get(C::cargo_from_lifetime(1, GOODS)), 3);
+    EXPECT_EQ(c.get(C::cargo_to_this_year(2, SETTLE_GOODS)), 3);
+    EXPECT_EQ(c.get(C::cargo_from_lifetime(1, SETTLE_GOODS)), 3);
     EXPECT_EQ(find_record<TerritoryRecord>(f.sim.map, 2)->get(TerritoryRecord::loads_to_lifetime),
               3u);
     const auto state = state_block(f.sim.map);
@@ -278,14 +278,14 @@ TEST(Delivery, ALinkedIndustryTakesTheLotIntoItsStock) {
     // Industry type 1 takes goods into its third stock; the lot came from
     // an industry of type 2, which makes goods in its output slot 1.
     f.sim.industry_inputs[1].input_cargo.fill(formats::NO_CARGO);
-    f.sim.industry_inputs[1].input_cargo[2] = GOODS;
-    f.sim.industry_inputs[2].slots[1].output_cargo = GOODS;
+    f.sim.industry_inputs[1].input_cargo[2] = SETTLE_GOODS;
+    f.sim.industry_inputs[2].slots[1].output_cargo = SETTLE_GOODS;
     const std::uint16_t taker = testing::add_building(m);
     find_record_mut<B>(m, taker)->set(B::industry_type, 1);
     const std::uint16_t maker = testing::add_building(m);
     find_record_mut<B>(m, maker)->set(B::industry_type, 2);
     ASSERT_TRUE(link_create(m, taker, f.b, 1));
-    find_record_mut<S>(m, f.b)->set(S::slot_flag_b[GOODS], 1);
+    find_record_mut<S>(m, f.b)->set(S::slot_flag_b[SETTLE_GOODS], 1);
     const std::int32_t car = f.goods[0];
     const std::int32_t lot = find_record<CarRecord>(m, car)->get(CarRecord::lot);
     find_record_mut<L>(m, lot)->set(L::origin, maker);

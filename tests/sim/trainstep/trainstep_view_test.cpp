@@ -70,8 +70,9 @@ TEST(TrainStepView, FreedCarBytesComeBackAfterTheView) {
 
 TEST(TrainStepView, ForbiddenWritesChangeNothingAndAreNoted) {
     Fixture f;
-    f.sim.map.pool(MapPool::Trains).record_size = 100;  // ends before `territory`
-    const auto train = static_cast<std::int32_t>(f.add(PoolKind::Train, 100));
+    // A record that ends before `territory`, made past the Map's length rule.
+    const auto train = static_cast<std::int32_t>(
+        *pool_alloc(kind_pool(f.sim.map, PoolKind::Train), Bytes(100, 0), 100));
     auto v = TrainStepView::open(f.sim, f.world, 0);
     v.write(TrainRecord::speed, 42, 5);           // missing record
     v.write(TrainRecord::territory, train, 5);    // past a short record
