@@ -68,8 +68,7 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     auto preview = read_map_preview(*bytes);
     if (!preview) return std::unexpected(AppError::of(path.string(), {preview.error()}));
     if (!preview->map)
-        return std::unexpected(AppError::of(
-            path.string() + " has no game state (neither a saved game nor a scenario)"));
+        return std::unexpected(AppError::of(path.string(), {preview->map.error().message()}));
     if (!start)
         start = opens_as_new_game(path) ? GameStart{GameStart::NewGame{}}
                                         : GameStart{GameStart::LoadSaved{}};

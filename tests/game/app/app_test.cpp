@@ -231,14 +231,33 @@ TEST(StartGame, AFailedStartKeepsTheScreen) {
         }
         EXPECT_NE(app.front_end(), nullptr);
     }
-    // Only the header reads: no game state.
+}
+
+// A save whose header reads but whose image is damaged says what the reader
+// found, not that the file holds no game.
+TEST(StartGame, ADamagedSaveGivesTheReadersReason) {
+    Fixture f;
+    App app = f.app();
     const formats::Bytes image = test::game_image();
-    const auto header_only = f.file("cut.GAM", formats::Bytes(image.begin(), image.end() - 40));
-    auto r = app.start_game(header_only);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message,
-              header_only.string() + " has no game state (neither a saved game nor a scenario)");
-    EXPECT_NE(app.front_end(), nullptr);
+    const formats::Bytes short_by_one(image.begin(), image.end() - 1);
+    const formats::Bytes short_by_40(image.begin(), image.end() - 40);
+    ASSERT_TRUE(formats::Map::parse_header(short_by_40));
+    const auto parse_error = formats::Map::parse(short_by_40);
+    ASSERT_FALSE(parse_error);
+    const struct {
+        fs::path path;
+        std::string cause;
+    } cases[] = {
+        {f.file("cut1.GAM", short_by_one),
+         "file is " + std::to_string(image.size() - 1) + " bytes, too short for the rule count"},
+        {f.file("cut40.GAM", short_by_40), parse_error.error().message()},
+    };
+    for (const auto& c : cases) {
+        auto r = app.start_game(c.path);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().joined(), c.path.string() + ": " + c.cause);
+        EXPECT_NE(app.front_end(), nullptr);
+    }
 }
 
 // A running game of the fixture at a speed.
