@@ -40,6 +40,24 @@ TEST(AppCreate, StartsOnTheMainMenuWithTheSettingsOfTheLaunch) {
     EXPECT_FALSE(app.data_tables);
 }
 
+// The game's start clears what a save killed between its writes left in the
+// saves folder, and leaves a saves folder inside the game install untouched.
+TEST(AppCreate, RemovesTheTemporaryFilesOfAKilledSave) {
+    for (const bool in_install : {false, true}) {
+        SCOPED_TRACE(in_install);
+        Fixture f;
+        const fs::path saves = f.dir.path() / (in_install ? "kb3/saves" : "saves");
+        f.env_vars["KELBO_SAVES"] = saves.string();
+        for (const char* name : {"s.GAM.tmp", "s.toml.tmp", "s.GAM", "notes.tmp"})
+            test::write_bytes(saves / name, {});
+        (void)f.app();
+        EXPECT_EQ(fs::exists(saves / "s.GAM.tmp"), in_install);
+        EXPECT_EQ(fs::exists(saves / "s.toml.tmp"), in_install);
+        EXPECT_TRUE(fs::exists(saves / "s.GAM"));
+        EXPECT_TRUE(fs::exists(saves / "notes.tmp"));
+    }
+}
+
 TEST(AppAudio, MusicFollowsTheScreenAndWaitsForTheIntroVideo) {
     Fixture f;
     App app = f.app();
