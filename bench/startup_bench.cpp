@@ -15,8 +15,8 @@
 #include "game/startup/startup.hpp"
 #include "game/state/first_run.hpp"
 #include "game/window/render_state.hpp"
+#include "game/window/screenshot.hpp"
 #include "gpu/offscreen.hpp"
-#include "render/png_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -94,8 +94,9 @@ void BM_StartupPng(benchmark::State& state) {
     support::TempDir dir("startup-bench-png");
     std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4, 0x40);
     for (auto _ : state) {
-        auto written = render::write_png(dir.path() / "shot.png", width, height, pixels);
-        if (!written) return state.SkipWithError(written.error().c_str());
+        std::ostringstream said;
+        auto written = game::write_screenshot(dir.path() / "shot.png", width, height, pixels, said);
+        if (!written) return state.SkipWithError(written.error().joined().c_str());
     }
 }
 BENCHMARK(BM_StartupPng)->Unit(benchmark::kMillisecond);

@@ -14,26 +14,6 @@
 
 namespace kelbo::formats {
 
-const MapLayout LAYOUT_233C{
-    .header_base = 34707,
-    .state_len = 10696,
-    .record_sizes = {0, 923, 1244, 6508, 0, 0, 0, 0, 17, 0, 0, 323, 150, 634, 0},
-    .car_entry_size = 10,
-    .route_step_size = 7,
-    .rule_block_len = 712,
-    .version = MAP_VERSION_233C,
-};
-
-const MapLayout LAYOUT_2348{
-    .header_base = 35214,
-    .state_len = 14964,
-    .record_sizes = {},
-    .car_entry_size = 14,
-    .route_step_size = 8,
-    .rule_block_len = 866,
-    .version = MAP_VERSION_2348,
-};
-
 const MapLayout* layout_for_version(std::uint32_t version) {
     if (version == MAP_VERSION_233C) return &LAYOUT_233C;
     if (version == MAP_VERSION_2348) return &LAYOUT_2348;
@@ -379,10 +359,6 @@ void store_clock(const Map& m, MutableByteView state, MutableByteView trailer) {
     store_le(trailer, TRAILER_SEED_OFFSET, m.game_seed);
 }
 
-std::uint64_t grids_len(std::uint64_t width, std::uint64_t height) {
-    return width * height * TILE_SIZE + (width + 1) * (height + 1) * 2;
-}
-
 bool slot_is_free(ByteView bitmap, std::uint64_t slot) {
     return (bitmap[slot / 8] >> (slot % 8)) & 1;
 }
@@ -626,7 +602,7 @@ std::expected<MapHeader, MapError> Map::parse_header(ByteView file) {
 
     const std::uint64_t origin = layout->grid_origin();
     const std::uint64_t tiles_len = std::uint64_t{width} * height * TILE_SIZE;
-    if (!in_bounds(file.size(), origin, grids_len(width, height)))
+    if (!in_bounds(file.size(), origin, map_grids_len(width, height)))
         return std::unexpected(MapError::truncated(file.size(), "the tile and elevation grids"));
 
     MapHeader h;
@@ -635,7 +611,7 @@ std::expected<MapHeader, MapError> Map::parse_header(ByteView file) {
     h.height = height;
     h.tiles = load_tiles(file.subspan(origin, tiles_len));
     h.elevation = load_le_array<std::int16_t>(
-        file.subspan(origin + tiles_len, grids_len(width, height) - tiles_len));
+        file.subspan(origin + tiles_len, map_grids_len(width, height) - tiles_len));
     h.name = decode_text(file.subspan(HEADER_NAME_OFFSET, HEADER_NAME_LEN));
     h.title = decode_text(file.subspan(HEADER_TITLE_OFFSET, HEADER_TITLE_LEN));
     return h;
@@ -670,7 +646,7 @@ std::expected<Map, MapError> Map::parse(ByteView file) {
     m.game_speed = load_u8(m.state, STATE_GAME_SPEED_OFFSET).value_or(0);
     m.game_seed = load_u32(m.trailer, TRAILER_SEED_OFFSET).value_or(0);
 
-    ImageReader r(file, lay.grid_origin() + grids_len(m.width, m.height), lay);
+    ImageReader r(file, lay.grid_origin() + map_grids_len(m.width, m.height), lay);
     for (std::size_t i = 0; i < POOL_COUNT; ++i) {
         auto pool = r.pool(i);
         if (!pool) return std::unexpected(pool.error());

@@ -82,10 +82,10 @@ struct MapLayout {
     std::uint64_t rule_block_len;   // length of a rule's fixed block
     std::uint64_t version;
 
-    std::uint64_t header_len() const { return header_base + 198; }
+    constexpr std::uint64_t header_len() const { return header_base + 198; }
     friend bool operator==(const MapLayout&, const MapLayout&) = default;
     // Offset of the first tile: header, state block and trailer together.
-    std::uint64_t grid_origin() const { return header_len() + state_len + TRAILER_LEN; }
+    constexpr std::uint64_t grid_origin() const { return header_len() + state_len + TRAILER_LEN; }
     // Header offset of the saved camera, the last 64 header bytes.
     std::uint64_t view_offset() const { return header_base + 134; }
     // The length in which pool `i` stores its records, given its section word.
@@ -94,8 +94,54 @@ struct MapLayout {
     }
 };
 
-extern const MapLayout LAYOUT_233C;
-extern const MapLayout LAYOUT_2348;
+inline constexpr MapLayout LAYOUT_233C{
+    .header_base = 34707,
+    .state_len = 10696,
+    .record_sizes = {0, 923, 1244, 6508, 0, 0, 0, 0, 17, 0, 0, 323, 150, 634, 0},
+    .car_entry_size = 10,
+    .route_step_size = 7,
+    .rule_block_len = 712,
+    .version = MAP_VERSION_233C,
+};
+
+inline constexpr MapLayout LAYOUT_2348{
+    .header_base = 35214,
+    .state_len = 14964,
+    .record_sizes = {},
+    .car_entry_size = 14,
+    .route_step_size = 8,
+    .rule_block_len = 866,
+    .version = MAP_VERSION_2348,
+};
+
+// The bytes of a width x height map's tile grid and corner elevation grid.
+constexpr std::uint64_t map_grids_len(std::uint64_t width, std::uint64_t height) {
+    return width * height * TILE_SIZE + (width + 1) * (height + 1) * 2;
+}
+
+// The longest image of a MAX_MAP_SIDE x MAX_MAP_SIDE map that is read.
+//
+// The strict bound from the format's own limits is of no use: 15 pools of
+// MAX_POOL_SLOTS records of MAX_POOL_RECORD_SIZE bytes alone come to 16 TiB,
+// and the train extras and rules those records announce add more. What the
+// image of the largest map must hold is bounded, though: the longer layout's
+// header, state block and trailer, the two grids, each pool's section header,
+// bitmap and links at MAX_POOL_SLOTS slots, and the rule count. The records,
+// train extras and rules of a game are a small part of its grids (megabytes
+// beside the 192 MiB of the largest grids), and they are given as many bytes
+// again as those grids. That comes to 467,617,713 bytes (446 MiB): the
+// largest map with a large game on it reads, while a file that is no map
+// image costs no more than that before it is refused.
+inline constexpr std::uint64_t MAX_MAP_IMAGE_LEN = [] {
+    constexpr std::uint64_t grids = map_grids_len(MAX_MAP_SIDE, MAX_MAP_SIDE);
+    constexpr std::uint64_t pool_frame =
+        POOL_SECTION_HEADER_LEN + (MAX_POOL_SLOTS + 8) / 8 + 2 * 2 * MAX_POOL_SLOTS;
+    const std::uint64_t blocks = LAYOUT_233C.grid_origin() > LAYOUT_2348.grid_origin()
+                                     ? LAYOUT_233C.grid_origin()
+                                     : LAYOUT_2348.grid_origin();
+    return blocks + grids + POOL_COUNT * pool_frame + 4 + grids;
+}();
+static_assert(MAX_MAP_IMAGE_LEN < (std::uint64_t{1} << 29), "a bound a reader can hold");
 
 // The layout of a version word, or none for any other word.
 const MapLayout* layout_for_version(std::uint32_t version);

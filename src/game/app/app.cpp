@@ -6,6 +6,7 @@
 #include "game/app/app_rebuild.hpp"
 #include "game/install/user_dirs.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/saves/saves.hpp"
 
 namespace kelbo::game {
 
@@ -36,6 +37,9 @@ App App::create(LaunchSettings launch, const EnvLookup& env) {
     app.window_height = launch.window_height;
     app.saves_dir = game::saves_dir(env);
     app.reports_dir = game::reports_dir(env);
+    // A save killed between its writes left its temporary files behind; the
+    // folder is only touched where the game may write.
+    if (auto folder = app.saves_folder_for_writing()) remove_stale_save_temps(*folder);
     app.rebuild_ui();
     return app;
 }

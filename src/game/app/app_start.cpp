@@ -6,12 +6,17 @@
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/read_file.hpp"
+#include "sim/saves/ruleset.hpp"
 #include "sim/saves/saved_game.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/trains/record_check.hpp"
 
 namespace kelbo::game {
 namespace {
+
+// The longest map or saved game: the largest map image with the ruleset
+// footer a saved game carries behind it.
+constexpr std::uint64_t GAME_FILE_MAX_BYTES = formats::MAX_MAP_IMAGE_LEN + sim::RULESET_FOOTER_LEN;
 
 bool opens_as_new_game(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
@@ -58,13 +63,12 @@ std::string game_name(const std::filesystem::path& path) {
 
 std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
                                               std::optional<GameStart> start) {
-    auto bytes = read_file(path);
+    auto bytes = read_file(path, GAME_FILE_MAX_BYTES);
     if (!bytes) return std::unexpected(bytes.error());
     auto preview = read_map_preview(*bytes);
     if (!preview) return std::unexpected(AppError::of(path.string(), {preview.error()}));
     if (!preview->map)
-        return std::unexpected(AppError::of(
-            path.string() + " has no game state (neither a saved game nor a scenario)"));
+        return std::unexpected(AppError::of(path.string(), {preview->map.error().message()}));
     if (!start)
         start = opens_as_new_game(path) ? GameStart{GameStart::NewGame{}}
                                         : GameStart{GameStart::LoadSaved{}};

@@ -6,6 +6,18 @@
 
 namespace kelbo::game {
 
+namespace {
+
+// The tables are read from a data area that ends at DATA_IMAGE_END, 5.4 MiB
+// into the address space, and a 32-bit image lays its file out much as its
+// addresses: the classic executable is a few megabytes. The bound leaves
+// room for any build of it with its resources and keeps a file that is no
+// executable from being read whole; the executable is no map image, so the
+// map's bound is not its own.
+constexpr std::uint64_t EXE_FILE_MAX_BYTES = std::uint64_t{64} << 20;
+
+}  // namespace
+
 void read_exe_record_codes(const formats::ExeImage& exe, std::uint32_t first, std::uint32_t end,
                            std::vector<std::string>& codes) {
     for (std::uint32_t i = first; i < end; ++i) {
@@ -18,7 +30,7 @@ void read_exe_record_codes(const formats::ExeImage& exe, std::uint32_t first, st
 std::expected<const formats::ExeTables*, AppError> App::load_data_tables() {
     if (data_tables) return &*data_tables;
     const auto path = game_dir / "KB3_AUREX.EXE";
-    auto file = read_file(path);
+    auto file = read_file(path, EXE_FILE_MAX_BYTES);
     if (!file) return std::unexpected(file.error());
     auto exe = formats::ExeImage::parse(std::move(*file));
     if (!exe)

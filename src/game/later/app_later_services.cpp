@@ -17,9 +17,8 @@ std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file) 
     const formats::ByteView body = split ? split->body : file;
     auto header = formats::Map::parse_header(body);
     if (!header) return std::unexpected(header.error().message());
-    MapPreview p{header->name, header->title, header->width, header->height, std::nullopt};
-    if (auto map = formats::Map::parse(body)) p.map = std::move(*map);
-    return p;
+    return MapPreview{header->name, header->title, header->width, header->height,
+                      formats::Map::parse(body)};
 }
 
 std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path) {

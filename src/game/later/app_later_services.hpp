@@ -25,7 +25,8 @@ struct MapPreview {
     std::string title;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::optional<formats::Map> map;  // absent when only the header reads
+    // The whole image, or why it does not read when only the header does.
+    std::expected<formats::Map, formats::MapError> map;
 };
 
 // Front-end screens.

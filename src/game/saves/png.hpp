@@ -1,6 +1,6 @@
 #pragma once
 // PNG images in memory for saves and screenshots. The encoder lives with the
-// renderer, which writes screenshots itself; the game uses it under its own
+// renderer, which encodes screenshots itself; the game uses it under its own
 // names.
 
 #include "render/png.hpp"

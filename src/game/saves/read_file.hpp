@@ -1,6 +1,7 @@
 #pragma once
 // Reading a whole file, with the path as the error's outermost message.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 
@@ -9,6 +10,11 @@
 
 namespace kelbo::game {
 
-std::expected<formats::Bytes, AppError> read_file(const std::filesystem::path& path);
+// The bytes of a regular file (links followed) of at most `max_bytes`. A
+// folder, a device or a pipe is refused before anything is read (a device
+// can be endless, a pipe can block for ever), as is a file larger than the
+// bound, naming its size and the bound.
+std::expected<formats::Bytes, AppError> read_file(const std::filesystem::path& path,
+                                                  std::uint64_t max_bytes);
 
 }  // namespace kelbo::game

@@ -49,11 +49,33 @@ void remove_temp(const fs::path& target) {
     fs::remove(atomic_temp_path(target), ignored);
 }
 
+// A name write_atomic gives the temporary file of a set's .GAM, .toml or .png.
+bool is_save_set_temp_name(const fs::path& name) {
+    if (name.extension() != ".tmp") return false;
+    fs::path target = name;
+    target.replace_extension();
+    const fs::path kind = target.extension();
+    if (kind != ".GAM" && kind != ".toml" && kind != ".png") return false;
+    return !target.stem().empty() && atomic_temp_path(target) == name;
+}
+
 std::uint64_t sort_key(const SaveEntry& e) {
     return e.meta && e.meta->saved_at != 0 ? e.meta->saved_at : e.modified;
 }
 
 }  // namespace
+
+void remove_stale_save_temps(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // The entry's own kind: a link is neither followed nor removed.
+        std::error_code kind_ec;
+        if (!fs::is_regular_file(it->symlink_status(kind_ec))) continue;
+        if (!is_save_set_temp_name(it->path().filename())) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
 
 std::vector<SaveCommitStep> save_commit_steps(const fs::path& gam_path, bool with_thumbnail) {
     using Kind = SaveCommitStep::Kind;
@@ -84,6 +106,7 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return std::unexpected(FileError{path_utf8(folder), ec.message()});
+    remove_stale_save_temps(folder);
 
     const fs::path gam = folder / path_from_utf8(std::string(stem) + ".GAM");
     const fs::path toml = set_file(gam, ".toml");

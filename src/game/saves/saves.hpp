@@ -43,10 +43,11 @@ struct SaveEntry {
 };
 
 // Writes the set `stem` in the folder (created when missing) and returns the
-// .GAM path. All three files are first written completely beside their
-// targets; only then is the old set replaced: its .toml and .png are removed,
-// the new .GAM takes its place, then the new .toml and .png. A failure before
-// that leaves the old set as it was.
+// .GAM path. The folder's stale temporary files go first. All three files
+// are then written completely beside their targets; only then is the old set
+// replaced: its .toml and .png are removed, the new .GAM takes its place,
+// then the new .toml and .png. A failure before that leaves the old set as it
+// was.
 std::expected<std::filesystem::path, FileError> save_game(
     const std::filesystem::path& folder, std::string_view stem, std::span<const std::uint8_t> image,
     const SaveMeta& meta, const std::optional<SaveThumbnail>& thumbnail);
@@ -61,6 +62,15 @@ struct SaveCommitStep {
 std::vector<SaveCommitStep> save_commit_steps(const std::filesystem::path& gam_path,
                                               bool with_thumbnail);
 std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step);
+
+// Removes what a save killed between its writes left in the folder: the
+// temporary files of a set (its .GAM, .toml or .png name with ".tmp" behind
+// it, as write_atomic names them). Only regular files of the folder itself
+// go; links, folders and every other name stay. Saves in this process run
+// one at a time and each calls this before it writes anything, so no
+// temporary file of a save in progress is ever taken; the game calls it
+// at start-up too.
+void remove_stale_save_temps(const std::filesystem::path& folder);
 
 // The sets of the folder, newest first (by time of saving, else by the
 // .GAM's modification time), equal times by name.

@@ -1,5 +1,6 @@
 #include "game/saves/text_file.hpp"
 
+#include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <memory>
 
 namespace kelbo::game {
@@ -61,20 +61,9 @@ std::optional<std::string> path_utf8_exact(const std::filesystem::path& path) {
 
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path,
                                                          std::size_t max_bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    char buf[65536];
-    while (in) {
-        in.read(buf, sizeof buf);
-        const auto n = static_cast<std::size_t>(in.gcount());
-        if (bytes.size() + n > max_bytes) return std::nullopt;
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    auto bytes = read_file(path, max_bytes);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path,

@@ -13,11 +13,12 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/saves/write_atomic.hpp"
 #include "game/state/first_run.hpp"
 #include "game/state/first_run_draw.hpp"
 #include "game/window/render_state.hpp"
 #include "gpu/offscreen.hpp"
-#include "render/png_file.hpp"
+#include "render/png_frame.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -192,9 +193,12 @@ std::expected<void, AppError> write_screenshot(const std::filesystem::path& path
             return std::unexpected(
                 AppError::of(fmt::format("cannot create the folder of {}", shown), {ec.message()}));
     }
-    if (auto written = render::write_png(path, width, height, pixels); !written)
+    auto png = render::encode_frame_png(width, height, pixels);
+    if (!png)
+        return std::unexpected(AppError::of(fmt::format("cannot write {}", shown), {png.error()}));
+    if (auto written = write_atomic(path, *png); !written)
         return std::unexpected(
-            AppError::of(fmt::format("cannot write {}", shown), {written.error()}));
+            AppError::of(fmt::format("cannot write {}", shown), {written.error().message()}));
     err << "wrote " << shown << "\n";
     return {};
 }

@@ -15,8 +15,9 @@
 
 namespace kelbo::game {
 
-// Writes the frame as an 8-bit RGBA PNG, creating the missing folders of the
-// path first, and says "wrote <path>" on `err`.
+// Writes the frame as an 8-bit RGBA PNG through write_atomic, creating the
+// missing folders of the path first, and says "wrote <path>" on `err`. A
+// frame that does not match its size is refused before any file is touched.
 std::expected<void, AppError> write_screenshot(const std::filesystem::path& path,
                                                std::uint32_t width, std::uint32_t height,
                                                std::span<const std::uint8_t> pixels,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -36,6 +38,24 @@ TEST(AppCreate, StartsOnTheMainMenuWithTheSettingsOfTheLaunch) {
     EXPECT_EQ(app.rebuilds, 1u);
     EXPECT_TRUE(app.record_codes->empty());
     EXPECT_FALSE(app.data_tables);
+}
+
+// The game's start clears what a save killed between its writes left in the
+// saves folder, and leaves a saves folder inside the game install untouched.
+TEST(AppCreate, RemovesTheTemporaryFilesOfAKilledSave) {
+    for (const bool in_install : {false, true}) {
+        SCOPED_TRACE(in_install);
+        Fixture f;
+        const fs::path saves = f.dir.path() / (in_install ? "kb3/saves" : "saves");
+        f.env_vars["KELBO_SAVES"] = saves.string();
+        for (const char* name : {"s.GAM.tmp", "s.toml.tmp", "s.GAM", "notes.tmp"})
+            test::write_bytes(saves / name, {});
+        (void)f.app();
+        EXPECT_EQ(fs::exists(saves / "s.GAM.tmp"), in_install);
+        EXPECT_EQ(fs::exists(saves / "s.toml.tmp"), in_install);
+        EXPECT_TRUE(fs::exists(saves / "s.GAM"));
+        EXPECT_TRUE(fs::exists(saves / "notes.tmp"));
+    }
 }
 
 TEST(AppAudio, MusicFollowsTheScreenAndWaitsForTheIntroVideo) {
@@ -105,6 +125,7 @@ TEST(DataTables, Errors) {
         const char* name;
         std::function<void(const fs::path&)> damage;
         std::string message;  // the outermost message; empty = the file's path
+        std::string cause = {};  // empty: any
     };
     const Case cases[] = {
         {"missing", [](const fs::path& p) { fs::remove(p); }, ""},
@@ -113,6 +134,9 @@ TEST(DataTables, Errors) {
         {"tables cut off",
          [](const fs::path& p) { test::write_bytes(p, ExeImageBuilder().cut_at(0x536000).file()); },
          "loading the data tables"},
+        // The executable has a bound of its own, far below a map's.
+        {"larger than an executable", [](const fs::path& p) { fs::resize_file(p, 64 << 20 | 1); },
+         "", "file is 67108865 bytes, larger than the 67108864 bytes allowed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +147,10 @@ TEST(DataTables, Errors) {
         auto r = app.load_data_tables();
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message, c.message.empty() ? exe.string() : c.message);
-        EXPECT_FALSE(r.error().causes.empty());
+        ASSERT_FALSE(r.error().causes.empty());
+        if (!c.cause.empty()) {
+            EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause});
+        }
         EXPECT_FALSE(app.data_tables);
     }
 }
@@ -193,28 +220,62 @@ TEST(StartGame, SpeedRulesetSeedAndScene) {
 TEST(StartGame, AFailedStartKeepsTheScreen) {
     Fixture f;
     App app = f.app();
-    const formats::Bytes image = test::game_image();
-    const auto header_only = f.file("cut.GAM", formats::Bytes(image.begin(), image.end() - 40));
+    const fs::path fifo = f.dir.path() / "pipe.GAM";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // One byte past the longest map or save: refused from its size alone.
+    const std::uint64_t bound = formats::MAX_MAP_IMAGE_LEN + sim::RULESET_FOOTER_LEN;
+    const fs::path huge = f.dir.path() / "huge.GAM";
+    test::write_bytes(huge, {});
+    fs::resize_file(huge, bound + 1);
     const struct {
         fs::path path;
-        std::string message;
+        std::string cause;  // empty: any
     } cases[] = {
-        {f.dir.path() / "none.GAM", (f.dir.path() / "none.GAM").string()},
-        {f.file("junk.GAM", formats::Bytes(10, 1)), (f.dir.path() / "junk.GAM").string()},
+        {f.dir.path() / "none.GAM", ""},
+        {f.file("junk.GAM", formats::Bytes(10, 1)), ""},
+        {"/dev/zero", "is not a regular file"},
+        {fifo, "is not a regular file"},
+        {huge, "file is " + std::to_string(bound + 1) + " bytes, larger than the " +
+                   std::to_string(bound) + " bytes allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        auto r = app.start_game(c.path);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, c.path.string());
+        ASSERT_FALSE(r.error().causes.empty());
+        if (!c.cause.empty()) {
+            EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause});
+        }
+        EXPECT_NE(app.front_end(), nullptr);
+    }
+}
+
+// A save whose header reads but whose image is damaged says what the reader
+// found, not that the file holds no game.
+TEST(StartGame, ADamagedSaveGivesTheReadersReason) {
+    Fixture f;
+    App app = f.app();
+    const formats::Bytes image = test::game_image();
+    const formats::Bytes short_by_one(image.begin(), image.end() - 1);
+    const formats::Bytes short_by_40(image.begin(), image.end() - 40);
+    ASSERT_TRUE(formats::Map::parse_header(short_by_40));
+    const auto parse_error = formats::Map::parse(short_by_40);
+    ASSERT_FALSE(parse_error);
+    const struct {
+        fs::path path;
+        std::string cause;
+    } cases[] = {
+        {f.file("cut1.GAM", short_by_one),
+         "file is " + std::to_string(image.size() - 1) + " bytes, too short for the rule count"},
+        {f.file("cut40.GAM", short_by_40), parse_error.error().message()},
     };
     for (const auto& c : cases) {
         auto r = app.start_game(c.path);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().message, c.message);
-        EXPECT_FALSE(r.error().causes.empty());
+        EXPECT_EQ(r.error().joined(), c.path.string() + ": " + c.cause);
         EXPECT_NE(app.front_end(), nullptr);
     }
-    // Only the header reads: no game state.
-    auto r = app.start_game(header_only);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message,
-              header_only.string() + " has no game state (neither a saved game nor a scenario)");
-    EXPECT_NE(app.front_end(), nullptr);
 }
 
 // A running game of the fixture at a speed.

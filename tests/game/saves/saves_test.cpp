@@ -233,6 +233,43 @@ TEST(Saves, ASaveStoppedBetweenItsRenamesListsAWholeSet) {
 }
 
 #ifndef _WIN32
+// What a killed save leaves behind is never listed, and the next save of any
+// name removes it: only the temporary files of a set, in the folder itself,
+// never through a link.
+TEST(Saves, TheNextSaveRemovesTheTemporaryFilesOfAKilledOne) {
+    TempDir t("stale");
+    const fs::path f = t.path();
+    ASSERT_TRUE(
+        save_game(f, "s", bytes_of("old image"), meta_of("old image", 1), small_thumbnail(1)));
+    replace_stopping_after(f, 0, true);  // s.GAM.tmp, s.toml.tmp, s.png.tmp
+    t.write("two.dots.GAM.tmp", "stale");
+    const std::vector<fs::path> others = {"notes.tmp", "s.gam.tmp", "s.txt.tmp", ".GAM.tmp",
+                                          "s.GAM.tmp.bak"};
+    for (const fs::path& name : others)
+        t.write(name.string(), "keep");
+    t.mkdir("folder.GAM.tmp");
+    t.write("sub/deep.GAM.tmp", "keep");
+    const fs::path outside = t.write("outside/target.GAM.tmp", "keep");
+    fs::create_symlink(outside, f / "link.GAM.tmp");
+    EXPECT_EQ(names(list_saves(f)), std::vector<std::string>{"s"});
+
+    ASSERT_TRUE(save_game(f, "other", bytes_of("other"), meta_of("other", 2), std::nullopt));
+    std::vector<fs::path> kept = others;
+    kept.insert(kept.end(), {"folder.GAM.tmp", "link.GAM.tmp", "other.GAM", "other.toml", "outside",
+                             "s.GAM", "s.png", "s.toml", "sub"});
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folder_files(f), kept);
+    EXPECT_TRUE(fs::exists(f / "sub/deep.GAM.tmp"));
+    EXPECT_EQ(read_file(f / "link.GAM.tmp"), "keep");
+    EXPECT_EQ(read_file(f / "s.GAM"), "old image");
+
+    // A save of the killed one's name writes its own files whole.
+    ASSERT_TRUE(save_game(f, "s", bytes_of("third"), meta_of("third", 3), small_thumbnail(3)));
+    EXPECT_EQ(read_file(f / "s.GAM"), "third");
+    EXPECT_EQ(read_thumbnail(f / "s.GAM"), small_thumbnail(3));
+    EXPECT_EQ(names(list_saves(f)), (std::vector<std::string>{"s", "other"}));
+}
+
 [[noreturn]] void save_with_file_size_limit(const fs::path& folder) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit lim{4096, 4096};
