@@ -10,9 +10,12 @@ if(KELBO_SANITIZE)
   # Line tables only (-g1, after the Debug type's -g): the sanitizers' reports
   # keep file and line, and the test, fuzz and benchmark executables do not
   # each carry a full copy of every library's debug information.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+  # g++'s undefined group leaves out float-cast-overflow: a float converted
+  # to an integer type that cannot hold it is undefined all the same.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow
                       -fno-omit-frame-pointer -O1 -g1)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # kelbo_library(<dir-name> [EXCLUDE <files>...] [UNITY_SKIP <files>...]

@@ -88,8 +88,8 @@ bool ai_plan_first_line(OpContext& ctx, std::int32_t test_mode) {
             if (a.rating <= 0 || b.rating <= 0) continue;
             const std::int64_t dx = std::int64_t{a.x} - b.x, dy = std::int64_t{a.y} - b.y;
             if (std::llabs(dx) + std::llabs(dy) > 99) continue;
-            const auto d =
-                static_cast<std::int32_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+            const auto d = formats::saturating_cast<std::int32_t>(
+                std::sqrt(static_cast<double>(dx * dx + dy * dy)));
             const std::int32_t v = ai_pair_divisor(d);
             if (v == 0) continue;
             const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.rating) *

@@ -106,7 +106,8 @@ std::pair<std::int32_t, std::int32_t> ai_station_size_range(const OpContext& ctx
         if (std::abs(dx) + std::abs(dy) > 14) continue;
         const std::int32_t weight =
             view.read(IndustryRecord::industry_type, b) == INDUSTRY_TYPE_WEIGHT_2 ? 2 : 3;
-        const auto d = static_cast<std::int32_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+        const auto d = formats::saturating_cast<std::int32_t>(
+            std::sqrt(static_cast<double>(dx * dx + dy * dy)));
         if (d < reach[2]) {
             s3 += weight;
             if (d < reach[1]) {

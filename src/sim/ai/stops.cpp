@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "formats/numeric.hpp"
 #include "sim/build/path.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
@@ -52,7 +53,8 @@ std::int32_t ai_station_distance(const TrainStepView& view, std::int32_t a, std:
     const auto sq =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(dx) * static_cast<std::uint32_t>(dx) +
                                   static_cast<std::uint32_t>(dy) * static_cast<std::uint32_t>(dy));
-    return static_cast<std::int32_t>(std::sqrt(static_cast<double>(sq)));
+    // A square that wrapped negative has a NaN root, which reads as 0.
+    return formats::saturating_cast<std::int32_t>(std::sqrt(static_cast<double>(sq)));
 }
 
 std::optional<StopBytes> ai_pick_stop(OpContext& ctx, const std::optional<StopBytes>& previous,

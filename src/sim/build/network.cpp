@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "formats/numeric.hpp"
 #include "sim/build/money.hpp"
 #include "sim/build/path.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -157,7 +158,8 @@ std::int32_t nearest_place(const OpContext& ctx, std::int32_t x, std::int32_t y)
         const std::int32_t dx = x - px, dy = y - py;
         const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(dx * dx) +
                                                    static_cast<std::uint32_t>(dy * dy));
-        const auto d = static_cast<std::int32_t>(std::sqrt(static_cast<double>(sum)));
+        // A sum that wrapped negative has a NaN root, which reads as 0.
+        const auto d = formats::saturating_cast<std::int32_t>(std::sqrt(static_cast<double>(sum)));
         if (d < best) {
             best = d;
             result = p->get(PlaceRecord::id);

@@ -1,8 +1,8 @@
 #include "sim/convert/save_roster.hpp"
 
-#include <algorithm>
 #include <array>
 
+#include "sim/core/id_lists.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/person_record.hpp"
@@ -15,13 +15,12 @@ void World::to_save_roster(formats::Map& map) {
     using formats::StateBlock;
     using P = PersonRecord;
     const auto state = state_block(map);
-    const std::int32_t n = state.get(StateBlock::person_count);
-    // The ids the state block can hold bound the walk, whatever the count says.
-    const std::size_t ids_at = StateBlock::person_ids[0].at;
-    const std::int64_t room = map.state.size() > ids_at ? (map.state.size() - ids_at) / 2 : 0;
-    const std::int64_t walk = std::clamp<std::int64_t>(n, 0, room);
+    // The count as every reader of the roster takes it: 0 for a negative
+    // word, at most the 32 ids of the person list. The summary words below
+    // are then small and cannot overflow.
+    const auto n = static_cast<std::int32_t>(state_person_count(map.state));
     std::int32_t humans = 0;
-    for (std::int64_t i = 0; i < walk; ++i) {
+    for (std::int32_t i = 0; i < n; ++i) {
         const std::uint16_t id = state.get(StateBlock::person_ids[static_cast<std::size_t>(i)]);
         const auto p = find_record_mut<PersonRecord>(map, id);
         if (!p || !p->has(P::identity)) continue;
@@ -33,7 +32,7 @@ void World::to_save_roster(formats::Map& map) {
     }
     if (map.version < formats::MAP_VERSION_2348) return;
 
-    // An empty or negative roster writes its words as they fall (n - 1 = -1).
+    // An empty roster writes its words as they fall (n - 1 = -1).
     const std::array<std::int32_t, 6> words{n, n, 1, humans, n - humans, n - 1};
     const auto header = header_block(map);
     for (std::size_t k = 0; k < words.size(); ++k)

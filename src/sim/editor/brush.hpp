@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "formats/map.hpp"
+#include "formats/numeric.hpp"
 #include "sim/map/tile_rect.hpp"
 
 namespace kelbo::sim {
@@ -23,7 +24,8 @@ inline std::int32_t brush_radius(std::int64_t r) {
 inline std::int64_t brush_distance(std::int64_t dx, std::int64_t dy) {
     const auto fx = static_cast<float>(dx);
     const auto fy = static_cast<float>(dy);
-    return static_cast<std::int64_t>(std::sqrt(static_cast<double>(fx * fx + fy * fy)));
+    return formats::saturating_cast<std::int64_t>(
+        std::sqrt(static_cast<double>(fx * fx + fy * fy)));
 }
 
 // The tiles x - r - 1 .. x + r + 1, y - r - 1 .. y + r + 1, each end clipped

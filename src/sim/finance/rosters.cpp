@@ -62,6 +62,13 @@ HumanPerson first_human_person(const Sim& sim) {
     return {};
 }
 
+PersonIdIter next_human_person(const Sim& sim, PersonIdIter from, PersonIdIter to) {
+    return std::find_if(from, to, [&](std::uint64_t id) {
+        const auto p = find_record<PersonRecord>(sim.map, id);
+        return p && p->get(PersonRecord::exists) != 0 && p->get(PersonRecord::human) != 0;
+    });
+}
+
 std::int32_t human_held_shares(const std::vector<std::uint64_t>& ids, std::int32_t start,
                                const formats::SlotPool& persons, std::size_t slot) {
     // Pool-only look-ups: reads past a short record count nowhere.

@@ -33,6 +33,14 @@ struct HumanPerson {
 };
 HumanPerson first_human_person(const Sim& sim);
 
+// The first of the person ids from `from` on whose record takes part
+// (`exists`) and is human; `to` when there is none. Over the person pool's
+// ids its first answer is the local player: unlike first_human_person it
+// passes over a removed player, who keeps his human flag. Walking on from one
+// past an answer gives the next such human.
+using PersonIdIter = std::vector<std::uint64_t>::const_iterator;
+PersonIdIter next_human_person(const Sim& sim, PersonIdIter from, PersonIdIter to);
+
 // A slot past the 36 holdings of a person adds nothing (reads 0 shares).
 std::int32_t human_held_shares(const std::vector<std::uint64_t>& ids, std::int32_t start,
                                const formats::SlotPool& persons, std::size_t slot);

@@ -65,7 +65,9 @@ std::int32_t lot_interval(double rate, double e, std::uint16_t year) {
     auto interval =
         static_cast<std::int32_t>(formats::saturating_cast<std::int64_t>(std::trunc(raw)));
     const double era = year >= 1970 ? 0.73 : year >= 1950 ? 0.82 : year >= 1930 ? 0.91 : 1.0;
-    if (era != 1.0) interval = static_cast<std::int32_t>(std::trunc(interval * era));
+    if (era != 1.0)
+        interval = static_cast<std::int32_t>(
+            formats::saturating_cast<std::int64_t>(std::trunc(interval * era)));
     return interval;
 }
 

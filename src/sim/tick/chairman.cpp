@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/chairman_office.hpp"
 #include "sim/finance/company_record.hpp"
@@ -47,7 +48,12 @@ void company_replace_chairman(Sim& sim, std::int32_t minute, std::int32_t compan
     if (!co || co->get(C::chairman) == person) return;
     const std::int32_t year = static_cast<std::uint16_t>(minute / MINUTES_PER_YEAR);
     const std::int32_t old = co->get(C::chairman);
-    const std::int32_t first_human = first_human_person(sim).person;
+    // The local player is the first human still taking part: a removed
+    // player keeps his human flag but is no longer the local player.
+    const auto ids = pool_ids(sim.map.pool(P::pool));
+    const auto first_at = next_human_person(sim, ids.begin(), ids.end());
+    const std::int32_t first_human =
+        first_at != ids.end() ? static_cast<std::int32_t>(*first_at) : 0;
     auto header = header_block(sim.map);
     if (old != 0) {
         if (auto p = find_record_mut<P>(sim.map, old)) {

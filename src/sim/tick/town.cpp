@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/map_blocks.hpp"
+#include "formats/numeric.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/records.hpp"
@@ -27,7 +28,8 @@ using St = formats::StateBlock;
 constexpr double DECAY = 0.8;
 
 std::uint16_t decayed(std::uint16_t v) {
-    return static_cast<std::uint16_t>(std::trunc(v * DECAY + 0.5));
+    return static_cast<std::uint16_t>(
+        formats::saturating_cast<std::int64_t>(std::trunc(v * DECAY + 0.5)));
 }
 
 TypeWeights type_weights(formats::Map& map, std::int32_t year, bool new_game, bool building_set) {
@@ -130,7 +132,8 @@ void town_year_step(Sim& sim, World& world, bool new_game) {
         record_step(sim.step_counters, "town_update");
     }
     state_block(map).set(St::lot_deliveries,
-                         static_cast<std::int32_t>(std::trunc(lots * DECAY + 0.5)));
+                         static_cast<std::int32_t>(formats::saturating_cast<std::int64_t>(
+                             std::trunc(lots * DECAY + 0.5))));
     sim.junction_window.reset();
     record_step(sim.step_counters, "town_year_step");
 }

@@ -67,6 +67,24 @@ TEST(AiTrains, FleetTargetFollowsTrackCargoAndCalendar) {
         EXPECT_EQ(ai_fleet_target(c.f), c.target) << c.f.year << " " << c.f.stations;
 }
 
+// The square of the distance is taken in 32 bits and wraps (50000² + 50000²
+// leaves 705032704); a square that wraps negative has a NaN root, which
+// reads as 0.
+TEST(AiStops, StationDistanceTruncatesAndANegativeSquareReadsZero) {
+    struct Case {
+        std::int32_t dx, dy, want;
+    };
+    for (const Case c :
+         {Case{3, 4, 5}, Case{-3, 4, 5}, Case{2, 3, 3}, Case{46340, 0, 46340}, Case{46341, 0, 0},
+          Case{50000, 0, 0}, Case{50000, 50000, 26552}, Case{65536, 0, 0}}) {
+        LineWorld w(10, 10);
+        const std::int32_t a = w.add_station(0, 0);
+        const std::int32_t b = w.add_station(c.dx, c.dy);
+        OpenContext o(w);
+        EXPECT_EQ(ai_station_distance(o.ctx.view, b, a), c.want) << c.dx << " " << c.dy;
+    }
+}
+
 TEST(AiStops, FreightReachesFortyTilesFromTheFirstStop) {
     for (const std::uint8_t first_car : {std::uint8_t{2}, std::uint8_t{0}}) {
         LineWorld w(84, 10);

@@ -339,5 +339,15 @@ TEST(StationNetworks, NearestPlaceTakesTheLowerIdOnATie) {
     EXPECT_EQ(nearest_place(o.ctx, 5, 5), left);
 }
 
+// 40000² + 40000² wraps negative in 32 bits: its NaN root reads as 0, so a
+// point that far still finds the city.
+TEST(StationNetworks, NearestPlaceOfAPointWhoseSquareWraps) {
+    BuildWorld w;
+    const std::int32_t city = w.add_place(0, 0, 0);
+    OpenContext o(w);
+    EXPECT_EQ(nearest_place(o.ctx, 40000, 40000), city);
+    EXPECT_EQ(nearest_place(o.ctx, 30000, 30000), city);
+}
+
 }  // namespace
 }  // namespace kelbo::sim

@@ -123,6 +123,44 @@ TEST(SaveRoster, CountsHumansAndClearsComputerPersons) {
     EXPECT_EQ(*load_i32(old.header, 336), 0);
 }
 
+// Whatever the count word says, the save walks and counts at most the 32
+// ids of the person list, and a negative count is an empty roster.
+TEST(SaveRoster, TheCountIsHeldToThePersonList) {
+    struct Case {
+        std::int32_t count;
+        std::array<std::int32_t, 6> words;
+        bool computer_cleared;
+    };
+    const Case cases[] = {
+        {INT32_MIN, {0, 0, 1, 0, 0, -1}, false}, {-1, {0, 0, 1, 0, 0, -1}, false},
+        {0, {0, 0, 1, 0, 0, -1}, false},         {1, {1, 1, 1, 1, 0, 0}, false},
+        {2, {2, 2, 1, 1, 1, 1}, true},           {33, {32, 32, 1, 1, 31, 31}, true},
+        {1000000, {32, 32, 1, 1, 31, 31}, true}, {INT32_MAX, {32, 32, 1, 1, 31, 31}, true},
+    };
+    for (const Case& c : cases) {
+        Map m = blank_map();
+        const auto human = add(m, MapPool::Persons);
+        const auto computer = add(m, MapPool::Persons);
+        const auto beyond = add(m, MapPool::Persons);
+        for (auto id : {human, beyond})
+            store_le<std::uint32_t>(pool_rec(m, MapPool::Persons, id), 290, 1);
+        for (auto id : {human, computer})
+            store_le<std::uint32_t>(pool_rec(m, MapPool::Persons, id), 1357, 77);
+        store_le<std::uint16_t>(m.state, 657, static_cast<std::uint16_t>(human));
+        store_le<std::uint16_t>(m.state, 659, static_cast<std::uint16_t>(computer));
+        // The word after the 32 ids would name another human.
+        store_le<std::uint16_t>(m.state, 657 + 2 * 32, static_cast<std::uint16_t>(beyond));
+        store_le<std::int32_t>(m.state, 653, c.count);
+        World::to_save_roster(m);
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(*load_i32(m.header, 336 + 4 * k), c.words[k]) << c.count << " word " << k;
+        EXPECT_EQ(*load_u32(pool_rec(m, MapPool::Persons, computer), 1357),
+                  c.computer_cleared ? 0u : 77u)
+            << c.count;
+        EXPECT_EQ(*load_u32(pool_rec(m, MapPool::Persons, human), 1357), 77u) << c.count;
+    }
+}
+
 TEST(NormalizeNewGame, TerritoriesOptionsAndFlags) {
     Map m = blank_map();
     m.tiles[1 * 4 + 2].bytes[9] = 5;  // (2, 1)

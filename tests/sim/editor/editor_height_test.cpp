@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "sim/editor/brush.hpp"
 #include "tile_fixture.hpp"
 
 namespace kelbo::sim {
@@ -77,6 +80,20 @@ TEST(HeightBrush, SmoothChangesOnlyInnerCorners) {
         for (auto [x, y] : {std::pair{0, k}, {k, 0}, {19, k}, {20, k}, {k, 19}, {k, 20}})
             EXPECT_EQ(corner(e, x, y), corner(before, x, y)) << x << "," << y;
     EXPECT_NE(e.elevation, before.elevation);
+}
+
+// The round brushes' distance: the root truncated, saturating at the ends
+// of the 64-bit range rather than undefined.
+TEST(BrushDistance, TruncatesTheRootAndSaturatesBeyondTheRange) {
+    constexpr std::int64_t big = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        std::int64_t dx, dy, want;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{3, 4, 5}, Case{-3, -4, 5}, Case{1, 1, 1},
+                         Case{2, 3, 3}, Case{-(std::int64_t{1} << 30), 0, std::int64_t{1} << 30},
+                         // The root of 2 x 2^126 is past 2^63.
+                         Case{big, big, big}, Case{-big - 1, -big - 1, big}})
+        EXPECT_EQ(brush_distance(c.dx, c.dy), c.want) << c.dx << " " << c.dy;
 }
 
 }  // namespace

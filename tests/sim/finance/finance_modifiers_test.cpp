@@ -77,6 +77,28 @@ TEST(Rosters, LookUpsAndNeutralValues) {
     EXPECT_EQ(holders[1], (Shareholder{std::uint64_t(human), true, true, -2000}));
 }
 
+// Humans who no longer take part are passed over; each answer is the next
+// human after the one before.
+TEST(Rosters, NextHumanPersonTakesOnlyHumansTakingPart) {
+    FinanceGame g;
+    g.add_person(1.0);
+    const std::int32_t gone = g.add_person(1.0, true);
+    g.person(gone).set(PersonRecord::exists, 0);
+    const std::int32_t first = g.add_person(1.0, true);
+    g.add_person(1.0);
+    const std::int32_t second = g.add_person(1.0, true);
+    const auto ids = pool_ids(g.map().pool(PersonRecord::pool));
+    auto at = next_human_person(g.sim(), ids.begin(), ids.end());
+    ASSERT_NE(at, ids.end());
+    EXPECT_EQ(*at, std::uint64_t(first));
+    at = next_human_person(g.sim(), at + 1, ids.end());
+    ASSERT_NE(at, ids.end());
+    EXPECT_EQ(*at, std::uint64_t(second));
+    EXPECT_EQ(next_human_person(g.sim(), at + 1, ids.end()), ids.end());
+    // The other look-up still answers the removed human.
+    EXPECT_EQ(first_human_person(g.sim()).person, gone);
+}
+
 TEST(Rosters, NamesUpToTheirFirstNulAsRepairedUtf8) {
     FinanceGame g;
     const std::int32_t a = g.add_company(1000, 10.0f);

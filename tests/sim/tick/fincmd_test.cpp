@@ -9,6 +9,7 @@
 #include "sim/tick/chairman.hpp"
 #include "sim/tick/finance_reads.hpp"
 #include "sim/tick/fincmd.hpp"
+#include "sim/tick/liquidate.hpp"
 #include "sim/tick/stock_issue.hpp"
 
 namespace kelbo::sim {
@@ -485,6 +486,25 @@ TEST(FinanceApply, ChairmanStanding) {
     EXPECT_EQ(g.person_of(g.person).get(P::chaired_company), g.other);
     EXPECT_EQ(header_block(g.map()).get(formats::HeaderBlock::local_company),
               static_cast<std::uint32_t>(g.other));
+}
+
+// A removed player keeps his human flag; the local player's company follows
+// the first human who still takes part, through a takeover and a resignation.
+TEST(FinanceApply, TheLocalPlayerIsTheFirstHumanStillTakingPart) {
+    Game g;
+    g.map().header.resize(std::max<std::size_t>(g.map().header.size(), 35392));
+    auto header = header_block(g.map());
+    header.set(formats::HeaderBlock::local_company, static_cast<std::uint32_t>(g.company));
+    const std::int32_t next = g.add_person(1e6, true);
+    player_remove(g.sim(), NOW, g.person);
+    ASSERT_EQ(g.person_of(g.person).get(P::exists), 0u);
+    ASSERT_NE(g.person_of(g.person).get(P::human), 0);
+
+    EXPECT_EQ(g.apply({fc::ChairmanTakeover{next, g.other}}), (FinanceOutcome{fo::Done{}}));
+    EXPECT_EQ(g.rec(g.other).get(C::chairman), next);
+    EXPECT_EQ(header.get(formats::HeaderBlock::local_company), static_cast<std::uint32_t>(g.other));
+    EXPECT_EQ(g.apply({fc::ResignChairman{next, g.other}}), (FinanceOutcome{fo::Done{}}));
+    EXPECT_EQ(header.get(formats::HeaderBlock::local_company), 0u);
 }
 
 TEST(FinanceSenders, ActorMustBeThePeers) {

@@ -51,5 +51,22 @@ TEST(WorldFromLoaded, OlderFileRunsConvertedWithPostLoadPasses) {
     EXPECT_EQ(again->version, formats::MAP_VERSION_2348);
 }
 
+// A person count word of INT32_MIN is an empty roster: the saved game's
+// summary words say so, with -1 as the last (count - 1).
+TEST(WorldFromLoaded, AMostNegativePersonCountSavesAsAnEmptyRoster) {
+    support::MapImageBuilder b(formats::MAP_VERSION_2348, 3, 3);
+    b.date(1850, 1, 1);
+    b.poke_le<std::int32_t>(support::MapBlock::state(), 653, INT32_MIN);
+    auto map = formats::Map::parse(b.build());
+    ASSERT_TRUE(map.has_value());
+    World w = World::from_loaded(*map, std::make_shared<const formats::ExeTables>(), 5);
+    ASSERT_TRUE(w.sim);
+    auto saved = formats::Map::parse(w.to_save().to_bytes());
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const std::int32_t want[] = {0, 0, 1, 0, 0, -1};
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(*formats::load_i32(saved->header, 336 + 4 * k), want[k]) << k;
+}
+
 }  // namespace
 }  // namespace kelbo::sim
