@@ -278,6 +278,27 @@ TEST(StartGame, ADamagedSaveGivesTheReadersReason) {
     }
 }
 
+// A map whose cars would be records of no bytes is refused before a game
+// starts or loads, naming the pool: run, it would grow empty cars at every
+// stop and write saves that no longer load.
+TEST(StartGame, APoolOfRecordsTooShortIsRefusedNamingIt) {
+    Fixture f;
+    App app = f.app();
+    support::MapImageBuilder b(formats::MAP_VERSION_233C, 8, 8);
+    b.name("Synthetic").title("Synthetic Valley").date(1850, 1, 1).game_minutes(1850 * 483840);
+    b.record_size(formats::MapPool::Pool70, 0);
+    const formats::Bytes image = b.build();
+    for (const char* name : {"short.MAP", "short.GAM"}) {
+        const fs::path path = f.file(name, image);
+        auto r = app.start_game(path);
+        ASSERT_FALSE(r) << name;
+        EXPECT_EQ(r.error().joined(),
+                  path.string() + ": the pool_70 pool has records of 0 bytes, shorter than the "
+                                  "80 bytes the game needs");
+        EXPECT_EQ(app.game(), nullptr);
+    }
+}
+
 // A running game of the fixture at a speed.
 App running(const Fixture& f, std::uint8_t speed, Config config = {}) {
     App app = f.app(std::move(config));
