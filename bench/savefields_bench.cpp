@@ -1,8 +1,9 @@
 // The save diff of a desync report on two busy 512 x 512 saves that differ in
-// one train record: the field diff alone and the whole report. Besides the
-// wall time each run reports what it allocates beyond the two saves: the
-// bytes of every allocation (alloc_MB) and the most held at once (peak_MB),
-// counted by the replaced operator new below.
+// one train record: the field diff alone and the whole report, and the report
+// on saves whose every tile differs. Besides the wall time each run reports
+// what it allocates beyond the two saves: the bytes of every allocation of
+// one run (alloc_bytes) and the most held at once (peak_bytes), counted by
+// the replaced operator new below.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -54,8 +55,8 @@ struct AllocWindow {
     std::size_t total0 = tally().total.load();
     std::size_t live0 = tally().live.load();
     AllocWindow() { tally().peak = live0; }
-    double total_mb() const { return static_cast<double>(tally().total - total0) / 1e6; }
-    double peak_mb() const { return static_cast<double>(tally().peak - live0) / 1e6; }
+    double total() const { return static_cast<double>(tally().total - total0); }
+    double peak() const { return static_cast<double>(tally().peak - live0); }
 };
 
 using namespace kelbo;
@@ -63,6 +64,7 @@ using namespace kelbo;
 struct SavePair {
     formats::Map a;
     formats::Map b;
+    formats::Map all_tiles;  // a with a byte of every tile changed
 };
 
 const SavePair& saves() {
@@ -73,15 +75,18 @@ const SavePair& saves() {
         formats::SlotPool& trains = p.b.pool(formats::MapPool::Trains);
         formats::PoolRecord& rec = *trains.records.find(500);
         rec.bytes[120] ^= 0x5A;
+        p.all_tiles = p.a;
+        for (formats::Tile& t : p.all_tiles.tiles)
+            t.bytes[5] ^= 1;
         return p;
     }();
     return pair;
 }
 
-void report_alloc(benchmark::State& state, double total_mb, double peak_mb) {
+void report_alloc(benchmark::State& state, const AllocWindow& window) {
     const auto n = static_cast<double>(state.iterations());
-    state.counters["alloc_MB"] = total_mb / n;
-    state.counters["peak_MB"] = peak_mb;
+    state.counters["alloc_bytes"] = window.total() / n;
+    state.counters["peak_bytes"] = window.peak();
 }
 
 void BM_SaveFieldsDiff(benchmark::State& state) {
@@ -93,16 +98,17 @@ void BM_SaveFieldsDiff(benchmark::State& state) {
         fields = diffs.size();
         benchmark::DoNotOptimize(diffs.data());
     }
-    report_alloc(state, window.total_mb(), window.peak_mb());
+    report_alloc(state, window);
     state.counters["fields"] = static_cast<double>(fields);
 }
 BENCHMARK(BM_SaveFieldsDiff)->Unit(benchmark::kMillisecond);
 
-void BM_DesyncReport(benchmark::State& state) {
-    const SavePair& p = saves();
+// The report of two snapshots whose trains group differs, with their saves.
+void run_report(benchmark::State& state, const formats::Map& mine_save,
+                const formats::Map& theirs_save) {
     sim::DailySnapshot mine, theirs;
-    mine.save = p.a;
-    theirs.save = p.b;
+    mine.save = mine_save;
+    theirs.save = theirs_save;
     theirs.digest.trains = 1;
     const AllocWindow window;
     std::size_t lines = 0;
@@ -111,10 +117,20 @@ void BM_DesyncReport(benchmark::State& state) {
         lines = report.size();
         benchmark::DoNotOptimize(report.data());
     }
-    report_alloc(state, window.total_mb(), window.peak_mb());
+    report_alloc(state, window);
     state.counters["lines"] = static_cast<double>(lines);
 }
+
+void BM_DesyncReport(benchmark::State& state) {
+    run_report(state, saves().a, saves().b);
+}
 BENCHMARK(BM_DesyncReport)->Unit(benchmark::kMillisecond);
+
+// Every tile differs: the report still lists its first fields only.
+void BM_DesyncReportAllTilesDiffer(benchmark::State& state) {
+    run_report(state, saves().a, saves().all_tiles);
+}
+BENCHMARK(BM_DesyncReportAllTilesDiffer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 #include "formats/savefields.hpp"
 
+#include "formats/savefields_detail.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 #include "formats/latin1.hpp"
 
@@ -98,136 +99,216 @@ const std::array<SaveFieldMask, 2> SAVE_FIELD_MASKS = {{
      "clock_ms"},
 }};
 
+namespace savefields_detail {
+
+void Flattener::add(std::string path, SaveFieldValue value, bool layout_dependent) {
+    out.push_back(SaveField{std::move(path), std::move(value), layout_dependent});
+}
+
+void Flattener::add_int(std::string path, std::int64_t v, bool layout_dependent) {
+    add(std::move(path), SaveFieldValue::of_int(v), layout_dependent);
+}
+
+void Flattener::raw(std::string_view name, ByteView block, std::size_t a, std::size_t b,
+                    bool skip_zero) {
+    while (a < b) {
+        const std::size_t end = std::min(b, (a / 4 + 1) * 4);
+        ByteView chunk = block.subspan(a, end - a);
+        const bool zero = std::all_of(chunk.begin(), chunk.end(), [](auto v) { return v == 0; });
+        if (!(skip_zero && zero))
+            add(raw_path(name, a, end), SaveFieldValue::of_bytes(Bytes(chunk.begin(), chunk.end())),
+                true);
+        a = end;
+    }
+}
+
+void Flattener::row(std::string_view name, ByteView block, const SaveFieldRow& row) {
+    ByteView field = block.subspan(row.offset, row.size);
+    std::string path = fmt::format("{}.{}", name, row.name);
+    if (row.type == T::Text) {
+        ByteView text = until_nul(field);
+        add(std::move(path), SaveFieldValue::of_text(latin1_to_string(text)), row.layout_dependent);
+        if (text.size() < field.size())
+            raw(name, block, row.offset + text.size() + 1, row.offset + row.size, true);
+    } else {
+        add(std::move(path), decode_field(field, row.type), row.layout_dependent);
+    }
+}
+
+void Flattener::block(std::string_view name, ByteView bytes, std::span<const SaveFieldRow> rows) {
+    std::size_t cursor = 0;
+    for (const SaveFieldRow& r : rows) {
+        if (!row_used(r, bytes.size(), cursor)) continue;
+        raw(name, bytes, cursor, r.offset);
+        row(name, bytes, r);
+        cursor = r.offset + r.size;
+    }
+    raw(name, bytes, cursor, bytes.size());
+}
+
+bool row_used(const SaveFieldRow& row, std::size_t size, std::size_t cursor) {
+    return row.offset >= cursor && in_bounds(size, row.offset, row.size);
+}
+
+SaveFieldValue decode_field(ByteView field, SaveFieldType type) {
+    switch (type) {
+        case T::Date:
+            return SaveFieldValue::of_text(fmt::format(
+                "{:04}-{:02}-{:02}", load_u16(field, 0).value_or(0), field[2], field[3]));
+        case T::Time:
+            return SaveFieldValue::of_text(fmt::format("{:02}:{:02}", field[0], field[1]));
+        case T::I32:
+            return SaveFieldValue::of_int(load_i32(field, 0).value_or(0));
+        default: {
+            std::uint64_t v = 0;
+            for (std::size_t i = 0; i < field.size() && i < 8; ++i)
+                v |= std::uint64_t{field[i]} << (8 * i);
+            return SaveFieldValue::of_int(static_cast<std::int64_t>(v));
+        }
+    }
+}
+
+GridPos tile_pos(const Map& map, std::size_t i) {
+    const std::uint64_t w = map.width;
+    return w == 0 ? GridPos{i, 0} : GridPos{i % w, i / w};
+}
+
+GridPos elevation_pos(const Map& map, std::size_t i) {
+    const std::uint64_t w = std::uint64_t{map.width} + 1;
+    return GridPos{i % w, i / w};
+}
+
 namespace {
 
-class Flattener {
-  public:
-    std::vector<SaveField> out;
+// The index of `at` in rows of `w` cells holding `n` cells.
+std::optional<std::size_t> grid_index(GridPos at, std::uint64_t w, std::size_t n) {
+    if (at.x >= w || at.y > n / w) return std::nullopt;
+    const std::uint64_t i = at.y * w + at.x;
+    if (i >= n) return std::nullopt;
+    return static_cast<std::size_t>(i);
+}
 
-    void add(std::string path, SaveFieldValue value, bool layout_dependent = false) {
-        out.push_back(SaveField{std::move(path), std::move(value), layout_dependent});
-    }
-    void add_int(std::string path, std::int64_t v, bool layout_dependent = false) {
-        add(std::move(path), SaveFieldValue::of_int(v), layout_dependent);
-    }
+}  // namespace
 
-    // Raw chunks of bytes [a, b) of a block, cut at multiples of 4 of the
-    // block offset; all-zero chunks are left out when `skip_zero`.
-    void raw(std::string_view name, ByteView block, std::size_t a, std::size_t b,
-             bool skip_zero = false) {
-        while (a < b) {
-            const std::size_t end = std::min(b, (a / 4 + 1) * 4);
-            ByteView chunk = block.subspan(a, end - a);
-            const bool zero =
-                std::all_of(chunk.begin(), chunk.end(), [](auto v) { return v == 0; });
-            if (!(skip_zero && zero))
-                add(fmt::format("{}.raw[{:#x}..{:#x}]", name, a, end),
-                    SaveFieldValue::of_bytes(Bytes(chunk.begin(), chunk.end())), true);
-            a = end;
+std::optional<std::size_t> tile_index(const Map& map, GridPos at) {
+    const std::size_t n = map.tiles.size();
+    if (map.width == 0) {
+        if (at.y != 0 || at.x >= n) return std::nullopt;
+        return static_cast<std::size_t>(at.x);
+    }
+    return grid_index(at, map.width, n);
+}
+
+std::optional<std::size_t> elevation_index(const Map& map, GridPos at) {
+    return grid_index(at, std::uint64_t{map.width} + 1, map.elevation.size());
+}
+
+std::string tile_path(GridPos at, std::string_view field) {
+    return fmt::format("tiles[{},{}].{}", at.x, at.y, field);
+}
+
+std::string elevation_path(GridPos at) {
+    return fmt::format("elevation[{},{}]", at.x, at.y);
+}
+
+SaveFieldValue tile_rest(const Tile& tile) {
+    return SaveFieldValue::of_bytes(Bytes(tile.bytes.begin() + 2, tile.bytes.end()));
+}
+
+const std::array<PoolScalar, 10> POOL_SCALARS = {{
+    {"slots", [](const SlotPool& p) { return static_cast<std::int64_t>(p.slots); }, false},
+    {"record_size", [](const SlotPool& p) { return static_cast<std::int64_t>(p.record_size); },
+     true},
+    {"linked", [](const SlotPool& p) -> std::int64_t { return p.linked ? 1 : 0; }, false},
+    {"field_00", [](const SlotPool& p) -> std::int64_t { return p.field_00; }, false},
+    {"field_04", [](const SlotPool& p) -> std::int64_t { return p.last_alloc; }, false},
+    {"field_0c", [](const SlotPool& p) -> std::int64_t { return p.grow_step; }, false},
+    {"count", [](const SlotPool& p) { return static_cast<std::int64_t>(p.count); }, false},
+    {"pool_type",
+     [](const SlotPool& p) -> std::int64_t { return static_cast<std::int32_t>(p.pool_type); },
+     false},
+    {"head", [](const SlotPool& p) -> std::int64_t { return p.head; }, false},
+    {"tail", [](const SlotPool& p) -> std::int64_t { return p.tail; }, false},
+}};
+
+std::string link_path(std::string_view pool, std::string_view link, std::size_t slot) {
+    return fmt::format("{}.{}[{}]", pool, link, slot);
+}
+
+std::string raw_path(std::string_view name, std::size_t start, std::size_t end) {
+    return fmt::format("{}.raw[{:#x}..{:#x}]", name, start, end);
+}
+
+std::string record_name(std::size_t pool, std::uint64_t id) {
+    return fmt::format("{}[{}]", POOL_NAMES[pool], id);
+}
+
+std::string rule_name(std::size_t index) {
+    return fmt::format("rules[{}]", index);
+}
+
+std::string token_path(std::string_view rule, std::string_view list, std::size_t j) {
+    return fmt::format("{}.{}[{}]", rule, list, j);
+}
+
+void flatten_record(Flattener& f, std::size_t pool, const PoolRecord& record) {
+    f.block(record_name(pool, record.id), record.bytes, SAVE_FIELD_TABLES.records[pool]);
+}
+
+bool route_has_flags(std::size_t len, std::size_t route_step_size) {
+    return route_step_size == 8 && len % 8 == 0;
+}
+
+void flatten_train_extra(Flattener& f, const TrainExtras& e, std::size_t route_step_size) {
+    const std::string t = fmt::format("trains[{}]", e.train_id);
+    f.block(t + ".cars", e.cars, {});
+    const std::size_t len = e.route.size();
+    if (route_has_flags(len, route_step_size)) {
+        const std::size_t n = len / 8;
+        const std::string route = t + ".route";
+        f.block(route, ByteView(e.route).first(6 * n), {});
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint16_t w = load_u16(e.route, 6 * n + 2 * i).value_or(0);
+            f.add_int(fmt::format("{}.flags[{}]", route, i), w & 0x000F);
+            f.add_int(fmt::format("{}.flags_heap[{}]", route, i), w & 0xFFF0);
         }
+    } else {
+        f.block(t + ".route", e.route, {});
     }
+}
 
-    void block(std::string_view name, ByteView bytes, std::span<const SaveFieldRow> rows) {
-        std::size_t cursor = 0;
-        for (const SaveFieldRow& row : rows) {
-            if (row.offset < cursor || !in_bounds(bytes.size(), row.offset, row.size)) continue;
-            raw(name, bytes, cursor, row.offset);
-            ByteView field = bytes.subspan(row.offset, row.size);
-            std::string path = fmt::format("{}.{}", name, row.name);
-            if (row.type == T::Text) {
-                ByteView text = until_nul(field);
-                add(std::move(path), SaveFieldValue::of_text(latin1_to_string(text)),
-                    row.layout_dependent);
-                if (text.size() < field.size())
-                    raw(name, bytes, row.offset + text.size() + 1, row.offset + row.size, true);
-            } else {
-                add(std::move(path), decode(field, row.type), row.layout_dependent);
-            }
-            cursor = row.offset + row.size;
-        }
-        raw(name, bytes, cursor, bytes.size());
-    }
+void flatten_rule(Flattener& f, std::size_t index, const Rule& rule) {
+    const std::string r = rule_name(index);
+    f.block(r + ".fixed", rule.fixed, SAVE_FIELD_TABLES.rule_fixed);
+    f.add(fmt::format("{}.{}", r, RULE_CONDITION.name),
+          SaveFieldValue::of_text(rule.*RULE_CONDITION.field));
+    for (std::size_t j = 0; j < rule.tokens_a.size(); ++j)
+        f.add_int(token_path(r, "tokens_a", j), rule.tokens_a[j]);
+    for (std::size_t j = 0; j < rule.tokens_b.size(); ++j)
+        f.add_int(token_path(r, "tokens_b", j), rule.tokens_b[j]);
+    for (const RuleText& t : RULE_TEXTS)
+        f.add(fmt::format("{}.{}", r, t.name), SaveFieldValue::of_text(rule.*t.field));
+}
 
-  private:
-    static SaveFieldValue decode(ByteView field, SaveFieldType type) {
-        switch (type) {
-            case T::Date:
-                return SaveFieldValue::of_text(fmt::format(
-                    "{:04}-{:02}-{:02}", load_u16(field, 0).value_or(0), field[2], field[3]));
-            case T::Time:
-                return SaveFieldValue::of_text(fmt::format("{:02}:{:02}", field[0], field[1]));
-            case T::I32:
-                return SaveFieldValue::of_int(load_i32(field, 0).value_or(0));
-            default: {
-                std::uint64_t v = 0;
-                for (std::size_t i = 0; i < field.size() && i < 8; ++i)
-                    v |= std::uint64_t{field[i]} << (8 * i);
-                return SaveFieldValue::of_int(static_cast<std::int64_t>(v));
-            }
-        }
-    }
-};
+}  // namespace savefields_detail
+
+namespace {
+
+using savefields_detail::Flattener;
 
 void flatten_pools(Flattener& f, const Map& map) {
     for (std::size_t i = 0; i < POOL_COUNT; ++i) {
         const SlotPool& pool = map.pools[i];
         const std::string_view p = POOL_NAMES[i];
-        f.add_int(fmt::format("{}.slots", p), static_cast<std::int64_t>(pool.slots));
-        f.add_int(fmt::format("{}.record_size", p), static_cast<std::int64_t>(pool.record_size),
-                  true);
-        f.add_int(fmt::format("{}.linked", p), pool.linked ? 1 : 0);
-        f.add_int(fmt::format("{}.field_00", p), pool.field_00);
-        f.add_int(fmt::format("{}.field_04", p), pool.last_alloc);
-        f.add_int(fmt::format("{}.field_0c", p), pool.grow_step);
-        f.add_int(fmt::format("{}.count", p), static_cast<std::int64_t>(pool.count));
-        f.add_int(fmt::format("{}.pool_type", p), static_cast<std::int32_t>(pool.pool_type));
-        f.add_int(fmt::format("{}.head", p), pool.head);
-        f.add_int(fmt::format("{}.tail", p), pool.tail);
+        for (const savefields_detail::PoolScalar& sc : savefields_detail::POOL_SCALARS)
+            f.add_int(fmt::format("{}.{}", p, sc.name), sc.get(pool), sc.layout_dependent);
         f.add(fmt::format("{}.bitmap", p), SaveFieldValue::of_bytes(pool.bitmap));
         for (const PoolRecord& r : pool.records)
-            f.block(fmt::format("{}[{}]", p, r.id), r.bytes, SAVE_FIELD_TABLES.records[i]);
+            savefields_detail::flatten_record(f, i, r);
         for (std::size_t s = 0; s < pool.next.size(); ++s)
-            f.add_int(fmt::format("{}.next[{}]", p, s), pool.next[s]);
+            f.add_int(savefields_detail::link_path(p, "next", s), pool.next[s]);
         for (std::size_t s = 0; s < pool.prev.size(); ++s)
-            f.add_int(fmt::format("{}.prev[{}]", p, s), pool.prev[s]);
-    }
-}
-
-void flatten_train_extras(Flattener& f, const Map& map) {
-    for (const TrainExtras& e : map.train_extras) {
-        const std::string t = fmt::format("trains[{}]", e.train_id);
-        f.block(t + ".cars", e.cars, {});
-        const std::size_t len = e.route.size();
-        if (map.layout.route_step_size == 8 && len % 8 == 0) {
-            const std::size_t n = len / 8;
-            const std::string route = t + ".route";
-            f.block(route, ByteView(e.route).first(6 * n), {});
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint16_t w = load_u16(e.route, 6 * n + 2 * i).value_or(0);
-                f.add_int(fmt::format("{}.flags[{}]", route, i), w & 0x000F);
-                f.add_int(fmt::format("{}.flags_heap[{}]", route, i), w & 0xFFF0);
-            }
-        } else {
-            f.block(t + ".route", e.route, {});
-        }
-    }
-}
-
-void flatten_rules(Flattener& f, const Map& map) {
-    f.add_int("rules.count", static_cast<std::int64_t>(map.rules.size()));
-    for (std::size_t i = 0; i < map.rules.size(); ++i) {
-        const Rule& rule = map.rules[i];
-        const std::string r = fmt::format("rules[{}]", i);
-        f.block(r + ".fixed", rule.fixed, SAVE_FIELD_TABLES.rule_fixed);
-        f.add(r + ".condition", SaveFieldValue::of_text(rule.condition));
-        for (std::size_t j = 0; j < rule.tokens_a.size(); ++j)
-            f.add_int(fmt::format("{}.tokens_a[{}]", r, j), rule.tokens_a[j]);
-        for (std::size_t j = 0; j < rule.tokens_b.size(); ++j)
-            f.add_int(fmt::format("{}.tokens_b[{}]", r, j), rule.tokens_b[j]);
-        f.add(r + ".message", SaveFieldValue::of_text(rule.message));
-        f.add(r + ".text2", SaveFieldValue::of_text(rule.text2));
-        f.add(r + ".text3", SaveFieldValue::of_text(rule.text3));
-        f.add(r + ".title", SaveFieldValue::of_text(rule.title));
+            f.add_int(savefields_detail::link_path(p, "prev", s), pool.prev[s]);
     }
 }
 
@@ -320,16 +401,6 @@ const char* note_by_mask(std::string_view path, const Bytes& a, const Bytes& b) 
     return mask->note;
 }
 
-std::optional<std::string> diff_note(const FieldDiff& d, std::uint64_t va, std::uint64_t vb) {
-    const char* note = note_by_path(d.path, va);
-    if (note == nullptr) note = note_by_path(d.path, vb);
-    if (note == nullptr && d.a && d.b && va == vb && d.a->kind() == SaveFieldValue::Kind::Bytes &&
-        d.b->kind() == SaveFieldValue::Kind::Bytes)
-        note = note_by_mask(d.path, std::get<Bytes>(d.a->value), std::get<Bytes>(d.b->value));
-    if (note == nullptr) return std::nullopt;
-    return std::string(note);
-}
-
 void escape_char_to(std::string& out, std::uint32_t cp, std::string_view utf8) {
     switch (cp) {
         case '"':
@@ -393,6 +464,17 @@ std::string display_bytes(const Bytes& b) {
 
 }  // namespace
 
+std::optional<std::string> savefields_detail::diff_note(const FieldDiff& d, std::uint64_t va,
+                                                        std::uint64_t vb) {
+    const char* note = note_by_path(d.path, va);
+    if (note == nullptr) note = note_by_path(d.path, vb);
+    if (note == nullptr && d.a && d.b && va == vb && d.a->kind() == SaveFieldValue::Kind::Bytes &&
+        d.b->kind() == SaveFieldValue::Kind::Bytes)
+        note = note_by_mask(d.path, std::get<Bytes>(d.a->value), std::get<Bytes>(d.b->value));
+    if (note == nullptr) return std::nullopt;
+    return std::string(note);
+}
+
 std::string to_string(const SaveFieldValue& value) {
     switch (value.kind()) {
         case SaveFieldValue::Kind::Int:
@@ -422,57 +504,26 @@ bool savefields_pattern_match(std::string_view pattern, std::string_view text) {
 }
 
 std::vector<SaveField> savefields_flatten(const Map& map) {
+    using namespace savefields_detail;
     Flattener f;
     f.block("header", map.header, SAVE_FIELD_TABLES.header);
     f.block("state", map.state, SAVE_FIELD_TABLES.state);
     f.block("trailer", map.trailer, SAVE_FIELD_TABLES.trailer);
-    const std::uint64_t w = map.width;
     for (std::size_t i = 0; i < map.tiles.size(); ++i) {
-        const std::uint64_t x = w == 0 ? i : i % w, y = w == 0 ? 0 : i / w;
+        const GridPos at = tile_pos(map, i);
         const Tile& tile = map.tiles[i];
-        f.add_int(fmt::format("tiles[{},{}].terrain", x, y), tile.terrain(), true);
-        f.add(fmt::format("tiles[{},{}].rest", x, y),
-              SaveFieldValue::of_bytes(Bytes(tile.bytes.begin() + 2, tile.bytes.end())));
+        f.add_int(tile_path(at, "terrain"), tile.terrain(), true);
+        f.add(tile_path(at, "rest"), tile_rest(tile));
     }
     for (std::size_t i = 0; i < map.elevation.size(); ++i)
-        f.add_int(fmt::format("elevation[{},{}]", i % (w + 1), i / (w + 1)), map.elevation[i]);
+        f.add_int(elevation_path(elevation_pos(map, i)), map.elevation[i]);
     flatten_pools(f, map);
-    flatten_train_extras(f, map);
-    flatten_rules(f, map);
+    for (const TrainExtras& e : map.train_extras)
+        flatten_train_extra(f, e, map.layout.route_step_size);
+    f.add_int("rules.count", static_cast<std::int64_t>(map.rules.size()));
+    for (std::size_t i = 0; i < map.rules.size(); ++i)
+        flatten_rule(f, i, map.rules[i]);
     return std::move(f.out);
-}
-
-std::vector<FieldDiff> savefields_diff(const Map& a, const Map& b) {
-    const std::vector<SaveField> fa = savefields_flatten(a);
-    const std::vector<SaveField> fb = savefields_flatten(b);
-    std::unordered_map<std::string_view, std::size_t> index;
-    index.reserve(fb.size());
-    for (std::size_t i = 0; i < fb.size(); ++i)
-        index[fb[i].path] = i;
-    std::vector<bool> seen(fb.size(), false);
-    const std::uint64_t va = a.layout.version, vb = b.layout.version;
-    const bool same = va == vb;
-
-    std::vector<FieldDiff> out;
-    auto push = [&](FieldDiff d) {
-        d.note = diff_note(d, va, vb);
-        out.push_back(std::move(d));
-    };
-    for (const SaveField& ea : fa) {
-        auto it = index.find(ea.path);
-        if (it != index.end()) {
-            seen[it->second] = true;
-            const SaveField& eb = fb[it->second];
-            if ((same || (!ea.layout_dependent && !eb.layout_dependent)) && ea.value != eb.value)
-                push(FieldDiff{ea.path, ea.value, eb.value, std::nullopt});
-        } else if (same || !ea.layout_dependent) {
-            push(FieldDiff{ea.path, ea.value, std::nullopt, std::nullopt});
-        }
-    }
-    for (std::size_t i = 0; i < fb.size(); ++i)
-        if (!seen[i] && (same || !fb[i].layout_dependent))
-            push(FieldDiff{fb[i].path, std::nullopt, fb[i].value, std::nullopt});
-    return out;
 }
 
 }  // namespace kelbo::formats

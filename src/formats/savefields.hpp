@@ -105,8 +105,25 @@ extern const std::array<SaveFieldMask, 2> SAVE_FIELD_MASKS;
 std::vector<SaveField> savefields_flatten(const Map& map);
 
 // The paths whose values differ between a and b: a's paths in a's order,
-// then the paths only b has.
+// then the paths only b has. The two maps are compared part by part (block,
+// record, rule), and only the parts whose bytes differ are named field by
+// field, so two large saves that differ little cost little.
 std::vector<FieldDiff> savefields_diff(const Map& a, const Map& b);
+
+// How many differing fields a diff lists, and whether it leaves out the
+// noted ones (which then do not count either).
+struct SaveDiffLimit {
+    std::size_t max_fields = SIZE_MAX;
+    bool unnoted_only = false;
+};
+
+// The first fields of the diff the limit lets through, in the same order,
+// and how many more it would have listed.
+struct SaveDiffList {
+    std::vector<FieldDiff> fields;
+    std::size_t more = 0;
+};
+SaveDiffList savefields_diff(const Map& a, const Map& b, SaveDiffLimit limit);
 
 // Whether `text` matches `pattern`, where '*' consumes one or more digits.
 bool savefields_pattern_match(std::string_view pattern, std::string_view text);

@@ -9,6 +9,7 @@
 
 #include "formats/bytes.hpp"
 #include "formats/map.hpp"
+#include "formats/savefields_detail.hpp"
 
 namespace {
 
@@ -307,6 +308,190 @@ TEST(SaveFieldsDiff, NoteOfLayoutOnlyRowFollowsEitherMap) {
     ASSERT_NE(heap, diffs.end());
     ASSERT_TRUE(heap->note.has_value());
     EXPECT_TRUE(heap->note->starts_with("bits 4-15 of a route step flag"));
+}
+
+// Two maps that differ in many parts at once, each case changing `b` (and
+// sometimes `a`) from the same small map.
+struct DiffCase {
+    const char* name;
+    void (*change)(Map& a, Map& b);
+};
+
+Bytes station_bytes(std::string_view name, std::uint8_t tail) {
+    Bytes r(60, 0);
+    std::memcpy(r.data() + 26, name.data(), name.size());
+    r[26 + 20] = tail;  // behind the NUL of the name
+    r[59] = tail;
+    return r;
+}
+
+TrainExtras extra(std::uint64_t id, std::size_t cars, std::size_t route, std::uint8_t fill) {
+    TrainExtras e;
+    e.train_id = id;
+    e.cars = Bytes(cars, fill);
+    e.route = Bytes(route, static_cast<std::uint8_t>(fill + 1));
+    return e;
+}
+
+void some_pools(Map& m) {
+    SlotPool& st = m.pool(MapPool::Stations);
+    st.slots = 6;
+    st.linked = true;
+    st.bitmap = {0x01};
+    st.records = {PoolRecord{station_bytes("North", 0), 1}, PoolRecord{station_bytes("Mill", 2), 3},
+                  PoolRecord{station_bytes("Dock", 0), 4}};
+    st.next = {0, 3, 0, 4, 0, 0};
+    st.prev = {0, 0, 0, 1, 3, 0};
+    m.pool(MapPool::Trains).records = {PoolRecord{Bytes(200, 0), 2}, PoolRecord{Bytes(200, 1), 5}};
+    m.train_extras = {extra(2, 3, 16, 7), extra(5, 2, 24, 9)};
+    Rule r;
+    r.fixed = Bytes(16, 0);
+    r.condition = "year > 1900";
+    r.tokens_a = {1, 2};
+    r.tokens_b = {3};
+    r.message = "hello";
+    m.rules = {r, r};
+}
+
+const DiffCase DIFF_CASES[] = {
+    {"one header byte and the title",
+     [](Map&, Map& b) {
+         b.header[5000] = 1;
+         b.header[300] = 'x';
+     }},
+    {"text with its NUL moved and bytes behind it",
+     [](Map&, Map& b) {
+         b.pool(MapPool::Stations).records.find(3)->bytes = station_bytes("Mill Lane", 5);
+         b.pool(MapPool::Stations).records.find(1)->bytes[26 + 30] = 4;
+     }},
+    {"records only in one map, ids interleaved",
+     [](Map& a, Map& b) {
+         a.pool(MapPool::Stations).records.erase(3);
+         b.pool(MapPool::Stations).records.erase(4);
+         b.pool(MapPool::Stations).records.insert(PoolRecord{station_bytes("East", 1), 2});
+         b.pool(MapPool::Persons).records.insert(PoolRecord{Bytes(1400, 3), 9});
+     }},
+    {"records of other lengths",
+     [](Map&, Map& b) {
+         b.pool(MapPool::Stations).records.find(4)->bytes.resize(40);
+         b.pool(MapPool::Trains).records.find(2)->bytes.resize(230, 6);
+     }},
+    {"pool words, bitmap and link arrays of other lengths",
+     [](Map&, Map& b) {
+         SlotPool& st = b.pool(MapPool::Stations);
+         st.count = 9;
+         st.head = 3;
+         st.bitmap = {0x03};
+         st.next.resize(8, 1);
+         st.prev.resize(4);
+         st.prev[1] = 2;
+     }},
+    {"tiles and corners in grids of other widths",
+     [](Map&, Map& b) {
+         b.width = 3;
+         b.tiles.resize(3);
+         b.tiles[2].bytes[5] = 1;
+         b.elevation.resize(8, 7);
+     }},
+    {"tiles of a map without width",
+     [](Map& a, Map& b) {
+         a.width = 0;
+         b.tiles[0].bytes[9] = 2;
+         b.tiles.resize(1);
+     }},
+    {"grid values in one width",
+     [](Map&, Map& b) {
+         b.tiles[0].set_terrain(3);
+         b.tiles[1].bytes[4] = 8;
+         b.elevation[4] = -1;
+     }},
+    {"train extras reordered, cut and grown",
+     [](Map& a, Map& b) {
+         a.train_extras.push_back(extra(8, 1, 8, 1));
+         b.train_extras = {extra(9, 1, 8, 2), extra(5, 5, 32, 9), extra(2, 3, 15, 7)};
+     }},
+    {"train extras holding one id twice",
+     [](Map&, Map& b) {
+         b.train_extras = {extra(5, 2, 24, 9), extra(5, 2, 16, 3)};
+     }},
+    {"rules changed, grown and added",
+     [](Map&, Map& b) {
+         b.rules[0].tokens_a = {1, 5, 6};
+         b.rules[0].tokens_b = {};
+         b.rules[0].title = "T";
+         b.rules[1].fixed[9] = 1;
+         b.rules[1].fixed.resize(20);
+         b.rules.push_back(b.rules[0]);
+     }},
+    {"maps of two layouts",
+     [](Map& a, Map& b) {
+         Map old = small_map(MAP_VERSION_233C);
+         some_pools(old);
+         a = std::move(old);
+         b.tiles[0].set_terrain(9);
+         b.elevation[1] = 4;
+         b.pool(MapPool::Stations).records.find(3)->bytes = station_bytes("Mill Lane", 5);
+         b.train_extras[0].route.resize(15);
+     }},
+    {"noted fields",
+     [](Map&, Map& b) {
+         b.state[46] = 1;
+         store_le<std::uint32_t>(b.header, HEADER_CHECKSUM_OFFSET, 1);
+         b.pool(MapPool::Trains).records.find(5)->bytes[56] = 0;
+     }},
+};
+
+TEST(SaveFieldsDiff, PartByPartMatchesTheWholeFlattenDiff) {
+    for (const DiffCase& c : DIFF_CASES) {
+        Map a = small_map();
+        some_pools(a);
+        Map b = a;
+        c.change(a, b);
+        for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+            const auto want = savefields_detail::diff_by_flatten(*x, *y);
+            ASSERT_FALSE(want.empty()) << c.name;
+            EXPECT_EQ(savefields_diff(*x, *y), want) << c.name;
+        }
+        EXPECT_TRUE(savefields_diff(a, a).empty()) << c.name;
+    }
+}
+
+TEST(SaveFieldsDiff, LimitListsTheFirstFieldsAndCountsTheRest) {
+    Map a = small_map();
+    some_pools(a);
+    Map b = a;
+    const auto extras = std::find_if(std::begin(DIFF_CASES), std::end(DIFF_CASES), [](auto& c) {
+        return std::string_view(c.name).starts_with("train extras reordered");
+    });
+    extras->change(a, b);  // fields only b has come last
+    b.elevation[0] = 9;
+    b.state[46] = 1;  // noted
+    const auto all = savefields_diff(a, b);
+    std::vector<FieldDiff> unnoted;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(unnoted),
+                 [](const FieldDiff& d) { return !d.note; });
+    ASSERT_GT(unnoted.size(), 6u);
+    ASSERT_LT(unnoted.size(), all.size());
+    ASSERT_EQ(all.back().a, std::nullopt);
+
+    struct Case {
+        SaveDiffLimit limit;
+        const std::vector<FieldDiff>* of;
+    } cases[] = {
+        {{.max_fields = 0}, &all},
+        {{.max_fields = 5}, &all},
+        {{.max_fields = all.size() - 1}, &all},
+        {{.max_fields = all.size()}, &all},
+        {{.max_fields = 4, .unnoted_only = true}, &unnoted},
+        {{.unnoted_only = true}, &unnoted},
+    };
+    for (const Case& c : cases) {
+        const SaveDiffList got = savefields_diff(a, b, c.limit);
+        const std::size_t n = std::min(c.limit.max_fields, c.of->size());
+        EXPECT_EQ(got.fields, std::vector<FieldDiff>(c.of->begin(), c.of->begin() + n))
+            << c.limit.max_fields;
+        EXPECT_EQ(got.more, c.of->size() - n) << c.limit.max_fields;
+    }
 }
 
 TEST(SaveFieldsPattern, StarConsumesDigits) {
