@@ -244,10 +244,12 @@ std::vector<std::string> digest_diff_report(const DailySnapshot& mine,
         auto side = [](const std::optional<formats::SaveFieldValue>& v) {
             return v ? formats::to_string(*v) : std::string("<absent>");
         };
-        for (const auto& diff : formats::savefields_diff(*mine.save, *theirs.save)) {
-            if (diff.note) continue;
+        const formats::SaveDiffList diffs = formats::savefields_diff(
+            *mine.save, *theirs.save, {.max_fields = SAVE_DIFF_LIMIT, .unnoted_only = true});
+        for (const auto& diff : diffs.fields)
             lines.push_back(fmt::format("{}: {} | {}", diff.path, side(diff.a), side(diff.b)));
-        }
+        if (diffs.more > 0)
+            lines.push_back(fmt::format("... and {} more fields differ", diffs.more));
     }
     return lines;
 }

@@ -46,7 +46,14 @@ StateDigest compute_state_digest(const World& world, const formats::Map* map);
 // One bit per differing section.
 std::uint8_t digest_diff_bits(const StateDigest& a, const StateDigest& b);
 
-// The lines of the desync report; the session's own snapshot first.
+// The most field lines one desync report lists; a last line counts the
+// fields beyond them.
+inline constexpr std::size_t SAVE_DIFF_LIMIT = 200;
+
+// The lines of the desync report; the session's own snapshot first. With
+// both saves kept, one line per differing field that no note explains, at
+// most SAVE_DIFF_LIMIT of them, then "... and N more fields differ" when
+// there are more.
 std::vector<std::string> digest_diff_report(const DailySnapshot& mine, const DailySnapshot& theirs);
 
 // The 64-byte block that the network messages carry, field by field.

@@ -339,5 +339,34 @@ TEST(DesyncReport, Lines) {
                                         "elevation[0,0]: 0 | -3"}));
 }
 
+TEST(DesyncReport, FieldLinesStopAtTheLimit) {
+    World w = load_world(game_builder());
+    set_peers(w, {{"a", 1, 1}, {"b", 2, 2}}, 1);
+    w.session->keep_saves = true;
+    const DailySnapshot mine = DailySnapshot::take(w, &w.sim->map);
+
+    // One changed byte in each of 250 raw chunks of the compared state bytes.
+    World other = w;
+    constexpr std::size_t changed = SAVE_DIFF_LIMIT + 50, first = 200;
+    for (std::size_t k = 0; k < changed; ++k)
+        other.sim->map.state[first + 4 * k] ^= 1;
+    const auto lines = digest_diff_report(mine, DailySnapshot::take(other, &other.sim->map));
+    ASSERT_EQ(lines.size(), 1 + SAVE_DIFF_LIMIT + 1);
+    for (std::size_t k = 0; k < SAVE_DIFF_LIMIT; ++k) {
+        const std::size_t at = first + 4 * k;
+        EXPECT_TRUE(lines[1 + k].starts_with(fmt::format("state.raw[{:#x}..{:#x}]: ", at, at + 4)))
+            << lines[1 + k];
+    }
+    EXPECT_EQ(lines.back(), "... and 50 more fields differ");
+
+    // At the limit exactly, no count line.
+    World at_limit = w;
+    for (std::size_t k = 0; k < SAVE_DIFF_LIMIT; ++k)
+        at_limit.sim->map.state[first + 4 * k] ^= 1;
+    const auto full = digest_diff_report(mine, DailySnapshot::take(at_limit, &at_limit.sim->map));
+    ASSERT_EQ(full.size(), 1 + SAVE_DIFF_LIMIT);
+    EXPECT_TRUE(full.back().starts_with("state.raw[")) << full.back();
+}
+
 }  // namespace
 }  // namespace kelbo::sim
