@@ -194,6 +194,48 @@ void write_artwork(const fs::path& to) {
         kit_part(full, {"trainbuy", "buildbuy", "trainblb", "side", "bpaddstn", "bm", "cr1"});
     buy.add("sdmbkg1.imb", Bytes{0});
     write_seed(to, "buy_windows", base_archive_seed(buy));
+    // The same readers over pictures a few pixels in size, which the
+    // fuzzer mutates far faster than the kit's full-size ones.
+    using support::kit_picture_frames;
+    using support::KitPicture;
+    support::ClassicArtKit small_main;
+    small_main.add("PALT0000.PAL", support::kit_palette_file(0));
+    small_main.add(
+        "mwfrme.imb",
+        support::kit_picture_file(
+            {KitPicture{.width = 8, .height = 8}, KitPicture{.width = 4, .height = 4},
+             KitPicture{.width = 1024, .height = 2}, KitPicture{.width = 1024, .height = 2}}));
+    small_main.add("mwfrma.imb", kit_picture_frames(3, 6, 6));
+    small_main.add("maintab.imb", kit_picture_frames(4, 6, 4));
+    std::vector<std::optional<KitPicture>> compass;
+    for (int k = 0; k < 20; ++k)
+        compass.push_back(
+            KitPicture{.width = 4, .height = 4, .offset_x = k % 5, .offset_y = k % 3});
+    small_main.add("compass.imb", support::kit_picture_file(compass));
+    small_main.add("brlogo.imb", kit_picture_frames(1, 8, 4));
+    small_main.add("mainmisc.imb", kit_picture_frames(3, 4, 4));
+    write_seed(to, "main_window_small", base_archive_seed(small_main));
+
+    support::ClassicArtKit small_buy;
+    small_buy.add("PALT0000.PAL", support::kit_palette_file(0));
+    std::vector<std::optional<KitPicture>> trainbuy(29, KitPicture{.width = 4, .height = 4});
+    trainbuy[6] = KitPicture{.width = 12, .height = 8, .seed = 6};
+    small_buy.add("trainbuy.imb", support::kit_picture_file(trainbuy));
+    for (const char* name : {"trainbuy.win", "buildbuy.win"})
+        small_buy.add(name, support::kit_window(
+                                32, 48,
+                                {support::kit_picture_control("trainbuy.imb", 0, 1, 2),
+                                 support::kit_picture_control("trainbuy.imb", 1, 6, 8),
+                                 support::kit_picture_control("trainbuy.imb", 7, 3, 4, 0, 1)}));
+    small_buy.add("trainblb.imb", kit_picture_frames(6, 4, 4));
+    small_buy.add("side11_8.imb", kit_picture_frames(139, 2, 2));
+    small_buy.add("buildbuy.imb", kit_picture_frames(2, 6, 4));
+    small_buy.add("bpaddstn.imb", kit_picture_frames(7, 6, 4));
+    small_buy.add("bmstatna.imb", kit_picture_frames(1, 4, 4));
+    small_buy.add("cr1BOXCR.imb",
+                  support::kit_sprite_file({.groups = 4, .width = 6, .height = 4, .palette = 0}));
+    write_seed(to, "buy_windows_small", base_archive_seed(small_buy));
+
     support::ClassicArtKit no_palette = kit_part(full, {"brlogo0", "setup"});
     no_palette.remove("PALT0000.PAL");
     write_seed(to, "palette_missing", base_archive_seed(no_palette));
