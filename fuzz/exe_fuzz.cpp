@@ -1,11 +1,18 @@
 // Any file given as the classic executable must end in an image or an error:
-// parsing, the whole table load and a few reads at addresses taken from the
-// input itself.
+// parsing, the whole table load, the car table's record codes (one UTF-8
+// text per row, empty where the row lies outside the file's data) and a few
+// reads at addresses taken from the input itself.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "formats/data_image.hpp"
 #include "formats/exe.hpp"
 #include "formats/exe_tables.hpp"
+#include "formats/utf8.hpp"
+#include "game/install/data_tables.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo::formats;
@@ -22,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)exe->read_u32s(va, len);
         (void)exe->read_marker_flags(va);
     }
+    std::vector<std::string> codes;
+    kelbo::game::read_exe_record_codes(*exe, 0, CAR_ROW_COUNT, codes);
+    if (codes.size() != CAR_ROW_COUNT) std::abort();
+    for (const std::string& code : codes)
+        if (!is_valid_utf8(code) || code.size() > 3 * CAR_CODE_LEN) std::abort();
     auto tables = load_exe_tables(*exe);
     if (tables) {
         (void)footprint_bounds(tables->data_image, 0);

@@ -96,15 +96,17 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> add_button_frames(const A
 
 }  // namespace
 
-Artwork load_artwork(const ArchiveSet& archives, ui::UiImageList images) {
-    Artwork art;
+ArtworkPictures read_artwork(const ArchiveSet& archives, ui::UiImageList list) {
+    ArtworkPictures pictures;
+    pictures.list = std::move(list);
+    ui::UiImageList& images = pictures.list;
+    ArtworkIds& art = pictures.ids;
     ArtworkImages& im = art.images;
     art.setup_background = add_sheet(archives, images, "setup.imb", true);
-    const auto buttons = add_button_frames(archives, images);
-    std::optional<std::uint32_t> panel;
+    pictures.buttons = add_button_frames(archives, images);
     if (auto p = load_sheet_frame(archives, "setupp.imb", 2)) {
         fill_holes(*p);
-        panel = add_image_2x(images, *p);
+        pictures.panel = add_image_2x(images, *p);
     }
 
     if (const auto sheet = archives.sprite_sheet("mainbut.imb"))
@@ -165,12 +167,21 @@ Artwork load_artwork(const ArchiveSet& archives, ui::UiImageList images) {
             images.add_blank(static_cast<std::uint32_t>(STATION_VIEW_CANVAS.width),
                              static_cast<std::uint32_t>(STATION_VIEW_CANVAS.height));
 
-    art.skin = ui::Skin::build(std::move(images), ui::default_theme());
-    if (panel) art.skin.panel_frame = frame_of(*panel, PANEL_INSET);
-    if (buttons)
-        art.skin.button_frames = std::pair{frame_of(buttons->first, BUTTON_INSET),
-                                           frame_of(buttons->second, BUTTON_INSET)};
+    return pictures;
+}
+
+Artwork pack_artwork(ArtworkPictures pictures) {
+    Artwork art{std::move(pictures.ids),
+                ui::Skin::build(std::move(pictures.list), ui::default_theme())};
+    if (pictures.panel) art.skin.panel_frame = frame_of(*pictures.panel, PANEL_INSET);
+    if (pictures.buttons)
+        art.skin.button_frames = std::pair{frame_of(pictures.buttons->first, BUTTON_INSET),
+                                           frame_of(pictures.buttons->second, BUTTON_INSET)};
     return art;
+}
+
+Artwork load_artwork(const ArchiveSet& archives, ui::UiImageList images) {
+    return pack_artwork(read_artwork(archives, std::move(images)));
 }
 
 std::optional<ImageUpdate> canvas_update(std::optional<std::uint32_t> canvas, CanvasSize size,

@@ -4,8 +4,9 @@
 // chrome and the purchase and build windows' pictures.
 //
 // The classic interface pictures of a game folder turned into the images of
-// the user interface, packed into the skin, with the ids the screens use.
-// Every picture is optional: a missing or broken one leaves its id absent.
+// the user interface, with the ids the screens use, then packed into the
+// skin. Every picture is optional: a missing or broken one leaves its id
+// absent.
 
 #include <array>
 #include <cstdint>
@@ -47,19 +48,36 @@ struct ArtworkImages {
     friend bool operator==(const ArtworkImages&, const ArtworkImages&) = default;
 };
 
-struct Artwork {
-    ui::Skin skin;
+// The ids the screens use, by picture.
+struct ArtworkIds {
     std::array<std::optional<std::uint32_t>, LOGO_COUNT> logos{};
     std::array<std::optional<std::uint32_t>, LOGO_COUNT> portraits{};
     // By the button's first frame in "mainbut.imb": its up and down images.
     std::map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> main_buttons;
     ArtworkImages images;
     std::optional<std::uint32_t> setup_background;
+    friend bool operator==(const ArtworkIds&, const ArtworkIds&) = default;
 };
 
-// Loads every interface picture into `images` (ids continue after the
-// images already there; an empty list starts at 0) and packs them into the
-// skin. Cannot fail.
+struct Artwork : ArtworkIds {
+    ui::Skin skin;
+};
+
+// Every interface picture read and appended to the image list, with the
+// ids, before packing.
+struct ArtworkPictures {
+    ui::UiImageList list;
+    ArtworkIds ids;
+    std::optional<std::uint32_t> panel;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> buttons;  // up, down
+};
+
+// Reads every interface picture into `images` (ids continue after the
+// images already there; an empty list starts at 0). Cannot fail.
+ArtworkPictures read_artwork(const ArchiveSet& archives, ui::UiImageList images = {});
+// Packs the pictures into the skin and sets its panel and button frames.
+Artwork pack_artwork(ArtworkPictures pictures);
+// Both steps.
 Artwork load_artwork(const ArchiveSet& archives, ui::UiImageList images = {});
 
 // The canvases that receive pictures composed at run time.

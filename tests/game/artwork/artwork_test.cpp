@@ -89,6 +89,27 @@ TEST(LoadArtwork, IdsFollowTheLoadingOrderWithoutGaps) {
     EXPECT_EQ(load_artwork(archives_of(support::interface_art_kit()), own).setup_background, 1u);
 }
 
+TEST(ReadArtwork, TheReadPicturesPackIntoTheLoadedArtwork) {
+    const ArchiveSet archives = archives_of(support::interface_art_kit());
+    const ArtworkPictures read = read_artwork(archives);
+    ASSERT_EQ(read.list.images.size(), 348u);
+    EXPECT_EQ(read.list.images[347].width, 1024u);
+    EXPECT_EQ(read.list.images[347].pixels.size(), 1024u * 569u * 4u);
+    EXPECT_EQ(read.panel, 3u);
+    EXPECT_EQ(read.buttons, std::pair(1u, 2u));
+
+    const Artwork loaded = load_artwork(archives);
+    const Artwork packed = pack_artwork(read);
+    EXPECT_EQ(static_cast<const ArtworkIds&>(packed), read.ids);
+    EXPECT_EQ(static_cast<const ArtworkIds&>(loaded), read.ids);
+    EXPECT_EQ(packed.skin.regions, loaded.skin.regions);
+    EXPECT_EQ(packed.skin.atlas_pixels, loaded.skin.atlas_pixels);
+    ASSERT_TRUE(packed.skin.panel_frame);
+    EXPECT_EQ(packed.skin.panel_frame->image, 3u);
+    ASSERT_TRUE(packed.skin.button_frames);
+    EXPECT_EQ(packed.skin.button_frames->second.image, 2u);
+}
+
 TEST(LoadArtwork, ButtonFramesAreCutToTheCommonSize) {
     const Artwork art = load_artwork(archives_with(
         {{"setupb.imb", kit_picture_file({KitPicture{.width = 40, .height = 24, .palette = 0},
