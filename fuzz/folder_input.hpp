@@ -5,10 +5,8 @@
 // The path's parts are split at '/'; empty parts, "." and ".." are dropped
 // and a zero byte becomes '_', so every entry lands inside the folder; an
 // entry that cannot be made (a file in the way of a folder) is left out.
-// The folder is fresh for each run and removed with everything in it when
-// the FolderInput goes.
-#include <stdlib.h>
-
+// The folder is fresh for each run (see scratch_folder.hpp) and removed with
+// everything in it when the FolderInput goes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "input_reader.hpp"
+#include "scratch_folder.hpp"
 
 namespace kelbo::fuzz {
 
@@ -46,30 +45,20 @@ inline std::filesystem::path folder_entry_path(std::string_view raw) {
 class FolderInput {
   public:
     // Lays out at most kFolderEntriesMax entries read from `in`.
-    explicit FolderInput(InputReader& in) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelbo-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();  // no folder, no run: the harness cannot do its work
-        }
-        root_ = pattern;
+    explicit FolderInput(InputReader& in) : folder_("input") {
+        const std::filesystem::path& root = folder_.path();
         for (std::size_t n = 0; n < kFolderEntriesMax && !in.empty(); ++n) {
             const bool folder = (in.u8() & 1) != 0;
             const auto rel = folder_entry_path(as_text(in.piece8()));
             const auto contents = folder ? std::span<const std::uint8_t>{} : in.piece16();
             if (rel.empty()) continue;
-            make(root_ / rel, folder, contents);
+            make(root / rel, folder, contents);
         }
-    }
-    ~FolderInput() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     FolderInput(const FolderInput&) = delete;
     FolderInput& operator=(const FolderInput&) = delete;
 
-    const std::filesystem::path& path() const { return root_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
   private:
     static void make(const std::filesystem::path& at, bool folder,
@@ -86,7 +75,7 @@ class FolderInput {
                   static_cast<std::streamsize>(contents.size()));
     }
 
-    std::filesystem::path root_;
+    ScratchFolder folder_;
 };
 
 // The writing side, for seeds.

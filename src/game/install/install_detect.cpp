@@ -48,6 +48,16 @@ constexpr std::array<StoreFolder, 4> PROTON_FOLDERS = {{
     {"", 0, false},
 }};
 
+// A NUL byte ends a path for the system, which would then read another
+// folder than the one named: such a text or path names no folder at all.
+bool holds_nul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
+bool path_holds_nul(const fs::path& p) {
+    return p.native().find(fs::path::value_type{}) != fs::path::string_type::npos;
+}
+
 bool is_dir(const fs::path& p) {
     std::error_code ec;
     return fs::is_directory(p, ec);
@@ -86,7 +96,7 @@ bool starts_with_separator(std::string_view text) {
 // A manifest's install folder must stay below steamapps/common: an absolute
 // value, a drive prefix or a ".." component would point anywhere on disk.
 bool safe_relative_dir(std::string_view value) {
-    if (value.empty() || starts_with_separator(value)) return false;
+    if (value.empty() || starts_with_separator(value) || holds_nul(value)) return false;
     if (value.size() >= 2 && value[1] == ':') return false;
     const fs::path p = path_from_utf8(value);
     if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
@@ -140,7 +150,8 @@ void read_library_file(const fs::path& file, std::vector<fs::path>& libraries) {
         const bool path_key = equals_ascii_nocase(key, "path");
         const bool old_format =
             all_ascii_digits(key) && value.find_first_of("/\\") != std::string::npos;
-        if (path_key || old_format) add_unique(libraries, path_from_utf8(value));
+        if ((path_key || old_format) && !holds_nul(value))
+            add_unique(libraries, path_from_utf8(value));
     }
 }
 
@@ -234,9 +245,9 @@ void search_heroic_file(InstallSearch& search, const fs::path& file) {
             ++i;
         if (i >= view.size() || view[i] != U'"') continue;
         ++i;
-        const std::u32string value = read_json_string(view, i);
-        validate_game_dir(search, path_from_utf8(utf8_encode(value)), InstallSource::HeroicGog,
-                          true);
+        const std::string value = utf8_encode(read_json_string(view, i));
+        if (holds_nul(value)) continue;
+        validate_game_dir(search, path_from_utf8(value), InstallSource::HeroicGog, true);
     }
 }
 
@@ -260,11 +271,14 @@ void search_lutris(InstallSearch& search, const fs::path& config_dir) {
             const std::string line = trim_white_space(raw);
             const std::string_view v(line);
             if (v.starts_with("exe:")) {
-                const fs::path exe = path_from_utf8(strip_quotes(v.substr(4)));
-                if (exe.has_parent_path())
+                const std::string value = strip_quotes(v.substr(4));
+                const fs::path exe = path_from_utf8(value);
+                if (!holds_nul(value) && exe.has_parent_path())
                     validate_game_dir(search, exe.parent_path(), InstallSource::Lutris, true);
             } else if (v.starts_with("prefix:")) {
-                const fs::path drive_c = path_from_utf8(strip_quotes(v.substr(7))) / "drive_c";
+                const std::string value = strip_quotes(v.substr(7));
+                if (holds_nul(value)) continue;
+                const fs::path drive_c = path_from_utf8(value) / "drive_c";
                 if (is_dir(drive_c)) search_store_folders(search, drive_c, true);
             }
         }
@@ -315,7 +329,7 @@ bool same_path(const fs::path& a, const fs::path& b) {
 
 void validate_game_dir(InstallSearch& search, const fs::path& folder, InstallSource source,
                        bool require_complete) {
-    if (!is_dir(folder)) return;
+    if (path_holds_nul(folder) || !is_dir(folder)) return;
     const fs::path canonical = canonical_or_given(folder);
     for (const fs::path& seen : search.seen)
         if (same_path(seen, canonical)) return;
@@ -336,6 +350,7 @@ bool folder_name_matches(std::string_view name) {
 
 std::vector<fs::path> list_subdirs(const fs::path& folder) {
     std::vector<fs::path> dirs;
+    if (path_holds_nul(folder)) return dirs;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return dirs;
@@ -524,7 +539,7 @@ std::optional<std::string> parse_reg_path_line(std::string_view line) {
     std::string_view r(rest);
     if (!r.starts_with("REG_SZ")) return std::nullopt;
     const std::string value = trim_white_space(r.substr(6));
-    if (value.empty()) return std::nullopt;
+    if (value.empty() || holds_nul(value)) return std::nullopt;
     return value;
 }
 

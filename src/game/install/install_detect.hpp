@@ -62,14 +62,16 @@ struct InstallSearch {
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Adds the folder when it is an existing directory not yet seen (by its
-// canonical form) and, with require_complete, when it lacks nothing.
+// canonical form) and, with require_complete, when it lacks nothing. A path
+// holding a NUL byte is never added: the system would read another folder.
 void validate_game_dir(InstallSearch& search, const std::filesystem::path& folder,
                        InstallSource source, bool require_complete);
 
 // Whether a folder name looks like the classic game's.
 bool folder_name_matches(std::string_view name);
 
-// The folder's sub-folders (links followed) as full paths, sorted.
+// The folder's sub-folders (links followed) as full paths, sorted; none for
+// a path holding a NUL byte.
 std::vector<std::filesystem::path> list_subdirs(const std::filesystem::path& folder);
 
 // Adds every sub-folder whose name matches, down to `depth` levels below the
@@ -118,7 +120,8 @@ void search_store_folders(InstallSearch& search, const std::filesystem::path& ro
 // The (key, value) of a line holding exactly two double-quoted strings.
 std::optional<std::pair<std::string, std::string>> parse_quoted_pair(std::string_view line);
 
-// The path of a "path    REG_SZ    <path>" line of reg output.
+// The path of a "path    REG_SZ    <path>" line of reg output; none when the
+// path holds a NUL byte.
 std::optional<std::string> parse_reg_path_line(std::string_view line);
 
 }  // namespace kelbo::game

@@ -5,6 +5,7 @@
 
 #include "game/saves/text_file.hpp"
 #include "game/settings/app_strings.hpp"
+#include "game/settings/diagnostic_text.hpp"
 
 namespace kelbo::game {
 
@@ -60,7 +61,8 @@ void Lang::set_language(std::string_view requested, std::ostream& diagnostics) {
                     missing.data(), std::min<std::size_t>(missing.size(), 5));
                 diagnostics << fmt::format(
                     "i18n: {}: {} of {} ids are not translated and stay English (first: [{}])\n",
-                    entry->locale, missing.size(), base->texts.size(), fmt::join(first, ", "));
+                    diagnostic_text(entry->locale), missing.size(), base->texts.size(),
+                    fmt::join(first, ", "));
             }
         }
         app = entry->app;
@@ -71,7 +73,7 @@ void Lang::set_language(std::string_view requested, std::ostream& diagnostics) {
         if (missing_app != 0)
             diagnostics << fmt::format(
                 "i18n: {}: {} of {} [app] strings are not translated and stay English\n",
-                entry->locale, missing_app, APP_STRING_COUNT);
+                diagnostic_text(entry->locale), missing_app, APP_STRING_COUNT);
     }
     merged = std::move(new_merged);
     locale = chosen;

@@ -8,6 +8,7 @@
 #include "game/saves/text_file.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/builtin_translations.hpp"
+#include "game/settings/diagnostic_text.hpp"
 
 namespace kelbo::game {
 
@@ -50,7 +51,8 @@ void add_translation(TranslationCatalog& catalog, std::string_view label, std::s
                      std::ostream& diagnostics) {
     auto parsed = formats::translation_parse(text);
     if (!parsed) {
-        diagnostics << "i18n: skipping " << label << ": " << parsed.error().message() << '\n';
+        diagnostics << "i18n: skipping " << diagnostic_text(label) << ": "
+                    << diagnostic_text(parsed.error().message()) << '\n';
         return;
     }
     std::erase_if(catalog.entries, [&](const formats::Translation& t) {

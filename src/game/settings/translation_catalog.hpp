@@ -28,8 +28,9 @@ struct TranslationCatalog {
 std::optional<std::filesystem::path> translation_dir(const EnvLookup& env = process_env);
 
 // The built-in translations, then the folder's *.toml files in path order; a
-// text that does not parse is reported on `diagnostics` and skipped, a file
-// that cannot be read or is not UTF-8 is skipped silently.
+// text that does not parse is reported on one line of `diagnostics` (control
+// characters of its name and of the reason escaped) and skipped, a file that
+// cannot be read or is not UTF-8 is skipped silently.
 TranslationCatalog load_translation_catalog(const std::optional<std::filesystem::path>& folder,
                                             std::ostream& diagnostics = std::cerr);
 

@@ -146,7 +146,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
     };
     auto rotation_check = check_with([](std::string_view t) { return parse_ranged(t, 255); });
     auto size_check = check_with(parse_size);
-    auto float_check = check_with(parse_float);
+    auto zoom_check = check_with(parse_zoom);
     auto screen_check = check_with(check_screen);
     const Def defs[] = {
         {&game_dir, "--game-dir", "GAME_DIR",
@@ -190,8 +190,8 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
         {&focus, "--focus", "FOCUS",
          "With --screenshot --screen game: centre the camera on this tile (X,Y)", &point, "", ""},
         {&zoom, "--zoom", "ZOOM",
-         "With --focus: pixels per native pixel (1 = the original's full zoom)", &float_check, "1",
-         ""},
+         "With --focus: pixels per native pixel (1 = the original's full zoom), 0.001 to 1000",
+         &zoom_check, "1", ""},
         {&rotation, "--rotation", "ROTATION", "With --focus: view rotation, 0..3", &rotation_check,
          "0", ""},
         {&bench, "--bench", "BENCH",
@@ -321,7 +321,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
     a.overview = opt_text(overview);
     a.size = *parse_size(value_or(size, "1920x1080"));
     a.focus = opt_point(focus);
-    a.zoom = *parse_float(value_or(zoom, "1"));
+    a.zoom = *parse_zoom(value_or(zoom, "1"));
     a.rotation = static_cast<std::uint8_t>(*parse_ranged(value_or(rotation, "0"), 255));
     a.bench = static_cast<std::uint32_t>(*parse_ranged(value_or(bench, "0"), U32_MAX));
     a.days = static_cast<std::uint32_t>(*parse_ranged(value_or(days, "0"), U32_MAX));

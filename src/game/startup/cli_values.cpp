@@ -171,14 +171,27 @@ std::expected<float, std::string> parse_float(std::string_view text) {
     return sign * value;
 }
 
+// A float that must lie within min..=max; a NaN lies nowhere.
+std::expected<float, std::string> parse_float_within(std::string_view text, float min, float max) {
+    auto value = parse_float(text);
+    if (!value) return value;
+    if (!(*value >= min && *value <= max))
+        return std::unexpected(fmt::format("{} is not in {}..={}", text, min, max));
+    return value;
+}
+
 std::expected<Point, std::string> parse_point(std::string_view text) {
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) return refuse("expected X,Y");
-    auto x = parse_float(trim(text.substr(0, comma)));
+    auto x = parse_float_within(trim(text.substr(0, comma)), -POINT_LIMIT, POINT_LIMIT);
     if (!x) return std::unexpected(x.error());
-    auto y = parse_float(trim(text.substr(comma + 1)));
+    auto y = parse_float_within(trim(text.substr(comma + 1)), -POINT_LIMIT, POINT_LIMIT);
     if (!y) return std::unexpected(y.error());
     return Point{*x, *y};
+}
+
+std::expected<float, std::string> parse_zoom(std::string_view text) {
+    return parse_float_within(text, ZOOM_MIN, ZOOM_MAX);
 }
 
 std::expected<Size, std::string> parse_size(std::string_view text) {

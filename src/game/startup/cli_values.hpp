@@ -21,8 +21,18 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-// "X,Y": split at the first comma, each side trimmed and read as a float.
+// The largest magnitude of a point's coordinates: every whole number of
+// pixels or tiles up to it is exact in a float.
+inline constexpr float POINT_LIMIT = 16777216.0f;
+// The range of the view's zoom, in pixels per native pixel.
+inline constexpr float ZOOM_MIN = 0.001f;
+inline constexpr float ZOOM_MAX = 1000.0f;
+
+// "X,Y": split at the first comma, each side trimmed and read as a float
+// that must be finite and within -POINT_LIMIT..=POINT_LIMIT.
 std::expected<Point, std::string> parse_point(std::string_view text);
+// A float within ZOOM_MIN..=ZOOM_MAX (not infinite, not NaN).
+std::expected<float, std::string> parse_zoom(std::string_view text);
 // "WIDTHxHEIGHT": split at the first lowercase x, both sides unsigned, not 0.
 std::expected<Size, std::string> parse_size(std::string_view text);
 

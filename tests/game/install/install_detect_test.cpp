@@ -255,6 +255,40 @@ TEST(InstallDetect, RegistryPathsAndProgramFolderVariables) {
     EXPECT_EQ(found[0].source, InstallSource::Gog);
 }
 
+// A launcher record whose path holds a NUL byte names no folder: the system
+// would read the path only up to the NUL, which is another folder.
+TEST(InstallDetect, PathsHoldingANulByteAreNoSource) {
+    using namespace std::string_literals;
+    TempDir t("install");
+    const fs::path lib = t.mkdir("lib");
+    make_install(t, "lib/KB3");
+    make_install(t, ".local/share/Steam/steamapps/common/KB3");
+    make_install(t, "pfx/KB3");
+    const fs::path game = make_install(t, "game");
+    t.write(".local/share/Steam/steamapps/libraryfolders.vdf",
+            "\"path\" \""s + lib.string() + "\0x\"\n"s);
+    t.write(".local/share/Steam/steamapps/appmanifest_1.acf",
+            "\"name\" \"KB3\"\n\"installdir\" \"KB3\0x\"\n"s);
+    t.write(".config/heroic/gog_store/installed.json",
+            "{\"install_path\": \""s + game.string() + "\0x\"}"s);
+    t.write(".config/lutris/games/g.yml", "exe: "s + game.string() + "\0x/KB3_AUREX.EXE\n"s +
+                                              "prefix: "s + (t / "pfx").string() + "\0x\n"s);
+    RegQuery reg = [&](std::string_view, std::string_view) -> std::optional<std::string> {
+        return "path REG_SZ "s + game.string() + "\0x\n"s;
+    };
+    const SearchRoots roots = install_search_roots(std::nullopt, host_for(t, {}, reg));
+    EXPECT_TRUE(roots.gog_registry_paths.empty());
+    std::vector<fs::path> paths;
+    for (const auto& c : detect_install(roots))
+        paths.push_back(c.path);
+    // Only the library's own folder, found by its name, is a candidate.
+    EXPECT_EQ(paths, std::vector<fs::path>{t / ".local/share/Steam/steamapps/common/KB3"});
+
+    InstallSearch search;
+    validate_game_dir(search, fs::path(game.string() + "\0x"s), InstallSource::ChosenByYou, false);
+    EXPECT_TRUE(search.candidates.empty());
+}
+
 TEST(InstallDetect, QuotedPairsAndRegLines) {
     using Pair = std::optional<std::pair<std::string, std::string>>;
     const std::vector<std::pair<std::string, Pair>> pairs = {

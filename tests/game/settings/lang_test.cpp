@@ -150,6 +150,18 @@ TEST(Lang, ActivationReportsWhatATranslationLacks) {
     EXPECT_EQ(tr(lang, "Menu"), "M");
 }
 
+// A locale is a file's text: it goes into the report with its control
+// characters escaped, so the report stays one line per finding.
+TEST(Lang, ReportsEscapeTheControlCharactersOfALocale) {
+    const std::string locale = "x\n\x1b[2J";
+    const Translation odd{locale, "X", {}, {{100000, "M"}}};
+    std::ostringstream diag;
+    Lang::create(std::nullopt, catalog_of({odd}), locale, diag);
+    EXPECT_EQ(diag.str(),
+              "i18n: x\\n\\x1b[2J: 758 of 759 [app] strings are not translated and stay "
+              "English\n");
+}
+
 TEST(Lang, NoClassicTableGivesTheDefaultsInEveryLanguage) {
     std::ostringstream diag;
     Lang lang =

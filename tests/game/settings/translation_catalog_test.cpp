@@ -71,6 +71,23 @@ TEST_F(TranslationFolder, FilesReplaceByLocaleIgnoringCaseAndSkipWhatTheyCannot)
     EXPECT_EQ(std::ranges::count(lines, '\n'), 1);
 }
 
+// The reader's reason can quote the file's own text, and a file's name can
+// hold any byte but "/": both reach the report escaped, one line per file.
+TEST_F(TranslationFolder, ARefusedFileIsReportedOnOneLineWithoutItsControlCharacters) {
+    write("a\x1b[31m.toml", "[meta]\nlocale =t\n\n");
+    std::ostringstream diag;
+    load_translation_catalog(dir_, diag);
+    const std::string lines = diag.str();
+    EXPECT_EQ(std::ranges::count(lines, '\n'), 1) << lines;
+    EXPECT_TRUE(lines.ends_with('\n'));
+    EXPECT_TRUE(std::ranges::none_of(lines.substr(0, lines.size() - 1), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+    })) << lines;
+    EXPECT_NE(lines.find("a\\x1b[31m.toml: invalid translation file: "), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("saw 't\\n'"), std::string::npos) << lines;
+}
+
 TEST_F(TranslationFolder, AnUnreadableFolderAddsNothingAndSaysNothing) {
     std::ostringstream diag;
     const TranslationCatalog c = load_translation_catalog(dir_ / "missing", diag);

@@ -128,6 +128,10 @@ TEST(CommandLine, RefusedLinesEndWithStatusTwo) {
         {{"--page", "\xff"}, {}, "invalid UTF-8"},
         {{}, {{"KELBO_LANG", "\xc3"}}, "invalid UTF-8"},
         {{"--click"}, {}, "--click"},
+        {{"--zoom", "nan"}, {}, "invalid value 'nan': nan is not in 0.001..=1000"},
+        {{"--zoom", "1e39"}, {}, "1e39 is not in 0.001..=1000"},
+        {{"--focus", "1,inf"}, {}, "inf is not in -16777216..=16777216"},
+        {{"--edit-at", "1e30,1"}, {}, "1e30 is not in -16777216..=16777216"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -194,11 +198,41 @@ TEST(CommandLineValues, Points) {
         {"1 2,3", {}, "invalid float literal"},
         {".,1", {}, "invalid float literal"},
         {"1e,1", {}, "invalid float literal"},
+        {"-16777216,16777216", Point{-16777216, 16777216}, ""},
+        {"inf,0", {}, "inf is not in -16777216..=16777216"},
+        {"1, NaN", {}, "NaN is not in -16777216..=16777216"},
+        {"1e999,1", {}, "1e999 is not in -16777216..=16777216"},
+        {"16777218,1", {}, "16777218 is not in -16777216..=16777216"},
     };
     check_values(cases, parse_point);
     EXPECT_TRUE(std::isinf(parse_float("-Infinity").value()));
     EXPECT_TRUE(std::isnan(parse_float("NaN").value()));
     EXPECT_TRUE(std::isinf(parse_float("1e999").value()));
+}
+
+// The view's zoom: a finite float in its range, so nothing downstream has
+// to turn an infinity or a NaN into a camera.
+TEST(CommandLineValues, Zooms) {
+    struct Case {
+        const char* text;
+        std::optional<float> value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"1", 1.0f, ""},
+        {"0.001", 0.001f, ""},
+        {"1e3", 1000.0f, ""},
+        {"0", {}, "0 is not in 0.001..=1000"},
+        {"-2", {}, "-2 is not in 0.001..=1000"},
+        {"1000.5", {}, "1000.5 is not in 0.001..=1000"},
+        {"inf", {}, "inf is not in 0.001..=1000"},
+        {"-Infinity", {}, "-Infinity is not in 0.001..=1000"},
+        {"nan", {}, "nan is not in 0.001..=1000"},
+        {"1e999", {}, "1e999 is not in 0.001..=1000"},
+        {"1e-999", {}, "1e-999 is not in 0.001..=1000"},
+        {"x", {}, "invalid float literal"},
+    };
+    check_values(cases, parse_zoom);
 }
 
 TEST(CommandLineValues, Sizes) {
