@@ -33,8 +33,9 @@ struct Flattener {
     void block(std::string_view name, ByteView bytes, std::span<const SaveFieldRow> rows);
 };
 
-// Whether the rows of a block of `size` bytes are flattened: each lies
-// inside and none overlaps the one before. The rest become gaps.
+// Whether a row of a block of `size` bytes whose rows before it end at
+// `cursor` is flattened: it must lie inside and after them. The bytes of a
+// row left out are raw chunks like any gap.
 bool row_used(const SaveFieldRow& row, std::size_t size, std::size_t cursor);
 
 // The value of a named non-text field.
