@@ -401,8 +401,8 @@ void MapRenderer::upload_terrain(SharedScene scene) {
             ground_max_y_ = std::max(0.0f, static_cast<float>(*hi) * scene_->elevation_scale);
         }
     }
-    for (auto& cache : rotation_caches_)
-        cache.reset();
+    for (RotationCache& cache : rotation_caches_)
+        cache.built = false;
     shown_for_.reset();
     ground_drawn_.reset();
     shadows_kept_ = false;
@@ -677,27 +677,16 @@ void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
 }
 
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
-    std::optional<RotationCache>& slot = rotation_caches_[rotation & 3];
-    if (slot) return *slot;
-    RotationScene rs;
-    if (scene_->archives)
-        rs = build_rotation_scene(scene_->scenery, *scene_->archives, rotation,
-                                  scene_->elevation_scale);
-    RotationCache cache;
-    cache.keys = sort_by_depth(rs.instances, rotation);
-    // Shadows are black: their order among themselves does not change the
-    // picture, so they are sorted for the view's depth window as well.
-    cache.shadow_keys = sort_by_depth(rs.shadows, rotation);
-    for (const auto* list : {&rs.instances, &rs.shadows})
-        for (const SpriteInstance& i : *list)
-            cache.extent_px = std::fmax(
-                cache.extent_px, std::fmax(std::fabs(i.rect[1]), std::fabs(i.rect[1] + i.rect[3])));
-    cache.frames = std::move(rs.frames);
-    cache.atlas = sprite_atlas(rs.atlas);
-    cache.instances = std::move(rs.instances);
-    cache.shadows = std::move(rs.shadows);
-    slot = std::move(cache);
-    return *slot;
+    RotationCache& cache = rotation_caches_[rotation & 3];
+    if (cache.built) return cache;
+    RotationSprites sprites;
+    if (scene_->archives) sprites = rotation_sprites(scene_->scenery, *scene_->archives, rotation);
+    order_static_sprites(scene_->scenery, sprites, rotation, scene_->elevation_scale, cache.statics,
+                         depth_items_);
+    cache.frames = std::move(sprites.frames);
+    cache.atlas = sprite_atlas(sprites.atlas);
+    cache.built = true;
+    return cache;
 }
 
 namespace {
@@ -738,25 +727,25 @@ void MapRenderer::choose_sprites(const RotationCache& cache, const Uniforms& uni
     // each sprite's quad keeps the ones inside the view's width as well.
     const auto window =
         view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
-                        cache.extent_px, ground_min_y_, ground_max_y_);
+                        cache.statics.extent_px, ground_min_y_, ground_max_y_);
     std::vector<SpriteInstance> scratch;
-    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
+    const auto [shadow_first, shadow_end] = keys_in_window(cache.statics.shadow_keys, window);
     shown_shadows_.indices =
-        sprites_on_screen(cache.shadows, shadow_first, shadow_end, uniforms.view_proj, width_,
-                          height_, uniforms.sprite_scale);
-    upload_shown(shown_shadows_, cache.shadows, scratch, "shadow instances");
-    const auto [first, end] = keys_in_window(cache.keys, window);
-    shown_statics_.indices = sprites_on_screen(cache.instances, first, end, uniforms.view_proj,
-                                               width_, height_, uniforms.sprite_scale);
-    upload_shown(shown_statics_, cache.instances, scratch, "sprite instances");
-    shown_spans_ = sprite_spans(cache.instances, shown_statics_.indices, uniforms.view_proj, width_,
-                                height_, uniforms.sprite_scale);
+        sprites_on_screen(cache.statics.shadows, shadow_first, shadow_end, uniforms.view_proj,
+                          width_, height_, uniforms.sprite_scale);
+    upload_shown(shown_shadows_, cache.statics.shadows, scratch, "shadow instances");
+    const auto [first, end] = keys_in_window(cache.statics.keys, window);
+    shown_statics_.indices =
+        sprites_on_screen(cache.statics.instances, first, end, uniforms.view_proj, width_, height_,
+                          uniforms.sprite_scale);
+    upload_shown(shown_statics_, cache.statics.instances, scratch, "sprite instances");
+    shown_spans_ = sprite_spans(cache.statics.instances, shown_statics_.indices, uniforms.view_proj,
+                                width_, height_, uniforms.sprite_scale);
 }
 
 void MapRenderer::prepare_live(const RotationCache& cache, std::uint8_t rotation) {
-    const LiveInputs in{scene_->scenery,        cache.frames,  cache.keys,
-                        scene_->heights,        scene_->width, scene_->height,
-                        scene_->elevation_scale};
+    const LiveInputs in{scene_->scenery, cache.frames,   cache.statics.keys,     scene_->heights,
+                        scene_->width,   scene_->height, scene_->elevation_scale};
     live_ = plan_live_sprites(in, previous_, current_, blend_, rotation);
     const std::uint64_t count = live_.instances.size();
     if (count > live_capacity_) {
@@ -819,7 +808,7 @@ void MapRenderer::draw_sprites_in_cells(const RotationCache& cache, const Moving
     // One list in painter's order, so one call where the separate runs of
     // static and live sprites would take one each: the same sprites in the
     // same order give the same pixels.
-    sprites_in_cells(cache.instances, shown_statics_.indices, shown_spans_, live_.instances,
+    sprites_in_cells(cache.statics.instances, shown_statics_.indices, shown_spans_, live_.instances,
                      live_among_, cells, box_sprites_);
     stats_.box_sprites = static_cast<std::uint32_t>(box_sprites_.size());
     upload_quads(box_quads_, box_sprites_, "moving box sprites");
