@@ -216,6 +216,14 @@ void draw_quads(const QuadSprites& quads, std::uint32_t first, std::uint32_t end
                    byte_offset(std::size_t{first} * 6 * sizeof(std::uint32_t)));
 }
 
+// Drawing into some boxes of a layer (`part`) limits each draw to its box.
+void scissor_part(bool part, const PixelBox& b) {
+    if (!part) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+              static_cast<GLsizei>(b.height));
+}
+
 void blit(GLuint from, GLuint to, std::uint32_t w, std::uint32_t h, GLbitfield what) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
@@ -492,17 +500,10 @@ const GroundChunk& MapRenderer::chunk_for_frame(std::size_t index) {
     return resident_.emplace(index, std::move(chunk)).first->second;
 }
 
-void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cache,
-                              std::span<const PixelBox> boxes) {
+bool MapRenderer::draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes) {
     const PixelBox whole{0, 0, width_, height_};
     if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
     const bool part = boxes.size() > 1 || boxes[0] != whole;
-    const auto scissor = [&](const PixelBox& b) {
-        if (!part) return;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
-                  static_cast<GLsizei>(b.height));
-    };
     glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
     glDepthMask(GL_TRUE);
@@ -510,12 +511,12 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
                  MAP_CLEAR_COLOUR[3]);
     glClearDepth(1.0);
     for (const PixelBox& b : boxes) {
-        scissor(b);
+        scissor_part(part, b);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
     stats_.ground_redrawn = !part;
-    if (!scene_ || chunks_.empty()) return;
+    if (!scene_ || chunks_.empty()) return false;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -528,7 +529,7 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
         glBindSampler(static_cast<GLuint>(i), terrain_sampler_.get());
     }
     for (const PixelBox& b : boxes) {
-        scissor(b);
+        scissor_part(part, b);
         // Only the chunks that meet the box are drawn into it.
         const Mat4 m = part ? box_view(uniforms.view_proj, b, width_, height_) : uniforms.view_proj;
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
@@ -556,6 +557,13 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
     }
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_FRAMEBUFFER_SRGB);
+    return true;
+}
+
+void MapRenderer::lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes) {
+    const PixelBox whole{0, 0, width_, height_};
+    if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
+    const bool part = boxes.size() > 1 || boxes[0] != whole;
     if (!cache) {
         shadows_kept_ = false;
         return;
@@ -576,7 +584,7 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
     glBindTexture(GL_TEXTURE_2D, shadow_colour_.get());
     glBindVertexArray(shadows_layout_.get());
     for (const PixelBox& b : boxes) {
-        scissor(b);
+        scissor_part(part, b);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -890,6 +898,28 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
+    // The terrain goes first when it is drawn again: software GL draws it
+    // while a rotation shown for the first time builds its sprites.
+    const PixelBox whole{0, 0, width_, height_};
+    bool terrain = false;
+    bool statics = false;  // the static sprites' layer moves with the ground
+    if (redraw_ground) {
+        // The shadow layer stays while only the animation moved on.
+        if (!keep_layers_ || !ground_drawn_ || !same_view(*ground_drawn_, uniforms))
+            shadows_kept_ = false;
+        terrain = draw_terrain(uniforms, {});
+    } else if (stats_.ground_shift) {
+        const PixelShift& shift = *stats_.ground_shift;
+        // The static sprites' layer moves with the ground when it shows
+        // the kept view; else it is drawn again whole below.
+        statics = stats_.sprites && statics_kept_;
+        shift_layers(shift, statics);
+        if (!statics) statics_kept_ = false;
+        stats_.strips_drawn = uncovered_strips(shift.dx, shift.dy, width_, height_);
+        terrain = draw_terrain(uniforms, stats_.strips_drawn);
+    }
+    if (stats_.sprites && !rotation_cached(rotation)) glFlush();
+
     RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
     if (cache) {
         choose_sprites(*cache, uniforms, rotation);
@@ -902,24 +932,13 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     // ground with the tree shadows (they come before every other sprite),
     // that with the static sprites, and the frame, where only the pixels
     // that moving sprites can touch are drawn from the ground layer up.
-    const PixelBox whole{0, 0, width_, height_};
     if (redraw_ground) {
-        // The shadow layer stays while only the animation moved on.
-        if (!keep_layers_ || !ground_drawn_ || !same_view(*ground_drawn_, uniforms))
-            shadows_kept_ = false;
-        draw_ground(uniforms, cache, {});
+        if (terrain) lay_shadows(cache, {});
         ground_drawn_ = uniforms;
         ground_shadows_ = stats_.sprites;
         statics_kept_ = false;
     } else if (stats_.ground_shift) {
-        const PixelShift& shift = *stats_.ground_shift;
-        // The static sprites' layer moves with the ground when it shows
-        // the kept view; else it is drawn again whole below.
-        const bool statics = cache && statics_kept_;
-        shift_layers(shift, statics);
-        if (!statics) statics_kept_ = false;
-        stats_.strips_drawn = uncovered_strips(shift.dx, shift.dy, width_, height_);
-        draw_ground(uniforms, cache, stats_.strips_drawn);
+        if (terrain) lay_shadows(cache, stats_.strips_drawn);
         ground_drawn_ = uniforms;
         if (statics) {
             for (const PixelBox& strip : stats_.strips_drawn)

@@ -172,8 +172,10 @@ class MapRenderer {
     // only inside the given boxes.
     // The shadows go through their own layer, drawn again whole unless it
     // shows the kept view (`shadows_kept_`), and then laid over the ground.
-    void draw_ground(const Uniforms& uniforms, const RotationCache* cache,
-                     std::span<const PixelBox> boxes);
+    // The terrain alone, false where the scene has none (and then no
+    // shadows are laid either).
+    bool draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes);
+    void lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes);
     void draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes);
     // Moves the ground layer (colour and depth) and, when `statics` is set,
     // the static sprites' layer by the shift.
