@@ -22,8 +22,9 @@ struct StaticSprites {
 };
 
 // The instances and shadows of build_rotation_scene, each list ordered as
-// sort_by_depth orders it, with their keys (at most 2^32 placements). Reuses
-// the storage of `out` and of `order`.
+// sort_by_depth orders it, with their keys (fewer than 2^31 placements).
+// Reuses the storage of `out` and of `order`; a large scenery is written by
+// a few threads.
 void order_static_sprites(const MapScenery& scenery, const RotationSprites& sprites,
                           std::uint8_t rotation, float elevation_scale, StaticSprites& out,
                           DepthItems& order);
