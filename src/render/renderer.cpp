@@ -216,6 +216,14 @@ void draw_quads(const QuadSprites& quads, std::uint32_t first, std::uint32_t end
                    byte_offset(std::size_t{first} * 6 * sizeof(std::uint32_t)));
 }
 
+// Drawing into some boxes of a layer (`part`) limits each draw to its box.
+void scissor_part(bool part, const PixelBox& b) {
+    if (!part) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+              static_cast<GLsizei>(b.height));
+}
+
 void blit(GLuint from, GLuint to, std::uint32_t w, std::uint32_t h, GLbitfield what) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
@@ -401,8 +409,8 @@ void MapRenderer::upload_terrain(SharedScene scene) {
             ground_max_y_ = std::max(0.0f, static_cast<float>(*hi) * scene_->elevation_scale);
         }
     }
-    for (auto& cache : rotation_caches_)
-        cache.reset();
+    for (RotationCache& cache : rotation_caches_)
+        cache.built = false;
     shown_for_.reset();
     ground_drawn_.reset();
     shadows_kept_ = false;
@@ -492,17 +500,10 @@ const GroundChunk& MapRenderer::chunk_for_frame(std::size_t index) {
     return resident_.emplace(index, std::move(chunk)).first->second;
 }
 
-void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cache,
-                              std::span<const PixelBox> boxes) {
+bool MapRenderer::draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes) {
     const PixelBox whole{0, 0, width_, height_};
     if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
     const bool part = boxes.size() > 1 || boxes[0] != whole;
-    const auto scissor = [&](const PixelBox& b) {
-        if (!part) return;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
-                  static_cast<GLsizei>(b.height));
-    };
     glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
     glDepthMask(GL_TRUE);
@@ -510,12 +511,12 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
                  MAP_CLEAR_COLOUR[3]);
     glClearDepth(1.0);
     for (const PixelBox& b : boxes) {
-        scissor(b);
+        scissor_part(part, b);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
     stats_.ground_redrawn = !part;
-    if (!scene_ || chunks_.empty()) return;
+    if (!scene_ || chunks_.empty()) return false;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -528,7 +529,7 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
         glBindSampler(static_cast<GLuint>(i), terrain_sampler_.get());
     }
     for (const PixelBox& b : boxes) {
-        scissor(b);
+        scissor_part(part, b);
         // Only the chunks that meet the box are drawn into it.
         const Mat4 m = part ? box_view(uniforms.view_proj, b, width_, height_) : uniforms.view_proj;
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
@@ -556,6 +557,13 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
     }
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_FRAMEBUFFER_SRGB);
+    return true;
+}
+
+void MapRenderer::lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes) {
+    const PixelBox whole{0, 0, width_, height_};
+    if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
+    const bool part = boxes.size() > 1 || boxes[0] != whole;
     if (!cache) {
         shadows_kept_ = false;
         return;
@@ -576,7 +584,7 @@ void MapRenderer::draw_ground(const Uniforms& uniforms, const RotationCache* cac
     glBindTexture(GL_TEXTURE_2D, shadow_colour_.get());
     glBindVertexArray(shadows_layout_.get());
     for (const PixelBox& b : boxes) {
-        scissor(b);
+        scissor_part(part, b);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -677,27 +685,16 @@ void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
 }
 
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
-    std::optional<RotationCache>& slot = rotation_caches_[rotation & 3];
-    if (slot) return *slot;
-    RotationScene rs;
-    if (scene_->archives)
-        rs = build_rotation_scene(scene_->scenery, *scene_->archives, rotation,
-                                  scene_->elevation_scale);
-    RotationCache cache;
-    cache.keys = sort_by_depth(rs.instances, rotation);
-    // Shadows are black: their order among themselves does not change the
-    // picture, so they are sorted for the view's depth window as well.
-    cache.shadow_keys = sort_by_depth(rs.shadows, rotation);
-    for (const auto* list : {&rs.instances, &rs.shadows})
-        for (const SpriteInstance& i : *list)
-            cache.extent_px = std::fmax(
-                cache.extent_px, std::fmax(std::fabs(i.rect[1]), std::fabs(i.rect[1] + i.rect[3])));
-    cache.frames = std::move(rs.frames);
-    cache.atlas = sprite_atlas(rs.atlas);
-    cache.instances = std::move(rs.instances);
-    cache.shadows = std::move(rs.shadows);
-    slot = std::move(cache);
-    return *slot;
+    RotationCache& cache = rotation_caches_[rotation & 3];
+    if (cache.built) return cache;
+    RotationSprites sprites;
+    if (scene_->archives) sprites = rotation_sprites(scene_->scenery, *scene_->archives, rotation);
+    order_static_sprites(scene_->scenery, sprites, rotation, scene_->elevation_scale, cache.statics,
+                         depth_items_);
+    cache.frames = std::move(sprites.frames);
+    cache.atlas = sprite_atlas(sprites.atlas);
+    cache.built = true;
+    return cache;
 }
 
 namespace {
@@ -738,25 +735,25 @@ void MapRenderer::choose_sprites(const RotationCache& cache, const Uniforms& uni
     // each sprite's quad keeps the ones inside the view's width as well.
     const auto window =
         view_key_window(uniforms.view_proj, rotation, height_, uniforms.sprite_scale,
-                        cache.extent_px, ground_min_y_, ground_max_y_);
+                        cache.statics.extent_px, ground_min_y_, ground_max_y_);
     std::vector<SpriteInstance> scratch;
-    const auto [shadow_first, shadow_end] = keys_in_window(cache.shadow_keys, window);
+    const auto [shadow_first, shadow_end] = keys_in_window(cache.statics.shadow_keys, window);
     shown_shadows_.indices =
-        sprites_on_screen(cache.shadows, shadow_first, shadow_end, uniforms.view_proj, width_,
-                          height_, uniforms.sprite_scale);
-    upload_shown(shown_shadows_, cache.shadows, scratch, "shadow instances");
-    const auto [first, end] = keys_in_window(cache.keys, window);
-    shown_statics_.indices = sprites_on_screen(cache.instances, first, end, uniforms.view_proj,
-                                               width_, height_, uniforms.sprite_scale);
-    upload_shown(shown_statics_, cache.instances, scratch, "sprite instances");
-    shown_spans_ = sprite_spans(cache.instances, shown_statics_.indices, uniforms.view_proj, width_,
-                                height_, uniforms.sprite_scale);
+        sprites_on_screen(cache.statics.shadows, shadow_first, shadow_end, uniforms.view_proj,
+                          width_, height_, uniforms.sprite_scale);
+    upload_shown(shown_shadows_, cache.statics.shadows, scratch, "shadow instances");
+    const auto [first, end] = keys_in_window(cache.statics.keys, window);
+    shown_statics_.indices =
+        sprites_on_screen(cache.statics.instances, first, end, uniforms.view_proj, width_, height_,
+                          uniforms.sprite_scale);
+    upload_shown(shown_statics_, cache.statics.instances, scratch, "sprite instances");
+    shown_spans_ = sprite_spans(cache.statics.instances, shown_statics_.indices, uniforms.view_proj,
+                                width_, height_, uniforms.sprite_scale);
 }
 
 void MapRenderer::prepare_live(const RotationCache& cache, std::uint8_t rotation) {
-    const LiveInputs in{scene_->scenery,        cache.frames,  cache.keys,
-                        scene_->heights,        scene_->width, scene_->height,
-                        scene_->elevation_scale};
+    const LiveInputs in{scene_->scenery, cache.frames,   cache.statics.keys,     scene_->heights,
+                        scene_->width,   scene_->height, scene_->elevation_scale};
     live_ = plan_live_sprites(in, previous_, current_, blend_, rotation);
     const std::uint64_t count = live_.instances.size();
     if (count > live_capacity_) {
@@ -819,7 +816,7 @@ void MapRenderer::draw_sprites_in_cells(const RotationCache& cache, const Moving
     // One list in painter's order, so one call where the separate runs of
     // static and live sprites would take one each: the same sprites in the
     // same order give the same pixels.
-    sprites_in_cells(cache.instances, shown_statics_.indices, shown_spans_, live_.instances,
+    sprites_in_cells(cache.statics.instances, shown_statics_.indices, shown_spans_, live_.instances,
                      live_among_, cells, box_sprites_);
     stats_.box_sprites = static_cast<std::uint32_t>(box_sprites_.size());
     upload_quads(box_quads_, box_sprites_, "moving box sprites");
@@ -901,6 +898,28 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (zero_to_one_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
+    // The terrain goes first when it is drawn again: software GL draws it
+    // while a rotation shown for the first time builds its sprites.
+    const PixelBox whole{0, 0, width_, height_};
+    bool terrain = false;
+    bool statics = false;  // the static sprites' layer moves with the ground
+    if (redraw_ground) {
+        // The shadow layer stays while only the animation moved on.
+        if (!keep_layers_ || !ground_drawn_ || !same_view(*ground_drawn_, uniforms))
+            shadows_kept_ = false;
+        terrain = draw_terrain(uniforms, {});
+    } else if (stats_.ground_shift) {
+        const PixelShift& shift = *stats_.ground_shift;
+        // The static sprites' layer moves with the ground when it shows
+        // the kept view; else it is drawn again whole below.
+        statics = stats_.sprites && statics_kept_;
+        shift_layers(shift, statics);
+        if (!statics) statics_kept_ = false;
+        stats_.strips_drawn = uncovered_strips(shift.dx, shift.dy, width_, height_);
+        terrain = draw_terrain(uniforms, stats_.strips_drawn);
+    }
+    if (stats_.sprites && !rotation_cached(rotation)) glFlush();
+
     RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
     if (cache) {
         choose_sprites(*cache, uniforms, rotation);
@@ -913,24 +932,13 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     // ground with the tree shadows (they come before every other sprite),
     // that with the static sprites, and the frame, where only the pixels
     // that moving sprites can touch are drawn from the ground layer up.
-    const PixelBox whole{0, 0, width_, height_};
     if (redraw_ground) {
-        // The shadow layer stays while only the animation moved on.
-        if (!keep_layers_ || !ground_drawn_ || !same_view(*ground_drawn_, uniforms))
-            shadows_kept_ = false;
-        draw_ground(uniforms, cache, {});
+        if (terrain) lay_shadows(cache, {});
         ground_drawn_ = uniforms;
         ground_shadows_ = stats_.sprites;
         statics_kept_ = false;
     } else if (stats_.ground_shift) {
-        const PixelShift& shift = *stats_.ground_shift;
-        // The static sprites' layer moves with the ground when it shows
-        // the kept view; else it is drawn again whole below.
-        const bool statics = cache && statics_kept_;
-        shift_layers(shift, statics);
-        if (!statics) statics_kept_ = false;
-        stats_.strips_drawn = uncovered_strips(shift.dx, shift.dy, width_, height_);
-        draw_ground(uniforms, cache, stats_.strips_drawn);
+        if (terrain) lay_shadows(cache, stats_.strips_drawn);
         ground_drawn_ = uniforms;
         if (statics) {
             for (const PixelBox& strip : stats_.strips_drawn)

@@ -31,21 +31,21 @@
 #include "render/live_objects.hpp"
 #include "render/renderer_plan.hpp"
 #include "render/renderer_shaders.hpp"
+#include "render/static_sprites.hpp"
 
 namespace kelbo::render {
 
 using SharedScene = std::shared_ptr<const MapScene>;
 
 // The sprites of one rotation, built on first use. The lists stay on the
-// CPU in draw order; the GPU receives only the sprites on screen.
+// CPU in draw order; the GPU receives only the sprites on screen. A new
+// scene marks them unbuilt and keeps their storage: the next build of the
+// rotation writes into it.
 struct RotationCache {
-    std::vector<float> keys;         // per static instance, in draw order (descending)
-    std::vector<float> shadow_keys;  // the shadows are kept in depth order too
-    std::vector<SpriteInstance> instances;
-    std::vector<SpriteInstance> shadows;
-    float extent_px = 0.0f;  // how far a sprite reaches from its anchor, up or down
+    StaticSprites statics;
     std::vector<std::vector<std::optional<AtlasSprite>>> frames;
     gpu::Texture atlas;
+    bool built = false;
 };
 
 // Static sprites or shadows uploaded for one view: the indices of those on
@@ -152,7 +152,7 @@ class MapRenderer {
     const LiveObjects& current() const { return current_; }
     std::uint64_t live_capacity() const { return live_capacity_; }
     bool rotation_cached(std::uint8_t rotation) const {
-        return rotation_caches_[rotation & 3].has_value();
+        return rotation_caches_[rotation & 3].built;
     }
     GLuint depth_texture() const { return depth_.get(); }
     const MapFrameStats& last_frame() const { return stats_; }
@@ -172,8 +172,10 @@ class MapRenderer {
     // only inside the given boxes.
     // The shadows go through their own layer, drawn again whole unless it
     // shows the kept view (`shadows_kept_`), and then laid over the ground.
-    void draw_ground(const Uniforms& uniforms, const RotationCache* cache,
-                     std::span<const PixelBox> boxes);
+    // The terrain alone, false where the scene has none (and then no
+    // shadows are laid either).
+    bool draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes);
+    void lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes);
     void draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes);
     // Moves the ground layer (colour and depth) and, when `statics` is set,
     // the static sprites' layer by the shift.
@@ -202,7 +204,8 @@ class MapRenderer {
     LiveObjects previous_;
     LiveObjects current_;
     LivePlan live_;
-    std::array<std::optional<RotationCache>, 4> rotation_caches_;
+    std::array<RotationCache, 4> rotation_caches_;
+    DepthItems depth_items_;  // the order of a rotation's placements, kept for the next
     SharedScene scene_;
     gpu::TextureFormat format_ = gpu::TextureFormat::Rgba8Srgb;
 

@@ -4,7 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <compare>
-#include <numeric>
+
+#include "render/depth_order.hpp"
 
 namespace kelbo::render {
 
@@ -51,19 +52,21 @@ bool sprites_drawn(float scale, const MapScenery& scenery, const LiveObjects& cu
     return !scenery.placements.empty() || !current.cars.empty() || !current.anims.empty();
 }
 
-float depth_key(float x, float z, std::uint8_t rotation) {
+DepthAxis depth_axis(std::uint8_t rotation) {
     const Rotation r = rotation_of(rotation);
-    return x * r.s - z * r.c;
+    return {r.s, r.c};
+}
+
+float depth_key(float x, float z, std::uint8_t rotation) {
+    return depth_key(x, z, depth_axis(rotation));
 }
 
 std::vector<float> sort_by_depth(std::vector<SpriteInstance>& instances, std::uint8_t rotation) {
+    const DepthAxis axis = depth_axis(rotation);
     std::vector<float> keys(instances.size());
     for (std::size_t i = 0; i < instances.size(); ++i)
-        keys[i] = depth_key(instances[i].pos[0], instances[i].pos[2], rotation);
-    std::vector<std::size_t> order(instances.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return farther(keys[a], keys[b]); });
+        keys[i] = depth_key(instances[i].pos[0], instances[i].pos[2], axis);
+    const std::vector<std::uint32_t> order = depth_order(keys);
     std::vector<SpriteInstance> sorted(instances.size());
     std::vector<float> sorted_keys(instances.size());
     for (std::size_t i = 0; i < order.size(); ++i) {

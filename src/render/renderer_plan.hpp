@@ -59,12 +59,22 @@ Uniforms map_uniforms(const Camera& camera, std::uint32_t width, std::uint32_t h
 // something to show (a placement, a car or an animated object).
 bool sprites_drawn(float scale, const MapScenery& scenery, const LiveObjects& current);
 
-// Larger keys lie farther from the viewer.
+// Larger keys lie farther from the viewer: x * s - z * c for the
+// rotation's axis.
+struct DepthAxis {
+    float s = 0.0f;
+    float c = 0.0f;
+};
+DepthAxis depth_axis(std::uint8_t rotation);
+inline float depth_key(float x, float z, DepthAxis axis) {
+    return x * axis.s - z * axis.c;
+}
 float depth_key(float x, float z, std::uint8_t rotation);
 
 // Orders the instances by depth key, largest first, comparing the keys by
 // their IEEE total order (so that no key value, NaN included, can break the
-// sort) and keeping equal keys in their order. Returns the sorted keys.
+// sort) and keeping equal keys in their order (at most 2^32 instances).
+// Returns the sorted keys.
 std::vector<float> sort_by_depth(std::vector<SpriteInstance>& instances, std::uint8_t rotation);
 
 // The height of a live object's ground point in world units, from the

@@ -139,15 +139,6 @@ std::vector<std::optional<std::size_t>> load_source_frames(const SpriteSource& s
     return frames;
 }
 
-SpriteInstance instance_at(const SpritePlacement& p, float elevation_scale, const AtlasSprite& s) {
-    SpriteInstance i;
-    i.pos = {p.x, p.elevation * elevation_scale, p.y};
-    i.shade = 1.0f;
-    i.rect = s.rect;
-    i.uv = s.uv;
-    return i;
-}
-
 }  // namespace
 
 std::uint32_t tile_hash(std::uint32_t x, std::uint32_t y, std::uint32_t salt) {
@@ -205,8 +196,8 @@ MapScenery collect_scenery(const formats::Map& map, const sim::Sim* sim,
     return scenery;
 }
 
-RotationScene build_rotation_scene(const MapScenery& scenery, const ArchiveSet& archives,
-                                   std::uint8_t rotation, float elevation_scale) {
+RotationSprites rotation_sprites(const MapScenery& scenery, const ArchiveSet& archives,
+                                 std::uint8_t rotation) {
     std::vector<SpriteImage> images;
     std::vector<std::vector<std::optional<std::size_t>>> source_frames;
     source_frames.reserve(scenery.sources.size());
@@ -215,29 +206,33 @@ RotationScene build_rotation_scene(const MapScenery& scenery, const ArchiveSet& 
     const std::size_t shadow_index = images.size();
     images.push_back(tree_shadow_image());
 
-    RotationScene scene;
-    scene.atlas = SpriteAtlas::build(images);
-    const std::optional<AtlasSprite>& shadow = scene.atlas.sprites[shadow_index];
-    for (const SpritePlacement& p : scenery.placements) {
-        if (p.source >= source_frames.size()) continue;
-        const auto& frames = source_frames[p.source];
-        if (frames.empty()) continue;
-        const bool tree = scenery.sources[p.source].kind == SpriteSourceKind::Tree;
-        const std::size_t f = tree ? p.variant % frames.size() : 0;
-        if (!frames[f]) continue;
-        const std::optional<AtlasSprite>& sprite = scene.atlas.sprites[*frames[f]];
-        if (!sprite) continue;
-        if (tree && shadow) scene.shadows.push_back(instance_at(p, elevation_scale, *shadow));
-        scene.instances.push_back(instance_at(p, elevation_scale, *sprite));
-    }
-    scene.frames.reserve(source_frames.size());
+    RotationSprites sprites;
+    sprites.atlas = SpriteAtlas::build(images);
+    sprites.shadow = sprites.atlas.sprites[shadow_index];
+    sprites.frames.reserve(source_frames.size());
     for (const auto& frames : source_frames) {
         std::vector<std::optional<AtlasSprite>> list;
         list.reserve(frames.size());
         for (const auto& f : frames)
-            list.push_back(f ? scene.atlas.sprites[*f] : std::nullopt);
-        scene.frames.push_back(std::move(list));
+            list.push_back(f ? sprites.atlas.sprites[*f] : std::nullopt);
+        sprites.frames.push_back(std::move(list));
     }
+    return sprites;
+}
+
+RotationScene build_rotation_scene(const MapScenery& scenery, const ArchiveSet& archives,
+                                   std::uint8_t rotation, float elevation_scale) {
+    RotationSprites sprites = rotation_sprites(scenery, archives, rotation);
+    RotationScene scene;
+    for (const SpritePlacement& p : scenery.placements) {
+        const AtlasSprite* sprite = placement_sprite(scenery, sprites.frames, p);
+        if (!sprite) continue;
+        if (sprites.shadow && casts_shadow(scenery, p))
+            scene.shadows.push_back(placement_instance(p, elevation_scale, *sprites.shadow));
+        scene.instances.push_back(placement_instance(p, elevation_scale, *sprite));
+    }
+    scene.atlas = std::move(sprites.atlas);
+    scene.frames = std::move(sprites.frames);
     return scene;
 }
 

@@ -81,6 +81,49 @@ MapScenery collect_scenery(const formats::Map& map, const sim::Sim* sim,
                            std::span<const std::uint8_t> water,
                            std::span<const std::string> car_codes);
 
+// The frames of every source for one rotation packed into one atlas, and
+// the tree shadow's place in it: what a rotation's sprites need besides the
+// placements.
+struct RotationSprites {
+    SpriteAtlas atlas;
+    // Per source, its frames in the atlas (absent where a frame failed).
+    std::vector<std::vector<std::optional<AtlasSprite>>> frames;
+    std::optional<AtlasSprite> shadow;
+};
+
+RotationSprites rotation_sprites(const MapScenery& scenery, const ArchiveSet& archives,
+                                 std::uint8_t rotation);
+
+inline bool casts_shadow(const MapScenery& scenery, const SpritePlacement& p) {
+    return p.source < scenery.sources.size() &&
+           scenery.sources[p.source].kind == SpriteSourceKind::Tree;
+}
+
+// The frame a placement shows (a tree's picked by its variant), or null
+// where its source has none or that frame failed.
+inline const AtlasSprite* placement_sprite(
+    const MapScenery& scenery, const std::vector<std::vector<std::optional<AtlasSprite>>>& frames,
+    const SpritePlacement& p) {
+    if (p.source >= frames.size()) return nullptr;
+    const auto& list = frames[p.source];
+    if (list.empty()) return nullptr;
+    // A source has far fewer than 2^32 frames: the 32-bit remainder is the
+    // same and a good deal cheaper.
+    const std::uint32_t f =
+        casts_shadow(scenery, p) ? p.variant % static_cast<std::uint32_t>(list.size()) : 0;
+    return list[f] ? &*list[f] : nullptr;
+}
+
+inline SpriteInstance placement_instance(const SpritePlacement& p, float elevation_scale,
+                                         const AtlasSprite& sprite) {
+    SpriteInstance i;
+    i.pos = {p.x, p.elevation * elevation_scale, p.y};
+    i.shade = 1.0f;
+    i.rect = sprite.rect;
+    i.uv = sprite.uv;
+    return i;
+}
+
 RotationScene build_rotation_scene(const MapScenery& scenery, const ArchiveSet& archives,
                                    std::uint8_t rotation, float elevation_scale);
 

@@ -300,6 +300,42 @@ TEST_F(MapRendererTest, GoldenMaps) {
     EXPECT_EQ(far.last_frame().sprite_draws.size(), 0u);
 }
 
+// Each rotation's sprites are built when the view first turns to it, and a
+// new scene builds them again into the storage of the old: a renderer that
+// turned round, away and back, and took other scenes between, draws what a
+// new renderer draws at that rotation.
+TEST_F(MapRendererTest, RotatedViewsMatchAFreshRenderer) {
+    const GoldenScene g = golden_scene();
+    support::SceneBuilder b(4, 4);
+    b.trees(2, 2, 1, 5);
+    const sim::Sim sim = b.sim();
+    const SharedScene sparse = std::make_shared<const MapScene>(
+        MapScene::build(g.scene->archives, sim.map, &sim, true, g.scene->car_codes));
+    struct Step {
+        SharedScene scene;
+        std::uint8_t rotation;
+    };
+    const std::vector<Step> steps{{g.scene, 0}, {g.scene, 1}, {g.scene, 2}, {g.scene, 3},
+                                  {g.scene, 0}, {g.scene, 2}, {sparse, 2},  {sparse, 1},
+                                  {g.scene, 1}, {g.scene, 3}, {g.scene, 1}};
+    MapRenderer turning = make_renderer(g.scene);
+    turning.set_live_objects(g.live);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (turning.scene() != step.scene) turning.upload_terrain(step.scene);
+        Camera cam = centred(2, 2, 1.0f);
+        cam.rotation = step.rotation;
+        const RgbaImage turned = draw_map(turning, cam, 480, 320);
+        EXPECT_TRUE(turning.last_frame().sprites);
+        MapRenderer fresh = make_renderer(step.scene);
+        fresh.set_live_objects(g.live);
+        const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+        EXPECT_EQ(turned.pixels, drawn.pixels) << "step " << i;
+        EXPECT_EQ(turning.last_frame().statics_drawn, fresh.last_frame().statics_drawn) << i;
+        EXPECT_EQ(turning.last_frame().shadows_drawn, fresh.last_frame().shadows_drawn) << i;
+    }
+}
+
 TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
     const GoldenScene g = golden_scene();
     Camera cam = centred(2, 2, 1.0f);
