@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "formats/toml_guard.hpp"
 #include "game/install/dir_filters.hpp"
 #include "game/saves/png.hpp"
 #include "game/saves/save_name.hpp"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Metadata files are a few hundred bytes; anything this large is not one.
-constexpr std::size_t META_MAX_BYTES = std::size_t{1} << 20;
+constexpr std::size_t META_MAX_BYTES = formats::TOML_SETTINGS_MAX_BYTES;
 // Far above what the encoder writes for a THUMBNAIL_MAX_SIDE square, noise
 // included (under 40 KB).
 constexpr std::size_t THUMBNAIL_FILE_MAX_BYTES = std::size_t{1} << 20;
