@@ -1,11 +1,13 @@
 // Scenario condition texts from outside: splitting into words, looking each
 // up and tokenizing the whole text must not crash; a text that tokenizes
-// gives one value per token id, a text that does not names a word of it.
+// gives one value per token id, a text that does not names a word of it or
+// the word that opened one parenthesis too many.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "sim/scenario/tokenize.hpp"
 
@@ -22,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tokens) {
         if (tokens->ids.size() != tokens->values.size()) std::abort();
         if (tokens->ids.size() != words.size()) std::abort();
-    } else if (tokens.error().word.empty()) {
+    } else if (const auto* unknown = std::get_if<UnknownWord>(&tokens.error())) {
+        if (unknown->word.empty()) std::abort();
+    } else if (std::get<NestingTooDeep>(tokens.error()).word >= words.size()) {
         std::abort();
     }
     return 0;

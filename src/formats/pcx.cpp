@@ -20,6 +20,22 @@ std::uint8_t byte_at(ByteView file, std::size_t p) {
 
 }  // namespace
 
+std::uint32_t pcx_stored_rows(const PcxImage& image) {
+    if (image.line_len == 0 || image.planes.empty()) return 0;
+    std::size_t stored = image.rows;
+    for (const Bytes& plane : image.planes)
+        stored = std::min(stored, plane.size() / image.line_len);
+    return static_cast<std::uint32_t>(stored);
+}
+
+std::uint8_t pcx_pixel(const PcxImage& image, std::uint32_t plane, std::uint32_t row,
+                       std::uint32_t col) {
+    if (plane >= image.planes.size() || col >= image.line_len) return 0;
+    const std::size_t at = std::size_t{row} * image.line_len + col;
+    if (row >= image.rows || at >= image.planes[plane].size()) return 0;
+    return image.planes[plane][at];
+}
+
 std::string PcxError::message() const {
     switch (kind) {
         case Kind::TooShort:
@@ -55,11 +71,20 @@ std::expected<PcxImage, PcxError> pcx_decode(ByteView file) {
     PcxImage image;
     image.line_len = line_len;
     image.rows = rows;
-    image.planes.assign(planes, Bytes(std::size_t{line_len} * rows, 0));
     const std::size_t line_total = std::size_t{line_len} * planes;
+    // Room for the rows the data can fill at most: a pair of bytes gives a
+    // run of up to RUN_COUNT, and the reader takes up to three zero bytes
+    // after the end.
+    const std::size_t data = file.size() - PCX_HEADER_LEN;
+    const std::size_t fillable = (data / 2 + 1) * RUN_COUNT + 3;
+    const std::size_t reserved_rows = std::min<std::size_t>(rows, fillable / line_total + 1);
+    image.planes.resize(planes);
+    for (Bytes& plane : image.planes)
+        plane.reserve(reserved_rows * line_len);
     Bytes line(line_total);
     std::size_t p = PCX_HEADER_LEN;
-    for (std::uint32_t r = 0; r < rows; ++r) {
+    // A row that starts past the data is zero, and so is every row after it.
+    for (std::uint32_t r = 0; r < rows && p <= file.size() + 2; ++r) {
         std::fill(line.begin(), line.end(), std::uint8_t{0});
         std::size_t at = 0;
         while (at < line_total && p <= file.size() + 2) {
@@ -75,10 +100,10 @@ std::expected<PcxImage, PcxError> pcx_decode(ByteView file) {
                 p += 1;
             }
         }
-        for (std::uint32_t k = 0; k < planes; ++k)
-            std::copy_n(
-                line.begin() + static_cast<std::ptrdiff_t>(std::size_t{k} * line_len), line_len,
-                image.planes[k].begin() + static_cast<std::ptrdiff_t>(std::size_t{r} * line_len));
+        for (std::uint32_t k = 0; k < planes; ++k) {
+            const auto from = line.begin() + static_cast<std::ptrdiff_t>(std::size_t{k} * line_len);
+            image.planes[k].insert(image.planes[k].end(), from, from + line_len);
+        }
     }
     if (planes == 1) {
         if (p >= file.size() || file.size() < p + 1 + PCX_PALETTE_LEN || file[p] != PALETTE_MARK)

@@ -182,11 +182,14 @@ class Scanner {
 
 }  // namespace
 
+TomlBoundsError toml_too_large(std::uint64_t size, std::size_t limit) {
+    return TomlBoundsError{TomlBoundsError::Kind::TooLarge, 0, size, limit};
+}
+
 std::expected<void, TomlBoundsError> toml_check_bounds(std::string_view text,
                                                        const TomlLimits& limits) {
     if (text.size() > limits.max_bytes)
-        return std::unexpected(
-            TomlBoundsError{TomlBoundsError::Kind::TooLarge, 0, text.size(), limits.max_bytes});
+        return std::unexpected(toml_too_large(text.size(), limits.max_bytes));
     return Scanner(text, limits).run();
 }
 

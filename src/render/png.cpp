@@ -73,9 +73,11 @@ struct Header {
     std::size_t row_bytes = 0;
 };
 
-bool read_header(png_structp png, png_infop info, std::uint32_t max_side, Header& h) {
+bool read_header(png_structp png, png_infop info, const PngLimits& limits, Header& h) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_user_limits(png, max_side, max_side);
+    png_set_user_limits(png, limits.max_side, limits.max_side);
+    png_set_chunk_malloc_max(png, limits.max_chunk_bytes);
+    png_set_chunk_cache_max(png, limits.max_ancillary_chunks);
     png_read_info(png, info);
     png_get_IHDR(png, info, &h.width, &h.height, &h.bit_depth, &h.color_type, &h.interlace, nullptr,
                  nullptr);
@@ -160,8 +162,7 @@ std::expected<PngImage, std::string> decode_png(std::span<const std::uint8_t> by
     } cleanup{&png, &info};
 
     Header h;
-    if (!read_header(png, info, limits.max_side, h))
-        return std::unexpected(std::string(io.message));
+    if (!read_header(png, info, limits, h)) return std::unexpected(std::string(io.message));
     if (h.width > limits.max_side || h.height > limits.max_side)
         return std::unexpected("PNG image too large");
 

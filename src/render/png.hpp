@@ -3,6 +3,7 @@
 // thumbnails decoded back. Samples are stored as the file holds them, rows top
 // to bottom, 16-bit samples big-endian.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -29,6 +30,11 @@ struct PngLimits {
     // Larger images are refused from their header, before any pixel memory
     // is allocated.
     std::uint32_t max_side = 16384;
+    // libpng's own bounds, which the default values leave at libpng's: the
+    // largest chunk it buffers whole (compressed text and profiles inflate
+    // into such a buffer) and how many ancillary chunks it keeps.
+    std::size_t max_chunk_bytes = 8000000;
+    std::uint32_t max_ancillary_chunks = 1000;
 };
 
 // Not interlaced, the encoder's default compression and filters. Refused: a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "support/pcx_writer.hpp"
@@ -71,7 +72,7 @@ TEST(PcxDecode, ReadsRunsPlanesAndPalette) {
     EXPECT_EQ(one->planes[0], Bytes(6, 3));
 }
 
-TEST(PcxDecode, CutsLongRunsAndReadsMissingRowsAsZero) {
+TEST(PcxDecode, CutsLongRuns) {
     // Two planes of 4: a run of 63 fills one line and its rest is dropped;
     // the next row starts after it.
     Bytes f = header(3, 1, 2);
@@ -80,16 +81,73 @@ TEST(PcxDecode, CutsLongRunsAndReadsMissingRowsAsZero) {
     ASSERT_TRUE(cut.has_value());
     EXPECT_EQ(cut->planes[0], (Bytes{9, 9, 9, 9, 4, 4, 4, 4}));
     EXPECT_EQ(cut->planes[1], (Bytes{9, 9, 9, 9, 4, 4, 4, 4}));
+}
 
-    // A header for 100 rows with a few bytes of data: the rest is zeros.
-    Bytes early = header(99, 99, 3);
-    early.insert(early.end(), {0xC5, 7});
-    const auto got = pcx_decode(early);
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->planes[0][4], 7);
-    EXPECT_EQ(got->planes[0][5], 0);
-    EXPECT_EQ(std::count(got->planes[2].begin(), got->planes[2].end(), 0),
-              static_cast<std::ptrdiff_t>(got->planes[2].size()));
+// Rows after the end of the data read as zero and are not stored: a header
+// cannot make the reader hold more than the file's bytes fill.
+TEST(PcxDecode, KeepsOnlyTheRowsTheDataGives) {
+    Bytes few = header(99, 99, 3);
+    few.insert(few.end(), {0xC5, 7});
+    Bytes big = header(8191, 2729, 3);
+    big.insert(big.end(), {0xC5, 7, 0xC5, 9});
+    Bytes palette_only = header(8191, 8191, 1);
+    palette_only.push_back(12);
+    palette_only.resize(palette_only.size() + PCX_PALETTE_LEN, 7);
+    const Bytes whole = pcx_file(pcx_flat(9, 5, 2, 3));
+    struct Pixel {
+        std::uint32_t plane, row, col;
+        std::uint8_t value;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::optional<PcxError::Kind> refused;
+        std::uint32_t rows = 0;
+        std::uint32_t stored = 0;
+        std::vector<Pixel> pixels;
+    };
+    const std::vector<Case> cases{
+        {"100 x 100, three planes, 2 bytes of rows",
+         few,
+         std::nullopt,
+         100,
+         1,
+         {{0, 0, 4, 7}, {0, 0, 5, 0}, {1, 0, 0, 0}, {2, 99, 99, 0}, {0, 1, 0, 0}}},
+        {"8192 x 2730, three planes, 4 bytes of rows",
+         big,
+         std::nullopt,
+         2730,
+         1,
+         {{0, 0, 4, 7}, {0, 0, 5, 9}, {0, 0, 9, 9}, {0, 0, 10, 0}, {2, 2729, 8191, 0}}},
+        {"8192 x 8192, one plane, then a palette",
+         palette_only,
+         PcxError::Kind::NoPalette,
+         0,
+         0,
+         {}},
+        {"10 x 6, two planes, every row",
+         whole,
+         std::nullopt,
+         6,
+         6,
+         {{0, 0, 0, 3}, {1, 5, 9, 3}, {1, 5, 10, 0}, {0, 6, 0, 0}, {2, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        const auto got = pcx_decode(c.file);
+        if (c.refused) {
+            ASSERT_FALSE(got.has_value()) << c.what;
+            EXPECT_EQ(got.error().kind, *c.refused) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << c.what;
+        EXPECT_EQ(got->rows, c.rows) << c.what;
+        EXPECT_EQ(pcx_stored_rows(*got), c.stored) << c.what;
+        for (const Bytes& plane : got->planes)
+            EXPECT_EQ(plane.size(), std::size_t{c.stored} * got->line_len) << c.what;
+        for (const Pixel& px : c.pixels)
+            EXPECT_EQ(pcx_pixel(*got, px.plane, px.row, px.col), px.value)
+                << c.what << " plane " << px.plane << " at " << px.row << "," << px.col;
+    }
 }
 
 }  // namespace

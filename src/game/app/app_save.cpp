@@ -30,6 +30,10 @@ bool lies_inside(const std::filesystem::path& folder, const std::filesystem::pat
     return std::equal(gp.begin(), gp.end(), fp.begin());
 }
 
+// The thumbnail is the radar picture, so every one the game writes is read
+// back.
+static_assert(RADAR_MAX_SIDE <= THUMBNAIL_MAX_SIDE);
+
 // The running game's save image with its fixes, and its thumbnail.
 std::optional<std::pair<formats::Bytes, std::optional<SaveThumbnail>>> save_image(const App& app) {
     const GameSession* g = app.game();

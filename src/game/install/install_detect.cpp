@@ -1,6 +1,7 @@
 #include "game/install/install_detect.hpp"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "game/install/dir_filters.hpp"
@@ -132,15 +133,21 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-void add_unique(std::vector<fs::path>& list, const fs::path& p) {
-    const fs::path c = canonical_or_given(p);
-    for (const fs::path& have : list)
-        if (same_path(canonical_or_given(have), c)) return;
-    list.push_back(p);
+// Library folders in the order named, each once. The canonical form of each
+// is taken once, when it is added, and kept by its components (as
+// same_path compares them), so a launcher file of many lines costs one
+// look-up per line.
+struct LibraryList {
+    std::vector<fs::path> paths;
+    std::set<std::vector<std::string>> canonical;
+};
+
+void add_unique(LibraryList& list, const fs::path& p) {
+    if (list.canonical.insert(components(canonical_or_given(p))).second) list.paths.push_back(p);
 }
 
 // Library paths named by a libraryfolders.vdf.
-void read_library_file(const fs::path& file, std::vector<fs::path>& libraries) {
+void read_library_file(const fs::path& file, LibraryList& libraries) {
     const auto text = read_utf8_file(file);
     if (!text) return;
     for (const std::string_view line : split_lines(*text)) {
@@ -190,14 +197,14 @@ void search_steam(InstallSearch& search, const SearchRoots& roots) {
         for (std::string_view sub : {"Program Files (x86)/Steam", "Program Files/Steam"})
             steam_roots.push_back(join(w, sub));
 
-    std::vector<fs::path> libraries;
+    LibraryList libraries;
     for (const fs::path& root : steam_roots) {
         if (!is_dir(root / "steamapps")) continue;
         add_unique(libraries, root);
         read_library_file(root / "steamapps" / "libraryfolders.vdf", libraries);
         read_library_file(root / "config" / "libraryfolders.vdf", libraries);
     }
-    for (const fs::path& library : libraries) {
+    for (const fs::path& library : libraries.paths) {
         const fs::path steamapps = library / "steamapps";
         search_manifests(search, steamapps);
         search_game_dirs(search, steamapps / "common", 0, InstallSource::SteamLibrary);

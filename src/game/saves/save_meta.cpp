@@ -66,7 +66,7 @@ std::string_view save_kind_name(SaveKind kind) {
 }
 
 std::expected<SaveMeta, std::string> SaveMeta::parse(std::string_view text) {
-    if (auto bounds = formats::toml_check_bounds(text); !bounds)
+    if (auto bounds = formats::toml_check_bounds(text, formats::SETTINGS_TOML_LIMITS); !bounds)
         return std::unexpected(bounds.error().message());
     toml::table root;
     try {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "formats/toml_guard.hpp"
 #include "game/install/dir_filters.hpp"
 #include "game/saves/png.hpp"
 #include "game/saves/save_name.hpp"
@@ -18,9 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Metadata files are a few hundred bytes; anything this large is not one.
-constexpr std::size_t META_MAX_BYTES = std::size_t{1} << 20;
-// Room for a 4096 x 4096 RGB picture stored without compression.
-constexpr std::size_t THUMBNAIL_FILE_MAX_BYTES = std::size_t{64} << 20;
+constexpr std::size_t META_MAX_BYTES = formats::TOML_SETTINGS_MAX_BYTES;
+// Far above what the encoder writes for a THUMBNAIL_MAX_SIDE square, noise
+// included (under 40 KB).
+constexpr std::size_t THUMBNAIL_FILE_MAX_BYTES = std::size_t{1} << 20;
 
 std::uint64_t modified_seconds(const fs::path& p) {
     std::error_code ec;
@@ -210,14 +212,18 @@ std::expected<fs::path, FileError> autosave(const fs::path& folder, std::uint32_
     return written;
 }
 
-std::optional<SaveThumbnail> read_thumbnail(const fs::path& gam_path) {
-    const auto bytes = read_file_bytes(set_file(gam_path, ".png"), THUMBNAIL_FILE_MAX_BYTES);
-    if (!bytes) return std::nullopt;
-    auto image = decode_png(*bytes, PngLimits{THUMBNAIL_MAX_SIDE});
+std::optional<SaveThumbnail> decode_thumbnail(std::span<const std::uint8_t> png) {
+    auto image = decode_png(png, THUMBNAIL_PNG_LIMITS);
     if (!image || image->color != PngColor::Rgb || image->bit_depth != 8) return std::nullopt;
     if (image->pixels.size() / 3 != std::uint64_t{image->width} * image->height)
         return std::nullopt;
     return SaveThumbnail{image->width, image->height, std::move(image->pixels)};
+}
+
+std::optional<SaveThumbnail> read_thumbnail(const fs::path& gam_path) {
+    const auto bytes = read_file_bytes(set_file(gam_path, ".png"), THUMBNAIL_FILE_MAX_BYTES);
+    if (!bytes) return std::nullopt;
+    return decode_thumbnail(*bytes);
 }
 
 SaveThumbnail thumbnail_rgb(std::uint32_t width, std::uint32_t height,

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/saves/png.hpp"
 #include "game/saves/save_meta.hpp"
 #include "game/saves/write_atomic.hpp"
 
@@ -31,8 +32,13 @@ struct SaveThumbnail {
     friend bool operator==(const SaveThumbnail&, const SaveThumbnail&) = default;
 };
 
-// Thumbnails larger than this on a side are not read back.
-inline constexpr std::uint32_t THUMBNAIL_MAX_SIDE = 4096;
+// The game writes the radar picture as a save's thumbnail, which is at most
+// RADAR_MAX_SIDE on a side; larger thumbnails are refused from their header.
+inline constexpr std::uint32_t THUMBNAIL_MAX_SIDE = 113;
+// A thumbnail holds nothing but its pixels: no chunk of libpng's needs more
+// than a small buffer, and a few ancillary chunks are plenty.
+inline constexpr PngLimits THUMBNAIL_PNG_LIMITS{
+    .max_side = THUMBNAIL_MAX_SIDE, .max_chunk_bytes = 64u << 10, .max_ancillary_chunks = 16};
 
 struct SaveEntry {
     std::optional<SaveMeta> meta;
@@ -86,8 +92,13 @@ std::expected<std::filesystem::path, FileError> autosave(
     const std::filesystem::path& folder, std::uint32_t keep, std::span<const std::uint8_t> image,
     const SaveMeta& meta, const std::optional<SaveThumbnail>& thumbnail);
 
-// The set's thumbnail: an 8-bit RGB PNG of at most THUMBNAIL_MAX_SIDE on a
-// side; none for anything else.
+// A thumbnail from its PNG file: an 8-bit RGB image of at most
+// THUMBNAIL_MAX_SIDE on a side, read within THUMBNAIL_PNG_LIMITS; none for
+// anything else.
+std::optional<SaveThumbnail> decode_thumbnail(std::span<const std::uint8_t> png);
+
+// The set's thumbnail, as decode_thumbnail reads it; none when its file is
+// missing or larger than a thumbnail's can be.
 std::optional<SaveThumbnail> read_thumbnail(const std::filesystem::path& gam_path);
 
 // Drops the alpha byte of every pixel.

@@ -50,6 +50,13 @@ std::expected<std::string, std::error_code> read_text_file(const std::filesystem
     return bytes;
 }
 
+std::uint64_t text_file_length(const std::filesystem::path& path, std::size_t read) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return read;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? read : std::max<std::uint64_t>(size, read);
+}
+
 std::optional<std::string> path_utf8_exact(const std::filesystem::path& path) {
     try {
         const std::u8string text = path.u8string();

@@ -20,6 +20,11 @@ namespace kelbo::game {
 std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path,
                                                            std::size_t max_bytes);
 
+// The length of a file read_text_file read `read` bytes of: the
+// filesystem's size of a regular file, else what was read (a pipe or a
+// device has no size of its own).
+std::uint64_t text_file_length(const std::filesystem::path& path, std::size_t read);
+
 // A path as UTF-8 text; none when the system's form of it has no exact
 // UTF-8 form (a broken UTF-16 name on Windows).
 std::optional<std::string> path_utf8_exact(const std::filesystem::path& path);

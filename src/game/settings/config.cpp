@@ -34,9 +34,16 @@ namespace {
 constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
 
 // The settings file's text as the reader takes it: whole, bounded, UTF-8.
+// A longer file is refused by its own size, as the reader would refuse it.
 std::expected<std::string, ConfigError> read_settings_text(const fs::path& path) {
-    auto text = read_text_file(path, formats::TomlLimits{}.max_bytes);
+    constexpr std::size_t limit = formats::SETTINGS_TOML_LIMITS.max_bytes;
+    auto text = read_text_file(path, limit);
     if (!text) return std::unexpected(ConfigError{path_utf8(path), {text.error().message()}});
+    if (text->size() > limit)
+        return std::unexpected(ConfigError{
+            path_utf8(path),
+            {std::string(INVALID_CONFIG),
+             formats::toml_too_large(text_file_length(path, text->size()), limit).message()}});
     if (!is_valid_utf8(*text))
         return std::unexpected(ConfigError{path_utf8(path), {std::string(NOT_UTF8)}});
     return std::move(*text);
@@ -48,7 +55,7 @@ std::expected<std::string, ConfigError> read_settings_text(const fs::path& path)
 std::expected<void, ConfigError> keep_damaged(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return {};
-    auto text = read_text_file(path, formats::TomlLimits{}.max_bytes);
+    auto text = read_text_file(path, formats::SETTINGS_TOML_LIMITS.max_bytes);
     if (!text) return {};
     if (is_valid_utf8(*text) && Config::parse(*text)) return {};
     for (unsigned n = 0; n < 1000; ++n) {

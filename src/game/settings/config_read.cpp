@@ -328,7 +328,7 @@ const std::array<Field<Config>, 11> CONFIG_FIELDS = {{
 }  // namespace
 
 std::expected<Config, std::string> Config::parse(std::string_view text) {
-    if (auto bounds = formats::toml_check_bounds(text); !bounds)
+    if (auto bounds = formats::toml_check_bounds(text, formats::SETTINGS_TOML_LIMITS); !bounds)
         return std::unexpected(bounds.error().message());
     toml::table root;
     try {

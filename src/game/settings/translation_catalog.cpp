@@ -74,9 +74,19 @@ TranslationCatalog load_translation_catalog(const std::optional<fs::path>& folde
             if (it->path().extension() == ".toml") files.push_back(it->path());
         std::ranges::sort(files);
         for (const fs::path& file : files) {
-            // Larger than the reader takes: the parser refuses it with a message.
-            auto text = read_text_file(file, formats::TomlLimits{}.max_bytes);
-            if (!text || !is_valid_utf8(*text)) continue;
+            constexpr std::size_t limit = formats::TOML_TEXT_MAX_BYTES;
+            auto text = read_text_file(file, limit);
+            if (!text) continue;
+            if (text->size() > limit) {
+                // Refused as the reader would, naming the file's own size.
+                formats::TranslationError e;
+                e.kind = formats::TranslationError::Kind::Toml;
+                e.toml_message =
+                    formats::toml_too_large(text_file_length(file, text->size()), limit).message();
+                diagnostics << "i18n: skipping " << path_utf8(file) << ": " << e.message() << '\n';
+                continue;
+            }
+            if (!is_valid_utf8(*text)) continue;
             add_translation(catalog, path_utf8(file), *text, diagnostics);
         }
     }

@@ -13,6 +13,10 @@
 namespace kelbo::game {
 
 inline constexpr std::uint32_t RADAR_MAX_PIXELS = 112;
+// The most pixels a side can have: the scale is a float quotient, and a side
+// divided by it can round up one above RADAR_MAX_PIXELS (a 117-tile side
+// gives 113).
+inline constexpr std::uint32_t RADAR_MAX_SIDE = RADAR_MAX_PIXELS + 1;
 
 struct RadarImage {
     std::vector<std::uint32_t> pixels;  // R in the lowest byte

@@ -21,22 +21,19 @@ std::vector<std::int16_t> heightmap_from_image(const formats::PcxImage& image, s
         static_cast<float>(static_cast<double>(image.rows) / (static_cast<double>(h) + 1));
     const float u = static_cast<float>(scale * 0.01);
     const auto planes = static_cast<std::uint32_t>(image.planes.size());
-    // Every plane must hold the whole image to be sampled.
+    // Rows the planes do not hold read as zero.
     bool sampled = planes > 0 && image.line_len > 0 && image.rows > 0;
-    for (const formats::Bytes& p : image.planes)
-        sampled = sampled && p.size() >= std::size_t{image.line_len} * image.rows;
     if (planes == 1) sampled = sampled && image.palette.size() >= formats::PCX_PALETTE_LEN;
 
     auto pixel = [&](std::uint32_t row, std::uint32_t col) -> float {
-        const std::size_t at = std::size_t{row} * image.line_len + col;
         if (planes == 1) {
-            const std::size_t c = std::size_t{image.planes[0][at]} * 3;
+            const std::size_t c = std::size_t{formats::pcx_pixel(image, 0, row, col)} * 3;
             return static_cast<float>(
                 (image.palette[c] + image.palette[c + 1] + image.palette[c + 2]) / 3);
         }
         std::uint32_t sum = 0;
-        for (const formats::Bytes& p : image.planes)
-            sum += p[at];
+        for (std::uint32_t k = 0; k < planes; ++k)
+            sum += formats::pcx_pixel(image, k, row, col);
         return static_cast<float>(sum);
     };
 

@@ -60,7 +60,9 @@ ConditionCheck scenario_condition_check(std::string_view text) {
     if (is_blank(text)) return ConditionValid{};
     auto tokens = scenario_tokenize(text);
     if (!tokens) {
-        ConditionUnknownWord u{tokens.error().word, false};
+        const auto* unknown = std::get_if<UnknownWord>(&tokens.error());
+        if (!unknown) return EvalCode{EVAL_TOO_DEEP};
+        ConditionUnknownWord u{unknown->word, false};
         u.first_word = first_word(text) == u.word;
         return u;
     }

@@ -52,8 +52,8 @@ formats::Bytes raw_blob(std::string_view text) {
 
 }  // namespace
 
-std::expected<RuleDef, UnknownWord> RuleDef::from_condition(std::string_view condition,
-                                                            std::uint8_t trigger) {
+std::expected<RuleDef, TokenizeError> RuleDef::from_condition(std::string_view condition,
+                                                              std::uint8_t trigger) {
     auto tokens = scenario_tokenize(condition);
     if (!tokens) return std::unexpected(tokens.error());
     RuleDef d;

@@ -59,8 +59,8 @@ struct RuleDef {
 
     // A new rule for a condition: every subject kind, both tables permanent,
     // each company / player / territory as the tokens read them.
-    static std::expected<RuleDef, UnknownWord> from_condition(std::string_view condition,
-                                                              std::uint8_t trigger);
+    static std::expected<RuleDef, TokenizeError> from_condition(std::string_view condition,
+                                                                std::uint8_t trigger);
     // The rule the editor's "Add" creates: empty, "End of month", only once.
     static RuleDef new_default();
     // Takes a tokenized condition; each company / player / territory become

@@ -45,9 +45,22 @@ bool is_loads_token(std::int32_t id) {
     return id == 91 || id == 92 || (id >= 105 && id <= 109);
 }
 
-bool is_constant(const Toks& t, std::size_t k) {
-    return k < t.size() && t[k].id == TOKEN_CONSTANT;
-}
+// A list being reduced: the tokens [begin, end) of the one vector every
+// level shares. A parenthesised list is reduced where it stands, so no
+// level copies its tokens.
+struct Span {
+    Toks& t;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    std::size_t size() const { return end - begin; }
+    bool is_constant(std::size_t k) const { return k < end && t[k].id == TOKEN_CONSTANT; }
+    void erase(std::size_t from, std::size_t to) {
+        t.erase(t.begin() + static_cast<std::ptrdiff_t>(from),
+                t.begin() + static_cast<std::ptrdiff_t>(to));
+        end -= to - from;
+    }
+};
 
 // Wrapping 32-bit arithmetic.
 std::int32_t wrap(std::uint32_t v) {
@@ -100,78 +113,80 @@ std::int32_t apply_operator(const EvalContext& c, std::int32_t op, std::int32_t 
     }
 }
 
-Result eval_list(EvalContext& c, Toks& t, int depth);
+Result eval_list(EvalContext& c, Span& s, int depth);
 
 // The reductions; each returns the position the scan continues at.
-std::expected<std::size_t, EvalCode> reduce_value(EvalContext& c, Toks& t, std::size_t k,
+std::expected<std::size_t, EvalCode> reduce_value(EvalContext& c, Span& s, std::size_t k,
                                                   const ScenarioToken& row) {
+    Toks& t = s.t;
     std::int32_t parameter = t[k].value;
     if (row.takes_number) {
-        if (k + 3 >= t.size() || t[k + 1].id != TOKEN_OPEN || t[k + 2].id != TOKEN_CONSTANT ||
+        if (k + 3 >= s.end || t[k + 1].id != TOKEN_OPEN || t[k + 2].id != TOKEN_CONSTANT ||
             t[k + 3].id != TOKEN_CLOSE)
             return fail(EVAL_NEEDS_NUMBER);
         parameter = t[k + 2].value;
-        t.erase(t.begin() + static_cast<std::ptrdiff_t>(k + 1),
-                t.begin() + static_cast<std::ptrdiff_t>(k + 4));
+        s.erase(k + 1, k + 4);
     }
     t[k] = {TOKEN_CONSTANT, read_value(c, t[k].id, parameter, c.company, c.player, c.territory)};
     return k + 1;
 }
 
-std::expected<std::size_t, EvalCode> reduce_open(EvalContext& c, Toks& t, std::size_t k,
+std::expected<std::size_t, EvalCode> reduce_open(EvalContext& c, Span& s, std::size_t k,
                                                  int depth) {
+    Toks& t = s.t;
     std::size_t open = 1;
     std::size_t j = k + 1;
-    for (; j < t.size(); ++j) {
+    for (; j < s.end; ++j) {
         if (t[j].id == TOKEN_OPEN) ++open;
         if (t[j].id == TOKEN_CLOSE && --open == 0) break;
     }
-    if (j >= t.size()) return fail(EVAL_UNMATCHED_OPEN);
+    if (j >= s.end) return fail(EVAL_UNMATCHED_OPEN);
     if (j == k + 1) return fail(EVAL_EMPTY_PARENS);
-    Toks inner(t.begin() + static_cast<std::ptrdiff_t>(k + 1),
-               t.begin() + static_cast<std::ptrdiff_t>(j));
+    Span inner{t, k + 1, j};
     const Result v = eval_list(c, inner, depth + 1);
     if (!v) return std::unexpected(v.error());
+    // The inner list is down to its one value, its closing parenthesis
+    // right after it.
+    s.end -= j - inner.end;
     t[k] = {TOKEN_CONSTANT, *v};
-    t.erase(t.begin() + static_cast<std::ptrdiff_t>(k + 1),
-            t.begin() + static_cast<std::ptrdiff_t>(j + 1));
+    s.erase(k + 1, inner.end + 1);
     return k + 1;
 }
 
-std::expected<std::size_t, EvalCode> reduce_class(EvalContext& c, Toks& t, std::size_t k) {
-    if (k < 2 || k + 1 >= t.size() || t[k - 1].id != TOKEN_OPEN || t[k + 1].id != TOKEN_CLOSE ||
-        (t[k - 2].id >= TOKEN_HIGHEST && t[k - 2].id <= TOKEN_DIVIDE))
+std::expected<std::size_t, EvalCode> reduce_class(EvalContext& c, Span& s, std::size_t k) {
+    Toks& t = s.t;
+    if (k < s.begin + 2 || k + 1 >= s.end || t[k - 1].id != TOKEN_OPEN ||
+        t[k + 1].id != TOKEN_CLOSE || (t[k - 2].id >= TOKEN_HIGHEST && t[k - 2].id <= TOKEN_DIVIDE))
         return fail(EVAL_CLASS_FORM);
     const Result v = eval_class_operator(c, t[k - 2].id, t[k - 2].value, t[k].id);
     if (!v) return std::unexpected(v.error());
     t[k - 2] = {TOKEN_CONSTANT, *v};
-    t.erase(t.begin() + static_cast<std::ptrdiff_t>(k - 1),
-            t.begin() + static_cast<std::ptrdiff_t>(k + 2));
+    s.erase(k - 1, k + 2);
     return k - 1;
 }
 
-std::expected<std::size_t, EvalCode> reduce_operator(EvalContext& c, Toks& t, std::size_t k) {
+std::expected<std::size_t, EvalCode> reduce_operator(EvalContext& c, Span& s, std::size_t k) {
+    Toks& t = s.t;
     const std::int32_t op = t[k].id;
-    if (!is_constant(t, k + 1)) return fail(EVAL_MISSING_OPERAND);
+    if (!s.is_constant(k + 1)) return fail(EVAL_MISSING_OPERAND);
     const std::int32_t r = t[k + 1].value;
-    if (k > 0 && is_constant(t, k - 1)) {
+    if (k > s.begin && s.is_constant(k - 1)) {
         t[k - 1].value = apply_operator(c, op, t[k - 1].value, r);
-        t.erase(t.begin() + static_cast<std::ptrdiff_t>(k),
-                t.begin() + static_cast<std::ptrdiff_t>(k + 2));
+        s.erase(k, k + 2);
         return k;
     }
     if (op != TOKEN_PLUS && op != TOKEN_MINUS) return fail(EVAL_MISSING_OPERAND);
     t[k] = {TOKEN_CONSTANT, op == TOKEN_MINUS ? wrap(0u - static_cast<std::uint32_t>(r)) : r};
-    t.erase(t.begin() + static_cast<std::ptrdiff_t>(k + 1));
+    s.erase(k + 1, k + 2);
     return k;
 }
 
-Result eval_list(EvalContext& c, Toks& t, int depth) {
+Result eval_list(EvalContext& c, Span& s, int depth) {
     if (depth > EVAL_MAX_NESTING) return fail(EVAL_TOO_DEEP);
     for (std::uint8_t cls = 0; cls <= 7; ++cls) {
-        std::size_t k = 0;
-        while (k < t.size()) {
-            const ScenarioToken* row = scenario_token(t[k].id);
+        std::size_t k = s.begin;
+        while (k < s.end) {
+            const ScenarioToken* row = scenario_token(s.t[k].id);
             if (!row) return fail(EVAL_BAD_TOKENS);
             if (row->precedence != cls) {
                 ++k;
@@ -180,27 +195,27 @@ Result eval_list(EvalContext& c, Toks& t, int depth) {
             std::expected<std::size_t, EvalCode> next = k + 1;
             switch (row->kind) {
                 case TokenKind::Value:
-                    next = reduce_value(c, t, k, *row);
+                    next = reduce_value(c, s, k, *row);
                     break;
                 case TokenKind::Open:
-                    next = reduce_open(c, t, k, depth);
+                    next = reduce_open(c, s, k, depth);
                     break;
                 case TokenKind::Close:
                     return fail(EVAL_UNMATCHED_CLOSE);
                 case TokenKind::ClassOperator:
-                    next = reduce_class(c, t, k);
+                    next = reduce_class(c, s, k);
                     break;
                 case TokenKind::Comparison:
                 case TokenKind::Binary:
-                    next = reduce_operator(c, t, k);
+                    next = reduce_operator(c, s, k);
                     break;
             }
             if (!next) return std::unexpected(next.error());
-            if (t.size() == 1) return t[0].value;
+            if (s.size() == 1) return s.t[s.begin].value;
             k = *next;
         }
     }
-    if (t.size() == 1) return t[0].value;
+    if (s.size() == 1) return s.t[s.begin].value;
     return fail(EVAL_LEFTOVER);
 }
 
@@ -221,7 +236,8 @@ std::expected<std::int32_t, EvalCode> scenario_eval(EvalContext& context,
         if (!scenario_token(tokens_a[i])) return fail(EVAL_BAD_TOKENS);
         t.push_back({tokens_a[i], tokens_b[i]});
     }
-    return eval_list(context, t, 0);
+    Span all{t, 0, t.size()};
+    return eval_list(context, all, 0);
 }
 
 std::expected<std::int32_t, EvalCode> eval_class_operator(EvalContext& c, std::int32_t function,

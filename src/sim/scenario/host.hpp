@@ -37,7 +37,7 @@ inline constexpr std::int32_t EVAL_NOTHING_TO_RANK = 2859;
 // EVAL_MAX_NESTING, are refused with these codes of our own.
 inline constexpr std::int32_t EVAL_BAD_TOKENS = 3001;
 inline constexpr std::int32_t EVAL_TOO_DEEP = 3002;
-inline constexpr int EVAL_MAX_NESTING = 256;
+inline constexpr int EVAL_MAX_NESTING = static_cast<int>(CONDITION_MAX_NESTING);
 
 // The ruleset fix that makes a division by zero give 1.
 inline constexpr std::uint64_t FIX_SCENARIO_DIV_BY_ZERO = 0x20;

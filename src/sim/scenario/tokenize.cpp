@@ -45,27 +45,37 @@ std::optional<std::int32_t> parse_number(std::string_view word) {
     return static_cast<std::int32_t>(v);
 }
 
+// The word at or after `at`, moving `at` past it; empty at the end of the
+// text.
+std::string_view next_word(std::string_view text, std::size_t& at) {
+    std::size_t i = at;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
+    if (i >= text.size() || text[i] == 0) {
+        at = text.size();
+        return {};
+    }
+    const std::size_t start = i;
+    if (is_single(text[i])) {
+        ++i;
+    } else if (is_comparison(text[i])) {
+        while (i < text.size() && is_comparison(text[i]))
+            ++i;
+    } else {
+        while (i < text.size() && !ends_plain_word(text[i]))
+            ++i;
+    }
+    at = i;
+    return text.substr(start, i - start);
+}
+
 }  // namespace
 
 std::vector<std::string> split_condition_words(std::string_view text) {
     std::vector<std::string> words;
-    std::size_t i = 0;
-    while (true) {
-        while (i < text.size() && is_blank(text[i]))
-            ++i;
-        if (i >= text.size() || text[i] == 0) break;
-        const std::size_t start = i;
-        if (is_single(text[i])) {
-            ++i;
-        } else if (is_comparison(text[i])) {
-            while (i < text.size() && is_comparison(text[i]))
-                ++i;
-        } else {
-            while (i < text.size() && !ends_plain_word(text[i]))
-                ++i;
-        }
-        words.emplace_back(text.substr(start, i - start));
-    }
+    std::size_t at = 0;
+    for (std::string_view w = next_word(text, at); !w.empty(); w = next_word(text, at))
+        words.emplace_back(w);
     return words;
 }
 
@@ -86,9 +96,14 @@ std::optional<std::int32_t> scenario_token_lookup(std::string_view word) {
     return std::nullopt;
 }
 
-std::expected<TokenLists, UnknownWord> scenario_tokenize(std::string_view text) {
+std::expected<TokenLists, TokenizeError> scenario_tokenize(std::string_view text) {
     TokenLists out;
-    for (const std::string& word : split_condition_words(text)) {
+    std::size_t open = 0;
+    std::size_t at = 0;
+    for (std::string_view word = next_word(text, at); !word.empty(); word = next_word(text, at)) {
+        if (word == "(" && ++open > CONDITION_MAX_OPEN)
+            return std::unexpected(NestingTooDeep{out.ids.size()});
+        if (word == ")" && open > 0) --open;
         if (auto id = scenario_token_lookup(word)) {
             out.ids.push_back(*id);
             out.values.push_back(0);

@@ -172,6 +172,43 @@ TEST(InstallDetect, SteamLibrariesManifestsAndProtonPrefixes) {
                      }));
 }
 
+// Each library is searched once, in the order the launcher files first name
+// it, whatever spelling or link names it again.
+TEST(InstallDetect, SteamLibrariesAreTakenOnceInTheOrderNamed) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> named;  // below the home folder, in vdf order
+        std::vector<std::string> found;  // the libraries whose game is found
+    };
+    const std::vector<Case> cases{
+        {"each once", {"libA", "libB"}, {"libA", "libB"}},
+        {"named again", {"libB", "libA", "libB"}, {"libB", "libA"}},
+        {"other spellings", {"libA", "libA/", "./libA", "libB//", "libB"}, {"libA", "libB"}},
+        {"through a link", {"link", "libB", "libA"}, {"link", "libB"}},
+        {"missing folders are kept apart", {"gone", "gone/", "libA"}, {"libA"}},
+    };
+    for (const Case& c : cases) {
+        TempDir t("install");
+        t.mkdir(".local/share/Steam/steamapps");
+        for (const char* lib : {"libA", "libB"}) {
+            t.mkdir(std::string(lib) + "/steamapps");
+            make_install(t, std::string(lib) + "/steamapps/common/KB3");
+        }
+        fs::create_directory_symlink(t / "libA", t / "link");
+        std::string vdf = "\"libraryfolders\"\n{\n";
+        for (const std::string& lib : c.named)
+            vdf += "\t\"path\"\t\"" + (t.path().string() + "/" + lib) + "\"\n";
+        t.write(".local/share/Steam/steamapps/libraryfolders.vdf", vdf + "}\n");
+        std::vector<fs::path> want;
+        for (const std::string& lib : c.found)
+            want.push_back(fs::path(t.path().string() + "/" + lib) / "steamapps/common/KB3");
+        std::vector<fs::path> got;
+        for (const InstallCandidate& found : detect(t))
+            got.push_back(found.path);
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
 TEST(InstallDetect, PrefixesWinePrefixVariableAndStoreFolders) {
     TempDir t("install");
     make_install(t, ".wine/drive_c/Program Files (x86)/Pub/Sub/KB3");          // depth 2: found

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/toml_guard.hpp"
+
 namespace kelbo::game {
 namespace {
 
@@ -89,6 +91,9 @@ TEST(SaveMeta, ReadingIsLenientAboutMissingKeysAndStrictAboutValues) {
         {"year = 1\nyear = 2", std::nullopt},
         {"year = ", std::nullopt},
         {"a" + std::string(40, '.') + "b = 1", std::nullopt},
+        // Descriptions are a few hundred bytes: held to the settings' bound.
+        {"#" + std::string(formats::TOML_SETTINGS_MAX_BYTES - 1, 'x'), defaults},
+        {"#" + std::string(formats::TOML_SETTINGS_MAX_BYTES, 'x'), std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         const auto read = SaveMeta::parse(text);

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+
+#include <zlib.h>
 
 #include "game/saves/png.hpp"
 #include "support/temp_dir.hpp"
@@ -318,6 +321,45 @@ TEST(Saves, OnlyEightBitRgbThumbnailsAreReadBack) {
     EXPECT_EQ(read_thumbnail(gam), std::nullopt);
     t.write("s.png", "not a picture");
     EXPECT_EQ(read_thumbnail(gam), std::nullopt);
+}
+
+// The game's thumbnails are radar pictures: anything larger is refused from
+// its header, before its pixels are inflated.
+TEST(Saves, ThumbnailsLargerThanTheRadarAreRefusedFromTheHeader) {
+    const auto rgb = [](std::uint32_t w, std::uint32_t h) {
+        std::vector<std::uint8_t> pixels(std::size_t{w} * h * 3);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 13);
+        return SaveThumbnail{w, h, pixels};
+    };
+    const auto file_of = [](const SaveThumbnail& t) {
+        return png_file(PngImage{t.width, t.height, PngColor::Rgb, 8, t.pixels});
+    };
+    // A 1 x 1 picture whose header announces 4096 x 4096: the data of a
+    // deflate bomb would follow such a header.
+    std::vector<std::uint8_t> announced = file_of(rgb(1, 1));
+    for (const std::size_t at : {16u, 20u}) {
+        announced[at + 2] = 0x10;
+        announced[at + 3] = 0x00;
+    }
+    const auto crc = static_cast<std::uint32_t>(crc32(0, announced.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        announced[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> png;
+        std::optional<SaveThumbnail> want;
+    };
+    const std::vector<Case> cases{
+        {"the radar of a wide map", file_of(rgb(112, 56)), rgb(112, 56)},
+        {"the largest side", file_of(rgb(THUMBNAIL_MAX_SIDE, THUMBNAIL_MAX_SIDE)),
+         rgb(THUMBNAIL_MAX_SIDE, THUMBNAIL_MAX_SIDE)},
+        {"one wider", file_of(rgb(THUMBNAIL_MAX_SIDE + 1, 1)), std::nullopt},
+        {"one taller", file_of(rgb(1, THUMBNAIL_MAX_SIDE + 1)), std::nullopt},
+        {"4096 x 4096 announced", announced, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decode_thumbnail(c.png), c.want) << c.what;
 }
 
 TEST(Saves, ThumbnailFromRgbaDropsAlpha) {

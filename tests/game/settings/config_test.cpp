@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "formats/toml_guard.hpp"
 #include "game/saves/write_atomic.hpp"
 #include "support/temp_dir.hpp"
 
@@ -230,6 +233,28 @@ TEST_F(ConfigFile, RefusedTextNamesThePathThenInvalidConfigThenTheReader) {
     EXPECT_EQ(c.error().causes[0], "invalid config.toml");
     EXPECT_NE(c.error().causes[1].find("display.width"), std::string::npos);
     EXPECT_TRUE(c.error().message().starts_with(path_.string() + ": invalid config.toml: "));
+}
+
+// Settings are a few kilobytes: a file past the bound is refused by its own
+// size, however far past it is.
+TEST_F(ConfigFile, FilesPastTheBoundAreRefusedNamingTheirOwnSize) {
+    constexpr std::size_t bound = formats::TOML_SETTINGS_MAX_BYTES;
+    struct Case {
+        std::size_t size;
+        bool read;
+    };
+    for (const Case c : {Case{bound, true}, Case{bound + 1, false}, Case{10u << 20, false}}) {
+        // A comment of the whole size but its newline.
+        write(path_, "#" + std::string(c.size - 2, 'x') + "\n");
+        const auto got = Config::load(path_);
+        EXPECT_EQ(got.has_value(), c.read) << c.size;
+        if (c.read) continue;
+        EXPECT_EQ(got.error().message(),
+                  fmt::format("{}: invalid config.toml: the file has {} bytes, more than the {} "
+                              "a settings or text file may have",
+                              path_.string(), c.size, bound));
+    }
+    EXPECT_FALSE(Config::parse(std::string(bound + 1, '#')).has_value());
 }
 
 TEST_F(ConfigFile, UnreadableFilesAreErrorsNamingThePath) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "formats/toml_guard.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {
@@ -86,6 +89,22 @@ TEST_F(TranslationFolder, ARefusedFileIsReportedOnOneLineWithoutItsControlCharac
     EXPECT_NE(lines.find("a\\x1b[31m.toml: invalid translation file: "), std::string::npos)
         << lines;
     EXPECT_NE(lines.find("saw 't\\n'"), std::string::npos) << lines;
+}
+
+// Translation files keep the larger bound of texts; one past it is refused
+// by its own size.
+TEST_F(TranslationFolder, FilesPastTheBoundAreSkippedNamingTheirOwnSize) {
+    const std::string head = "[meta]\nlocale = \"fr\"\n#";
+    const std::size_t bound = formats::TOML_TEXT_MAX_BYTES;
+    write("a.toml", head + std::string(bound - head.size() - 1, 'x') + "\n");
+    write("b.toml", "[meta]\nlocale = \"it\"\n#" + std::string(10u << 20, 'x'));
+    std::ostringstream diag;
+    const TranslationCatalog c = load_translation_catalog(dir_, diag);
+    EXPECT_EQ(locales(c), (Strings{"de", "es", "fr", "pt-BR", "ru", "zh-CN"}));
+    EXPECT_EQ(diag.str(), fmt::format("i18n: skipping {}: invalid translation file: the file has "
+                                      "{} bytes, more than the {} a settings or text file may "
+                                      "have\n",
+                                      (dir_ / "b.toml").string(), 22 + (10u << 20), bound));
 }
 
 TEST_F(TranslationFolder, AnUnreadableFolderAddsNothingAndSaysNothing) {

@@ -23,7 +23,9 @@ TEST(Radar, ImageSizeFollowsTheLongSide) {
         float scale;
     };
     for (const Case c : {Case{0, 0, 1, 1, 1, 1, 1.0f}, Case{112, 50, 112, 50, 112, 50, 1.0f},
-                         Case{256, 128, 112, 56, 256, 128, 2.2857144f}}) {
+                         Case{256, 128, 112, 56, 256, 128, 2.2857144f},
+                         // The float quotient rounds 117 / (117 / 112) up.
+                         Case{117, 117, 113, 113, 117, 117, 1.0446428f}}) {
         const RadarImage img = build_radar_image(flat_map(c.w, c.h, {}, 0));
         EXPECT_EQ(img.width, c.iw) << c.w;
         EXPECT_EQ(img.height, c.ih) << c.w;
@@ -31,6 +33,7 @@ TEST(Radar, ImageSizeFollowsTheLongSide) {
         EXPECT_EQ(img.map_height, c.mh);
         EXPECT_FLOAT_EQ(img.scale, c.scale);
         EXPECT_EQ(img.pixels.size(), c.iw * c.ih);
+        EXPECT_LE(std::max(img.width, img.height), RADAR_MAX_SIDE) << c.w;
     }
     EXPECT_EQ(build_radar_image(flat_map(0, 0, {}, 0)).pixels[0], radar_pixel(RADAR_DEEP_WATER));
 }

@@ -64,6 +64,30 @@ TEST(Heightmap, SamplesOnePixelPerCornerAtUnitSteps) {
     EXPECT_EQ(padded[3], -1);  // x = 3 x 1.0, the pad column
 }
 
+TEST(Heightmap, RowsTheFileDidNotGiveSampleAsZero) {
+    // The same picture twice: once with its zero lower half written out,
+    // once with the file ending after the upper half.
+    support::PcxPicture whole = support::pcx_flat(39, 39, 2, 0);
+    support::PcxPicture upper = support::pcx_flat(39, 19, 2, 0);
+    for (std::size_t i = 0; i < upper.planes[0].size(); ++i) {
+        whole.planes[0][i] = upper.planes[0][i] = static_cast<std::uint8_t>(i * 7);
+        whole.planes[1][i] = upper.planes[1][i] = static_cast<std::uint8_t>(i * 3);
+    }
+    const formats::Bytes full = support::pcx_file(whole);
+    const formats::Bytes top = support::pcx_file(upper);
+    formats::Bytes cut(full.begin(), full.begin() + formats::PCX_HEADER_LEN);
+    cut.insert(cut.end(), top.begin() + formats::PCX_HEADER_LEN, top.end());
+    const auto short_image = formats::pcx_decode(cut);
+    ASSERT_TRUE(short_image.has_value());
+    EXPECT_LT(formats::pcx_stored_rows(*short_image), 40u);
+    const auto h = heightmap_from_image(*short_image, 30, 30, 100);
+    EXPECT_EQ(h, heightmap_from_image(decoded(whole), 30, 30, 100));
+    // The lower corners are those of a black picture, the upper ones not.
+    const auto black = heightmap_from_image(decoded(support::pcx_flat(39, 39, 2, 0)), 30, 30, 100);
+    EXPECT_EQ(h.back(), black.back());
+    EXPECT_NE(h[5], black[5]);
+}
+
 TEST(Heightmap, ImportMakesEveryTileLushGrass) {
     World w = editor_world(20, 16);
     support::PcxPicture p = support::pcx_flat(39, 31, 1, 0);

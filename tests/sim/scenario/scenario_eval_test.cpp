@@ -166,9 +166,40 @@ TEST(ScenarioEval, StoredListsAreCheckedAndNestingBounded) {
     EXPECT_EQ(scenario_eval(c, std::vector<std::int32_t>{90, 86}, std::vector<std::int32_t>{1}),
               code(EVAL_BAD_TOKENS));
 
-    EXPECT_EQ(e(std::string(10000, '(')), code(126));
-    EXPECT_EQ(e(std::string(10000, '(') + "1" + std::string(10000, ')')), code(EVAL_TOO_DEEP));
-    EXPECT_EQ(e(std::string(200, '(') + "1" + std::string(200, ')')), 1);
+    // Stored lists nest as deep as their ids say; texts are refused deeper
+    // than that while they are tokenized.
+    const auto nested = [](std::size_t depth) {
+        std::vector<std::int32_t> ids(depth, 82);
+        ids.push_back(TOKEN_CONSTANT);
+        ids.insert(ids.end(), depth, 83);
+        return ids;
+    };
+    const auto values = [](const std::vector<std::int32_t>& ids) {
+        std::vector<std::int32_t> v(ids.size(), 0);
+        v[ids.size() / 2] = 1;
+        return v;
+    };
+    const std::vector<std::int32_t> opens(10000, 82);
+    EXPECT_EQ(scenario_eval(c, opens, std::vector<std::int32_t>(10000, 0)), code(126));
+    const std::size_t too_deep = static_cast<std::size_t>(EVAL_MAX_NESTING) + 1;
+    for (const std::size_t depth : {too_deep, std::size_t{10000}}) {
+        const auto ids = nested(depth);
+        EXPECT_EQ(scenario_eval(c, ids, values(ids)), code(EVAL_TOO_DEEP)) << depth;
+    }
+    const auto deepest = nested(static_cast<std::size_t>(EVAL_MAX_NESTING));
+    EXPECT_EQ(scenario_eval(c, deepest, values(deepest)), 1);
+
+    const auto wrap = [](std::size_t depth, const std::string& inner) {
+        return std::string(depth, '(') + inner + std::string(depth, ')');
+    };
+    EXPECT_EQ(e(wrap(200, "1")), 1);
+    EXPECT_EQ(e(wrap(256, "2 + 3 * 4")), 14);
+    // A function's number sits in parentheses of its own, inside the deepest
+    // list allowed.
+    EXPECT_EQ(e(wrap(256, "GameExistsCompanyId(1) + 5")), 5);
+    EXPECT_EQ(scenario_condition_check(wrap(257, "1")), ConditionCheck{EvalCode{EVAL_TOO_DEEP}});
+    EXPECT_EQ(scenario_condition_check(std::string(1 << 20, '(')),
+              ConditionCheck{EvalCode{EVAL_TOO_DEEP}});
 }
 
 TEST(ScenarioConditionCheck, ChecksAndMessages) {

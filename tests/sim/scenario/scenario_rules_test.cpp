@@ -138,7 +138,8 @@ TEST(RuleDef, NewRules) {
     EXPECT_TRUE(c->each_player);
     EXPECT_FALSE(c->each_company || c->each_territory || c->only_once);
     EXPECT_EQ(c->trigger, 1);
-    EXPECT_EQ(RuleDef::from_condition("PlayerCash > Foo", 1).error(), UnknownWord{"Foo"});
+    EXPECT_EQ(RuleDef::from_condition("PlayerCash > Foo", 1).error(),
+              TokenizeError{UnknownWord{"Foo"}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,42 @@ TEST(ScenarioTokenize, WordsNumbersAndFailures) {
         auto r = scenario_tokenize(bad);
         ASSERT_FALSE(r.has_value()) << bad;
     }
-    EXPECT_EQ(scenario_tokenize("1 + 12AB + Bogus").error().word, "12AB");
+    EXPECT_EQ(scenario_tokenize("1 + 12AB + Bogus").error(), TokenizeError{UnknownWord{"12AB"}});
+}
+
+// Parentheses are counted while the text is scanned: a text that opens too
+// many at once is refused at the one too many, before the rest is read.
+TEST(ScenarioTokenize, RefusesParenthesesOpenTooDeep) {
+    const auto opens = [](std::size_t n) { return std::string(n, '('); };
+    const auto closes = [](std::size_t n) { return std::string(n, ')'); };
+    const std::size_t most = CONDITION_MAX_OPEN;
+    struct Case {
+        std::string what;
+        std::string text;
+        std::optional<TokenizeError> refused;
+        std::size_t tokens = 0;
+    };
+    const std::vector<Case> cases{
+        {"the most open at once", opens(most) + "1" + closes(most), std::nullopt, 2 * most + 1},
+        {"one too many", opens(most + 1) + "1" + closes(most + 1), NestingTooDeep{most}, 0},
+        {"a megabyte of (", opens(1 << 20), NestingTooDeep{most}, 0},
+        {"closed ones do not count", "(1) " + opens(most) + closes(most), std::nullopt,
+         3 + 2 * most},
+        {"a close without an open does not lower the count", ")" + opens(most + 1),
+         NestingTooDeep{most + 1}, 0},
+        {"an unknown word before the depth", "Bogus " + opens(most + 1), UnknownWord{"Bogus"}, 0},
+        {"the depth before an unknown word", opens(most + 1) + " Bogus", NestingTooDeep{most}, 0},
+    };
+    for (const Case& c : cases) {
+        const auto got = scenario_tokenize(c.text);
+        if (c.refused) {
+            ASSERT_FALSE(got.has_value()) << c.what;
+            EXPECT_EQ(got.error(), *c.refused) << c.what;
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.what;
+            EXPECT_EQ(got->ids.size(), c.tokens) << c.what;
+        }
+    }
 }
 
 TEST(ScenarioTokens, TableShapeAndScopes) {
