@@ -1,6 +1,7 @@
 // The map editor's heavy operations on a full-size 4096 x 4096 map: a
-// whole-map fill, a smoothing stroke, a solid paint stroke with its field
-// refresh, and the PCX relief import (decode and resampling).
+// whole-map fill, a smoothing stroke, solid and mixed paint strokes with their
+// field refresh (also on the whole-map grid the refresh once used), and the
+// PCX relief import (decode and resampling).
 #include <benchmark/benchmark.h>
 
 #include "formats/map.hpp"
@@ -9,6 +10,7 @@
 #include "sim/editor/editor_pcx.hpp"
 #include "sim/editor/height.hpp"
 #include "sim/editor/paint.hpp"
+#include "sim/editor/strokes.hpp"
 #include "sim/world/world.hpp"
 #include "support/pcx_writer.hpp"
 
@@ -62,6 +64,35 @@ void BM_PaintSolidStroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintSolidStroke)->Unit(benchmark::kMillisecond);
+
+void BM_PaintMixedStroke(benchmark::State& state) {
+    sim::World w = sim::World::build(big_map(), nullptr, 1, 1);
+    std::uint8_t row = 0;
+    for (auto _ : state) {
+        w.editor_paint_mixed(2000, 2000, 7, row);
+        row = static_cast<std::uint8_t>((row + 1) % sim::MIX_ROWS);
+    }
+}
+BENCHMARK(BM_PaintMixedStroke)->Unit(benchmark::kMillisecond);
+
+// The same strokes with the field redraw on a whole-map grid: the reference
+// the windowed redraw must equal, and what a stroke cost before it.
+void BM_PaintStrokeWholeMapGrid(benchmark::State& state) {
+    sim::World w = sim::World::build(big_map(), nullptr, 1, 1);
+    std::uint8_t k = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            sim::paint_solid_stroke(*w.sim, w.seed_word, 2000, 2000, 7,
+                                    static_cast<std::uint8_t>(k % 7 + 1),
+                                    sim::RedrawGrid::WholeMap);
+        else
+            sim::paint_mixed_stroke(*w.sim, w.seed_word, 2000, 2000, 7,
+                                    static_cast<std::uint8_t>(k % sim::MIX_ROWS),
+                                    sim::RedrawGrid::WholeMap);
+        ++k;
+    }
+}
+BENCHMARK(BM_PaintStrokeWholeMapGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PcxImport(benchmark::State& state) {
     support::PcxPicture p = support::pcx_flat(4095, 4095, 1, 0);

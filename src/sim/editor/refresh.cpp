@@ -3,7 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "sim/map/fields.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/towns/growth.hpp"
 #include "sim/world/world.hpp"
@@ -22,14 +21,14 @@ void refresh_tiles(formats::Map& map, const TileRect& r) {
 }
 
 void fields_refresh_rect(Sim& sim, std::uint32_t& rng, std::int32_t x, std::int32_t y,
-                         std::int32_t w, std::int32_t h) {
+                         std::int32_t w, std::int32_t h, RedrawGrid reach) {
     std::optional<JunctionGrid> area = std::move(sim.junction_window);
     sim.junction_window.reset();
     const bool cached = area.has_value();
     if (!cached) area = junction_grid(sim, x - 6, y - 6, x + w + 6, y + h + 6);
     formats::Bytes whole = junction_grid_full(sim);
     RedrawContext ctx{sim.shade_dirty, whole, &*area};
-    ground_redraw_rect(sim.map, ctx, rng, x, y, w, h);
+    ground_redraw_rect(sim.map, ctx, rng, x, y, w, h, nullptr, reach);
     sim.ground_flags = std::move(whole);
     if (cached) sim.junction_window = std::move(area);
 }

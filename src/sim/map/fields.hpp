@@ -90,12 +90,20 @@ std::uint16_t farm_fields_for_building(formats::Map& map, RedrawContext& ctx,
                                        std::uint8_t row, std::int32_t x, std::int32_t y,
                                        std::uint16_t head);
 
+// The tiles the ground redraw copies into its terrain grid. Both give the
+// same map, flags and draws; the window costs the rectangle, not the map.
+enum class RedrawGrid : std::uint8_t {
+    Window,    // the work rectangle and the ring of tiles its passes read
+    WholeMap,  // every tile of the map
+};
+
 // Recomputes the ground of the w x h tiles from (x0, y0). With `field_mask`
 // (a byte per tile of the map) the tiles of nonzero bytes get territory-border
 // entries instead of the territory border pass.
 void ground_redraw_rect(formats::Map& map, RedrawContext& ctx, std::uint32_t& rng, std::int32_t x0,
                         std::int32_t y0, std::int32_t w, std::int32_t h,
-                        const std::vector<std::uint8_t>* field_mask = nullptr);
+                        const std::vector<std::uint8_t>* field_mask = nullptr,
+                        RedrawGrid reach = RedrawGrid::Window);
 
 // The whole-map ground flags after a full recompute with field marks from the
 // window, drawn from a local generator that starts at `rng_start`.
