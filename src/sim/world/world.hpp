@@ -76,6 +76,7 @@ struct Sim {
     std::optional<JunctionGrid> junction_window;  // around a building being placed
     SharedTables tables;
     StepCounters step_counters;
+    StepTimes step_times;
     DeviationNotes deviation_notes;
     std::uint64_t industry_slots = 0;
     std::uint64_t fix_bits = 0;
