@@ -1,7 +1,8 @@
 // The map editor's heavy operations on a full-size 4096 x 4096 map: a
 // whole-map fill, a smoothing stroke, solid and mixed paint strokes with their
-// field refresh (also on the whole-map grid the refresh once used), and the
-// PCX relief import (decode and resampling).
+// field refresh (also on the whole-map grid the refresh once used, and the
+// first stroke of a session), and the PCX relief import (decode and
+// resampling).
 #include <benchmark/benchmark.h>
 
 #include "formats/map.hpp"
@@ -55,8 +56,17 @@ void BM_SmoothStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothStroke)->Unit(benchmark::kMicrosecond);
 
-void BM_PaintSolidStroke(benchmark::State& state) {
+// A World over the big map whose whole-map ground flags (built by the first
+// field redraw of an editing session and kept) are already there, as every
+// stroke after the first finds them.
+sim::World editing_world() {
     sim::World w = sim::World::build(big_map(), nullptr, 1, 1);
+    w.editor_paint_solid(100, 100, 1, 2);
+    return w;
+}
+
+void BM_PaintSolidStroke(benchmark::State& state) {
+    sim::World w = editing_world();
     std::uint8_t type = 1;
     for (auto _ : state) {
         w.editor_paint_solid(2000, 2000, 7, type);
@@ -66,7 +76,7 @@ void BM_PaintSolidStroke(benchmark::State& state) {
 BENCHMARK(BM_PaintSolidStroke)->Unit(benchmark::kMillisecond);
 
 void BM_PaintMixedStroke(benchmark::State& state) {
-    sim::World w = sim::World::build(big_map(), nullptr, 1, 1);
+    sim::World w = editing_world();
     std::uint8_t row = 0;
     for (auto _ : state) {
         w.editor_paint_mixed(2000, 2000, 7, row);
@@ -78,7 +88,7 @@ BENCHMARK(BM_PaintMixedStroke)->Unit(benchmark::kMillisecond);
 // The same strokes with the field redraw on a whole-map grid: the reference
 // the windowed redraw must equal, and what a stroke cost before it.
 void BM_PaintStrokeWholeMapGrid(benchmark::State& state) {
-    sim::World w = sim::World::build(big_map(), nullptr, 1, 1);
+    sim::World w = editing_world();
     std::uint8_t k = 0;
     for (auto _ : state) {
         if (state.range(0) == 0)
@@ -93,6 +103,22 @@ void BM_PaintStrokeWholeMapGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintStrokeWholeMapGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first stroke of an editing session, which also builds the whole-map
+// ground flags.
+void BM_PaintSolidFirstStroke(benchmark::State& state) {
+    const formats::Map base = big_map();
+    for (auto _ : state) {
+        state.PauseTiming();
+        sim::World w = sim::World::build(base, nullptr, 1, 1);
+        state.ResumeTiming();
+        w.editor_paint_solid(2000, 2000, 7, 3);
+        state.PauseTiming();
+        w = sim::World{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PaintSolidFirstStroke)->Unit(benchmark::kMillisecond);
 
 void BM_PcxImport(benchmark::State& state) {
     support::PcxPicture p = support::pcx_flat(4095, 4095, 1, 0);
