@@ -56,9 +56,9 @@ void BM_SmoothStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothStroke)->Unit(benchmark::kMicrosecond);
 
-// A World over the big map whose whole-map ground flags (built by the first
-// field redraw of an editing session and kept) are already there, as every
-// stroke after the first finds them.
+// A World over the big map whose ground flags were started by a first field
+// redraw of the editing session (which builds the blocks it reads and keeps
+// them), as every stroke after the first finds them.
 sim::World editing_world() {
     sim::World w = sim::World::build(big_map(), nullptr, 1, 1);
     w.editor_paint_solid(100, 100, 1, 2);
@@ -104,8 +104,8 @@ void BM_PaintStrokeWholeMapGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintStrokeWholeMapGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The first stroke of an editing session, which also builds the whole-map
-// ground flags.
+// The first stroke of an editing session, which also starts the ground flags
+// (the blocks around the stroke).
 void BM_PaintSolidFirstStroke(benchmark::State& state) {
     const formats::Map base = big_map();
     for (auto _ : state) {

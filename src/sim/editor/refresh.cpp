@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "sim/map/ground_blocks.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/towns/growth.hpp"
 #include "sim/world/world.hpp"
@@ -26,10 +27,20 @@ void fields_refresh_rect(Sim& sim, std::uint32_t& rng, std::int32_t x, std::int3
     sim.junction_window.reset();
     const bool cached = area.has_value();
     if (!cached) area = junction_grid(sim, x - 6, y - 6, x + w + 6, y + h + 6);
-    formats::Bytes whole = junction_grid_full(sim);
-    RedrawContext ctx{sim.shade_dirty, whole, &*area};
+    formats::Bytes flags;
+    if (reach == RedrawGrid::Window) {
+        // The redraw reads and rewrites the flags of its reach only; the
+        // cache starts here even when that is empty, as the whole-map one
+        // would.
+        const auto g = ground_redraw_reach(sim.map, x, y, w, h);
+        ground_flags_need(sim, g ? g->x0 : 1, g ? g->y0 : 1, g ? g->x1 : 0, g ? g->y1 : 0);
+        flags = sim.ground_flags ? std::move(*sim.ground_flags) : junction_grid_full(sim);
+    } else {
+        flags = junction_grid_full(sim);
+    }
+    RedrawContext ctx{sim.shade_dirty, flags, &*area};
     ground_redraw_rect(sim.map, ctx, rng, x, y, w, h, nullptr, reach);
-    sim.ground_flags = std::move(whole);
+    sim.ground_flags = std::move(flags);
     if (cached) sim.junction_window = std::move(area);
 }
 

@@ -13,6 +13,7 @@
 #include "sim/editor/preview.hpp"
 #include "sim/editor/refresh.hpp"
 #include "sim/editor/strokes.hpp"
+#include "sim/map/ground_blocks.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/world/world.hpp"
@@ -53,6 +54,9 @@ void World::editor_trees(std::int32_t x, std::int32_t y, std::int32_t radius,
 
 void World::editor_lay_river(std::int32_t x, std::int32_t y, bool set) {
     if (!sim || map_tile(sim->map, x, y) == nullptr) return;
+    // Only the clicked tile's river bit changes; the river's other tiles
+    // turn, which the ground flags do not read.
+    ground_flags_before_change(*sim, x, y, x, y);
     refresh_tiles(sim->map, lay_river_tile(sim->map, x, y, set));
 }
 
@@ -60,6 +64,7 @@ void World::editor_lay_road(std::int32_t x, std::int32_t y, bool set) {
     if (!sim) return;
     formats::Tile* t = map_tile(sim->map, x, y);
     if (t == nullptr || ((t->bytes[3] & TILE_ROAD_BIT) != 0) == set) return;
+    ground_flags_before_change(*sim, x, y, x, y);
     t->bytes[3] =
         static_cast<std::uint8_t>(set ? t->bytes[3] | TILE_ROAD_BIT : t->bytes[3] & ~TILE_ROAD_BIT);
     tile_marks_rect(sim->map, x, y, x, y);
@@ -86,6 +91,7 @@ void World::editor_paint_territory(std::int32_t x, std::int32_t y, std::int32_t 
 
 void World::editor_import_image(const formats::PcxImage& image, std::int32_t height_scale) {
     if (!sim) return;
+    ground_flags_before_change(*sim);
     formats::Map& map = sim->map;
     const TileRect r = import_heightmap(map, seed_word, image, height_scale);
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
@@ -101,7 +107,7 @@ void World::editor_restore_map(formats::Map snapshot) {
     // beyond the snapshot itself.
     sim->map = formats::Map{};
     sim->map = std::move(snapshot);
-    sim->ground_flags.reset();
+    ground_flags_drop(*sim);
     sim->junction_window.reset();
 }
 

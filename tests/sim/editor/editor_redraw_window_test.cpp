@@ -1,12 +1,15 @@
 // The ground redraw on a window of the map around what it redraws must give
 // exactly what the redraw on a whole-map grid gives: the same tiles, ground
 // flags, dirty rectangle and generator draws, also where the rectangle meets
-// or passes the map's edges and corners.
+// or passes the map's edges and corners. Likewise the ground flags built
+// block by block on first need equal those of the whole-map build.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor_fixture.hpp"
@@ -15,7 +18,9 @@
 #include "sim/core/pool.hpp"
 #include "sim/editor/strokes.hpp"
 #include "sim/map/fields.hpp"
+#include "sim/map/ground_blocks.hpp"
 #include "sim/map/tilemark.hpp"
+#include "sim/towns/growth.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -42,17 +47,17 @@ struct Dice {
 // terrain types (blend-dominant ones and water among them), rivers, roads,
 // pair orientation bits, ground covers and three territories, two of which
 // draw borders.
-Map varied_map(std::uint32_t seed) {
-    Map m = editor_map(MAP_W, MAP_H);
+Map varied_map(std::uint32_t seed, std::uint32_t map_w = MAP_W, std::uint32_t map_h = MAP_H) {
+    Map m = editor_map(map_w, map_h);
     Dice d{seed};
     constexpr std::uint8_t TYPES[] = {0, 1, 3, 4, 5, 6, 7, 9, 10, 12, 17, 18};
     const auto& t = formats::terrain_types();
-    for (std::uint32_t y = 0; y < MAP_H; y += 3)
-        for (std::uint32_t x = 0; x < MAP_W; x += 4) {
+    for (std::uint32_t y = 0; y < map_h; y += 3)
+        for (std::uint32_t x = 0; x < map_w; x += 4) {
             const std::uint8_t type = TYPES[d.roll(std::size(TYPES))];
-            for (std::uint32_t yy = y; yy < std::min(y + 3, MAP_H); ++yy)
-                for (std::uint32_t xx = x; xx < std::min(x + 4, MAP_W); ++xx) {
-                    formats::Tile& tile = m.tiles[std::size_t{yy} * MAP_W + xx];
+            for (std::uint32_t yy = y; yy < std::min(y + 3, map_h); ++yy)
+                for (std::uint32_t xx = x; xx < std::min(x + 4, map_w); ++xx) {
+                    formats::Tile& tile = m.tiles[std::size_t{yy} * map_w + xx];
                     const auto slot = static_cast<std::uint32_t>(t.r0(type));
                     tile.set_terrain(static_cast<std::uint16_t>(slot * 64 + d.roll(64)));
                     tile.bytes[2] = static_cast<std::uint8_t>(d.roll(256));
@@ -149,15 +154,47 @@ EditorState editor_state(const World& w) {
     return {w.sim->map, w.sim->ground_flags, w.sim->shade_dirty, w.seed_word};
 }
 
+// An editor tool use, made on a World through its editor call and on a
+// reference World with the field redraw on the whole-map grid.
+enum class Op { Solid, Mixed, Fill, River, Road };
+struct Stroke {
+    Op op;
+    std::int32_t x, y, radius;
+    std::uint8_t what;  // terrain type, mix row, or whether to set
+};
+
+void stroke_both(World& editor, World& reference, const Stroke& s) {
+    Sim& ref = *reference.sim;
+    switch (s.op) {
+        case Op::Solid:
+            editor.editor_paint_solid(s.x, s.y, s.radius, s.what);
+            paint_solid_stroke(ref, reference.seed_word, s.x, s.y, s.radius, s.what,
+                               RedrawGrid::WholeMap);
+            break;
+        case Op::Mixed:
+            editor.editor_paint_mixed(s.x, s.y, s.radius, s.what);
+            paint_mixed_stroke(ref, reference.seed_word, s.x, s.y, s.radius, s.what,
+                               RedrawGrid::WholeMap);
+            break;
+        case Op::Fill:
+            EXPECT_EQ(editor.editor_fill(s.x, s.y, s.what, 2, true),
+                      fill_stroke(ref, reference.seed_word, s.x, s.y, s.what, 2, true,
+                                  RedrawGrid::WholeMap));
+            break;
+        case Op::River:
+            editor.editor_lay_river(s.x, s.y, s.what != 0);
+            reference.editor_lay_river(s.x, s.y, s.what != 0);
+            break;
+        case Op::Road:
+            editor.editor_lay_road(s.x, s.y, s.what != 0);
+            reference.editor_lay_road(s.x, s.y, s.what != 0);
+            break;
+    }
+}
+
 TEST(RedrawWindow, StrokesAtTheEdgesMatchTheWholeMapRefresh) {
     constexpr auto w = static_cast<std::int32_t>(MAP_W);
     constexpr auto h = static_cast<std::int32_t>(MAP_H);
-    enum class Op { Solid, Mixed, Fill };
-    struct Stroke {
-        Op op;
-        std::int32_t x, y, radius;
-        std::uint8_t what;  // terrain type or mix row
-    };
     const Stroke strokes[] = {
         {Op::Solid, 0, 0, 2, 18},         {Op::Solid, w - 1, h - 1, 3, 5},
         {Op::Solid, w - 1, 0, 1, 9},      {Op::Solid, 0, h - 1, 4, 10},
@@ -172,23 +209,7 @@ TEST(RedrawWindow, StrokesAtTheEdgesMatchTheWholeMapRefresh) {
     World whole = editor_world(varied_map(9), 4321);
     for (const Stroke& s : strokes) {
         const EditorState before = editor_state(windowed);
-        switch (s.op) {
-            case Op::Solid:
-                windowed.editor_paint_solid(s.x, s.y, s.radius, s.what);
-                paint_solid_stroke(*whole.sim, whole.seed_word, s.x, s.y, s.radius, s.what,
-                                   RedrawGrid::WholeMap);
-                break;
-            case Op::Mixed:
-                windowed.editor_paint_mixed(s.x, s.y, s.radius, s.what);
-                paint_mixed_stroke(*whole.sim, whole.seed_word, s.x, s.y, s.radius, s.what,
-                                   RedrawGrid::WholeMap);
-                break;
-            case Op::Fill:
-                EXPECT_EQ(windowed.editor_fill(s.x, s.y, s.what, 2, true),
-                          fill_stroke(*whole.sim, whole.seed_word, s.x, s.y, s.what, 2, true,
-                                      RedrawGrid::WholeMap));
-                break;
-        }
+        stroke_both(windowed, whole, s);
         const EditorState after = editor_state(windowed);
         if (s.x < w) {
             EXPECT_NE(after.map, before.map) << s.x << "," << s.y;
@@ -196,6 +217,110 @@ TEST(RedrawWindow, StrokesAtTheEdgesMatchTheWholeMapRefresh) {
         EXPECT_TRUE(after == editor_state(whole)) << "stroke at " << s.x << "," << s.y;
         EXPECT_EQ(windowed.sim->junction_window, whole.sim->junction_window);
     }
+}
+
+TEST(GroundBlocks, RectangleFlagsEqualTheWholeMapBuild) {
+    constexpr std::int32_t w = 150;
+    constexpr std::int32_t h = 140;
+    const Map m = varied_map(31, w, h);
+    // Junction marks over a rectangle that passes the map's bottom-right.
+    JunctionGrid junctions{{}, 50, 40, 120, 120};
+    Dice d{8};
+    junctions.cells.resize(std::size_t{120} * 120);
+    for (auto& c : junctions.cells)
+        c = d.roll(4) == 0 ? 1 : 0;
+    const std::vector<std::uint8_t> whole = ground_base_flags(m, junctions, 0);
+    ASSERT_EQ(whole.size(), m.tiles.size());
+    EXPECT_NE(std::count(whole.begin(), whole.end(), 1), 0);
+    const TileRect rects[] = {
+        {0, 0, 0, 0},
+        {w - 1, h - 1, w - 1, h - 1},
+        {0, h - 1, w - 1, h - 1},
+        {w - 1, 0, w - 1, h - 1},
+        {0, 0, 63, 63},
+        {64, 64, 127, 127},
+        {128, 128, w - 1, h - 1},
+        {60, 30, 70, 100},
+        {0, 0, w - 1, h - 1},
+    };
+    for (const TileRect& r : rects) {
+        const std::vector<std::uint8_t> part = ground_base_flags_rect(m, junctions, 0, r);
+        std::vector<std::uint8_t> expected;
+        for (std::int32_t y = r.y0; y <= r.y1; ++y)
+            for (std::int32_t x = r.x0; x <= r.x1; ++x)
+                expected.push_back(whole[tile_index(m, x, y)]);
+        EXPECT_EQ(part, expected) << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1;
+    }
+}
+
+// The flags `source` holds for the tiles of the blocks `built` has built, in
+// row order.
+std::vector<std::uint8_t> flags_in_built_blocks(const Sim& built, const Sim& source) {
+    std::vector<std::uint8_t> out;
+    const std::uint32_t across = (built.map.width + GROUND_BLOCK_SIDE - 1) / GROUND_BLOCK_SIDE;
+    for (std::uint32_t y = 0; y < built.map.height; ++y)
+        for (std::uint32_t x = 0; x < built.map.width; ++x) {
+            const std::size_t b =
+                std::size_t{y / GROUND_BLOCK_SIDE} * across + x / GROUND_BLOCK_SIDE;
+            if (!built.ground_blocks || (*built.ground_blocks)[b] != 0)
+                out.push_back((*source.ground_flags)[std::size_t{y} * source.map.width + x]);
+        }
+    return out;
+}
+
+TEST(GroundBlocks, StrokesOnAFreshWorldMatchTheWholeMapBuild) {
+    // Three by three blocks, the last row and column cut by the edge; the
+    // strokes leave the block right of the middle one unbuilt.
+    constexpr std::int32_t w = 150;
+    constexpr std::int32_t h = 140;
+    const Stroke strokes[] = {
+        {Op::Solid, 64, 64, 3, 18},        // first stroke, over four blocks' corner
+        {Op::Solid, 0, 0, 2, 9},           // top-left corner
+        {Op::Mixed, w - 1, 0, 3, 4},       // top-right corner
+        {Op::Solid, w - 1, h - 1, 4, 10},  // bottom-right corner
+        {Op::Mixed, 0, h - 1, 2, 16},      // bottom-left corner
+        {Op::Solid, 63, 100, 1, 12},       // across a block's left edge
+        {Op::Solid, 100, 128, 2, 0},       // across a cut block's top edge
+        {Op::River, 127, 20, 0, 1},        // the last column of a block
+        {Op::Road, 128, 21, 0, 1},         // the first column of the next
+        {Op::Solid, 128, 20, 1, 5},        // over both
+        {Op::Mixed, 66, 62, 2, 9},         // beside the first stroke
+        {Op::Solid, 130, 40, 0, 18},       // inside a cut block
+        {Op::Fill, 130, 40, 0, 7},         // the tile just painted
+    };
+    World lazy = editor_world(varied_map(12, w, h), 777);
+    World whole = editor_world(varied_map(12, w, h), 777);
+    for (const Stroke& s : strokes) {
+        stroke_both(lazy, whole, s);
+        const std::string where = std::to_string(s.x) + "," + std::to_string(s.y);
+        // The strokes build the blocks around them only.
+        EXPECT_TRUE(ground_flags_partial(*lazy.sim)) << where;
+        EXPECT_TRUE(lazy.sim->map == whole.sim->map) << "stroke at " << where;
+        EXPECT_EQ(lazy.sim->shade_dirty, whole.sim->shade_dirty) << where;
+        EXPECT_EQ(lazy.seed_word, whole.seed_word) << where;
+        ASSERT_TRUE(lazy.sim->ground_flags && whole.sim->ground_flags);
+        EXPECT_EQ(flags_in_built_blocks(*lazy.sim, *lazy.sim),
+                  flags_in_built_blocks(*lazy.sim, *whole.sim))
+            << where;
+    }
+    // A reader of the whole map gets every block built.
+    lazy.sim->ground_flags = junction_grid_full(*lazy.sim);
+    EXPECT_FALSE(ground_flags_partial(*lazy.sim));
+    EXPECT_EQ(lazy.sim->ground_flags, whole.sim->ground_flags);
+}
+
+TEST(GroundBlocks, AChangeBeforeAnyStrokeIsSeenByTheFirstBuild) {
+    World lazy = editor_world(varied_map(5, 130, 70), 3);
+    World whole = editor_world(varied_map(5, 130, 70), 3);
+    for (World* w : {&lazy, &whole}) {
+        w->editor_lay_road(90, 10, true);
+        w->editor_lay_river(91, 10, true);
+        EXPECT_FALSE(w->sim->ground_flags.has_value());
+    }
+    lazy.editor_paint_solid(89, 11, 1, 3);
+    paint_solid_stroke(*whole.sim, whole.seed_word, 89, 11, 1, 3, RedrawGrid::WholeMap);
+    EXPECT_TRUE(lazy.sim->map == whole.sim->map);
+    EXPECT_EQ(junction_grid_full(*lazy.sim), junction_grid_full(*whole.sim));
 }
 
 }  // namespace
