@@ -30,6 +30,6 @@ void BM_AiGameYear(benchmark::State& state) {
     state.counters["stations"] = static_cast<double>(stations);
     state.counters["trains"] = static_cast<double>(trains);
 }
-BENCHMARK(BM_AiGameYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AiGameYear)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

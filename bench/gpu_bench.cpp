@@ -48,7 +48,7 @@ void BM_RenderOffscreenClearedFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * width * height * 4);
 }
-BENCHMARK(BM_RenderOffscreenClearedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOffscreenClearedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderOffscreenMainMenuFrame(benchmark::State& state) {
     Context* context = bench_context();
@@ -72,7 +72,7 @@ void BM_RenderOffscreenMainMenuFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * width * height * 4);
 }
-BENCHMARK(BM_RenderOffscreenMainMenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOffscreenMainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareClearAndReadBack(benchmark::State& state) {
     Context* context = bench_context();
@@ -99,6 +99,6 @@ void BM_BareClearAndReadBack(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * width * height * 4);
 }
-BENCHMARK(BM_BareClearAndReadBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareClearAndReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

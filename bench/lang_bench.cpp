@@ -35,7 +35,7 @@ void BM_TrEveryText(benchmark::State& state) {
             benchmark::DoNotOptimize(tr(lang, english));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(APP_STRING_COUNT));
 }
-BENCHMARK(BM_TrEveryText);
+BENCHMARK(BM_TrEveryText)->UseRealTime();
 
 void BM_ConfigParseDefaults(benchmark::State& state) {
     const std::string text = Config{}.to_toml().value();

@@ -22,6 +22,6 @@ void BM_LngParse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) *
                             static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_LngParse)->Arg(10000);
+BENCHMARK(BM_LngParse)->Arg(10000)->UseRealTime();
 
 }  // namespace

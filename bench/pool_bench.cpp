@@ -70,7 +70,7 @@ void BM_PoolAllocFreeCycles(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * CYCLES);
 }
-BENCHMARK(BM_PoolAllocFreeCycles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolAllocFreeCycles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VectorAllocFreeCycles(benchmark::State& state) {
     std::vector<Bytes> slots(SLOTS);
@@ -100,7 +100,7 @@ void BM_VectorAllocFreeCycles(benchmark::State& state) {
     benchmark::DoNotOptimize(slots.data());
     state.SetItemsProcessed(state.iterations() * CYCLES);
 }
-BENCHMARK(BM_VectorAllocFreeCycles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorAllocFreeCycles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PoolGetById(benchmark::State& state) {
     std::vector<std::uint64_t> live;

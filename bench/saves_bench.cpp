@@ -27,7 +27,7 @@ void BM_ListSaves(benchmark::State& state) {
         benchmark::DoNotOptimize(game::list_saves(t.path()));
     state.SetItemsProcessed(state.range(0) * static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ListSaves)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSaves)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadThumbnail(benchmark::State& state) {
     support::TempDir t("bench-thumb");

@@ -43,6 +43,6 @@ void BM_TwelveMonths(benchmark::State& state) {
     state.counters["game_months_per_s"] = benchmark::Counter(
         12.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TwelveMonths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveMonths)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -41,7 +41,7 @@ void BM_TerrainRecomputeAll(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
-BENCHMARK(BM_TerrainRecomputeAll)->Arg(128)->Arg(512);
+BENCHMARK(BM_TerrainRecomputeAll)->Arg(128)->Arg(512)->UseRealTime();
 
 void BM_TerrainBorders(benchmark::State& state) {
     const formats::Map map = bench_map(static_cast<std::uint32_t>(state.range(0)));
@@ -63,7 +63,7 @@ void BM_TerrainBorders(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BM_TerrainBorders)->Arg(512);
+BENCHMARK(BM_TerrainBorders)->Arg(512)->UseRealTime();
 
 void BM_FrameDecode(benchmark::State& state) {
     const std::int32_t w = 256, h = 256;
@@ -88,6 +88,6 @@ void BM_FrameDecode(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_FrameDecode)->Arg(0)->Arg(1);
+BENCHMARK(BM_FrameDecode)->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace

@@ -39,7 +39,7 @@ void BM_ShadeWholeMap(benchmark::State& state) {
         sim::shade_rect(m, 0, 0, s - 1, s - 1);
     state.SetItemsProcessed(state.iterations() * s * s);
 }
-BENCHMARK(BM_ShadeWholeMap)->Arg(256)->Arg(512);
+BENCHMARK(BM_ShadeWholeMap)->Arg(256)->Arg(512)->UseRealTime();
 
 void BM_MarksWholeMap(benchmark::State& state) {
     auto m = hilly_map(static_cast<std::uint32_t>(state.range(0)));
@@ -50,7 +50,7 @@ void BM_MarksWholeMap(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * s * s);
 }
-BENCHMARK(BM_MarksWholeMap)->Arg(256)->Arg(512);
+BENCHMARK(BM_MarksWholeMap)->Arg(256)->Arg(512)->UseRealTime();
 
 void BM_GroundRedrawSmallRect(benchmark::State& state) {
     auto m = hilly_map(static_cast<std::uint32_t>(state.range(0)));

@@ -214,6 +214,6 @@ void BM_TownYearStep(benchmark::State& state) {
         static_cast<double>(sim::state_block(base.map).get(formats::StateBlock::building_count));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TownYearStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TownYearStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

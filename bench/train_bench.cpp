@@ -5,16 +5,14 @@
 // `World::advance` over one game day and one game month, and one path
 // search of a third of a loop. Game days per wall second are reported as a
 // counter beside the goal of 4,000, with the path search's share of a run:
-// the searches the run made, each costed as a search of a third of a loop
-// (the way between two of a train's stops here), over the run's time.
+// the wall time the measured runs spent in their searches (the Sim times its
+// searches itself) over the runs' wall time.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "formats/map.hpp"
 #include "sim/core/pool.hpp"
@@ -55,40 +53,15 @@ void free_route(sim::TrainStepView& v) {
     v.write(TrainRecord::path_failed, 1, 0);
 }
 
-// Seconds of one search of a third of a loop, the median of a few batches.
-double search_seconds() {
-    static const double seconds = [] {
-        sim::World w = running();
-        std::vector<double> batches;
-        w.with_sim([&](sim::Sim& s, sim::World& world) {
-            sim::TrainStepView v = sim::TrainStepView::open(s, world, world.clock);
-            constexpr int N = 200;
-            for (int b = 0; b < 9; ++b) {
-                double total = 0;
-                for (int i = 0; i < N; ++i) {
-                    free_route(v);
-                    const auto t0 = std::chrono::steady_clock::now();
-                    benchmark::DoNotOptimize(sim::train_path_search(v, 1));
-                    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-                                 .count();
-                }
-                batches.push_back(total / N);
-            }
-            v.close(s);
-        });
-        std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
-        return batches[4];
-    }();
-    return seconds;
-}
-
 // The state each run must reach, pinned before the train step was tuned for
 // speed (and taken again when the searches were first counted, every other
 // byte the same, and when the world's cars got their full 80 bytes instead
 // of 64): a faster step that changes any byte of the result is wrong.
 void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t pinned) {
     const sim::World& base = running();
+    const std::uint64_t base_search_ns = base.sim->step_times.total("train_path_search");
     double run_seconds = 0;
+    double search_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         sim::World w = base;
@@ -97,6 +70,9 @@ void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t 
         w.advance(minutes);
         run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(w.clock);
+        search_seconds +=
+            static_cast<double>(w.sim->step_times.total("train_path_search") - base_search_ns) *
+            1e-9;
     }
     const double days = static_cast<double>(minutes) / sim::MINUTES_PER_DAY;
     state.counters["game_days_per_s"] = benchmark::Counter(
@@ -120,9 +96,7 @@ void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t 
     const std::uint64_t searches = w.sim->step_counters.count("train_path_search") -
                                    base.sim->step_counters.count("train_path_search");
     state.counters["path_searches"] = static_cast<double>(searches);
-    if (state.iterations() > 0 && run_seconds > 0)
-        state.counters["path_share"] = static_cast<double>(searches) * search_seconds() /
-                                       (run_seconds / static_cast<double>(state.iterations()));
+    if (run_seconds > 0) state.counters["path_share"] = search_seconds / run_seconds;
     const std::uint64_t hash = loops::run_hash(w);
     if (hash != pinned) {
         std::fprintf(stderr, "state after the run: %016llx, pinned %016llx\n",
@@ -137,12 +111,12 @@ void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t 
 void BM_TrainsDay(benchmark::State& state) {
     advance_bench(state, sim::MINUTES_PER_DAY, 0x03284112c6882c59);
 }
-BENCHMARK(BM_TrainsDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrainsDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TrainsMonth(benchmark::State& state) {
     advance_bench(state, sim::MINUTES_PER_MONTH, 0xc5c011189ddf3ae1);
 }
-BENCHMARK(BM_TrainsMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrainsMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One search of a third of a loop for a train whose route was freed.
 void BM_PathSearchThirdOfALoop(benchmark::State& state) {

@@ -104,6 +104,6 @@ void BM_GameYear(benchmark::State& st) {
     st.counters["game_years_per_s"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GameYear)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GameYear)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

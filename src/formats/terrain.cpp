@@ -224,8 +224,40 @@ std::expected<TerrainGrid, TerrainGridError> TerrainGrid::from_tiles(const Map& 
     return g;
 }
 
+std::expected<TerrainGrid, TerrainGridError> TerrainGrid::from_tiles_rect(
+    const Map& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    const std::uint64_t n = std::uint64_t{map.width} * map.height;
+    if (map.tiles.size() != n)
+        return std::unexpected(TerrainGridError{map.tiles.size(), map.width, map.height});
+    const std::int64_t cx0 = std::max<std::int64_t>(x0, 0);
+    const std::int64_t cy0 = std::max<std::int64_t>(y0, 0);
+    const std::int64_t cx1 = std::min<std::int64_t>(x1, std::int64_t{map.width} - 1);
+    const std::int64_t cy1 = std::min<std::int64_t>(y1, std::int64_t{map.height} - 1);
+    TerrainGrid g;
+    if (cx0 > cx1 || cy0 > cy1) return g;
+    g.col0 = static_cast<std::int32_t>(cx0);
+    g.row0 = static_cast<std::int32_t>(cy0);
+    g.width = static_cast<std::uint32_t>(cx1 - cx0 + 1);
+    g.height = static_cast<std::uint32_t>(cy1 - cy0 + 1);
+    g.cells.resize(std::size_t{g.width} * g.height);
+    std::size_t i = 0;
+    for (std::int64_t y = cy0; y <= cy1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * map.width;
+        for (std::int64_t x = cx0; x <= cx1; ++x) {
+            const Tile& t = map.tiles[row + static_cast<std::size_t>(x)];
+            TerrainCell& c = g.cells[i++];
+            c.texture = t.terrain();
+            c.byte2 = t.bytes[2];
+            c.byte3 = t.bytes[3];
+            c.byte6 = t.bytes[6];
+        }
+    }
+    return g;
+}
+
 std::expected<void, TerrainGridError> TerrainGrid::write_tiles(Map& map) const {
-    if (map.width != width || map.height != height || map.tiles.size() != cells.size())
+    if (col0 != 0 || row0 != 0 || map.width != width || map.height != height ||
+        map.tiles.size() != cells.size())
         return std::unexpected(TerrainGridError{map.tiles.size(), width, height});
     for (std::size_t i = 0; i < cells.size(); ++i) {
         Tile& t = map.tiles[i];
@@ -239,18 +271,17 @@ std::expected<void, TerrainGridError> TerrainGrid::write_tiles(Map& map) const {
 }
 
 bool TerrainGrid::contains(std::int32_t col, std::int32_t row) const {
-    return col >= 0 && row >= 0 && static_cast<std::uint32_t>(col) < width &&
-           static_cast<std::uint32_t>(row) < height && cells.size() == std::size_t{width} * height;
+    return col >= col0 && row >= row0 && col <= col1() && row <= row1() && consistent();
 }
 
 TerrainCell* TerrainGrid::cell(std::int32_t col, std::int32_t row) {
     if (!contains(col, row)) return nullptr;
-    return &cells[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(col)];
+    return &cells[index(col, row)];
 }
 
 const TerrainCell* TerrainGrid::cell(std::int32_t col, std::int32_t row) const {
     if (!contains(col, row)) return nullptr;
-    return &cells[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(col)];
+    return &cells[index(col, row)];
 }
 
 std::uint8_t TerrainGrid::type_at(std::int32_t col, std::int32_t row) const {

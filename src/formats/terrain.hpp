@@ -158,23 +158,41 @@ struct TerrainGridError {
 };
 
 // Per-tile ground words and overlay lists, row-major. Every operation takes
-// (col, row) and does nothing (or answers 0 / false) outside the grid. `rng`
-// arguments are game-generator states, advanced by the draws made.
+// map positions (col, row) and does nothing (or answers 0 / false) outside
+// the grid. `rng` arguments are game-generator states, advanced by the draws
+// made.
+//
+// A grid covers the whole map or a window of it: cells[0] is the tile at
+// (col0, row0). A window treats a position outside it as lying past the
+// map's edge, so it must reach one tile beyond every tile whose neighbours an
+// operation reads; then it gives the same results as the whole-map grid.
 struct TerrainGrid {
     std::vector<TerrainCell> cells;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::int32_t col0 = 0;
+    std::int32_t row0 = 0;
 
     // One cell per tile: texture from tile bytes 0..1, copies of bytes 2, 3
     // and 6, no layers.
     static std::expected<TerrainGrid, TerrainGridError> from_tiles(const Map& map);
-    // Writes texture words and bytes 2, 3 and 6 back into the map's tiles.
+    // The same for the tiles x0..x1, y0..y1 (inclusive, clipped to the map);
+    // a rectangle that misses the map gives an empty grid.
+    static std::expected<TerrainGrid, TerrainGridError> from_tiles_rect(
+        const Map& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    // Writes texture words and bytes 2, 3 and 6 back into the map's tiles;
+    // only a whole-map grid can.
     std::expected<void, TerrainGridError> write_tiles(Map& map) const;
 
     // Whether the cell list matches width x height; a grid that does not
     // is left alone by every operation.
     bool consistent() const { return cells.size() == std::size_t{width} * height; }
     bool contains(std::int32_t col, std::int32_t row) const;
+    // Index of the cell at a position the grid contains.
+    std::size_t index(std::int32_t col, std::int32_t row) const {
+        return static_cast<std::size_t>(std::int64_t{row} - row0) * width +
+               static_cast<std::size_t>(std::int64_t{col} - col0);
+    }
     TerrainCell* cell(std::int32_t col, std::int32_t row);
     const TerrainCell* cell(std::int32_t col, std::int32_t row) const;
 
@@ -185,6 +203,10 @@ struct TerrainGrid {
                      std::uint32_t& rng);
     void push_overlay(std::int32_t col, std::int32_t row, std::uint32_t word);
     void refresh_cell(std::int32_t col, std::int32_t row);
+
+    // The last column and row the grid holds (one before the first when empty).
+    std::int64_t col1() const { return std::int64_t{col0} + width - 1; }
+    std::int64_t row1() const { return std::int64_t{row0} + height - 1; }
 
     // Ground blending over columns x.. and rows y.. (w by h, clipped).
     void recompute_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,

@@ -170,12 +170,10 @@ class CellBlender {
 void TerrainGrid::recompute_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                                  std::uint32_t& rng) {
     if (w <= 0 || h <= 0 || width == 0 || height == 0 || !consistent()) return;
-    const std::int64_t x1 =
-        std::min<std::int64_t>(std::int64_t{x} + w - 1, std::int64_t{width} - 1);
-    const std::int64_t y1 =
-        std::min<std::int64_t>(std::int64_t{y} + h - 1, std::int64_t{height} - 1);
-    for (std::int64_t row = std::max(y, 0); row <= y1; ++row)
-        for (std::int64_t col = std::max(x, 0); col <= x1; ++col)
+    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{x} + w - 1, col1());
+    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + h - 1, row1());
+    for (std::int64_t row = std::max(y, row0); row <= y1; ++row)
+        for (std::int64_t col = std::max(x, col0); col <= x1; ++col)
             CellBlender(*this, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row), rng)
                 .run();
 }

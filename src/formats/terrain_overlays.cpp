@@ -274,18 +274,18 @@ bool territory_draws_borders(const SlotPool& pool, std::uint32_t id) {
 
 void terrain_river_pass(TerrainGrid& grid) {
     if (!grid.consistent()) return;
-    for (std::uint32_t row = 0; row < grid.height; ++row)
-        for (std::uint32_t col = 0; col < grid.width; ++col)
+    for (std::int64_t row = grid.row0; row <= grid.row1(); ++row)
+        for (std::int64_t col = grid.col0; col <= grid.col1(); ++col)
             river_cell(grid, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
 }
 
 void terrain_road_pass(TerrainGrid& grid) {
     if (!grid.consistent()) return;
-    for (std::uint32_t row = 0; row < grid.height; ++row)
-        for (std::uint32_t col = 0; col < grid.width; ++col)
+    for (std::int64_t row = grid.row0; row <= grid.row1(); ++row)
+        for (std::int64_t col = grid.col0; col <= grid.col1(); ++col)
             road_cell(grid, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
-    for (std::uint32_t row = 0; row < grid.height; ++row) {
-        for (std::uint32_t col = 0; col < grid.width; ++col) {
+    for (std::int64_t row = grid.row0; row <= grid.row1(); ++row) {
+        for (std::int64_t col = grid.col0; col <= grid.col1(); ++col) {
             const auto c = static_cast<std::int32_t>(col);
             const auto r = static_cast<std::int32_t>(row);
             if (road_joins(*grid.cell(c, r))) road_cell(grid, c, r);
@@ -297,12 +297,13 @@ void terrain_borders_rect(TerrainGrid& grid, std::int32_t x0, std::int32_t y0, s
                           std::int32_t y1, std::span<const std::uint8_t> ids,
                           const SlotPool& territories) {
     if (grid.width == 0 || grid.height == 0 || !grid.consistent()) return;
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min<std::int64_t>(x1, std::int64_t{grid.width} - 1);
-    y1 = std::min<std::int64_t>(y1, std::int64_t{grid.height} - 1);
+    x0 = std::max(x0, grid.col0);
+    y0 = std::max(y0, grid.row0);
+    x1 = static_cast<std::int32_t>(std::min<std::int64_t>(x1, grid.col1()));
+    y1 = static_cast<std::int32_t>(std::min<std::int64_t>(y1, grid.row1()));
+    // Called only for positions the grid contains.
     auto id_at = [&](std::int32_t col, std::int32_t row) -> std::uint32_t {
-        const std::size_t i = static_cast<std::size_t>(row) * grid.width + col;
+        const std::size_t i = grid.index(col, row);
         return i < ids.size() ? ids[i] : 0;
     };
     std::uint32_t unused_rng = 0;
@@ -344,7 +345,7 @@ void terrain_borders_rect(TerrainGrid& grid, std::int32_t x0, std::int32_t y0, s
 void TerrainGrid::recompute_all(std::uint32_t& rng) {
     terrain_river_pass(*this);
     terrain_road_pass(*this);
-    recompute_rect(0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(width, INT32_MAX)),
+    recompute_rect(col0, row0, static_cast<std::int32_t>(std::min<std::uint32_t>(width, INT32_MAX)),
                    static_cast<std::int32_t>(std::min<std::uint32_t>(height, INT32_MAX)), rng);
 }
 

@@ -23,8 +23,9 @@ void terrain_river_pass(TerrainGrid& grid);
 void terrain_road_pass(TerrainGrid& grid);
 
 // Territory borders (class 1) over columns x0..x1 and rows y0..y1, inclusive
-// and clipped to the grid. `ids` holds the territory id of every tile
-// (row-major; missing entries count as 0), `territories` the territory pool.
+// and clipped to the grid. `ids` holds the territory id of every cell of the
+// grid (row-major from its first cell; missing entries count as 0),
+// `territories` the territory pool.
 void terrain_borders_rect(TerrainGrid& grid, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                           std::int32_t y1, std::span<const std::uint8_t> ids,
                           const SlotPool& territories);

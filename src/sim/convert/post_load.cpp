@@ -67,6 +67,7 @@ void post_load_rebuild(Sim& sim, World& world, std::uint32_t version) {
     }
     view.close(sim);
     sim.ground_flags = std::move(ground);
+    sim.ground_blocks.reset();
 }
 
 }  // namespace kelbo::sim

@@ -7,6 +7,30 @@ std::uint64_t StepCounters::count(std::string_view step) const {
     return it == counts.end() ? 0 : it->second;
 }
 
+std::uint64_t StepTimes::total(std::string_view step) const {
+    auto it = nanoseconds.find(step);
+    return it == nanoseconds.end() ? 0 : it->second;
+}
+
+namespace {
+
+std::uint64_t& step_time_slot(StepTimes& times, std::string_view step) {
+    auto it = times.nanoseconds.find(step);
+    if (it == times.nanoseconds.end()) it = times.nanoseconds.emplace(std::string(step), 0).first;
+    return it->second;
+}
+
+}  // namespace
+
+StepTimer::StepTimer(StepTimes& times, std::string_view step)
+    : total_(step_time_slot(times, step)), start_(std::chrono::steady_clock::now()) {}
+
+StepTimer::~StepTimer() {
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    total_ += static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+}
+
 const DeviationNote* DeviationNotes::find(std::string_view key) const {
     auto it = notes.find(key);
     return it == notes.end() ? nullptr : &it->second;

@@ -1,8 +1,10 @@
 #pragma once
-// Diagnostics of a running simulation: how often each named step ran, and
-// where a step had to skip or change the classic behaviour. Both live only in
-// the running Sim (and its copies); they are never saved, hashed or shown.
+// Diagnostics of a running simulation: how often each named step ran, how
+// long some of them took, and where a step had to skip or change the classic
+// behaviour. They live only in the running Sim (and its copies); they are
+// never saved, hashed or shown, and nothing the simulation does reads them.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,6 +21,28 @@ struct StepCounters {
     // Hits of a step; 0 for a step that never ran.
     std::uint64_t count(std::string_view step) const;
     friend bool operator==(const StepCounters&, const StepCounters&) = default;
+};
+
+// Step name -> wall-clock nanoseconds spent in it, for the few steps that
+// time themselves so that a run can tell the share of its time they take.
+struct StepTimes {
+    std::map<std::string, std::uint64_t, std::less<>> nanoseconds;
+
+    // Time of a step; 0 for a step never timed.
+    std::uint64_t total(std::string_view step) const;
+};
+
+// Adds the wall-clock time from its making to its end to a step of the list.
+class StepTimer {
+  public:
+    StepTimer(StepTimes& times, std::string_view step);
+    ~StepTimer();
+    StepTimer(const StepTimer&) = delete;
+    StepTimer& operator=(const StepTimer&) = delete;
+
+  private:
+    std::uint64_t& total_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 struct DeviationNote {

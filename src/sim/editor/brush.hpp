@@ -1,10 +1,12 @@
 #pragma once
 // The round brushes of the editor: the distance that decides whether a tile
-// or corner lies under one, and the tile rectangle a brush stroke refreshes.
+// or corner lies under one, the square it covers on the map, and the tile
+// rectangle a brush stroke refreshes.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "formats/map.hpp"
 #include "formats/numeric.hpp"
@@ -26,6 +28,14 @@ inline std::int64_t brush_distance(std::int64_t dx, std::int64_t dy) {
     const auto fy = static_cast<float>(dy);
     return formats::saturating_cast<std::int64_t>(
         std::sqrt(static_cast<double>(fx * fx + fy * fy)));
+}
+
+// The square x - r .. x + r, y - r .. y + r clipped to the map; none when
+// it misses the map (a click entirely off the map changes nothing).
+inline std::optional<TileRect> brush_square(const formats::Map& map, std::int32_t x, std::int32_t y,
+                                            std::int32_t r) {
+    return clamp_to_map(map, std::int64_t{x} - r, std::int64_t{y} - r, std::int64_t{x} + r,
+                        std::int64_t{y} + r);
 }
 
 // The tiles x - r - 1 .. x + r + 1, y - r - 1 .. y + r + 1, each end clipped

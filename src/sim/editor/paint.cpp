@@ -166,15 +166,13 @@ TileRect scatter_mixed_terrain(Map& map, std::uint32_t& rng, std::int32_t x0, st
     return out;
 }
 
-FillResult fill_terrain(Map& map, std::uint32_t& rng, std::int32_t x, std::int32_t y,
-                        std::uint8_t type, std::uint8_t mode, bool adjacent) {
-    FillResult out;
-    if (map_tile(map, x, y) == nullptr) return out;
+std::optional<FillSelection> fill_select(const Map& map, std::int32_t x, std::int32_t y,
+                                         std::uint8_t mode, bool adjacent) {
+    if (map_tile(map, x, y) == nullptr) return std::nullopt;
     const auto w = static_cast<std::int32_t>(map.width);
     const auto h = static_cast<std::int32_t>(map.height);
     const std::int32_t sum = tile_corner_sum(map, x, y);
     const std::uint8_t clicked_type = tile_terrain_type(map, x, y);
-    const auto level = static_cast<std::int16_t>(std::clamp(sum >> 2, -255, 510));
     auto passes = [&](std::int32_t qx, std::int32_t qy) {
         switch (static_cast<FillMode>(mode)) {
             case FillMode::Match:
@@ -186,8 +184,12 @@ FillResult fill_terrain(Map& map, std::uint32_t& rng, std::int32_t x, std::int32
                 return tile_corner_sum(map, qx, qy) >= sum;
         }
     };
+    FillSelection out;
+    out.adjacent = adjacent;
+    out.level = static_cast<std::int16_t>(std::clamp(sum >> 2, -255, 510));
     const std::size_t n = static_cast<std::size_t>(w) * h;
-    std::vector<std::uint8_t> selected(n, 0);
+    std::vector<std::uint8_t>& selected = out.selected;
+    selected.assign(n, 0);
     if (adjacent) {
         std::vector<std::uint8_t> visited(n, 0);
         std::vector<std::uint32_t> stack;
@@ -227,17 +229,39 @@ FillResult fill_terrain(Map& map, std::uint32_t& rng, std::int32_t x, std::int32
             maxx = std::max(maxx, qx);
             miny = std::min(miny, qy);
             maxy = std::max(maxy, qy);
+        }
+    out.bounds = {minx, miny, maxx, maxy};
+    return out;
+}
+
+TileRect fill_changes(const Map& map, const FillSelection& s) {
+    if (!s.adjacent)
+        return {0, 0, static_cast<std::int32_t>(map.width) - 1,
+                static_cast<std::int32_t>(map.height) - 1};
+    // The shores around the filled tiles may turn to beach.
+    return {s.bounds.x0 - 1, s.bounds.y0 - 1, s.bounds.x1 + 1, s.bounds.y1 + 1};
+}
+
+FillResult fill_apply(Map& map, std::uint32_t& rng, const FillSelection& s, std::uint8_t type) {
+    FillResult out;
+    const auto w = static_cast<std::int32_t>(map.width);
+    const auto h = static_cast<std::int32_t>(map.height);
+    if (s.selected.size() != std::size_t(w) * std::size_t(h)) return out;
+    for (std::int32_t qy = 0; qy < h; ++qy)
+        for (std::int32_t qx = 0; qx < w; ++qx) {
+            if (!s.selected[tile_index(map, qx, qy)]) continue;
             if (tile_terrain_type(map, qx, qy) != type) repick_terrain_tile(map, rng, qx, qy, type);
             if (type == formats::TERRAIN_WATER) {
-                set_corner(map, qx, qy, level);
-                set_corner(map, qx + 1, qy, level);
-                set_corner(map, qx, qy + 1, level);
-                set_corner(map, qx + 1, qy + 1, level);
+                set_corner(map, qx, qy, s.level);
+                set_corner(map, qx + 1, qy, s.level);
+                set_corner(map, qx, qy + 1, s.level);
+                set_corner(map, qx + 1, qy + 1, s.level);
             }
         }
 
+    const auto [minx, miny, maxx, maxy] = s.bounds;
     out.applied = true;
-    if (adjacent) {
+    if (s.adjacent) {
         beach_shores(map, rng, minx - 1, miny - 1, maxx + 1, maxy + 1);
         out.marks = {std::max(0, minx - 3), std::max(0, miny - 3), std::min(w - 1, maxx + 3),
                      std::min(h - 1, maxy + 3)};
@@ -252,6 +276,12 @@ FillResult fill_terrain(Map& map, std::uint32_t& rng, std::int32_t x, std::int32
         out.fh = h;
     }
     return out;
+}
+
+FillResult fill_terrain(Map& map, std::uint32_t& rng, std::int32_t x, std::int32_t y,
+                        std::uint8_t type, std::uint8_t mode, bool adjacent) {
+    const auto s = fill_select(map, x, y, mode, adjacent);
+    return s ? fill_apply(map, rng, *s, type) : FillResult{};
 }
 
 }  // namespace kelbo::sim

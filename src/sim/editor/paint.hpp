@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "formats/map.hpp"
 #include "sim/map/tile_rect.hpp"
@@ -67,5 +69,21 @@ struct FillResult {
 // explicit stack, so a whole 4096 x 4096 map fills without recursion.
 FillResult fill_terrain(formats::Map& map, std::uint32_t& rng, std::int32_t x, std::int32_t y,
                         std::uint8_t type, std::uint8_t mode, bool adjacent);
+
+// The fill tool in two steps: the tiles it takes (a byte per tile, nonzero
+// for a taken one), then the change itself.
+struct FillSelection {
+    std::vector<std::uint8_t> selected;
+    TileRect bounds{};       // of the taken tiles
+    std::int16_t level = 0;  // of a water fill
+    bool adjacent = false;
+};
+// None for a click off the map.
+std::optional<FillSelection> fill_select(const formats::Map& map, std::int32_t x, std::int32_t y,
+                                         std::uint8_t mode, bool adjacent);
+// The tiles whose terrain type the fill may change (it may reach past the map).
+TileRect fill_changes(const formats::Map& map, const FillSelection& s);
+FillResult fill_apply(formats::Map& map, std::uint32_t& rng, const FillSelection& s,
+                      std::uint8_t type);
 
 }  // namespace kelbo::sim

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "sim/map/fields.hpp"
+#include "sim/map/ground_blocks.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/towns/growth.hpp"
 #include "sim/world/world.hpp"
@@ -22,15 +22,25 @@ void refresh_tiles(formats::Map& map, const TileRect& r) {
 }
 
 void fields_refresh_rect(Sim& sim, std::uint32_t& rng, std::int32_t x, std::int32_t y,
-                         std::int32_t w, std::int32_t h) {
+                         std::int32_t w, std::int32_t h, RedrawGrid reach) {
     std::optional<JunctionGrid> area = std::move(sim.junction_window);
     sim.junction_window.reset();
     const bool cached = area.has_value();
     if (!cached) area = junction_grid(sim, x - 6, y - 6, x + w + 6, y + h + 6);
-    formats::Bytes whole = junction_grid_full(sim);
-    RedrawContext ctx{sim.shade_dirty, whole, &*area};
-    ground_redraw_rect(sim.map, ctx, rng, x, y, w, h);
-    sim.ground_flags = std::move(whole);
+    formats::Bytes flags;
+    if (reach == RedrawGrid::Window) {
+        // The redraw reads and rewrites the flags of its reach only; the
+        // cache starts here even when that is empty, as the whole-map one
+        // would.
+        const auto g = ground_redraw_reach(sim.map, x, y, w, h);
+        ground_flags_need(sim, g ? g->x0 : 1, g ? g->y0 : 1, g ? g->x1 : 0, g ? g->y1 : 0);
+        flags = sim.ground_flags ? std::move(*sim.ground_flags) : junction_grid_full(sim);
+    } else {
+        flags = junction_grid_full(sim);
+    }
+    RedrawContext ctx{sim.shade_dirty, flags, &*area};
+    ground_redraw_rect(sim.map, ctx, rng, x, y, w, h, nullptr, reach);
+    sim.ground_flags = std::move(flags);
     if (cached) sim.junction_window = std::move(area);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "formats/map.hpp"
+#include "sim/map/fields.hpp"
 #include "sim/map/tile_rect.hpp"
 
 namespace kelbo::sim {
@@ -18,8 +19,10 @@ void refresh_tiles(formats::Map& map, const TileRect& r);
 // Re-lays the farm-field textures of the buildings in the w x h tiles from
 // (x, y) with the game generator word. Uses the Sim's cached area junction
 // grid when it holds one (and keeps it), else builds one around the
-// rectangle; the whole-map grid it uses becomes the Sim's cache.
+// rectangle. The ground flags it reads become the Sim's cache: on a window,
+// the blocks of its reach are built when missing (see ground_blocks.hpp); on
+// the whole map, the whole cache.
 void fields_refresh_rect(Sim& sim, std::uint32_t& rng, std::int32_t x, std::int32_t y,
-                         std::int32_t w, std::int32_t h);
+                         std::int32_t w, std::int32_t h, RedrawGrid reach = RedrawGrid::Window);
 
 }  // namespace kelbo::sim

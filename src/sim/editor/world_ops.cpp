@@ -10,25 +10,15 @@
 #include "sim/editor/editor_pcx.hpp"
 #include "sim/editor/height.hpp"
 #include "sim/editor/layers.hpp"
-#include "sim/editor/paint.hpp"
 #include "sim/editor/preview.hpp"
 #include "sim/editor/refresh.hpp"
+#include "sim/editor/strokes.hpp"
+#include "sim/map/ground_blocks.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
-namespace {
-
-// The square x - r .. x + r, y - r .. y + r clipped to the map; none when
-// it misses the map (a click entirely off the map changes nothing).
-std::optional<TileRect> brush_square(const formats::Map& map, std::int32_t x, std::int32_t y,
-                                     std::int32_t r) {
-    return clamp_to_map(map, std::int64_t{x} - r, std::int64_t{y} - r, std::int64_t{x} + r,
-                        std::int64_t{y} + r);
-}
-
-}  // namespace
 
 void World::editor_height(std::uint8_t mode, std::int32_t x, std::int32_t y, std::int32_t radius,
                           std::int32_t strength) {
@@ -41,37 +31,17 @@ void World::editor_height(std::uint8_t mode, std::int32_t x, std::int32_t y, std
 
 void World::editor_paint_solid(std::int32_t x, std::int32_t y, std::int32_t radius,
                                std::uint8_t terrain) {
-    if (!sim) return;
-    const std::int32_t r = brush_radius(radius);
-    if (!brush_square(sim->map, x, y, r)) return;
-    const RepickResult p =
-        repick_terrain_rect(sim->map, seed_word, x - r, y - r, 2 * r + 1, 2 * r + 1, terrain);
-    beach_shores(sim->map, seed_word, p.x0 - 1, p.y0 - 1, std::int64_t{p.x0} + 2 * r + 2,
-                 std::int64_t{p.y0} + 2 * r + 2);
-    refresh_tiles(sim->map, {p.x0 - 1, p.y0 - 1, p.x1 + 1, p.y1 + 1});
-    fields_refresh_rect(*sim, seed_word, p.x0 - 2, p.y0 - 2, 2 * r + 5, 2 * r + 5);
+    if (sim) paint_solid_stroke(*sim, seed_word, x, y, radius, terrain);
 }
 
 void World::editor_paint_mixed(std::int32_t x, std::int32_t y, std::int32_t radius,
                                std::uint8_t mix_row) {
-    if (!sim) return;
-    const std::int32_t r = brush_radius(radius);
-    if (!brush_square(sim->map, x, y, r)) return;
-    scatter_mixed_terrain(sim->map, seed_word, x - r, y - r, 2 * r + 1, 2 * r + 1, mix_row);
-    if (const auto g = clamp_to_map(sim->map, std::int64_t{x} - r - 1, std::int64_t{y} - r - 1,
-                                    std::int64_t{x} + r + 1, std::int64_t{y} + r + 1))
-        refresh_tiles(sim->map, *g);
-    fields_refresh_rect(*sim, seed_word, x - r - 1, y - r - 1, 2 * r + 3, 2 * r + 3);
+    if (sim) paint_mixed_stroke(*sim, seed_word, x, y, radius, mix_row);
 }
 
 bool World::editor_fill(std::int32_t x, std::int32_t y, std::uint8_t terrain, std::uint8_t mode,
                         bool adjacent) {
-    if (!sim) return false;
-    const FillResult f = fill_terrain(sim->map, seed_word, x, y, terrain, mode, adjacent);
-    if (!f.applied) return false;
-    refresh_tiles(sim->map, f.marks);
-    fields_refresh_rect(*sim, seed_word, f.fx, f.fy, f.fw, f.fh);
-    return true;
+    return sim && fill_stroke(*sim, seed_word, x, y, terrain, mode, adjacent);
 }
 
 void World::editor_trees(std::int32_t x, std::int32_t y, std::int32_t radius,
@@ -84,6 +54,9 @@ void World::editor_trees(std::int32_t x, std::int32_t y, std::int32_t radius,
 
 void World::editor_lay_river(std::int32_t x, std::int32_t y, bool set) {
     if (!sim || map_tile(sim->map, x, y) == nullptr) return;
+    // Only the clicked tile's river bit changes; the river's other tiles
+    // turn, which the ground flags do not read.
+    ground_flags_before_change(*sim, x, y, x, y);
     refresh_tiles(sim->map, lay_river_tile(sim->map, x, y, set));
 }
 
@@ -91,6 +64,7 @@ void World::editor_lay_road(std::int32_t x, std::int32_t y, bool set) {
     if (!sim) return;
     formats::Tile* t = map_tile(sim->map, x, y);
     if (t == nullptr || ((t->bytes[3] & TILE_ROAD_BIT) != 0) == set) return;
+    ground_flags_before_change(*sim, x, y, x, y);
     t->bytes[3] =
         static_cast<std::uint8_t>(set ? t->bytes[3] | TILE_ROAD_BIT : t->bytes[3] & ~TILE_ROAD_BIT);
     tile_marks_rect(sim->map, x, y, x, y);
@@ -117,6 +91,7 @@ void World::editor_paint_territory(std::int32_t x, std::int32_t y, std::int32_t 
 
 void World::editor_import_image(const formats::PcxImage& image, std::int32_t height_scale) {
     if (!sim) return;
+    ground_flags_before_change(*sim);
     formats::Map& map = sim->map;
     const TileRect r = import_heightmap(map, seed_word, image, height_scale);
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
@@ -132,7 +107,7 @@ void World::editor_restore_map(formats::Map snapshot) {
     // beyond the snapshot itself.
     sim->map = formats::Map{};
     sim->map = std::move(snapshot);
-    sim->ground_flags.reset();
+    ground_flags_drop(*sim);
     sim->junction_window.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "sim/editor/refusal.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/industries/industry_record.hpp"
+#include "sim/map/ground_blocks.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/world/world.hpp"
@@ -29,6 +30,8 @@ std::int64_t World::editor_add_place(std::int32_t x, std::int32_t y, std::uint8_
     formats::Map& map = sim->map;
     if (map_tile(map, x, y) == nullptr) return editor_refused(EditorRefusal::Placement);
     if (place_at_tile(map, x, y) != 0) return editor_refused(EditorRefusal::PlaceTaken);
+    // A new place may grow a town, which changes ground the flags read.
+    ground_flags_before_change(*sim);
     const std::size_t len = std::max<std::size_t>(P::size, pool_read_len(map, P::pool));
     const auto id = pool_alloc(map, P::pool, formats::Bytes(len, 0));
     if (!id) return editor_refused(EditorRefusal::NoPlace);

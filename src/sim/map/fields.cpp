@@ -42,10 +42,15 @@ bool has_layer_class(const TerrainCell& cell, std::uint32_t cls) {
                        [cls](std::uint32_t w) { return formats::layer_class(w) == cls; });
 }
 
-std::vector<std::uint8_t> territory_ids(const Map& map) {
-    std::vector<std::uint8_t> ids(map.tiles.size());
-    for (std::size_t i = 0; i < map.tiles.size(); ++i)
-        ids[i] = map.tiles[i].bytes[9];
+// The territory id of every cell of the grid, in the grid's order.
+std::vector<std::uint8_t> territory_ids(const Map& map, const TerrainGrid& grid) {
+    std::vector<std::uint8_t> ids(grid.cells.size());
+    std::size_t i = 0;
+    for (std::int64_t y = grid.row0; y <= grid.row1(); ++y)
+        for (std::int64_t x = grid.col0; x <= grid.col1(); ++x)
+            ids[i++] = map.tiles[tile_index(map, static_cast<std::int32_t>(x),
+                                            static_cast<std::int32_t>(y))]
+                           .bytes[9];
     return ids;
 }
 
@@ -226,18 +231,31 @@ std::uint16_t farm_fields_for_building(Map& map, RedrawContext& ctx,
                                     head);
 }
 
-void ground_redraw_rect(Map& map, RedrawContext& ctx, std::uint32_t& rng, std::int32_t x0,
-                        std::int32_t y0, std::int32_t w, std::int32_t h,
-                        const std::vector<std::uint8_t>* field_mask) {
+std::optional<TileRect> ground_redraw_reach(const Map& map, std::int32_t x0, std::int32_t y0,
+                                            std::int32_t w, std::int32_t h) {
     const auto r = clamp_to_map(map, x0, y0, std::int64_t{x0} + w - 1, std::int64_t{y0} + h - 1);
-    if (!r) return;
+    if (!r) return std::nullopt;
     // The work rectangle reaches one tile around the asked one; its far side
     // is counted from the clamped start, as the classic redraw does.
-    const auto g = clamp_to_map(map, std::int64_t{r->x0} - 1, std::int64_t{r->y0} - 1,
-                                std::int64_t{r->x0} + w + 1, std::int64_t{r->y0} + h + 1);
-    auto grid = TerrainGrid::from_tiles(map);
-    if (!grid || !g) return;
-    const std::vector<std::uint8_t> ids = territory_ids(map);
+    return clamp_to_map(map, std::int64_t{r->x0} - 1, std::int64_t{r->y0} - 1,
+                        std::int64_t{r->x0} + w + 1, std::int64_t{r->y0} + h + 1);
+}
+
+void ground_redraw_rect(Map& map, RedrawContext& ctx, std::uint32_t& rng, std::int32_t x0,
+                        std::int32_t y0, std::int32_t w, std::int32_t h,
+                        const std::vector<std::uint8_t>* field_mask, RedrawGrid reach) {
+    const auto r = clamp_to_map(map, x0, y0, std::int64_t{x0} + w - 1, std::int64_t{y0} + h - 1);
+    if (!r) return;
+    const auto g = ground_redraw_reach(map, x0, y0, w, h);
+    if (!g) return;
+    // The passes change cells of the work rectangle only and read the types
+    // and territories of their eight neighbours, so a window one tile wider
+    // (clipped to the map, whose edge it then shares) sees all they see.
+    auto grid = reach == RedrawGrid::WholeMap
+                    ? TerrainGrid::from_tiles(map)
+                    : TerrainGrid::from_tiles_rect(map, g->x0 - 1, g->y0 - 1, g->x1 + 1, g->y1 + 1);
+    if (!grid) return;
+    const std::vector<std::uint8_t> ids = territory_ids(map, *grid);
     const std::size_t n = map.tiles.size();
     if (ctx.ground_flags.size() != n) ctx.ground_flags.assign(n, 0);
 
@@ -288,21 +306,44 @@ void ground_redraw_rect(Map& map, RedrawContext& ctx, std::uint32_t& rng, std::i
 
 std::vector<std::uint8_t> ground_base_flags(const Map& map, const JunctionGrid& junctions,
                                             std::uint32_t rng_start) {
-    auto grid = TerrainGrid::from_tiles(map);
     // A map whose tile list does not match its size has no ground to draw.
-    if (!grid) return std::vector<std::uint8_t>(map.tiles.size(), 0);
-    for (std::int32_t y = 0; y < static_cast<std::int32_t>(map.height); ++y)
-        for (std::int32_t x = 0; x < static_cast<std::int32_t>(map.width); ++x)
-            if (junction_marked(&junctions, x, y)) grid->cell(x, y)->layers.push_back(ENTRY_FIELD);
+    if (map.tiles.size() != std::size_t{map.width} * map.height || map.tiles.empty())
+        return std::vector<std::uint8_t>(map.tiles.size(), 0);
+    return ground_base_flags_rect(map, junctions, rng_start,
+                                  {0, 0, static_cast<std::int32_t>(map.width) - 1,
+                                   static_cast<std::int32_t>(map.height) - 1});
+}
+
+std::vector<std::uint8_t> ground_base_flags_rect(const Map& map, const JunctionGrid& junctions,
+                                                 std::uint32_t rng_start, const TileRect& r) {
+    if (r.x1 < r.x0 || r.y1 < r.y0) return {};
+    const std::size_t w = static_cast<std::size_t>(std::int64_t{r.x1} - r.x0 + 1);
+    const std::size_t h = static_cast<std::size_t>(std::int64_t{r.y1} - r.y0 + 1);
+    std::vector<std::uint8_t> out(w * h, 0);
+    auto grid = TerrainGrid::from_tiles_rect(map, r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1);
+    if (!grid) return out;
+    for (std::int64_t y = grid->row0; y <= grid->row1(); ++y)
+        for (std::int64_t x = grid->col0; x <= grid->col1(); ++x) {
+            const auto cx = static_cast<std::int32_t>(x);
+            const auto cy = static_cast<std::int32_t>(y);
+            if (junction_marked(&junctions, cx, cy))
+                grid->cell(cx, cy)->layers.push_back(ENTRY_FIELD);
+        }
     std::uint32_t rng = rng_start;
     grid->recompute_all(rng);
-    return class_flags(*grid, 0);
+    std::size_t i = 0;
+    for (std::int32_t y = r.y0; y <= r.y1; ++y)
+        for (std::int32_t x = r.x0; x <= r.x1; ++x) {
+            const TerrainCell* cell = grid->cell(x, y);
+            out[i++] = cell != nullptr && has_layer_class(*cell, 0) ? 1 : 0;
+        }
+    return out;
 }
 
 std::vector<std::uint8_t> territory_border_flags(const Map& map) {
     auto grid = TerrainGrid::from_tiles(map);
     if (!grid) return std::vector<std::uint8_t>(map.tiles.size(), 0);
-    const std::vector<std::uint8_t> ids = territory_ids(map);
+    const std::vector<std::uint8_t> ids = territory_ids(map, *grid);
     formats::terrain_borders_rect(*grid, 0, 0, static_cast<std::int32_t>(map.width) - 1,
                                   static_cast<std::int32_t>(map.height) - 1, ids, territories(map));
     return class_flags(*grid, 1);

@@ -90,17 +90,40 @@ std::uint16_t farm_fields_for_building(formats::Map& map, RedrawContext& ctx,
                                        std::uint8_t row, std::int32_t x, std::int32_t y,
                                        std::uint16_t head);
 
+// The tiles the ground redraw copies into its terrain grid. Both give the
+// same map, flags and draws; the window costs the rectangle, not the map.
+enum class RedrawGrid : std::uint8_t {
+    Window,    // the work rectangle and the ring of tiles its passes read
+    WholeMap,  // every tile of the map
+};
+
+// The tiles whose ground flags the redraw of the w x h tiles from (x0, y0)
+// reads and rewrites: the asked rectangle grown by one tile, its far side
+// counted from the clamped start, clipped to the map; none when it misses.
+std::optional<TileRect> ground_redraw_reach(const formats::Map& map, std::int32_t x0,
+                                            std::int32_t y0, std::int32_t w, std::int32_t h);
+
 // Recomputes the ground of the w x h tiles from (x0, y0). With `field_mask`
 // (a byte per tile of the map) the tiles of nonzero bytes get territory-border
 // entries instead of the territory border pass.
 void ground_redraw_rect(formats::Map& map, RedrawContext& ctx, std::uint32_t& rng, std::int32_t x0,
                         std::int32_t y0, std::int32_t w, std::int32_t h,
-                        const std::vector<std::uint8_t>* field_mask = nullptr);
+                        const std::vector<std::uint8_t>* field_mask = nullptr,
+                        RedrawGrid reach = RedrawGrid::Window);
 
 // The whole-map ground flags after a full recompute with field marks from the
 // window, drawn from a local generator that starts at `rng_start`.
 std::vector<std::uint8_t> ground_base_flags(const formats::Map& map, const JunctionGrid& junctions,
                                             std::uint32_t rng_start);
+
+// The same flags for the tiles r.x0..r.x1, r.y0..r.y1 only (row-major over
+// the rectangle, which must lie on the map). A tile's flag depends on its own
+// cell and the types of its eight neighbours, never on the draws, so the
+// recompute runs on a window one tile wider (clipped to the map) and gives
+// the values the whole-map recompute gives.
+std::vector<std::uint8_t> ground_base_flags_rect(const formats::Map& map,
+                                                 const JunctionGrid& junctions,
+                                                 std::uint32_t rng_start, const TileRect& r);
 
 // Per tile, 1 when the territory border pass gives its cell a border word.
 std::vector<std::uint8_t> territory_border_flags(const formats::Map& map);

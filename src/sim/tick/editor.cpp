@@ -15,6 +15,7 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/fields.hpp"
 #include "sim/map/footprint.hpp"
+#include "sim/map/ground_blocks.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/towns/growth.hpp"
 #include "sim/towns/growth_create.hpp"
@@ -131,14 +132,21 @@ std::int64_t editor_bulldoze(Sim& sim, World& world, std::int32_t x, std::int32_
 std::int64_t World::editor_place_building(std::int32_t x, std::int32_t y, std::int32_t type,
                                           std::int32_t rotation) {
     std::int64_t out = EDITOR_NO_MAP;
-    with_sim(
-        [&](Sim& s, World& w) { out = sim::editor_place_building(s, w, x, y, type, rotation); });
+    // What a building changes under it is not bounded here, so ground flags
+    // built only in part are built whole first.
+    with_sim([&](Sim& s, World& w) {
+        ground_flags_before_change(s);
+        out = sim::editor_place_building(s, w, x, y, type, rotation);
+    });
     return out;
 }
 
 std::int64_t World::editor_bulldoze(std::int32_t x, std::int32_t y, std::int32_t radius) {
     std::int64_t out = EDITOR_NO_MAP;
-    with_sim([&](Sim& s, World& w) { out = sim::editor_bulldoze(s, w, x, y, radius); });
+    with_sim([&](Sim& s, World& w) {
+        ground_flags_before_change(s);
+        out = sim::editor_bulldoze(s, w, x, y, radius);
+    });
     return out;
 }
 

@@ -25,7 +25,6 @@ namespace kelbo::sim {
 namespace {
 
 using C = CompanyRecord;
-using P = PersonRecord;
 using S = StationRecord;
 using formats::saturating_cast;
 using formats::StateBlock;
@@ -142,9 +141,9 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
     r.cash_flow = r.fin.per_share_value(env, 3);
 
     const RosterSlot slot = company_roster_slot(sim, company);
-    const std::vector<Shareholder> holders =
-        company_shareholders(pool_ids(sim.map.pool(P::pool)), sim.map.pool(P::pool),
-                             slot.found ? std::optional<std::size_t>(slot.slot) : std::nullopt);
+    const std::vector<Shareholder> holders = company_shareholders(
+        pool_ids(sim.map.pool(PersonRecord::pool)), sim.map.pool(PersonRecord::pool),
+        slot.found ? std::optional<std::size_t>(slot.slot) : std::nullopt);
     std::int32_t held = 0;
     for (const Shareholder& h : holders)
         if (h.active) held += std::max(h.shares, 0);
@@ -159,10 +158,10 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
     r.rating = formats::trunc_i32(w * q + (1.0 - w) * co.get(C::chairman_standing));
 
     const std::int32_t chairman = co.get(C::chairman);
-    auto person = chairman != 0 ? find_record<P>(sim.map, chairman) : std::nullopt;
-    const bool human = person && person->get(P::human) != 0;
-    std::int32_t chairman_rating = person ? person->get(P::standing) : 0;
-    double chairman_cash = person ? person->get(P::cash) : 0.0;
+    auto person = chairman != 0 ? find_record<PersonRecord>(sim.map, chairman) : std::nullopt;
+    const bool human = person && person->get(PersonRecord::human) != 0;
+    std::int32_t chairman_rating = person ? person->get(PersonRecord::standing) : 0;
+    double chairman_cash = person ? person->get(PersonRecord::cash) : 0.0;
     if (chairman != 0) chairman_rating = formats::trunc_i32(q * 0.45 + 0.55 * chairman_rating);
 
     // Salary and bonus.
@@ -294,9 +293,9 @@ void review_company(Sim& sim, World& world, std::int32_t company) {
     if (auto live = find_record_mut<C>(sim.map, company))
         std::ranges::copy(copy, live->bytes().begin());
     if (person) {
-        auto p = find_record_mut<P>(sim.map, chairman);
-        p->set(P::standing, chairman_rating);
-        p->set(P::cash, chairman_cash);
+        auto p = find_record_mut<PersonRecord>(sim.map, chairman);
+        p->set(PersonRecord::standing, chairman_rating);
+        p->set(PersonRecord::cash, chairman_cash);
     }
 
     if (fired) {

@@ -3,6 +3,7 @@
 #include "formats/map.hpp"
 #include "sim/build/tiles.hpp"
 #include "sim/map/fields.hpp"
+#include "sim/map/ground_blocks.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -39,6 +40,9 @@ JunctionGrid junction_grid(Sim& sim, std::int32_t x0, std::int32_t y0, std::int3
 }
 
 formats::Bytes junction_grid_full(Sim& sim) {
+    // Its readers need every tile, so a cache of some blocks is built whole.
+    ground_flags_complete(sim);
+    sim.ground_blocks.reset();
     if (sim.ground_flags) {
         formats::Bytes grid = std::move(*sim.ground_flags);
         sim.ground_flags.reset();

@@ -68,6 +68,7 @@ TrainStepView TrainStepView::open(Sim& sim, World& world, std::int32_t clock) {
         .fix_bits = sim.fix_bits,
         .industry_slots = sim.industry_slots,
         .step_counters = sim.step_counters,
+        .step_times = sim.step_times,
         .deviation_notes = sim.deviation_notes,
         .seed_word = world.seed_word,
         .crt_rng = world.crt_rng,

@@ -92,6 +92,7 @@ struct TrainStepView {
     std::uint64_t fix_bits;
     std::uint64_t industry_slots;
     StepCounters& step_counters;
+    StepTimes& step_times;
     DeviationNotes& deviation_notes;
     std::uint32_t& seed_word;
     std::uint32_t& crt_rng;

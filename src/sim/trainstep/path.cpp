@@ -346,9 +346,10 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
                    !view.tile_open_to_company(company, goal.x, goal.y)))
         return fails_search(view, train);
 
-    // Counted here, where the search itself begins, so that a run can report
-    // the share of its time the searches take.
+    // Counted and timed from here, where the search itself begins, so that a
+    // run can report the share of its time the searches take.
     record_step(view.step_counters, "train_path_search");
+    const StepTimer timer(view.step_times, "train_path_search");
     if (!view.path_search) view.path_search = std::make_shared<PathSearch>();
     PathSearch& s = *view.path_search;
     s.reset();

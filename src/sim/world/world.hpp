@@ -72,10 +72,14 @@ struct Sim {
     TrainStepScratch scratch;
     std::vector<RosterEntry> roster;
     std::optional<ScenarioState> scenario_state;
-    std::optional<formats::Bytes> ground_flags;   // whole-map cache
+    std::optional<formats::Bytes> ground_flags;  // whole-map cache
+    // When set, ground_flags holds only the blocks marked nonzero here (see
+    // sim/map/ground_blocks.hpp); the others are built on first need.
+    std::optional<formats::Bytes> ground_blocks;
     std::optional<JunctionGrid> junction_window;  // around a building being placed
     SharedTables tables;
     StepCounters step_counters;
+    StepTimes step_times;
     DeviationNotes deviation_notes;
     std::uint64_t industry_slots = 0;
     std::uint64_t fix_bits = 0;

@@ -25,6 +25,25 @@ TEST(StepCounters, CountsPerStepAndOrdersByBytes) {
     EXPECT_EQ(keys, (std::vector<std::string>{"Zeta", "day_end", "lot_expiry", "lot_expiry_scan"}));
 }
 
+TEST(StepTimes, TimersAddUpUnderTheirStep) {
+    StepTimes t;
+    EXPECT_EQ(t.total("train_path_search"), 0u);
+    { const StepTimer a(t, "train_path_search"); }
+    ASSERT_EQ(t.nanoseconds.count("train_path_search"), 1u);
+    const std::uint64_t first = t.total("train_path_search");
+    {
+        const StepTimer b(t, "train_path_search");
+        const StepTimer c(t, "station_recompute");
+    }
+    EXPECT_GE(t.total("train_path_search"), first);
+    EXPECT_EQ(t.nanoseconds.size(), 2u);
+    // Copies are independent, as the Sim's copies are.
+    StepTimes copy = t;
+    { const StepTimer d(t, "day_end"); }
+    EXPECT_EQ(copy.nanoseconds.size(), 2u);
+    EXPECT_EQ(t.nanoseconds.size(), 3u);
+}
+
 TEST(DeviationNotes, KeepsFirstTextsAndCountsHits) {
     DeviationNotes d;
     EXPECT_EQ(d.find("player_persona_texts"), nullptr);
