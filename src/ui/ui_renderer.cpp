@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "ui/fonts.hpp"
 #include "ui/ui_gl.hpp"
@@ -45,8 +46,10 @@ std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat form
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, r.srgb_ ? GL_SRGB8_ALPHA8 : GL_RGBA8,
                  static_cast<GLsizei>(r.skin_.atlas_width),
-                 static_cast<GLsizei>(r.skin_.atlas_height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 r.skin_.atlas_pixels.empty() ? nullptr : r.skin_.atlas_pixels.data());
+                 static_cast<GLsizei>(r.skin_.atlas_height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const std::vector<std::uint8_t> white(std::size_t{kWhiteBlock} * kWhiteBlock * 4, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE,
+                    white.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -72,6 +75,22 @@ std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat form
     return r;
 }
 
+void UiRenderer::upload_pending(std::uint32_t image) {
+    if (image >= skin_.pending.size() || skin_.pending[image].pixels.empty()) return;
+    const AtlasRegion* region = skin_.region(image);
+    UiImage taken = std::exchange(skin_.pending[image], UiImage{});
+    const std::vector<std::uint8_t> cell = bordered_cell(taken);
+    if (!region || cell.empty()) return;
+    const auto [x, y] = cell_origin(skin_, *region);
+    glBindTexture(GL_TEXTURE_2D, atlas_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(taken.width + 2 * kAtlasBorder),
+                    static_cast<GLsizei>(taken.height + 2 * kAtlasBorder), GL_RGBA,
+                    GL_UNSIGNED_BYTE, cell.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> pixels) {
     const AtlasRegion* region = skin_.region(image);
     if (!region) return;
@@ -82,6 +101,8 @@ void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> 
     if (pixels.size() != static_cast<std::size_t>(w) * 4 * h) return;
     const std::uint32_t x = saturate_u32(region->u0 * aw), y = saturate_u32(region->v0 * ah);
     if (w == 0 || h == 0 || x + w > skin_.atlas_width || y + h > skin_.atlas_height) return;
+    // The border around the new pixels is the one the image came with.
+    upload_pending(image);
     glBindTexture(GL_TEXTURE_2D, atlas_.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
@@ -94,8 +115,12 @@ void UiRenderer::render(const gpu::Target& target, UiTree& tree,
                         const std::optional<ClearColor>& clear) {
     ++frame_;
     tree.layout(target.width, target.height);
-    const PaintContext paint{skin_, srgb_};
+    std::vector<std::uint32_t> drawn;
+    const PaintContext paint{skin_, srgb_, &drawn};
     const std::vector<UiLayer> layers = build_layers(tree, paint);
+    // Images reach the atlas the first time a frame draws them.
+    for (const std::uint32_t image : drawn)
+        upload_pending(image);
 
     text_stats_ = {};
     const auto areas = prepare_text(fonts_, text_cache_, layers, frame_, script, tree.scale,

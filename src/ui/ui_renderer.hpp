@@ -38,6 +38,10 @@ class UiRenderer {
     // an unknown image or a wrong size is ignored.
     void write_image(std::uint32_t image, std::span<const std::uint8_t> pixels);
 
+    // Copies an image still waiting in the skin into the atlas texture and
+    // releases its pixels; nothing for an image already there or not packed.
+    void upload_pending(std::uint32_t image);
+
     // Lays the tree out for the target and draws one frame into it, cleared
     // first to `clear` when given, else over what the target holds.
     void render(const gpu::Target& target, UiTree& tree, const std::optional<ClearColor>& clear);

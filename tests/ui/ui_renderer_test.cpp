@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "gpu/gl.hpp"
@@ -151,6 +152,31 @@ TEST_F(UiRendererTest, WriteImageNeedsTheExactSize) {
     EXPECT_EQ(after[((y + 479) * w + x + 639) * 4], 0x7f);                   // last pixel
     EXPECT_EQ(after[((y - 1) * w + x) * 4], before[((y - 1) * w + x) * 4]);  // border kept
     EXPECT_EQ(after[(y * w + x + 640) * 4], before[(y * w + x + 640) * 4]);
+}
+
+// The atlas texture receives an image the first time a frame draws it, as
+// the skin's picture of the atlas has it, and the skin lets its pixels go;
+// an image no frame has drawn keeps waiting.
+TEST_F(UiRendererTest, ImagesReachTheAtlasWhenFirstDrawn) {
+    const Skin skin = test_skin(false);
+    const std::vector<std::uint8_t> expected = atlas_rgba(skin);
+    UiRenderer r = renderer(test_skin(false), kelbo::gpu::TextureFormat::Rgba8Unorm);
+    for (std::uint32_t id = 0; id < 4; ++id)
+        EXPECT_FALSE(r.skin().pending[id].pixels.empty()) << id;
+    UiTree tree(100);
+    tree.add_root(Image{ImageFit{ImageFitKind::Stretch, 0}, 3}, Placement{0, 0, 16, 16});
+    (void)draw(r, tree, 32, 32);
+    EXPECT_TRUE(r.skin().pending[3].pixels.empty());
+    EXPECT_FALSE(r.skin().pending[0].pixels.empty());
+    const std::vector<std::uint8_t> atlas = atlas_pixels(r);
+    const auto [x, y] = cell_origin(r.skin(), *r.skin().region(3));
+    for (std::uint32_t j = 0; j < 16 + 2 * kAtlasBorder; ++j)
+        for (std::uint32_t i = 0; i < 16 + 2 * kAtlasBorder; ++i) {
+            const std::size_t at = ((std::size_t{y} + j) * 4096 + x + i) * 4;
+            ASSERT_EQ(std::memcmp(&atlas[at], &expected[at], 4), 0) << i << ", " << j;
+        }
+    for (std::size_t k = 0; k < std::size_t{kWhiteBlock} * 4; ++k)
+        EXPECT_EQ(atlas[k], 0xff);  // the white block's first row
 }
 
 TEST_F(UiRendererTest, VertexBufferGrowsByPowersOfTwoAndNeverShrinks) {
