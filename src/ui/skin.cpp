@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace kelbo::ui {
 namespace {
@@ -51,10 +52,18 @@ Theme game_folder_theme() {
 }
 
 Skin Skin::build(UiImageList images, const Theme& theme) {
-    // Shelf packing; the 8 x 8 block at the origin is kept for the white block.
+    // Shelf packing, tallest images first so that a shelf wastes little
+    // room under its shorter images (in list order the pictures of a game
+    // folder fill half the rows of an atlas twice their size); the 8 x 8
+    // block at the origin is kept for the white block.
+    std::vector<std::size_t> order(images.images.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return images.images[a].height > images.images[b].height;
+    });
     std::uint32_t cursor_x = kWhiteBlock, shelf_y = 0, shelf_h = kWhiteBlock;
     std::vector<std::optional<Cell>> cells(images.images.size());
-    for (std::size_t id = 0; id < images.images.size(); ++id) {
+    for (const std::size_t id : order) {
         const UiImage& image = images.images[id];
         // An empty or short image keeps its id but takes no room and gets no
         // region, so nothing reads past its pixels.
