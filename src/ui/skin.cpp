@@ -61,53 +61,31 @@ Skin Skin::build(UiImageList images, const Theme& theme) {
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return images.images[a].height > images.images[b].height;
     });
-    std::uint32_t cursor_x = kWhiteBlock, shelf_y = 0, shelf_h = kWhiteBlock;
+    Shelves shelves;
     std::vector<std::optional<Cell>> cells(images.images.size());
     for (const std::size_t id : order) {
         const UiImage& image = images.images[id];
         // An empty or short image keeps its id but takes no room and gets no
         // region, so nothing reads past its pixels.
         if (!packable(image)) continue;
-        const std::uint64_t cell_w = std::uint64_t{image.width} + 2 * kAtlasBorder;
-        const std::uint64_t cell_h = std::uint64_t{image.height} + 2 * kAtlasBorder;
-        if (cell_w > kAtlasWidth) continue;
-        if (cursor_x + cell_w > kAtlasWidth) {
-            shelf_y += shelf_h;
-            shelf_h = 0;
-            cursor_x = 0;
-        }
-        if (shelf_y + cell_h > kMaxAtlasHeight) continue;
-        cells[id] = Cell{cursor_x, shelf_y};
-        shelf_h = std::max(shelf_h, static_cast<std::uint32_t>(cell_h));
-        cursor_x += static_cast<std::uint32_t>(cell_w);
+        if (auto at = place_on_shelf(shelves, image.width, image.height))
+            cells[id] = Cell{at->first, at->second};
     }
 
     Skin skin;
     skin.theme = theme;
-    skin.atlas_height = std::min(std::bit_ceil(shelf_y + shelf_h), kMaxAtlasHeight);
+    skin.atlas_height = shelves_height(shelves);
     skin.white_uv = {4.0f / kAtlasWidth, 4.0f / static_cast<float>(skin.atlas_height)};
 
-    const float aw = kAtlasWidth, ah = static_cast<float>(skin.atlas_height);
     skin.regions.resize(images.images.size());
     skin.pending.resize(images.images.size());
     for (std::size_t id = 0; id < images.images.size(); ++id) {
         UiImage& image = images.images[id];
         if (!cells[id]) continue;
-        const Cell cell = *cells[id];
         // A scale of 0 would make the logical size infinite; it counts as 1.
         const float scale = static_cast<float>(std::max<std::uint32_t>(image.scale, 1));
-        const float x = static_cast<float>(cell.x + kAtlasBorder);
-        const float y = static_cast<float>(cell.y + kAtlasBorder);
-        skin.regions[id] = AtlasRegion{
-            x / aw,
-            y / ah,
-            (x + static_cast<float>(image.width)) / aw,
-            (y + static_cast<float>(image.height)) / ah,
-            static_cast<float>(image.width) / scale,
-            static_cast<float>(image.height) / scale,
-            scale,
-            true,
-        };
+        skin.regions[id] = region_at(cells[id]->x, cells[id]->y, image.width, image.height,
+                                     skin.atlas_height, scale);
         skin.pending[id] = std::move(image);
     }
     return skin;
@@ -115,6 +93,45 @@ Skin Skin::build(UiImageList images, const Theme& theme) {
 
 Skin Skin::fallback() {
     return build(UiImageList{}, default_theme());
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> place_on_shelf(Shelves& shelves,
+                                                                      std::uint32_t width,
+                                                                      std::uint32_t height) {
+    const std::uint64_t cell_w = std::uint64_t{width} + 2 * kAtlasBorder;
+    const std::uint64_t cell_h = std::uint64_t{height} + 2 * kAtlasBorder;
+    if (cell_w > Skin::kAtlasWidth) return std::nullopt;
+    if (shelves.cursor_x + cell_w > Skin::kAtlasWidth) {
+        shelves.shelf_y += shelves.shelf_h;
+        shelves.shelf_h = 0;
+        shelves.cursor_x = 0;
+    }
+    if (shelves.shelf_y + cell_h > Skin::kMaxAtlasHeight) return std::nullopt;
+    const std::pair<std::uint32_t, std::uint32_t> at{shelves.cursor_x, shelves.shelf_y};
+    shelves.shelf_h = std::max(shelves.shelf_h, static_cast<std::uint32_t>(cell_h));
+    shelves.cursor_x += static_cast<std::uint32_t>(cell_w);
+    return at;
+}
+
+std::uint32_t shelves_height(const Shelves& shelves) {
+    return std::min(std::bit_ceil(shelves.shelf_y + shelves.shelf_h), Skin::kMaxAtlasHeight);
+}
+
+AtlasRegion region_at(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t atlas_height, float scale) {
+    const float aw = Skin::kAtlasWidth, ah = static_cast<float>(atlas_height);
+    const float left = static_cast<float>(x + kAtlasBorder);
+    const float top = static_cast<float>(y + kAtlasBorder);
+    return AtlasRegion{
+        left / aw,
+        top / ah,
+        (left + static_cast<float>(width)) / aw,
+        (top + static_cast<float>(height)) / ah,
+        static_cast<float>(width) / scale,
+        static_cast<float>(height) / scale,
+        scale,
+        true,
+    };
 }
 
 const AtlasRegion* Skin::region(std::uint32_t image) const {

@@ -154,27 +154,32 @@ TEST_F(UiRendererTest, WriteImageNeedsTheExactSize) {
     EXPECT_EQ(after[(y * w + x + 640) * 4], before[(y * w + x + 640) * 4]);
 }
 
-// The atlas texture receives an image the first time a frame draws it, as
-// the skin's picture of the atlas has it, and the skin lets its pixels go;
-// an image no frame has drawn keeps waiting.
+// An image takes its place in the atlas texture the first time a frame
+// draws it, with its edges repeated around it, and the skin lets its pixels
+// go; an image no frame has drawn takes no room and keeps waiting.
 TEST_F(UiRendererTest, ImagesReachTheAtlasWhenFirstDrawn) {
-    const Skin skin = test_skin(false);
-    const std::vector<std::uint8_t> expected = atlas_rgba(skin);
+    const std::vector<std::uint8_t> cell = bordered_cell(test_skin(false).pending[3]);
     UiRenderer r = renderer(test_skin(false), kelbo::gpu::TextureFormat::Rgba8Unorm);
+    EXPECT_EQ(r.skin().atlas_height, 8u);  // the white block alone
     for (std::uint32_t id = 0; id < 4; ++id)
         EXPECT_FALSE(r.skin().pending[id].pixels.empty()) << id;
     UiTree tree(100);
     tree.add_root(Image{ImageFit{ImageFitKind::Stretch, 0}, 3}, Placement{0, 0, 16, 16});
-    (void)draw(r, tree, 32, 32);
+    const RgbaImage image = draw(r, tree, 32, 32);
+    EXPECT_EQ(pixel(image, 0, 0), 0xff1010c0u);  // the picture's edge colour
+    EXPECT_EQ(pixel(image, 8, 8), 0xff30c0f0u);
     EXPECT_TRUE(r.skin().pending[3].pixels.empty());
     EXPECT_FALSE(r.skin().pending[0].pixels.empty());
+    EXPECT_EQ(r.skin().atlas_height, 32u);  // one shelf of 20 rows
     const std::vector<std::uint8_t> atlas = atlas_pixels(r);
     const auto [x, y] = cell_origin(r.skin(), *r.skin().region(3));
+    EXPECT_EQ(x, kWhiteBlock);
+    EXPECT_EQ(y, 0u);
+    const std::size_t row = (16 + 2 * kAtlasBorder) * 4;
     for (std::uint32_t j = 0; j < 16 + 2 * kAtlasBorder; ++j)
-        for (std::uint32_t i = 0; i < 16 + 2 * kAtlasBorder; ++i) {
-            const std::size_t at = ((std::size_t{y} + j) * 4096 + x + i) * 4;
-            ASSERT_EQ(std::memcmp(&atlas[at], &expected[at], 4), 0) << i << ", " << j;
-        }
+        ASSERT_EQ(std::memcmp(&atlas[((std::size_t{y} + j) * 4096 + x) * 4], &cell[j * row], row),
+                  0)
+            << j;
     for (std::size_t k = 0; k < std::size_t{kWhiteBlock} * 4; ++k)
         EXPECT_EQ(atlas[k], 0xff);  // the white block's first row
 }
