@@ -365,13 +365,13 @@ void MapRenderer::make_surfaces() {
     frame_ = surface_framebuffer(colour_.get(), depth_.get(), "map");
     ground_colour_ = colour("ground view");
     ground_ = surface_framebuffer(ground_colour_.get(), depth_.get(), "ground view");
-    kept_colour_ = colour("still sprites");
-    kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
-    shadow_colour_ =
-        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "shadows");
-    shadow_ = surface_framebuffer(shadow_colour_.get(), depth_.get(), "shadows");
-    // The layers a moved view is copied into are made by the first move: a
-    // still view, and every screenshot, never needs them.
+    // The static sprites' and the shadows' layers are made by the first frame
+    // with sprites, the layers a moved view is copied into by the first move:
+    // a view of bare ground, or a still one, never needs them.
+    kept_colour_ = {};
+    kept_ = {};
+    shadow_colour_ = {};
+    shadow_ = {};
     spare_depth_ = {};
     spare_colour_ = {};
     spare_ = {};
@@ -634,6 +634,16 @@ bool same_view(Uniforms a, Uniforms b) {
 }
 
 }  // namespace
+
+void MapRenderer::make_sprite_surfaces() {
+    if (kept_) return;
+    kept_colour_ = surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_,
+                                   "still sprites");
+    kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
+    shadow_colour_ =
+        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "shadows");
+    shadow_ = surface_framebuffer(shadow_colour_.get(), depth_.get(), "shadows");
+}
 
 void MapRenderer::make_spare_surfaces() {
     if (spare_) return;
@@ -925,6 +935,7 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
 
     RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
     if (cache) {
+        make_sprite_surfaces();
         choose_sprites(*cache, uniforms, rotation);
         prepare_live(*cache, rotation);
         stats_.statics_drawn = static_cast<std::uint32_t>(shown_statics_.indices.size());
