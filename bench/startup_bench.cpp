@@ -1,7 +1,9 @@
 // Start-up to the first picture without a window, stage by stage (GPU
 // set-up, the App, the first frame, the PNG), and whole: the program run
 // from its argument list to the written PNG of the game-folder screen and
-// of the main menu.
+// of the main menu, in a small test folder and, beside it, in the whole
+// synthetic installation (its menu and its game in progress). The whole
+// runs are timed by the wall clock.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "game/window/render_state.hpp"
 #include "game/window/screenshot.hpp"
 #include "gpu/offscreen.hpp"
+#include "support/install/synthetic_install.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -101,10 +104,19 @@ void BM_StartupPng(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupPng)->Unit(benchmark::kMillisecond);
 
-// The whole run: arguments to "wrote <path>".
-void run_to_png(benchmark::State& state, const std::vector<std::string>& extra) {
+// The whole run: arguments to "wrote <path>", in the small test folder or in
+// the whole synthetic installation (every picture, sprite, sheet and sound,
+// and a game in progress with running trains).
+enum class Folder { Small, Synthetic };
+
+void run_to_png(benchmark::State& state, const std::vector<std::string>& extra,
+                Folder folder = Folder::Small) {
     support::TempDir dir("startup-bench-run");
-    test::write_install(dir.path() / "kb3");
+    if (folder == Folder::Small) {
+        test::write_install(dir.path() / "kb3");
+    } else if (auto written = support::write_synthetic_install(dir.path() / "kb3"); !written) {
+        return state.SkipWithError(written.error().c_str());
+    }
     const std::map<std::string, std::string> vars{
         {"KELBO_CONFIG", (dir.path() / "config.toml").string()}};
     std::vector<std::string> words{"kelbo", "--screenshot", (dir.path() / "shot.png").string(),
@@ -126,10 +138,25 @@ void run_to_png(benchmark::State& state, const std::vector<std::string>& extra) 
 void BM_StartupProcessSetupToPng(benchmark::State& state) {
     run_to_png(state, {"--screen", "setup"});
 }
-BENCHMARK(BM_StartupProcessSetupToPng)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupProcessSetupToPng)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 void BM_StartupProcessMenuToPng(benchmark::State& state) {
     run_to_png(state, {"--screen", "menu"});
 }
-BENCHMARK(BM_StartupProcessMenuToPng)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupProcessMenuToPng)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+void BM_StartupProcessSyntheticMenuToPng(benchmark::State& state) {
+    run_to_png(state, {"--screen", "menu"}, Folder::Synthetic);
+}
+BENCHMARK(BM_StartupProcessSyntheticMenuToPng)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+// The example save on its 256 x 256 map.
+void BM_StartupProcessSyntheticGameToPng(benchmark::State& state) {
+    run_to_png(state, {"--screen", "game"}, Folder::Synthetic);
+}
+BENCHMARK(BM_StartupProcessSyntheticGameToPng)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace kelbo::formats {
 
 namespace {
 
-constexpr std::uint32_t SPEED_FACTORS_VA = 0x536508;
 constexpr std::uint32_t ENGINE_CLASS_FACTORS_VA = 0x55C52C;
 constexpr std::uint32_t PURCHASE_FACTORS_A_VA = 0x552AE8;
 constexpr std::uint32_t PURCHASE_FACTORS_B_VA = 0x552AF4;

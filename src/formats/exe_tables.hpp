@@ -39,11 +39,14 @@ struct CellRow {
     std::array<bool, 4> flags{};  // bytes 2..5, each non-zero
     // Byte 2 as stored: the rules editor offers an effect only when it is 1.
     std::uint8_t selectable = 0;
-    bool flag11 = false;          // byte 11 non-zero
-    std::uint16_t word12 = 0;     // bytes 12..13
-    std::uint16_t word14 = 0;     // bytes 14..15
+    bool flag11 = false;       // byte 11 non-zero
+    std::uint16_t word12 = 0;  // bytes 12..13
+    std::uint16_t word14 = 0;  // bytes 14..15
     friend bool operator==(const CellRow&, const CellRow&) = default;
 };
+
+// Where the game speeds' time factors (11 floats, by speed 0..10) lie.
+inline constexpr std::uint32_t SPEED_FACTORS_VA = 0x536508;
 
 struct ExeTables {
     std::array<float, 11> speed_factors{};  // by game speed 0..10

@@ -61,8 +61,9 @@ std::expected<gpu::Program, gpu::Error> terrain_with_units(std::string_view vert
     return program;
 }
 
-// A new array texture of the sheet's layers (at least one), every layer and
-// level first set to zeros, then each level of the right length written.
+// A new array texture of the sheet's layers (at least one): each level
+// written once, whole, with zeros for a layer whose level has not the
+// right length.
 gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* label) {
     gpu::Texture texture = gpu::make_texture(GL_TEXTURE_2D_ARRAY, label);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture.get());
@@ -70,15 +71,19 @@ gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* 
     const auto count = static_cast<GLsizei>(std::max<std::size_t>(layers.size(), 1));
     for (std::size_t m = 0; m < MIP_LEVELS; ++m) {
         const auto side = static_cast<GLsizei>(std::max<std::uint64_t>(TERRAIN_LAYER_SIZE >> m, 1));
-        const std::vector<std::uint8_t> zeros(std::size_t(side) * side * 4 * count, 0);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(m), GL_RGBA8, side, side, count, 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+        const std::size_t layer_bytes = std::size_t(side) * side * 4;
+        std::vector<std::uint8_t> pixels;
+        pixels.reserve(layer_bytes * static_cast<std::size_t>(count));
         for (std::size_t l = 0; l < layers.size(); ++l) {
             const Bytes& level = layers[l].levels[m];
-            if (level.size() != std::size_t(side) * side * 4) continue;
-            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(m), 0, 0, static_cast<GLint>(l),
-                            side, side, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            if (level.size() == layer_bytes)
+                pixels.insert(pixels.end(), level.begin(), level.end());
+            else
+                pixels.resize(pixels.size() + layer_bytes, 0);
         }
+        pixels.resize(layer_bytes * static_cast<std::size_t>(count), 0);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(m), GL_RGBA8, side, side, count, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, MIP_LEVELS - 1);
@@ -368,21 +373,20 @@ void MapRenderer::make_surfaces() {
     frame_ = surface_framebuffer(colour_.get(), depth_.get(), "map");
     ground_colour_ = colour("ground view");
     ground_ = surface_framebuffer(ground_colour_.get(), depth_.get(), "ground view");
-    kept_colour_ = colour("still sprites");
-    kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
-    spare_depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_,
-                                   height_, "moved depth");
-    spare_colour_ = colour("moved ground view");
-    spare_ = surface_framebuffer(spare_colour_.get(), spare_depth_.get(), "moved ground view");
-    kept_spare_colour_ = colour("moved still sprites");
-    kept_spare_ =
-        surface_framebuffer(kept_spare_colour_.get(), depth_.get(), "moved still sprites");
-    shadow_colour_ =
-        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "shadows");
-    shadow_ = surface_framebuffer(shadow_colour_.get(), depth_.get(), "shadows");
-    shadow_spare_colour_ =
-        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "moved shadows");
-    shadow_spare_ = surface_framebuffer(shadow_spare_colour_.get(), depth_.get(), "moved shadows");
+    // The static sprites' and the shadows' layers are made by the first frame
+    // with sprites, the layers a moved view is copied into by the first move:
+    // a view of bare ground, or a still one, never needs them.
+    kept_colour_ = {};
+    kept_ = {};
+    shadow_colour_ = {};
+    shadow_ = {};
+    spare_depth_ = {};
+    spare_colour_ = {};
+    spare_ = {};
+    kept_spare_colour_ = {};
+    kept_spare_ = {};
+    shadow_spare_colour_ = {};
+    shadow_spare_ = {};
     shadows_kept_ = false;
     ground_drawn_.reset();
     statics_kept_ = false;
@@ -639,8 +643,35 @@ bool same_view(Uniforms a, Uniforms b) {
 
 }  // namespace
 
+void MapRenderer::make_sprite_surfaces() {
+    if (kept_) return;
+    kept_colour_ = surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_,
+                                   "still sprites");
+    kept_ = surface_framebuffer(kept_colour_.get(), depth_.get(), "still sprites");
+    shadow_colour_ =
+        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "shadows");
+    shadow_ = surface_framebuffer(shadow_colour_.get(), depth_.get(), "shadows");
+}
+
+void MapRenderer::make_spare_surfaces() {
+    if (spare_) return;
+    spare_depth_ = surface_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width_,
+                                   height_, "moved depth");
+    spare_colour_ = surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_,
+                                    "moved ground view");
+    spare_ = surface_framebuffer(spare_colour_.get(), spare_depth_.get(), "moved ground view");
+    kept_spare_colour_ = surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_,
+                                         height_, "moved still sprites");
+    kept_spare_ =
+        surface_framebuffer(kept_spare_colour_.get(), depth_.get(), "moved still sprites");
+    shadow_spare_colour_ =
+        surface_texture(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width_, height_, "moved shadows");
+    shadow_spare_ = surface_framebuffer(shadow_spare_colour_.get(), depth_.get(), "moved shadows");
+}
+
 void MapRenderer::attach_depth() {
     for (const gpu::Framebuffer* fb : {&frame_, &kept_, &kept_spare_, &shadow_, &shadow_spare_}) {
+        if (!*fb) continue;
         glBindFramebuffer(GL_FRAMEBUFFER, fb->get());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_.get(), 0);
     }
@@ -653,6 +684,7 @@ void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
     const PixelBox stay{from(shift.dx), from(shift.dy),
                         width_ - static_cast<std::uint32_t>(std::abs(shift.dx)),
                         height_ - static_cast<std::uint32_t>(std::abs(shift.dy))};
+    make_spare_surfaces();
     copy_colour(ground_colour_.get(), ground_.get(), spare_colour_.get(), spare_.get(), stay,
                 shift.dx, shift.dy);
     const auto x = static_cast<GLint>(stay.x), y = static_cast<GLint>(stay.y);
@@ -922,6 +954,7 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
 
     RotationCache* cache = stats_.sprites ? &rotation_cache(rotation) : nullptr;
     if (cache) {
+        make_sprite_surfaces();
         choose_sprites(*cache, uniforms, rotation);
         prepare_live(*cache, rotation);
         stats_.statics_drawn = static_cast<std::uint32_t>(shown_statics_.indices.size());

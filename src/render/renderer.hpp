@@ -180,6 +180,8 @@ class MapRenderer {
     // Moves the ground layer (colour and depth) and, when `statics` is set,
     // the static sprites' layer by the shift.
     void shift_layers(const PixelShift& shift, bool statics);
+    void make_sprite_surfaces();
+    void make_spare_surfaces();
     void attach_depth();
     GLuint terrain_program(std::uint32_t parts);
     RotationCache& rotation_cache(std::uint8_t rotation);

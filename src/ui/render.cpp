@@ -87,7 +87,7 @@ void draw_box(UiLayer& layer, const PaintContext& paint, const UiRect& rect, std
 
 void draw_nine_slice(UiLayer& layer, const PaintContext& paint, const UiRect& rect,
                      const FrameSpec& frame, float s, const std::array<float, 4>& tint) {
-    const AtlasRegion* region = paint.skin.region(frame.image);
+    const AtlasRegion* region = paint.region(frame.image);
     if (!region) return;
     const float g = s * paint.skin.frame_scale;
     const float l = frame.left * g, r = frame.right * g, t = frame.top * g, b = frame.bottom * g;

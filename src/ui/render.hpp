@@ -53,6 +53,14 @@ struct UiLayer {
 struct PaintContext {
     const Skin& skin;
     bool srgb = false;
+    // When given, every image id whose region is looked up, so that the
+    // renderer can bring images into its atlas before the frame draws them.
+    std::vector<std::uint32_t>* drawn_images = nullptr;
+
+    const AtlasRegion* region(std::uint32_t image) const {
+        if (drawn_images) drawn_images->push_back(image);
+        return skin.region(image);
+    }
 };
 
 // How a node is drawn this frame.

@@ -76,9 +76,13 @@ struct Skin {
     static constexpr std::uint32_t kAtlasWidth = 4096;
     static constexpr std::uint32_t kMaxAtlasHeight = 8192;
 
-    std::vector<std::uint8_t> atlas_pixels;  // RGBA, atlas_width x atlas_height
-    std::vector<AtlasRegion> regions;        // one per image id
-    std::optional<FrameSpec> panel_frame;    // set by the artwork loader
+    // One per image id: the pixels of a packed image until the renderer
+    // places it in its atlas texture, the first time a frame draws the image
+    // (so the texture holds only what was drawn); empty once there and for
+    // images that are not packed. No picture of the whole atlas is kept.
+    std::vector<UiImage> pending;
+    std::vector<AtlasRegion> regions;      // one per image id
+    std::optional<FrameSpec> panel_frame;  // set by the artwork loader
     Theme theme;
     std::uint32_t atlas_width = kAtlasWidth;
     std::uint32_t atlas_height = 8;                                // power of two, 8 to 8192
@@ -86,7 +90,7 @@ struct Skin {
     std::optional<std::pair<FrameSpec, FrameSpec>> button_frames;  // up, down
     float frame_scale = 1.0f;
 
-    // Packs the images (their pixels are released) into a new skin.
+    // Packs the images into a new skin; their pixels wait in `pending`.
     static Skin build(UiImageList images, const Theme& theme);
     // A skin without artwork, for the time before a game folder is known.
     static Skin fallback();
@@ -95,5 +99,42 @@ struct Skin {
     // the image is not in the atlas.
     const AtlasRegion* region(std::uint32_t image) const;
 };
+
+// Edge pixels repeated around each image in the atlas, and the white block
+// for solid fills at the atlas's origin.
+inline constexpr std::uint32_t kAtlasBorder = 2;
+inline constexpr std::uint32_t kWhiteBlock = 8;
+
+// Shelf packing on a page kAtlasWidth wide: the next cell goes right of
+// the last one, or starts a shelf under the tallest cell of the current one.
+// The 8 x 8 block at the origin is kept for the white block.
+struct Shelves {
+    std::uint32_t cursor_x = kWhiteBlock;
+    std::uint32_t shelf_y = 0;
+    std::uint32_t shelf_h = kWhiteBlock;
+};
+// The corner of the cell of an image of this size (its border included),
+// or none when it fits on no shelf of a page kMaxAtlasHeight tall.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> place_on_shelf(Shelves& shelves,
+                                                                      std::uint32_t width,
+                                                                      std::uint32_t height);
+// The page height the shelves need: a power of two, 8 to kMaxAtlasHeight.
+std::uint32_t shelves_height(const Shelves& shelves);
+// The region of an image of this size whose cell corner is (x, y).
+AtlasRegion region_at(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t atlas_height, float scale);
+
+// The atlas cell of an image: the image with its edge pixels repeated twice
+// outward, (width + 4) x (height + 4) RGBA. Empty for an image that could
+// not be packed.
+std::vector<std::uint8_t> bordered_cell(const UiImage& image);
+
+// The top-left corner of a packed image's cell, in atlas pixels.
+std::pair<std::uint32_t, std::uint32_t> cell_origin(const Skin& skin, const AtlasRegion& region);
+
+// The whole atlas as the texture holds it once every pending image is in
+// it: the white block, every cell, zeros elsewhere (atlas_width x
+// atlas_height RGBA).
+std::vector<std::uint8_t> atlas_rgba(const Skin& skin);
 
 }  // namespace kelbo::ui

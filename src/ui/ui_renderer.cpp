@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "ui/fonts.hpp"
 #include "ui/ui_gl.hpp"
@@ -39,14 +40,26 @@ std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat form
     UiRenderer r(std::move(*fonts), std::move(*text));
     r.srgb_ = format == gpu::TextureFormat::Rgba8Srgb;
     r.skin_ = std::move(skin);
+    // The pixel size of every packed image, before the regions move to the
+    // texture's own places.
+    const auto packed_height = static_cast<float>(r.skin_.atlas_height);
+    r.sizes_.resize(r.skin_.regions.size());
+    r.cells_.resize(r.skin_.regions.size());
+    for (std::size_t id = 0; id < r.skin_.regions.size(); ++id) {
+        const AtlasRegion& region = r.skin_.regions[id];
+        if (!region.present) continue;
+        r.sizes_[id] = {
+            saturate_u32((region.u1 - region.u0) * static_cast<float>(Skin::kAtlasWidth)),
+            saturate_u32((region.v1 - region.v0) * packed_height)};
+    }
+    r.skin_.atlas_height = 0;
 
     r.atlas_ = gpu::make_texture(GL_TEXTURE_2D, "ui atlas");
+    r.grow_atlas(kWhiteBlock);
     glBindTexture(GL_TEXTURE_2D, r.atlas_.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, r.srgb_ ? GL_SRGB8_ALPHA8 : GL_RGBA8,
-                 static_cast<GLsizei>(r.skin_.atlas_width),
-                 static_cast<GLsizei>(r.skin_.atlas_height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 r.skin_.atlas_pixels.empty() ? nullptr : r.skin_.atlas_pixels.data());
+    const std::vector<std::uint8_t> white(std::size_t{kWhiteBlock} * kWhiteBlock * 4, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE,
+                    white.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -72,19 +85,67 @@ std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat form
     return r;
 }
 
-void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> pixels) {
-    const AtlasRegion* region = skin_.region(image);
-    if (!region) return;
-    const auto aw = static_cast<float>(skin_.atlas_width);
-    const auto ah = static_cast<float>(skin_.atlas_height);
-    const std::uint32_t w = saturate_u32((region->u1 - region->u0) * aw);
-    const std::uint32_t h = saturate_u32((region->v1 - region->v0) * ah);
-    if (pixels.size() != static_cast<std::size_t>(w) * 4 * h) return;
-    const std::uint32_t x = saturate_u32(region->u0 * aw), y = saturate_u32(region->v0 * ah);
-    if (w == 0 || h == 0 || x + w > skin_.atlas_width || y + h > skin_.atlas_height) return;
+void UiRenderer::grow_atlas(std::uint32_t height) {
+    const std::uint32_t old_height = skin_.atlas_height;
+    if (height <= old_height) return;
+    const auto width = static_cast<GLsizei>(Skin::kAtlasWidth);
+    std::vector<std::uint8_t> kept(std::size_t{Skin::kAtlasWidth} * old_height * 4);
+    glBindTexture(GL_TEXTURE_2D, atlas_.get());
+    if (!kept.empty()) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, kept.data());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb_ ? GL_SRGB8_ALPHA8 : GL_RGBA8, width,
+                 static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (!kept.empty())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, static_cast<GLsizei>(old_height), GL_RGBA,
+                        GL_UNSIGNED_BYTE, kept.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    skin_.atlas_height = height;
+    skin_.white_uv = {4.0f / Skin::kAtlasWidth, 4.0f / static_cast<float>(height)};
+    for (std::size_t id = 0; id < cells_.size(); ++id)
+        if (cells_[id])
+            skin_.regions[id] = region_at(cells_[id]->first, cells_[id]->second, sizes_[id].first,
+                                          sizes_[id].second, height, skin_.regions[id].scale);
+}
+
+bool UiRenderer::bring_into_atlas(std::uint32_t image) {
+    if (image >= cells_.size() || cells_[image] || !skin_.regions[image].present) return false;
+    const UiImage taken = std::exchange(skin_.pending[image], UiImage{});
+    const auto [w, h] = sizes_[image];
+    const auto at = place_on_shelf(shelves_, w, h);
+    if (!at) {
+        skin_.regions[image] = AtlasRegion{};  // no room left: drawn as missing
+        return true;
+    }
+    cells_[image] = *at;
+    grow_atlas(shelves_height(shelves_));
+    skin_.regions[image] =
+        region_at(at->first, at->second, w, h, skin_.atlas_height, skin_.regions[image].scale);
+    const std::vector<std::uint8_t> cell = bordered_cell(taken);
+    if (cell.empty()) return true;
     glBindTexture(GL_TEXTURE_2D, atlas_.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(at->first), static_cast<GLint>(at->second),
+                    static_cast<GLsizei>(w + 2 * kAtlasBorder),
+                    static_cast<GLsizei>(h + 2 * kAtlasBorder), GL_RGBA, GL_UNSIGNED_BYTE,
+                    cell.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> pixels) {
+    if (!skin_.region(image)) return;
+    const auto [w, h] = sizes_[image];
+    if (w == 0 || h == 0 || pixels.size() != static_cast<std::size_t>(w) * 4 * h) return;
+    // The image takes its place, with the border it came with, first.
+    bring_into_atlas(image);
+    if (!cells_[image]) return;
+    glBindTexture(GL_TEXTURE_2D, atlas_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(cells_[image]->first + kAtlasBorder),
+                    static_cast<GLint>(cells_[image]->second + kAtlasBorder),
                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE,
                     pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -94,8 +155,14 @@ void UiRenderer::render(const gpu::Target& target, UiTree& tree,
                         const std::optional<ClearColor>& clear) {
     ++frame_;
     tree.layout(target.width, target.height);
-    const PaintContext paint{skin_, srgb_};
-    const std::vector<UiLayer> layers = build_layers(tree, paint);
+    std::vector<std::uint32_t> drawn;
+    std::vector<UiLayer> layers = build_layers(tree, PaintContext{skin_, srgb_, &drawn});
+    // Images take their place in the atlas the first time a frame draws
+    // them; the frame is then laid out again with their places.
+    bool placed = false;
+    for (const std::uint32_t image : drawn)
+        placed = bring_into_atlas(image) || placed;
+    if (placed) layers = build_layers(tree, PaintContext{skin_, srgb_});
 
     text_stats_ = {};
     const auto areas = prepare_text(fonts_, text_cache_, layers, frame_, script, tree.scale,

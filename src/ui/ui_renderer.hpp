@@ -46,6 +46,8 @@ class UiRenderer {
     FontScript script = FontScript::Latin;
 
     bool srgb() const { return srgb_; }
+    // The skin as frames paint with it: the regions of the images already in
+    // the atlas texture are their places there, atlas_height its height.
     const Skin& skin() const { return skin_; }
     std::uint64_t frame_counter() const { return frame_; }
     std::size_t vertex_capacity() const { return vertex_capacity_; }
@@ -58,9 +60,20 @@ class UiRenderer {
     UiRenderer(FontSystem fonts, TextPass text)
         : fonts_(std::move(fonts)), text_(std::move(text)) {}
 
+    // Places an image the skin packed in the atlas texture, growing it when
+    // the image's shelf needs more rows, and copies its pixels there; true
+    // when its region changed (placed, or left out for want of room).
+    bool bring_into_atlas(std::uint32_t image);
+    // Makes the texture this many rows tall, keeping the rows it has.
+    void grow_atlas(std::uint32_t height);
+
     FontSystem fonts_;
     TextPass text_;
     Skin skin_;
+    // Per image: its pixel size, and the corner of its cell once placed.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes_;
+    std::vector<std::optional<std::pair<std::uint32_t, std::uint32_t>>> cells_;
+    Shelves shelves_;
     gpu::Texture atlas_;
     gpu::Program program_;
     gpu::Buffer globals_;

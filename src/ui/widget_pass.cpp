@@ -113,7 +113,7 @@ void draw_panel(const Pen& p, const PanelFill& fill) {
 }
 
 void draw_image(const Pen& p, const Image& image) {
-    const AtlasRegion* region = p.paint.skin.region(image.image);
+    const AtlasRegion* region = p.paint.region(image.image);
     if (!region) return;
     const float x = p.r.x, y = p.r.y, w = p.r.w, h = p.r.h;
     const float iw = region->width, ih = region->height;
@@ -165,7 +165,7 @@ void draw_image(const Pen& p, const Image& image) {
 void draw_art_button(const Pen& p, const ArtButton& button) {
     const std::optional<std::uint32_t> id =
         p.state.pressed || button.selected ? button.image_down : button.image_up;
-    const AtlasRegion* region = id ? p.paint.skin.region(*id) : nullptr;
+    const AtlasRegion* region = id ? p.paint.region(*id) : nullptr;
     if (!region) {
         draw_button(p.layer, p.paint, p.node, p.r, p.state, button.label, button.style, true,
                     button.selected, p.s);

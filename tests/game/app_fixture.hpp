@@ -15,12 +15,10 @@ namespace kelbo::game {
 namespace fs = std::filesystem;
 using test::ExeImageBuilder;
 
-inline constexpr std::uint32_t SPEEDS_VA = 0x536508;
-
 inline ExeImageBuilder exe_with_speeds() {
     ExeImageBuilder b;
     for (std::uint32_t i = 0; i < 11; ++i)
-        b.set_f32(SPEEDS_VA + 4 * i, BUILTIN_SPEED_FACTORS[i]);
+        b.set_f32(formats::SPEED_FACTORS_VA + 4 * i, BUILTIN_SPEED_FACTORS[i]);
     return b;
 }
 

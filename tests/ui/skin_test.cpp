@@ -30,7 +30,8 @@ UiImage traced(std::uint32_t w, std::uint32_t h, std::uint32_t scale = 1) {
 
 std::uint32_t atlas_pixel(const Skin& s, std::uint32_t x, std::uint32_t y) {
     std::uint32_t v;
-    std::memcpy(&v, &s.atlas_pixels[(std::size_t{y} * s.atlas_width + x) * 4], 4);
+    const std::vector<std::uint8_t> atlas = atlas_rgba(s);
+    std::memcpy(&v, &atlas[(std::size_t{y} * s.atlas_width + x) * 4], 4);
     return v;
 }
 
@@ -47,7 +48,7 @@ TEST(Skin, EmptyListHasOnlyTheWhiteBlock) {
     const Skin s = Skin::fallback();
     EXPECT_EQ(s.atlas_width, 4096u);
     EXPECT_EQ(s.atlas_height, 8u);
-    EXPECT_EQ(s.atlas_pixels.size(), 4096u * 8 * 4);
+    EXPECT_EQ(atlas_rgba(s).size(), 4096u * 8 * 4);
     EXPECT_EQ(s.white_uv[0], 0.0009765625f);
     EXPECT_EQ(s.white_uv[1], 0.5f);
     EXPECT_EQ(atlas_pixel(s, 0, 0), 0xffffffffu);

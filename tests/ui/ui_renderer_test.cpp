@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "gpu/gl.hpp"
@@ -151,6 +152,36 @@ TEST_F(UiRendererTest, WriteImageNeedsTheExactSize) {
     EXPECT_EQ(after[((y + 479) * w + x + 639) * 4], 0x7f);                   // last pixel
     EXPECT_EQ(after[((y - 1) * w + x) * 4], before[((y - 1) * w + x) * 4]);  // border kept
     EXPECT_EQ(after[(y * w + x + 640) * 4], before[(y * w + x + 640) * 4]);
+}
+
+// An image takes its place in the atlas texture the first time a frame
+// draws it, with its edges repeated around it, and the skin lets its pixels
+// go; an image no frame has drawn takes no room and keeps waiting.
+TEST_F(UiRendererTest, ImagesReachTheAtlasWhenFirstDrawn) {
+    const std::vector<std::uint8_t> cell = bordered_cell(test_skin(false).pending[3]);
+    UiRenderer r = renderer(test_skin(false), kelbo::gpu::TextureFormat::Rgba8Unorm);
+    EXPECT_EQ(r.skin().atlas_height, 8u);  // the white block alone
+    for (std::uint32_t id = 0; id < 4; ++id)
+        EXPECT_FALSE(r.skin().pending[id].pixels.empty()) << id;
+    UiTree tree(100);
+    tree.add_root(Image{ImageFit{ImageFitKind::Stretch, 0}, 3}, Placement{0, 0, 16, 16});
+    const RgbaImage image = draw(r, tree, 32, 32);
+    EXPECT_EQ(pixel(image, 0, 0), 0xff1010c0u);  // the picture's edge colour
+    EXPECT_EQ(pixel(image, 8, 8), 0xff30c0f0u);
+    EXPECT_TRUE(r.skin().pending[3].pixels.empty());
+    EXPECT_FALSE(r.skin().pending[0].pixels.empty());
+    EXPECT_EQ(r.skin().atlas_height, 32u);  // one shelf of 20 rows
+    const std::vector<std::uint8_t> atlas = atlas_pixels(r);
+    const auto [x, y] = cell_origin(r.skin(), *r.skin().region(3));
+    EXPECT_EQ(x, kWhiteBlock);
+    EXPECT_EQ(y, 0u);
+    const std::size_t row = (16 + 2 * kAtlasBorder) * 4;
+    for (std::uint32_t j = 0; j < 16 + 2 * kAtlasBorder; ++j)
+        ASSERT_EQ(std::memcmp(&atlas[((std::size_t{y} + j) * 4096 + x) * 4], &cell[j * row], row),
+                  0)
+            << j;
+    for (std::size_t k = 0; k < std::size_t{kWhiteBlock} * 4; ++k)
+        EXPECT_EQ(atlas[k], 0xff);  // the white block's first row
 }
 
 TEST_F(UiRendererTest, VertexBufferGrowsByPowersOfTwoAndNeverShrinks) {

@@ -39,7 +39,7 @@ std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path
     LaunchSettings& l = opened.launch;
     l.archives = std::make_shared<const ArchiveSet>(std::move(*archives));
     l.artwork = load_artwork(*l.archives);
-    opened.skin = l.artwork.skin;
+    opened.skin = std::move(l.artwork.skin);
     const auto candidate = ui_scale ? ui_scale : config.ui_scale;
     l.ui_scale_fixed = candidate.has_value();
     l.ui_scale = candidate ? ui::snap_ui_scale(*candidate) : 100;

@@ -66,8 +66,9 @@ inline std::uint8_t dir_to(Tile a, Tile b) {
     return 0;
 }
 
-inline std::shared_ptr<formats::ExeTables> loop_tables() {
-    test::DataImageBuilder data;
+// Writes the loops' car type, engine and train constants into a data area
+// (a bare one for the tables below, or an executable's).
+inline void write_loop_data(test::ClassicDataWriter& data) {
     data.set_u16(formats::car_row_va(CAR_TYPE) + sim::CarTypeRow::length.at, 20);
     // Distance per unit of speed and minute: 1.0.
     data.set_u32(formats::DATA_IMAGE_BASE + sim::TrainConstants::distance_per_speed_minute.at, 0);
@@ -83,6 +84,11 @@ inline std::shared_ptr<formats::ExeTables> loop_tables() {
     data.set_f32(formats::DATA_IMAGE_BASE + sim::TrainConstants::dwell_multiplier_low.at, 1.0f);
     data.set_u32(formats::DATA_IMAGE_BASE + sim::TrainConstants::dwell_multiplier_floor.at + 4,
                  0x3FE00000u);  // 0.5
+}
+
+inline std::shared_ptr<formats::ExeTables> loop_tables() {
+    test::DataImageBuilder data;
+    write_loop_data(data);
     auto t = std::make_shared<formats::ExeTables>();
     t->data_image = data.image();
     return t;

@@ -1,0 +1,238 @@
+#include "support/install/synthetic_install.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <set>
+
+#include "audio/sfx.hpp"
+#include "formats/exe.hpp"
+#include "formats/exe_tables.hpp"
+#include "game/app/app.hpp"
+#include "render/sprite_source.hpp"
+#include "sim/trainstep/trainstep_loops.hpp"
+#include "support/busy_world.hpp"
+#include "support/classic_art_kit.hpp"
+#include "support/exe_image_builder.hpp"
+#include "support/interface_art_kit.hpp"
+#include "support/lng_writer.hpp"
+#include "support/map_image_builder.hpp"
+
+namespace kelbo::support {
+
+namespace {
+
+namespace fs = std::filesystem;
+using formats::Bytes;
+
+// The example game: 2 x 3 loops of the train network (30 trains) on a map
+// of the size a small scenario has, four companies, towns and industries.
+constexpr std::uint32_t SAVE_SIDE = 256;
+constexpr std::int32_t SAVE_LOOP_COLUMNS = 2;
+constexpr std::int32_t SAVE_LOOP_ROWS = 3;
+constexpr std::int32_t SAVE_DAYS_RUN = 20;
+
+// The five-letter code of car row k; rows of the loops' own car type keep
+// a code the map draws as a box car.
+std::string car_code(std::uint32_t k) {
+    if (k == test::loops::CAR_TYPE) return "BOXCR";
+    return fmt::format("C{:04}", k);
+}
+
+Bytes exe_file() {
+    test::ExeImageBuilder exe;
+    test::loops::write_loop_data(exe);
+    for (std::uint32_t i = 0; i < game::BUILTIN_SPEED_FACTORS.size(); ++i)
+        exe.set_f32(formats::SPEED_FACTORS_VA + 4 * i, game::BUILTIN_SPEED_FACTORS[i]);
+    for (std::uint32_t k = 0; k < formats::CAR_ROW_COUNT; ++k) {
+        const std::string code = car_code(k);
+        exe.set_bytes(formats::car_row_va(k) + formats::CAR_CODE,
+                      formats::ByteView(reinterpret_cast<const std::uint8_t*>(code.data()),
+                                        formats::CAR_CODE_LEN));
+    }
+    return exe.file();
+}
+
+// A second of a tone at the sample's own rate, channels and width.
+Bytes sound_file(const audio::SoundSample& row, std::size_t index) {
+    const std::size_t frames = row.rate;
+    const double step = 2.0 * std::numbers::pi * (220.0 + 10.0 * static_cast<double>(index)) /
+                        static_cast<double>(row.rate);
+    Bytes out;
+    out.reserve(frames * row.channels * (row.bits / 8));
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double v = 0.25 * std::sin(step * static_cast<double>(f));
+        for (std::uint8_t c = 0; c < row.channels; ++c) {
+            if (row.bits == 8) {
+                out.push_back(static_cast<std::uint8_t>(128 + std::lround(v * 127.0)));
+            } else {
+                const auto s =
+                    static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0)));
+                out.push_back(static_cast<std::uint8_t>(s));
+                out.push_back(static_cast<std::uint8_t>(s >> 8));
+            }
+        }
+    }
+    return out;
+}
+
+// The map sprites of every structure type, tree kind and car row, in each
+// of the four view rotations.
+void add_map_sprites(ClassicArtKit& kit) {
+    const KitSprite building{
+        .groups = 1, .width = 96, .height = 80, .offset_x = -48, .offset_y = -64, .palette = 0};
+    const KitSprite station{
+        .groups = 1, .width = 96, .height = 56, .offset_x = -48, .offset_y = -40, .palette = 0};
+    const KitSprite tree{.groups = KIT_TREE_GROUPS,
+                         .width = 24,
+                         .height = 44,
+                         .offset_x = -12,
+                         .offset_y = -40,
+                         .palette = 22};
+    const KitSprite car{
+        .groups = 8, .width = 36, .height = 24, .offset_x = -18, .offset_y = -16, .palette = 0};
+    std::set<std::string> buildings;
+    std::set<std::string> stations;
+    for (std::size_t type = 0; type < render::STRUCTURE_TYPE_COUNT; ++type) {
+        if (type <= render::STATION_TYPE_LAST) {
+            for (const std::uint8_t style : {1, 2, 3, 4, 5})
+                stations.insert(
+                    render::structure_source(static_cast<std::uint8_t>(type), style).name);
+        } else {
+            buildings.insert(render::structure_source(static_cast<std::uint8_t>(type), 0).name);
+        }
+    }
+    std::set<std::string> trees;
+    for (std::uint8_t kind = 1; kind < 16; ++kind)
+        for (const std::uint32_t hash : {0u, 4u})
+            if (const auto name = render::tree_sprite_name(kind, hash); !name.empty())
+                trees.insert(std::string(name));
+    for (int d = 1; d <= 4; ++d) {
+        for (const std::string& n : buildings) {
+            kit.add(fmt::format("bn{}{}.imb", d, n), kit_sprite_file(building));
+            kit.add(fmt::format("bl{}{}.imb", d, n), kit_sprite_file(building));
+        }
+        for (const std::string& n : stations)
+            kit.add(fmt::format("bl{}{}.imb", d, n), kit_sprite_file(station));
+        for (const std::string& n : trees)
+            kit.add(fmt::format("{}{}.imb", n, d), kit_sprite_file(tree));
+        for (std::uint32_t k = 0; k < formats::CAR_ROW_COUNT; ++k)
+            kit.add(fmt::format("cr{}{}.imb", d, car_code(k)), kit_sprite_file(car));
+    }
+}
+
+// The full-screen pictures at the size of the screens they fill.
+void add_screen_pictures(ClassicArtKit& kit) {
+    for (const char* name : {"setup.imb", "credits.imb", "hiscore.imb"})
+        kit.add(name, kit_picture_file({KitPicture{.width = 1024, .height = 768, .border = 3}}));
+    kit.add("paper.imb", kit_picture_frames(1, 640, 480));
+}
+
+formats::Map save_map() {
+    BusyWorldSize size;
+    size.side = SAVE_SIDE;
+    size.companies = 4;
+    size.towns = 8;
+    size.industries = 24;
+    size.stations = 6;
+    size.trains = 0;
+    size.start = test::loops::START;
+    formats::Map m = test::loops::loop_network(busy_map(size), SAVE_LOOP_COLUMNS, SAVE_LOOP_ROWS);
+    // The player's company owns the railroad: the loops' track, stations and
+    // trains, with the right to run its trains anywhere.
+    const auto player =
+        static_cast<std::int32_t>(sim::pool_ids(m.pool(sim::CompanyRecord::pool)).front());
+    sim::find_record_mut<sim::CompanyRecord>(m, player)->set(sim::CompanyRecord::all_train_rights,
+                                                             1);
+    for (const std::uint64_t id : sim::pool_ids(m.pool(sim::TrackRecord::pool)))
+        sim::find_record_mut<sim::TrackRecord>(m, id)->set(sim::TrackRecord::owner,
+                                                           static_cast<std::uint8_t>(player));
+    for (const std::uint64_t id : sim::pool_ids(m.pool(sim::StationRecord::pool)))
+        sim::find_record_mut<sim::StationRecord>(m, id)->set(sim::StationRecord::owner, player);
+    for (const std::uint64_t id : sim::pool_ids(m.pool(sim::TrainRecord::pool)))
+        sim::find_record_mut<sim::TrainRecord>(m, id)->set(sim::TrainRecord::company, player);
+    return m;
+}
+
+Bytes map_file(std::uint32_t version, std::string_view name, std::uint32_t width,
+               std::uint32_t height) {
+    MapImageBuilder b(version, width, height);
+    b.name(name).title(name);
+    b.date(1850, 1, 1).game_minutes(1850 * formats::MINUTES_PER_YEAR).game_speed(1);
+    // Rolling ground, so the map shows its relief.
+    for (std::uint32_t y = 0; y <= height; ++y)
+        for (std::uint32_t x = 0; x <= width; ++x)
+            b.elevation(x, y,
+                        static_cast<std::int16_t>(
+                            std::lround(40.0 + 30.0 * std::sin(0.11 * x) * std::cos(0.07 * y))));
+    return b.build();
+}
+
+std::expected<void, std::string> write_file(const fs::path& path, formats::ByteView bytes) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec)
+        return std::unexpected(
+            fmt::format("cannot create {}: {}", path.parent_path().string(), ec.message()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return std::unexpected(fmt::format("cannot write {}", path.string()));
+    return {};
+}
+
+}  // namespace
+
+Bytes synthetic_exe() {
+    return exe_file();
+}
+
+std::vector<Pk2FileSpec> synthetic_archive_files() {
+    ClassicArtKit kit = interface_art_kit();
+    for (Pk2FileSpec& f : classic_art_kit().files)
+        kit.add(std::move(f.name), std::move(f.data));
+    add_screen_pictures(kit);
+    add_map_sprites(kit);
+    for (std::size_t i = 0; i < audio::kSampleCount; ++i)
+        if (const auto row = audio::sound_sample(static_cast<std::uint8_t>(i)))
+            kit.add(std::string(row->name), sound_file(*row, i));
+    return std::move(kit.files);
+}
+
+Bytes synthetic_save() {
+    const Bytes exe = exe_file();
+    auto image = formats::ExeImage::parse(Bytes(exe));
+    auto tables = image ? formats::load_exe_tables(*image) : std::unexpected(image.error());
+    auto shared =
+        std::make_shared<formats::ExeTables>(tables ? std::move(*tables) : formats::ExeTables{});
+    sim::World w = sim::World::build(save_map(), shared, 12345, 6789);
+    w.clock = test::loops::START;
+    // Under way: every train placed and running between its stops.
+    w.advance(SAVE_DAYS_RUN * sim::MINUTES_PER_DAY);
+    return w.sim->map.to_bytes();
+}
+
+std::vector<InstallFile> synthetic_install_files() {
+    std::vector<InstallFile> files;
+    files.push_back({"KB3_AUREX.EXE", exe_file()});
+    files.push_back({"default2.lng", LngWriter().entry(1, "Zembrook").bytes()});
+    files.push_back({fs::path("data") / "KB3.PK2", write_pk2(synthetic_archive_files())});
+    files.push_back({fs::path("maps") / "Local Industry.MP2",
+                     map_file(formats::MAP_VERSION_2348, "Local Industry", 128, 96)});
+    files.push_back({fs::path("maps") / "Old Frontier.MAP",
+                     map_file(formats::MAP_VERSION_233C, "Old Frontier", 96, 96)});
+    files.push_back({fs::path("games") / "Example save game.GAM", synthetic_save()});
+    return files;
+}
+
+std::expected<void, std::string> write_synthetic_install(const fs::path& folder) {
+    for (const InstallFile& f : synthetic_install_files())
+        if (auto written = write_file(folder / f.path, f.bytes); !written) return written;
+    return {};
+}
+
+}  // namespace kelbo::support

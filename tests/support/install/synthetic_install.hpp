@@ -1,0 +1,40 @@
+#pragma once
+// A whole synthetic installation of the classic game, written by the
+// project's own writers: the executable with the tables a running game
+// needs, the language file, one archive holding every interface picture,
+// map sprite, terrain sheet and sound sample the program asks for, maps of
+// both layouts and a saved game in progress (a company with stations,
+// track and running trains). The same bytes on every run.
+//
+//   auto written = support::write_synthetic_install("/tmp/kb3");
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/bytes.hpp"
+#include "support/pk2_writer.hpp"
+
+namespace kelbo::support {
+
+// One file of the installation, by its path relative to the folder.
+struct InstallFile {
+    std::filesystem::path path;
+    formats::Bytes bytes;
+};
+
+// The executable's data area holding the tables of the example game.
+formats::Bytes synthetic_exe();
+// Every file of the main archive, in the order it is written.
+std::vector<Pk2FileSpec> synthetic_archive_files();
+// The example game in progress, as its save file's bytes.
+formats::Bytes synthetic_save();
+// Every file of the installation.
+std::vector<InstallFile> synthetic_install_files();
+
+// Writes them under `folder` (created when missing); an error names the
+// file that could not be written.
+std::expected<void, std::string> write_synthetic_install(const std::filesystem::path& folder);
+
+}  // namespace kelbo::support
