@@ -103,7 +103,7 @@ TEST(ReadArtwork, TheReadPicturesPackIntoTheLoadedArtwork) {
     EXPECT_EQ(static_cast<const ArtworkIds&>(packed), read.ids);
     EXPECT_EQ(static_cast<const ArtworkIds&>(loaded), read.ids);
     EXPECT_EQ(packed.skin.regions, loaded.skin.regions);
-    EXPECT_EQ(packed.skin.atlas_pixels, loaded.skin.atlas_pixels);
+    EXPECT_EQ(ui::atlas_rgba(packed.skin), ui::atlas_rgba(loaded.skin));
     ASSERT_TRUE(packed.skin.panel_frame);
     EXPECT_EQ(packed.skin.panel_frame->image, 3u);
     ASSERT_TRUE(packed.skin.button_frames);
