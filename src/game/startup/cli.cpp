@@ -107,6 +107,12 @@ std::string screens_footer() {
     return out;
 }
 
+// The program's own help, whatever subcommand was parsed: CLI11's help()
+// gives the parsed subcommand's, which for `help` is a page about itself.
+std::string program_help(const CLI::App& app) {
+    return app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+}
+
 }  // namespace
 
 std::string version_text() {
@@ -270,7 +276,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
         const bool fine = code == 0;
         return CliExit{fine ? 0 : 2, out.str(), err.str()};
     }
-    if (help->parsed()) return CliExit{0, app.help(), {}};
+    if (help->parsed()) return CliExit{0, program_help(app), {}};
 
     // Values from the environment pass the same checks as given ones.
     auto from_env = [&](TextOption& o, const char* var) -> std::optional<CliExit> {
@@ -281,7 +287,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
             return CliExit{2,
                            {},
                            fmt::format("error: {} ({}): invalid UTF-8\n\n{}", o.option->get_name(),
-                                       var, app.help())};
+                                       var, program_help(app))};
         o.value = *v;
         o.from_env = true;
         return std::nullopt;
