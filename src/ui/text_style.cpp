@@ -33,6 +33,12 @@ TextStyle text_style(std::uint8_t size_class) {
     return style_of(base * 1.15f, 400, 2, true);
 }
 
+TextStyle text_style(std::uint8_t size_class, float size) {
+    TextStyle style = text_style(size_class);
+    style.size = size;
+    return style;
+}
+
 std::string_view font_family_name(FontScript script, std::uint8_t family) {
     const auto row = static_cast<std::size_t>(script);
     if (row >= kFamilies.size() || family >= kFamilies[row].size()) return kFamilies[0][0];

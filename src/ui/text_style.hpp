@@ -21,6 +21,8 @@ enum class FontScript : std::uint8_t { Latin = 0, Cyrillic = 1, Cjk = 2 };
 
 // The style of a size class (0 body text ... 9 and above headline capitals).
 TextStyle text_style(std::uint8_t size_class);
+// The same style at another size, for screens that lay out their own sizes.
+TextStyle text_style(std::uint8_t size_class, float size);
 
 // The family name of a family index in a script. Indices beyond the table
 // (no style gives them) fall back to family 0 of the Latin row.

@@ -2,6 +2,7 @@
 // screen, the setup's side panels, the multiplayer prompts and a sample
 // lobby, the credits at a scroll offset and a video at a moment.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/startup/screen_pages.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -21,22 +23,23 @@ double number_or_zero(std::string_view text) {
     return ec == std::errc{} && end == text.data() + text.size() ? value : 0.0;
 }
 
+template <std::size_t N>
+bool names_page(const std::array<std::string_view, N>& pages, std::string_view name) {
+    return std::find(pages.begin(), pages.end(), name) != pages.end();
+}
+
 }  // namespace
 
 bool App::open_menu_page(std::string_view name) {
-    const std::pair<std::string_view, MenuScreen> plain[] = {
-        {"main", 0},     {"single", 1}, {"editor", 2}, {"new-scenario", 3},
-        {"campaign", 4}, {"load", 5},   {"scores", 7}, {"credits", 8},
-        {"mp", 9},       {"multi", 9},  {"mp-menu", 9}};
-    for (const auto& [page, screen] : plain) {
+    for (const auto& [page, screen] : MENU_SCREEN_PAGES) {
         if (name != page) continue;
         open_front_end_screen(screen);
         return true;
     }
-    if (name == "map" || name == "options") {
+    if (names_page(MENU_SETUP_PANEL_PAGES, name)) {
         open_front_end_screen(3);
         if (FrontEndState* fe = front_end()) {
-            if (name == "map") {
+            if (name == MENU_SETUP_PANEL_PAGES.front()) {
                 fe->map_cursor = fe->selected_map;
                 fe->setup_panel = 1;
             } else {
@@ -47,29 +50,29 @@ bool App::open_menu_page(std::string_view name) {
         }
         return true;
     }
-    if (name.starts_with("credits@")) {
+    if (name.starts_with(MENU_CREDITS_AT)) {
         open_front_end_screen(MENU_CREDITS);
-        credits_scroll = static_cast<float>(number_or_zero(name.substr(8)));
+        credits_scroll = static_cast<float>(number_or_zero(name.substr(MENU_CREDITS_AT.size())));
         rebuild_ui();
         return true;
     }
-    if (name == "mp-connect" || name == "mp-character") {
+    if (names_page(MENU_PROMPT_PAGES, name)) {
         open_front_end_screen(9);
-        if (name == "mp-connect")
+        if (name == MENU_PROMPT_PAGES.front())
             open_connect_prompt(*this);
         else
             open_character_profile(*this);
         return true;
     }
-    if (name == "lobby" || name == "mp-lobby") {
+    if (names_page(MENU_LOBBY_PAGES, name)) {
         std::array<float, 11> speeds = BUILTIN_SPEED_FACTORS;
         if (auto tables = load_data_tables()) speeds = (*tables)->speed_factors;
         lobby = sample_lobby(*this, speeds);
         open_front_end_screen(MENU_LOBBY);
         return true;
     }
-    if (name.starts_with("video:")) {
-        const std::string_view rest = name.substr(6);
+    if (name.starts_with(MENU_VIDEO)) {
+        const std::string_view rest = name.substr(MENU_VIDEO.size());
         const auto at = rest.find('@');
         const std::string_view video = rest.substr(0, at);
         const std::string_view time = at == std::string_view::npos ? "0" : rest.substr(at + 1);

@@ -94,8 +94,7 @@ void open_game(EventLoopHandler& handler, LaunchSettings launch) {
     if (auto file = std::exchange(handler.pending_file, std::nullopt)) {
         // The extension decides how the file opens, as for any start.
         if (auto started = app.start_game(*file); !started) {
-            handler.exit_error = started.error().joined();
-            handler.exit_requested = true;
+            handler.fail_at_start(started.error().joined(), app.lang, app.ui_scale);
             return;
         }
     } else if (app.videos_allowed && app.config.gameplay.intro_video) {

@@ -49,18 +49,31 @@ std::expected<std::string, ConfigError> read_settings_text(const fs::path& path)
     return std::move(*text);
 }
 
-// A present file that cannot be taken as settings is copied aside before it
-// is replaced, so that a hand edit gone wrong is never lost. A file that
+constexpr unsigned MAX_DAMAGED_COPIES = 1000;
+
+// A present file that reads but cannot be taken as settings. A file that
 // cannot even be read is left to the write, which reports its own failure.
-std::expected<void, ConfigError> keep_damaged(const fs::path& path) {
+bool settings_damaged(const fs::path& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return {};
+    if (!fs::is_regular_file(path, ec)) return false;
     auto text = read_text_file(path, formats::SETTINGS_TOML_LIMITS.max_bytes);
-    if (!text) return {};
-    if (is_valid_utf8(*text) && Config::parse(*text)) return {};
-    for (unsigned n = 0; n < 1000; ++n) {
-        fs::path kept = path;
-        kept += n == 0 ? std::string(".damaged") : fmt::format(".damaged.{}", n);
+    if (!text) return false;
+    return !is_valid_utf8(*text) || !Config::parse(*text);
+}
+
+fs::path damaged_copy_name(const fs::path& path, unsigned n) {
+    fs::path kept = path;
+    kept += n == 0 ? std::string(".damaged") : fmt::format(".damaged.{}", n);
+    return kept;
+}
+
+// A damaged file is copied aside before it is replaced, so that a hand edit
+// gone wrong is never lost.
+std::expected<void, ConfigError> keep_damaged(const fs::path& path) {
+    if (!settings_damaged(path)) return {};
+    std::error_code ec;
+    for (unsigned n = 0; n < MAX_DAMAGED_COPIES; ++n) {
+        const fs::path kept = damaged_copy_name(path, n);
         if (fs::copy_file(path, kept, fs::copy_options::none, ec)) return {};
         if (ec != std::errc::file_exists)
             return std::unexpected(ConfigError{path_utf8(kept), {ec.message()}});
@@ -70,6 +83,16 @@ std::expected<void, ConfigError> keep_damaged(const fs::path& path) {
 }
 
 }  // namespace
+
+std::optional<fs::path> damaged_settings_copy(const fs::path& path) {
+    if (!settings_damaged(path)) return std::nullopt;
+    for (unsigned n = 0; n < MAX_DAMAGED_COPIES; ++n) {
+        fs::path kept = damaged_copy_name(path, n);
+        std::error_code ec;
+        if (fs::symlink_status(kept, ec).type() == fs::file_type::not_found) return kept;
+    }
+    return std::nullopt;
+}
 
 std::string ConfigError::message() const {
     std::string text = context;

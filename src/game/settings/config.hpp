@@ -143,4 +143,10 @@ struct Config {
     friend bool operator==(const Config&, const Config&) = default;
 };
 
+// Where `Config::save` would keep the present file at `path` before replacing
+// it: the first free "<name>.damaged" name when the file does not read as
+// settings; none when it reads, is missing, cannot be read at all, or every
+// name is taken.
+std::optional<std::filesystem::path> damaged_settings_copy(const std::filesystem::path& path);
+
 }  // namespace kelbo::game

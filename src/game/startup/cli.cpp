@@ -1,5 +1,6 @@
 #include "game/startup/cli.hpp"
 #include "formats/utf8.hpp"
+#include "game/startup/screen_pages.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -32,12 +33,10 @@ constexpr std::array<ScreenName, 10> SCREENS{{
     {ScreenArg::Dialog, "dialog", "A dialog (`--page`) over the main window"},
     {ScreenArg::Options, "options",
      "The Options screen over the menu (or over the game when a file is given); `--page` is the "
-     "tab: display, audio, language, keys, gameplay"},
+     "tab"},
     {ScreenArg::Saves, "saves",
      "The Save Game or Load Game dialog over the game; `--page` is `save` or `load`"},
-    {ScreenArg::Info, "info",
-     "An information screen over the loaded game: finance, stock, trains, train, stations, "
-     "station, cities, city, industries, industry or territory (see `--info`)"},
+    {ScreenArg::Info, "info", "An information screen over the loaded game (see `--info`)"},
     {ScreenArg::Editor, "editor",
      "The map editor over a map (`--page` is the tool group, `--tool` the dialog; see "
      "docs/ui.md)"},
@@ -107,6 +106,12 @@ std::string screens_footer() {
     return out;
 }
 
+// The program's own help, whatever subcommand was parsed: CLI11's help()
+// gives the parsed subcommand's, which for `help` is a page about itself.
+std::string program_help(const CLI::App& app) {
+    return app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+}
+
 }  // namespace
 
 std::string version_text() {
@@ -148,6 +153,21 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
     auto size_check = check_with(parse_size);
     auto zoom_check = check_with(parse_zoom);
     auto screen_check = check_with(check_screen);
+    const std::string page_help = fmt::format(
+        "With `--screen menu`: the page ({}). With `--screen dialog`: the dialog ({}; TAB 0..2, N "
+        "a figure 0..11 or a ranking 0..3, tool-0..7). With `--screen options`: the tab ({}). "
+        "With `--screen saves`: {}. With `--screen editor`: the tool group. docs/ui.md tells "
+        "what each shows",
+        joined_names(menu_page_names()), joined_names(DIALOG_PAGES), joined_names(OPTIONS_TABS),
+        joined_names(SAVES_PAGES));
+    const std::string info_help =
+        fmt::format("With `--screen info`: {}", joined_names(INFO_SCREENS));
+    const std::string overview_help = fmt::format(
+        "With `--screen game`: open the Map Overview on a layer ({}; IDS is a list of cargo ids "
+        "such as 3,5)",
+        joined_names(OVERVIEW_LAYERS));
+    const std::string tool_help = fmt::format(
+        "With `--screen game`: select a construction tool ({})", joined_names(GAME_TOOLS));
     const Def defs[] = {
         {&game_dir, "--game-dir", "GAME_DIR",
          "The original game's install folder (default: `game_dir` of config.toml)", nullptr, "",
@@ -163,16 +183,8 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
          nullptr, "", ""},
         {&screen, "--screen", "SCREEN", "Screen to render with --screenshot", &screen_check, "menu",
          ""},
-        {&page, "--page", "PAGE",
-         "With `--screen menu`: the page (main, single, new-scenario, map, options, campaign, "
-         "load, scores, credits). With `--screen dialog`: the dialog (goals, founding, year-end, "
-         "year-end-1..3, reports[-TAB[-N]] (tab 0..2; N = figure 0..11 or ranking 0..3), news, "
-         "dialog, win-gold, win-silver, win-bronze, lose, file, tool-0..7)",
-         &text, "", ""},
-        {&info, "--info", "INFO",
-         "With `--screen info`: finance, stock, trains, train, stations, station, cities, city, "
-         "industries, industry or territory",
-         &text, "finance", ""},
+        {&page, "--page", "PAGE", page_help.c_str(), &text, "", ""},
+        {&info, "--info", "INFO", info_help.c_str(), &text, "finance", ""},
         {&click, "--click", "CLICK",
          "With `--screen game`: click the map at this physical pixel (X,Y) before the shot, to "
          "try the click-to-inspect pages",
@@ -181,10 +193,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
          "With `--screen game`: right-click the map at this physical pixel (X,Y), which opens "
          "the building or terrain box",
          &point, "", ""},
-        {&overview, "--overview", "OVERVIEW",
-         "With `--screen game`: open the Map Overview on a layer (`resource`, `resource:all`, "
-         "`resource:3,5` with cargo ids, `stations`, `grade`, `traffic`, `company`)",
-         &text, "", ""},
+        {&overview, "--overview", "OVERVIEW", overview_help.c_str(), &text, "", ""},
         {&size, "--size", "SIZE", "Screenshot size in pixels, WIDTHxHEIGHT", &size_check,
          "1920x1080", ""},
         {&focus, "--focus", "FOCUS",
@@ -201,9 +210,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
         {&days, "--days", "DAYS",
          "With --screenshot --screen game: simulated days to advance before the shot", &ranged32,
          "0", ""},
-        {&tool, "--tool", "TOOL",
-         "With `--screen game`: select a construction tool (track, station, bulldoze)", &text, "",
-         ""},
+        {&tool, "--tool", "TOOL", tool_help.c_str(), &text, "", ""},
         {&hover, "--hover", "HOVER", "With `--tool`: the tile under the cursor (X,Y in map tiles)",
          &point, "", ""},
         {&drag_from, "--drag-from", "DRAG_FROM",
@@ -270,7 +277,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
         const bool fine = code == 0;
         return CliExit{fine ? 0 : 2, out.str(), err.str()};
     }
-    if (help->parsed()) return CliExit{0, app.help(), {}};
+    if (help->parsed()) return CliExit{0, program_help(app), {}};
 
     // Values from the environment pass the same checks as given ones.
     auto from_env = [&](TextOption& o, const char* var) -> std::optional<CliExit> {
@@ -281,7 +288,7 @@ std::variant<Args, CliExit> parse_args(const std::vector<std::string>& argv, con
             return CliExit{2,
                            {},
                            fmt::format("error: {} ({}): invalid UTF-8\n\n{}", o.option->get_name(),
-                                       var, app.help())};
+                                       var, program_help(app))};
         o.value = *v;
         o.from_env = true;
         return std::nullopt;

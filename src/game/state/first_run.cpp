@@ -25,12 +25,6 @@ constexpr std::uint32_t kBody = 0xffc8c0b9;
 constexpr std::uint32_t kGood = 0xff93d3a9;
 constexpr std::uint32_t kBad = 0xff8095ea;
 
-ui::TextStyle sized(std::uint8_t size_class, float size) {
-    auto style = ui::text_style(size_class);
-    style.size = size;
-    return style;
-}
-
 // The canonical form when the file system resolves it, else the path itself.
 fs::path canonical_or_same(const fs::path& path) {
     std::error_code ec;
@@ -123,6 +117,7 @@ GameFolderScreen game_folder_screen(GameFolderParams params, std::uint32_t width
     screen.window_height = std::max<std::uint32_t>(height, 1);
     screen.config = std::move(params.config);
     screen.config_path = std::move(params.config_path);
+    if (screen.config_path) screen.damaged_copy = damaged_settings_copy(*screen.config_path);
     screen.opened_from_game = params.opened_from_game;
     screen.home = profile_dir(env);
 
@@ -187,15 +182,15 @@ void rebuild_game_folder_screen(GameFolderScreen& screen) {
         y = pad + f + 6.0f;
     }
     const float title_h = std::round(1.25f * T);
-    tree.add_child(panel,
-                   ui::Label{"Zembrook II", sized(4, T), kTitle, false, ui::TextAlign::Centre},
-                   at(y, title_h));
+    tree.add_child(
+        panel, ui::Label{"Zembrook II", ui::text_style(4, T), kTitle, false, ui::TextAlign::Centre},
+        at(y, title_h));
     y += title_h;
     const float subtitle_h = std::round(1.25f * S);
-    tree.add_child(
-        panel,
-        ui::Label{tr(screen.lang, "Game folder"), sized(3, S), kGold, false, ui::TextAlign::Centre},
-        at(y, subtitle_h));
+    tree.add_child(panel,
+                   ui::Label{tr(screen.lang, "Game folder"), ui::text_style(3, S), kGold, false,
+                             ui::TextAlign::Centre},
+                   at(y, subtitle_h));
     y += subtitle_h + 8.0f;
     const std::string description =
         tr(screen.lang,
@@ -205,31 +200,32 @@ void rebuild_game_folder_screen(GameFolderScreen& screen) {
     const float lines =
         std::max(1.0f, static_cast<float>(std::ceil(em / std::max(static_cast<double>(iw), 1.0))));
     const float description_h = lines * Lh + 4.0f;
-    tree.add_child(panel, ui::Label{description, sized(8, B), kBody, true, ui::TextAlign::Centre},
+    tree.add_child(panel,
+                   ui::Label{description, ui::text_style(8, B), kBody, true, ui::TextAlign::Centre},
                    at(y, description_h));
     y += description_h + 10.0f;
     tree.add_child(panel,
-                   ui::Label{tr(screen.lang, "Installations found"), sized(2, 13.0f), kTitle, false,
-                             ui::TextAlign::Left},
+                   ui::Label{tr(screen.lang, "Installations found"), ui::text_style(2, 13.0f),
+                             kTitle, false, ui::TextAlign::Left},
                    at(y, 16.0f));
     y += 20.0f;
 
     const float by = ph - pad - K;
-    const float status_h = 2.0f * Lh + 4.0f;
+    const float status_h = (screen.damaged_copy ? 4.0f : 2.0f) * Lh + 4.0f;
     const float status_y = by - 8.0f - status_h;
     ui::List list;
-    list.style = sized(8, B);
+    list.style = ui::text_style(8, B);
     list.row_height = std::round(1.9f * B);
     list.id = FOLDER_LIST_ID;
     screen.list_node =
         tree.add_child(panel, std::move(list), at(y, std::max(status_y - 8.0f - y, 40.0f)));
     screen.status_node =
-        tree.add_child(panel, ui::Label{"", sized(8, B), kBody, true, ui::TextAlign::Left},
+        tree.add_child(panel, ui::Label{"", ui::text_style(8, B), kBody, true, ui::TextAlign::Left},
                        at(status_y, status_h));
 
     const float bw = std::clamp((iw - 20.0f) / 3.0f, 90.0f, 210.0f);
     auto button = [&](std::string text, std::uint32_t id) {
-        return ui::Button{std::move(text), ui::kNoShortcut, sized(2, B), id, true};
+        return ui::Button{std::move(text), ui::kNoShortcut, ui::text_style(2, B), id, true};
     };
     screen.choose_node =
         tree.add_child(panel, button(tr(screen.lang, "Choose folder..."), FOLDER_CHOOSE_ID),
@@ -282,6 +278,14 @@ void refresh_game_folder_status(GameFolderScreen& screen) {
             text = screen.status.text;
             color = kBad;
             break;
+    }
+    if (screen.damaged_copy && screen.config_path) {
+        text += '\n';
+        text += tr_fmt(screen.lang,
+                       "%1 does not read as settings: Play keeps it as %2 and writes a new one.",
+                       {path_utf8(*screen.config_path), path_utf8(*screen.damaged_copy)});
+        // The green of a usable folder would hide the warning.
+        if (color == kGood) color = kBody;
     }
     const bool choosing = screen.status.kind == GameFolderStatusKind::Choosing;
     if (screen.status_node)
@@ -430,6 +434,9 @@ bool save_game_folder_choice(GameFolderScreen& screen, const Config& chosen) {
         }
     }
     screen.config = chosen;
+    // The damaged file, if any, was kept aside and replaced.
+    if (screen.config_path) screen.damaged_copy = damaged_settings_copy(*screen.config_path);
+    refresh_game_folder_status(screen);
     return true;
 }
 

@@ -70,6 +70,9 @@ struct GameFolderScreen {
     std::vector<InstallCandidate> candidates;
     std::vector<GameFolderAction> actions;  // drained by the event loop
     std::optional<std::filesystem::path> config_path;
+    // Where Play keeps a config_path file that does not read as settings
+    // before it writes the new one; the status line says so.
+    std::optional<std::filesystem::path> damaged_copy;
     std::optional<ui::Skin> pending_skin;  // taken by the drawing step
     std::optional<std::uint32_t> illustration_image;
     std::uint32_t window_width = 1, window_height = 1;  // physical pixels

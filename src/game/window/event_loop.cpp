@@ -73,11 +73,46 @@ void EventLoopHandler::open_folder_screen(GameFolderParams params) {
         game_folder_screen(std::move(params), width, height, graphics->window->scale_factor(), env);
 }
 
+void EventLoopHandler::fail_at_start(std::string error, const Lang& lang, std::uint32_t ui_scale) {
+    exit_error = error;
+    if (!graphics) {
+        exit_requested = true;
+        return;
+    }
+    const auto [width, height] = graphics->window->inner_size();
+    startup_message.emplace(game::startup_message(std::move(error), lang, width, height, ui_scale));
+}
+
+void EventLoopHandler::startup_message_window_event(const WindowEvent& event) {
+    StartupMessage& message = *startup_message;
+    if (const auto* resized = std::get_if<window_event::Resized>(&event)) {
+        if (resized->width != 0 && resized->height != 0)
+            graphics->render.resize(resized->width, resized->height);
+        resize_startup_message(message, resized->width, resized->height);
+    } else if (std::holds_alternative<window_event::RedrawRequested>(event)) {
+        const auto [width, height] = graphics->window->inner_size();
+        if (width != 0 && height != 0) {
+            if (auto current = graphics->window->context()->make_current(); current) {
+                graphics->render.ui_renderer.render(graphics->window->target(), message.tree,
+                                                    FRONT_END_CLEAR);
+                graphics->window->present();
+                startup_message_shown(message, MonotonicClock::now());
+            }
+        }
+    }
+    startup_message_event(message, event);
+    if (startup_message_done(message, MonotonicClock::now())) exit_requested = true;
+}
+
 bool EventLoopHandler::about_to_wait() const {
     return graphics.has_value();
 }
 
 void EventLoopHandler::window_event(const WindowEvent& event) {
+    if (startup_message) {
+        if (graphics) startup_message_window_event(event);
+        return;
+    }
     if (folder_screen) {
         if (graphics) folder_window_event(event);
         return;

@@ -25,6 +25,7 @@
 #include "game/state/first_run.hpp"
 #include "game/window/game_window.hpp"
 #include "game/window/render_state.hpp"
+#include "game/window/startup_message.hpp"
 #include "game/window/window_events.hpp"
 
 namespace kelbo::game {
@@ -61,6 +62,9 @@ struct EventLoopHandler {
     // While present it takes every window event, also over a running game.
     std::optional<GameFolderScreen> folder_screen;
     std::optional<FolderDialogChannel> folder_dialog;
+    // A start-up error on screen: while present it takes every window event,
+    // and the loop ends with `exit_error` once it was seen.
+    std::optional<StartupMessage> startup_message;
     std::optional<WindowGraphics> graphics;
     std::optional<audio::Audio> audio;
     std::optional<std::filesystem::path> game_dir_in_use;
@@ -93,6 +97,9 @@ struct EventLoopHandler {
     void folder_actions();
     void poll_folder_dialog();
     void open_folder_screen(GameFolderParams params);
+    // Ends the run with the error, shown in the window first when there is one.
+    void fail_at_start(std::string error, const Lang& lang, std::uint32_t ui_scale);
+    void startup_message_window_event(const WindowEvent& event);
     void carry_out(std::vector<ShellRequest> requests);
     std::ostream& errors() const;
 };

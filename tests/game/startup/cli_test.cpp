@@ -158,6 +158,16 @@ TEST(CommandLine, HelpAndVersionEndWithStatusZero) {
                              "KELBO_LANG", "1920x1080", "set-path", "The main window over a game",
                              "Remember the original game's install folder in config.toml"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
+    // The `help` command is the program's help, not a page about the command.
+    const std::vector<std::string> help_words[] = {
+        {"help"}, {"-h"}, {"help", "--screen"}, {"--game-dir", "x", "help"}};
+    for (const auto& words : help_words) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        const auto e = std::get<CliExit>(parse(words));
+        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(e.out, help);
+        EXPECT_EQ(e.err, "");
+    }
     const auto version = std::get<CliExit>(parse({"--version"})).out;
     EXPECT_TRUE(version.starts_with("kelbo 0.4.1 (")) << version;
     EXPECT_EQ(version.find(')') - version.find('('), 10u);

@@ -105,6 +105,16 @@ TEST(Startup, ErrorsEndInOneReport) {
     EXPECT_FALSE(fs::exists(cfg));
 }
 
+TEST(Startup, TheHelpCommandPrintsWhatTheHelpOptionPrints) {
+    const Outcome option = run({"--help"}, {});
+    const Outcome command = run({"help"}, {});
+    EXPECT_EQ(command.status, option.status);
+    EXPECT_EQ(command.status, 0);
+    EXPECT_EQ(command.out, option.out);
+    EXPECT_EQ(command.err, option.err);
+    EXPECT_NE(command.out.find("--game-dir"), std::string::npos) << command.out;
+}
+
 TEST(Startup, ADamagedSettingsFileWarnsAndIsKept) {
     support::TempDir dir("startup-damaged");
     test::write_install(dir.path() / "kb3");

@@ -132,6 +132,42 @@ TEST(GameFolderScreen, CompleteCandidateSelectedAtStart) {
     EXPECT_EQ(status_label(screen).color, 0xff93d3a9u);
 }
 
+TEST(GameFolderScreen, ADamagedSettingsFileIsNamedOnTheStatusLineWithWherePlayKeepsIt) {
+    support::TempDir dir("first_run_damaged");
+    test::write_install(dir.path() / "game");
+    const fs::path cfg = dir.path() / "config.toml";
+    const std::string damaged = "[display\nbroken";
+    test::write_bytes(cfg, formats::Bytes(damaged.begin(), damaged.end()));
+    test::write_bytes(dir.path() / "config.toml.damaged", formats::Bytes{'x'});
+    const fs::path kept = dir.path() / "config.toml.damaged.1";
+
+    auto params = params_with(dir.path() / "game");
+    params.config_path = cfg;
+    auto screen = game_folder_screen(std::move(params), 800, 600, 1.0, kNoEnv);
+    EXPECT_EQ(screen.damaged_copy, kept);
+    EXPECT_EQ(status_label(screen).text, "Looks good: this is a Zembrook II install.\n" +
+                                             cfg.string() +
+                                             " does not read as settings: Play keeps it as " +
+                                             kept.string() + " and writes a new one.");
+    EXPECT_EQ(status_label(screen).color, 0xffc8c0b9u);
+
+    // Play's choice replaces the file and keeps the damaged text under that name.
+    Config chosen = screen.config;
+    chosen.game_dir = dir.path() / "game";
+    ASSERT_TRUE(save_game_folder_choice(screen, chosen));
+    const auto copy = test::read_bytes(kept);
+    EXPECT_EQ(std::string(copy.begin(), copy.end()), damaged);
+    EXPECT_TRUE(Config::load(cfg).has_value());
+    EXPECT_EQ(screen.damaged_copy, std::nullopt);
+    EXPECT_EQ(status_label(screen).text, "Looks good: this is a Zembrook II install.");
+
+    // A settings file that reads gets no note.
+    auto fine = params_with(dir.path() / "game");
+    fine.config_path = cfg;
+    EXPECT_EQ(game_folder_screen(std::move(fine), 800, 600, 1.0, kNoEnv).damaged_copy,
+              std::nullopt);
+}
+
 TEST(GameFolderScreen, PickedFolderResult) {
     support::TempDir dir("first_run_pick");
     test::write_install(dir.path() / "one" / "Game");

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -65,15 +67,69 @@ TEST_F(EventLoop, TheWindowsScaleSetsTheInterfaceScaleUnlessItIsFixed) {
     }
 }
 
-TEST_F(EventLoop, AFileThatDoesNotOpenEndsTheLoopWithItsErrorAndKeepsNoApp) {
+TEST_F(EventLoop, AFileThatDoesNotOpenIsShownInTheWindowThenEndsTheLoopWithItsError) {
     ShellFixture f;
     f.handler.pending_file = f.dir.path() / "missing.GAM";
     f.start();
     EXPECT_FALSE(f.handler.app.has_value());
-    EXPECT_TRUE(f.handler.exit_requested);
+    EXPECT_FALSE(f.handler.pending_file.has_value());
     ASSERT_TRUE(f.handler.exit_error.has_value());
     EXPECT_NE(f.handler.exit_error->find("missing.GAM"), std::string::npos);
-    EXPECT_FALSE(f.handler.pending_file.has_value());
+    ASSERT_TRUE(f.handler.startup_message.has_value());
+    EXPECT_EQ(f.handler.startup_message->text, *f.handler.exit_error);
+    EXPECT_FALSE(f.handler.exit_requested);
+
+    // A key pressed before the message was drawn does not close it.
+    f.handler.window_event(we::Key{KeyCode::Space, true, false, std::nullopt, false, false});
+    EXPECT_FALSE(f.handler.exit_requested);
+
+    // The first frame shows the message: the backdrop at the edge, the title
+    // and the message text inside the panel.
+    f.handler.window_event(we::RedrawRequested{});
+    EXPECT_EQ(f.window->presents, 1);
+    EXPECT_FALSE(f.handler.exit_requested);
+    const auto pixels = f.window->pixels();
+    auto near = [](std::uint8_t a, int b) { return std::abs(int{a} - b) <= 3; };
+    EXPECT_TRUE(near(pixels[0], 0x10) && near(pixels[1], 0x16) && near(pixels[2], 0x1e))
+        << int{pixels[0]} << "," << int{pixels[1]} << "," << int{pixels[2]};
+    std::size_t title = 0, body = 0;
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        const int r = pixels[at], g = pixels[at + 1], b = pixels[at + 2];
+        if (r > 0xc8 && g > 0x80 && g < 0xa8 && b < 0x98) ++title;
+        if (r > 0xb0 && g > 0xa8 && b > 0xa0) ++body;
+    }
+    EXPECT_GT(title, 20u);
+    EXPECT_GT(body, 20u);
+
+    // Once seen, a key closes the window; the error stays the loop's.
+    const StartupMessage& message = *f.handler.startup_message;
+    ASSERT_TRUE(message.shown_until.has_value());
+    EXPECT_FALSE(startup_message_done(message, *message.shown_until - std::chrono::seconds(1)));
+    EXPECT_TRUE(startup_message_done(message, *message.shown_until));
+    f.handler.window_event(we::Key{KeyCode::Space, true, false, std::nullopt, false, false});
+    EXPECT_TRUE(f.handler.exit_requested);
+    EXPECT_NE(f.handler.exit_error->find("missing.GAM"), std::string::npos);
+}
+
+TEST_F(EventLoop, AStartupMessageEndsOnCloseAtOnceAndOnAClickOnceSeen) {
+    for (const bool close : {true, false}) {
+        ShellFixture f;
+        f.handler.pending_file = f.dir.path() / "missing.GAM";
+        f.start();
+        ASSERT_TRUE(f.handler.startup_message.has_value());
+        if (close) {
+            f.handler.window_event(we::CloseRequested{});
+        } else {
+            f.handler.window_event(we::MouseButton{true, true});
+            EXPECT_FALSE(f.handler.exit_requested);
+            f.handler.window_event(we::RedrawRequested{});
+            f.handler.window_event(we::MouseButton{true, false});
+            EXPECT_FALSE(f.handler.exit_requested);  // a release alone is no click
+            f.handler.window_event(we::MouseButton{true, true});
+        }
+        EXPECT_TRUE(f.handler.exit_requested);
+        EXPECT_TRUE(f.handler.exit_error.has_value());
+    }
 }
 
 TEST_F(EventLoop, AWindowThatCannotOpenEndsTheLoopWithTheReason) {

@@ -59,6 +59,14 @@ class FakeWindow final : public GameWindow {
         return gpu::Target{framebuffer_.get(), 320, 240, gpu::TextureFormat::Rgba8Srgb};
     }
     void present() override { ++presents; }
+    // What the window shows: RGBA rows from the bottom, as GL reads them.
+    std::vector<std::uint8_t> pixels() const {
+        std::vector<std::uint8_t> out(320u * 240u * 4u);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return out;
+    }
     std::expected<void, gpu::Error> set_vsync(bool on) override {
         vsync_calls.push_back(on);
         return {};

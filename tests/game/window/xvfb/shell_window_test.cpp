@@ -7,6 +7,9 @@
 #include <map>
 
 #include <filesystem>
+#include <sstream>
+
+#include "game/startup/startup.hpp"
 #include "game/window/event_loop.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -23,6 +26,23 @@ auto env_from(const std::map<std::string, std::string>& vars) {
     };
 }
 
+audio::AudioHost silent_audio_host() {
+    audio::AudioHost host = audio::default_audio_host();
+    host.start_engine = []() -> std::expected<std::unique_ptr<audio::AudioEngine>, std::string> {
+        return std::unexpected(std::string("no sound in this test"));
+    };
+    return host;
+}
+
+// A game over the installation, without vsync so that passes do not wait.
+launch_request::OpenGame game_launch(const std::filesystem::path& install) {
+    launch_request::OpenGame launch;
+    launch.launch.game_dir = install;
+    launch.launch.config.display.vsync = false;
+    launch.skin = ui::Skin::fallback();
+    return launch;
+}
+
 TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
     support::TempDir dir("shell-window");
     kelbo::test::write_install(dir.path() / "kb3");
@@ -33,19 +53,8 @@ TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
     {
         EventLoopHandler handler;
         handler.env = env_from(vars);
-        handler.audio_host = [] {
-            audio::AudioHost host = audio::default_audio_host();
-            host.start_engine =
-                []() -> std::expected<std::unique_ptr<audio::AudioEngine>, std::string> {
-                return std::unexpected(std::string("no sound in this test"));
-            };
-            return host;
-        };
-        launch_request::OpenGame launch;
-        launch.launch.game_dir = dir.path() / "kb3";
-        launch.launch.config.display.vsync = false;
-        launch.skin = ui::Skin::fallback();
-        handler.launch = std::move(launch);
+        handler.audio_host = silent_audio_host;
+        handler.launch = game_launch(dir.path() / "kb3");
         handler.resume();
         ASSERT_TRUE(handler.graphics.has_value()) << handler.exit_error.value_or("");
         ASSERT_TRUE(handler.app.has_value());
@@ -102,6 +111,73 @@ TEST(GameWindowUnderX, AFirstRunStaysOnTheGameFolderScreenAndEndsOnSigterm) {
     SDL_Quit();
     EXPECT_EQ(exit_error, std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "config.toml"));
+}
+
+// A save that does not read: the window opens over it, then must say why it closes.
+std::filesystem::path write_damaged_save(const std::filesystem::path& folder) {
+    const auto path = folder / "Damaged.GAM";
+    const std::string junk = "not a saved game at all";
+    kelbo::test::write_bytes(path, formats::Bytes(junk.begin(), junk.end()));
+    return path;
+}
+
+TEST(GameWindowUnderX, ADamagedSaveIsShownInTheWindowUntilAKey) {
+    support::TempDir dir("shell-damaged");
+    kelbo::test::write_install(dir.path() / "kb3");
+    std::map<std::string, std::string> vars{{"KELBO_CONFIG", (dir.path() / "config.toml").string()},
+                                            {"KELBO_SAVES", (dir.path() / "saves").string()}};
+    std::optional<std::string> exit_error, shown;
+    {
+        EventLoopHandler handler;
+        handler.env = env_from(vars);
+        std::ostringstream quiet;
+        handler.err = &quiet;
+        handler.audio_host = silent_audio_host;
+        handler.launch = game_launch(dir.path() / "kb3");
+        handler.pending_file = write_damaged_save(dir.path());
+        handler.resume();
+        ASSERT_TRUE(handler.graphics.has_value());
+        ASSERT_TRUE(handler.startup_message.has_value()) << handler.exit_error.value_or("");
+        EXPECT_FALSE(handler.app.has_value());
+
+        // The first pass draws the message into the window and keeps it open.
+        const auto frames = handler.graphics->render.ui_renderer.frame_counter();
+        ASSERT_TRUE(run_pass(handler));
+        EXPECT_GT(handler.graphics->render.ui_renderer.frame_counter(), frames);
+        EXPECT_TRUE(handler.startup_message->shown_until.has_value());
+        shown = handler.startup_message->text;
+
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.state = SDL_PRESSED;
+        key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+        EXPECT_FALSE(run_pass(handler));
+        exit_error = handler.exit_error;
+    }
+    SDL_Quit();
+    ASSERT_TRUE(exit_error.has_value());
+    EXPECT_EQ(shown, exit_error);
+    EXPECT_NE(exit_error->find("Damaged.GAM"), std::string::npos) << *exit_error;
+}
+
+// The whole program: the message stays for its time, then the run ends with
+// status 1 and the same report on standard error.
+TEST(GameWindowUnderX, ADamagedSaveEndsTheProgramWithStatusOneAfterItsMessage) {
+    support::TempDir dir("shell-damaged-run");
+    kelbo::test::write_install(dir.path() / "kb3");
+    const auto save = write_damaged_save(dir.path());
+    std::map<std::string, std::string> vars{{"KELBO_CONFIG", (dir.path() / "config.toml").string()},
+                                            {"KELBO_SAVES", (dir.path() / "saves").string()}};
+    std::ostringstream out, err;
+    const auto started = std::chrono::steady_clock::now();
+    const int status =
+        run_main({"kelbo", "--game-dir", (dir.path() / "kb3").string(), save.string()},
+                 env_from(vars), out, err);
+    EXPECT_EQ(status, 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, STARTUP_MESSAGE_TIME);
+    EXPECT_NE(err.str().find("Error: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Damaged.GAM"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// The names the screenshot mode takes with --page, --info, --tool and
+// --overview, one table per screen. The code that opens a page and the help
+// text both read them, and docs/ui.md lists them; a test holds the document
+// to these tables, so a page added here must be described there.
+//
+// Several tables name pages whose screens are not built yet: the screenshot
+// mode refuses those names today ("unknown --page dialog goals") and the
+// document says so.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/state/front_end.hpp"
+
+namespace kelbo::game {
+
+// `--screen menu`: pages that are one front-end screen as it opens.
+inline constexpr std::array<std::pair<std::string_view, MenuScreen>, 11> MENU_SCREEN_PAGES{{
+    {"main", 0},
+    {"single", 1},
+    {"editor", 2},
+    {"new-scenario", 3},
+    {"campaign", 4},
+    {"load", 5},
+    {"scores", 7},
+    {"credits", 8},
+    {"mp", 9},
+    {"multi", 9},
+    {"mp-menu", 9},
+}};
+// The new-scenario screen with its map list or its options panel open.
+inline constexpr std::array<std::string_view, 2> MENU_SETUP_PANEL_PAGES{"map", "options"};
+// The multiplayer menu with the Connect prompt or the Character Profile over it.
+inline constexpr std::array<std::string_view, 2> MENU_PROMPT_PAGES{"mp-connect", "mp-character"};
+// A sample lobby.
+inline constexpr std::array<std::string_view, 2> MENU_LOBBY_PAGES{"lobby", "mp-lobby"};
+// Pages with a value after the name: the credits scrolled by OFFSET pixels, a
+// video NAME after MS milliseconds.
+inline constexpr std::string_view MENU_CREDITS_AT = "credits@";
+inline constexpr std::string_view MENU_VIDEO = "video:";
+inline constexpr std::array<std::string_view, 2> MENU_VALUE_PAGES{"credits@OFFSET",
+                                                                  "video:NAME@MS"};
+
+// `--screen dialog`: the dialog over the main window. TAB is 0..2, N a figure
+// 0..11 or a ranking 0..3, the tool dialogs 0..7.
+inline constexpr std::array<std::string_view, 17> DIALOG_PAGES{
+    "goals",      "founding",    "year-end",      "year-end-1", "year-end-2", "year-end-3",
+    "reports",    "reports-TAB", "reports-TAB-N", "news",       "dialog",     "win-gold",
+    "win-silver", "win-bronze",  "lose",          "file",       "tool-N"};
+
+// `--screen options`: the tabs of the Options screen.
+inline constexpr std::array<std::string_view, 5> OPTIONS_TABS{"display", "audio", "language",
+                                                              "keys", "gameplay"};
+
+// `--screen saves`: the Save Game or the Load Game dialog.
+inline constexpr std::array<std::string_view, 2> SAVES_PAGES{"save", "load"};
+
+// `--screen info`: the information screens.
+inline constexpr std::array<std::string_view, 11> INFO_SCREENS{
+    "finance", "stock", "trains",     "train",    "stations", "station",
+    "cities",  "city",  "industries", "industry", "territory"};
+
+// `--screen game --tool`: the construction tools.
+inline constexpr std::array<std::string_view, 3> GAME_TOOLS{"track", "station", "bulldoze"};
+
+// `--screen game --overview`: the Map Overview's layers; IDS is a list of
+// cargo ids such as 3,5.
+inline constexpr std::array<std::string_view, 7> OVERVIEW_LAYERS{
+    "resource", "resource:all", "resource:IDS", "stations", "grade", "traffic", "company"};
+
+// Every `--screen menu` page in the order above, the value pages last.
+inline std::vector<std::string_view> menu_page_names() {
+    std::vector<std::string_view> out;
+    for (const auto& page : MENU_SCREEN_PAGES)
+        out.push_back(page.first);
+    for (const auto& table :
+         {MENU_SETUP_PANEL_PAGES, MENU_PROMPT_PAGES, MENU_LOBBY_PAGES, MENU_VALUE_PAGES})
+        out.insert(out.end(), table.begin(), table.end());
+    return out;
+}
+
+// Every name of a table, comma-separated, for the help text.
+template <typename Names>
+std::string joined_names(const Names& names) {
+    std::string out;
+    for (const auto name : names) {
+        if (!out.empty()) out += ", ";
+        out += name;
+    }
+    return out;
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,104 @@
+// docs/ui.md against the tables the screenshot mode reads: every screen and
+// every name of a page table is described there, and nothing else is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app_fixture.hpp"
+#include "game/startup/cli.hpp"
+#include "game/startup/screen_pages.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The document's sections in order, and per section and option the names of
+// its table's first column.
+struct UiDoc {
+    Names screens;
+    std::map<std::pair<std::string, std::string>, Names> tables;
+};
+
+UiDoc read_ui_doc() {
+    std::ifstream in(std::string(KELBO_SOURCE_DIR) + "/docs/ui.md");
+    EXPECT_TRUE(in.good()) << "docs/ui.md is missing";
+    const std::regex heading("^## `--screen ([a-z-]+)`$");
+    const std::regex header(R"(^\| `(--[a-z]+)` \|.*\|$)");
+    const std::regex row(R"(^\| `([^`]+)` \|.*\|$)");
+    UiDoc doc;
+    std::string line, option;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_match(line, m, heading)) {
+            doc.screens.push_back(m[1]);
+            option.clear();
+        } else if (std::regex_match(line, m, header)) {
+            option = m[1];
+            doc.tables[{doc.screens.back(), option}];
+        } else if (!option.empty() && std::regex_match(line, m, row)) {
+            doc.tables[{doc.screens.back(), option}].push_back(m[1]);
+        } else if (!line.starts_with("|")) {
+            option.clear();
+        }
+    }
+    return doc;
+}
+
+template <typename Table>
+Names sorted(const Table& table) {
+    Names out(table.begin(), table.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(UiDoc, ListsEveryScreenInOrder) {
+    Names screens;
+    for (auto i = 0; i <= static_cast<int>(ScreenArg::Setup); ++i)
+        screens.emplace_back(screen_arg_name(static_cast<ScreenArg>(i)));
+    EXPECT_EQ(read_ui_doc().screens, screens);
+}
+
+TEST(UiDoc, ListsTheNamesOfEveryPageTableAndNoOthers) {
+    const UiDoc doc = read_ui_doc();
+    const std::map<std::pair<std::string, std::string>, Names> wanted{
+        {{"menu", "--page"}, sorted(menu_page_names())},
+        {{"game", "--tool"}, sorted(GAME_TOOLS)},
+        {{"game", "--overview"}, sorted(OVERVIEW_LAYERS)},
+        {{"dialog", "--page"}, sorted(DIALOG_PAGES)},
+        {{"options", "--page"}, sorted(OPTIONS_TABS)},
+        {{"saves", "--page"}, sorted(SAVES_PAGES)},
+        {{"info", "--info"}, sorted(INFO_SCREENS)},
+        // No tool group of the editor has a name until it opens maps.
+        {{"editor", "--page"}, {}},
+    };
+    std::map<std::pair<std::string, std::string>, Names> found;
+    for (const auto& [key, names] : doc.tables)
+        found[key] = sorted(names);
+    EXPECT_EQ(found, wanted);
+}
+
+// The menu table is the one the screenshot mode opens pages by today: every
+// name of it opens one, a name beside it none.
+TEST(UiDoc, EveryMenuPageOfTheTableOpens) {
+    Fixture f;
+    App app = f.app();
+    for (const auto& page : menu_page_names()) {
+        if (page.find('@') != std::string_view::npos) continue;  // a value page
+        EXPECT_TRUE(app.open_menu_page(page)) << page;
+    }
+    EXPECT_TRUE(app.open_menu_page(std::string(MENU_CREDITS_AT) + "240"));
+    EXPECT_EQ(app.credits_scroll, 240.0f);
+    // The synthetic folder has no videos.
+    EXPECT_FALSE(app.open_menu_page(std::string(MENU_VIDEO) + "INTRO_01@0"));
+    for (const char* other : {"", "nope", "Main", "credits-", "video"})
+        EXPECT_FALSE(app.open_menu_page(other)) << other;
+}
+
+}  // namespace
+}  // namespace kelbo::game
