@@ -103,7 +103,10 @@ TEST(ReadArtwork, TheReadPicturesPackIntoTheLoadedArtwork) {
     EXPECT_EQ(static_cast<const ArtworkIds&>(packed), read.ids);
     EXPECT_EQ(static_cast<const ArtworkIds&>(loaded), read.ids);
     EXPECT_EQ(packed.skin.regions, loaded.skin.regions);
-    EXPECT_EQ(packed.skin.atlas_pixels, loaded.skin.atlas_pixels);
+    EXPECT_EQ(packed.skin.atlas_height, loaded.skin.atlas_height);
+    ASSERT_EQ(packed.skin.pending.size(), loaded.skin.pending.size());
+    for (std::size_t i = 0; i < packed.skin.pending.size(); ++i)
+        EXPECT_EQ(packed.skin.pending[i].pixels, loaded.skin.pending[i].pixels) << i;
     ASSERT_TRUE(packed.skin.panel_frame);
     EXPECT_EQ(packed.skin.panel_frame->image, 3u);
     ASSERT_TRUE(packed.skin.button_frames);
