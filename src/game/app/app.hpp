@@ -302,6 +302,10 @@ struct App {
     void front_end_back();
     // The camera that fits the map above the main window's bottom panel.
     render::Camera reframe_camera() const;
+    // The dialog kinds the in-game window draws. A dialog of another kind is
+    // not pushed: nobody would see it, and on top of the stack it would take
+    // the map's pointer input until Escape closed it unseen.
+    DialogKinds drawn_dialogs = drawn_dialog_kinds();
     // TODO: the in-game window's dialog stack operations (closing a Game Over
     // dialog ends the game there).
     void push_dialog(Dialog dialog);

@@ -404,10 +404,13 @@ void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
         Dialog menu;
         menu.kind = DIALOG_FILE_MENU;
         app.push_dialog(std::move(menu));
-    } else if (bound(KeyAction::RotateLeft)) {
-        g.camera.rotate(-1);
-    } else if (bound(KeyAction::RotateRight)) {
-        g.camera.rotate(1);
+    } else if (bound(KeyAction::RotateLeft) || bound(KeyAction::RotateRight)) {
+        const std::int32_t turn = bound(KeyAction::RotateLeft) ? -1 : 1;
+        if (g.world.sim)
+            rotate_camera_in_place(g.camera, app.window_width, app.window_height, g.world.sim->map,
+                                   turn);
+        else
+            g.camera.rotate(turn);
     } else if (bound(KeyAction::Reframe)) {
         g.camera = reframe;
     }

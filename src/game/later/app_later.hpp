@@ -4,6 +4,7 @@
 // multiplayer part. Each holds only what the shell reads or writes of it.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +56,14 @@ inline constexpr std::uint8_t DIALOG_ANNUAL_REPORT = 11;
 inline constexpr std::uint8_t DIALOG_NEWSPAPER = 12;
 inline constexpr std::uint8_t DIALOG_GAME_OVER = 13;
 inline constexpr std::uint8_t DIALOG_REPORTS = 17;
+
+// A set of dialog kinds, one bit per kind.
+using DialogKinds = std::bitset<256>;
+// The kinds that `draw_dialog` draws.
+// TODO: each kind joins the set as its dialog is drawn (in-game window).
+inline DialogKinds drawn_dialog_kinds() {
+    return {};
+}
 
 struct EventHistoryEntry {
     std::string date;

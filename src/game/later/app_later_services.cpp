@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "formats/latin1.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/tick/clock.hpp"
@@ -285,6 +287,10 @@ void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& t
 
 void App::push_dialog(Dialog dialog) {
     // TODO: the in-game window's dialog stack.
+    if (!drawn_dialogs.test(dialog.kind)) {
+        unbuilt_calls.push_back(fmt::format("push_dialog {}", dialog.kind));
+        return;
+    }
     if (GameSession* g = game()) {
         dialog.serial = g->next_dialog_serial++;
         g->dialogs.push_back(std::move(dialog));

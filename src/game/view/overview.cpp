@@ -23,9 +23,9 @@ std::size_t char_count(const std::string& text) {
 
 }  // namespace
 
-std::optional<TilePos> pick_tile(const render::Camera& camera, std::uint32_t view_width,
-                                 std::uint32_t view_height, float px, float py,
-                                 const formats::Map& map) {
+std::optional<MapPoint> pick_point(const render::Camera& camera, std::uint32_t view_width,
+                                   std::uint32_t view_height, float px, float py,
+                                   const formats::Map& map) {
     const float theta = camera.theta();
     const float s = std::sin(theta);
     const float c = std::cos(theta);
@@ -39,13 +39,50 @@ std::optional<TilePos> pick_tile(const render::Camera& camera, std::uint32_t vie
         const float e = map.elevation_at(x0 - o * s, y0 + o * c);
         o = (e * render::ELEVATION_SCALE * render::COS_30 * camera.zoom + b) / m;
     }
-    const float tx = std::floor(x0 - o * s);
-    const float ty = std::floor(y0 + o * c);
-    // Checked before the conversion, which would turn NaN into tile 0.
-    if (!std::isfinite(tx) || !std::isfinite(ty) || tx < 0.0f || ty < 0.0f) return std::nullopt;
+    const MapPoint p{x0 - o * s, y0 + o * c};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    return p;
+}
+
+std::optional<TilePos> pick_tile(const render::Camera& camera, std::uint32_t view_width,
+                                 std::uint32_t view_height, float px, float py,
+                                 const formats::Map& map) {
+    const auto p = pick_point(camera, view_width, view_height, px, py, map);
+    if (!p) return std::nullopt;
+    const float tx = std::floor(p->x);
+    const float ty = std::floor(p->y);
+    // Checked before the conversion, which would turn a negative value into
+    // a wrapped tile.
+    if (tx < 0.0f || ty < 0.0f) return std::nullopt;
     if (tx >= static_cast<float>(map.width) || ty >= static_cast<float>(map.height))
         return std::nullopt;
     return TilePos{static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)};
+}
+
+void centre_camera_on(render::Camera& camera, const formats::Map& map, MapPoint point) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return;
+    // A point at height h shows as far up the view as a ground point
+    // 2·h·cos 30° further along the view direction (the view looks down at
+    // 30°, and a forward step shows at half its length): the camera's ground
+    // target lies that far ahead of the point.
+    const float theta = camera.theta();
+    const float o =
+        2.0f * map.elevation_at(point.x, point.y) * render::ELEVATION_SCALE * render::COS_30;
+    const float x = point.x + o * std::sin(theta);
+    const float y = point.y - o * std::cos(theta);
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    camera.x = x;
+    camera.y = y;
+}
+
+void rotate_camera_in_place(render::Camera& camera, std::uint32_t view_width,
+                            std::uint32_t view_height, const formats::Map& map,
+                            std::int32_t quarter_turns) {
+    const auto centre =
+        pick_point(camera, view_width, view_height, static_cast<float>(view_width) * 0.5f,
+                   static_cast<float>(view_height) * 0.5f, map);
+    camera.rotate(quarter_turns);
+    if (centre) centre_camera_on(camera, map, *centre);
 }
 
 ScreenPoint project_tile(const render::Camera& camera, std::uint32_t view_width,

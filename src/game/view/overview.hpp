@@ -68,11 +68,33 @@ struct PlacedLabel {
 // x, y, w, h in view units.
 using ClearRect = std::array<float, 4>;
 
-// Refines the ground estimate a fixed four times by the terrain height; none
-// off the map or when the arithmetic leaves the finite numbers.
+struct MapPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// The map point on the terrain under a view point. Refines the ground
+// estimate a fixed four times by the terrain height; none when the
+// arithmetic leaves the finite numbers.
+std::optional<MapPoint> pick_point(const render::Camera& camera, std::uint32_t view_width,
+                                   std::uint32_t view_height, float px, float py,
+                                   const formats::Map& map);
+
+// The tile of `pick_point`; none off the map.
 std::optional<TilePos> pick_tile(const render::Camera& camera, std::uint32_t view_width,
                                  std::uint32_t view_height, float px, float py,
                                  const formats::Map& map);
+
+// Moves the camera, as it is turned, so that the map point at its terrain
+// height is at the centre of the view: the inverse of `pick_point` there. A
+// point that is not finite leaves the camera where it is.
+void centre_camera_on(render::Camera& camera, const formats::Map& map, MapPoint point);
+
+// Turns the camera by quarter turns about the map point under the centre of
+// the view, so that the terrain there stays under the centre.
+void rotate_camera_in_place(render::Camera& camera, std::uint32_t view_width,
+                            std::uint32_t view_height, const formats::Map& map,
+                            std::int32_t quarter_turns);
 
 ScreenPoint project_tile(const render::Camera& camera, std::uint32_t view_width,
                          std::uint32_t view_height, const formats::Map& map, float x, float y);

@@ -16,6 +16,7 @@
 #include "game/saves/write_atomic.hpp"
 #include "game/state/first_run.hpp"
 #include "game/state/first_run_draw.hpp"
+#include "game/view/overview.hpp"
 #include "game/window/render_state.hpp"
 #include "gpu/offscreen.hpp"
 #include "render/png_frame.hpp"
@@ -54,7 +55,10 @@ std::optional<Tile> tile_of(const std::optional<Point>& p) {
 
 void apply_focus(App& app, const Args& args) {
     if (!args.focus) return;
-    if (GameSession* g = app.game()) focus_camera(g->camera, *args.focus, args.zoom, args.rotation);
+    GameSession* g = app.game();
+    if (!g) return;
+    focus_camera(g->camera, *args.focus, args.zoom, args.rotation,
+                 g->world.sim ? &g->world.sim->map : nullptr);
 }
 
 void click(App& app, Point at, bool primary) {
@@ -170,15 +174,23 @@ std::int32_t whole_tile(float value) {
                    static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
-void focus_camera(render::Camera& camera, Point focus, float zoom, std::uint8_t rotation) {
-    // A number that is not finite would leave the camera where nothing can be drawn.
-    if (std::isfinite(focus.x) && std::isfinite(focus.y)) {
-        camera.x = focus.x;
-        camera.y = focus.y;
-    }
+void focus_camera(render::Camera& camera, Point focus, float zoom, std::uint8_t rotation,
+                  const formats::Map* map) {
     const float wanted = zoom * 90.50967f;
     camera.zoom = std::isnan(wanted) ? 0.02f : std::clamp(wanted, 0.02f, 200.0f);
     camera.rotation = rotation & 3;
+    // A number that is not finite would leave the camera where nothing can be drawn.
+    if (!std::isfinite(focus.x) || !std::isfinite(focus.y)) return;
+    // The middle of the tile: its corner would lie on the border of four
+    // tiles, and which of them the centre shows would depend on the turn.
+    const MapPoint middle{static_cast<float>(whole_tile(focus.x)) + 0.5f,
+                          static_cast<float>(whole_tile(focus.y)) + 0.5f};
+    if (map) {
+        centre_camera_on(camera, *map, middle);
+    } else {
+        camera.x = middle.x;
+        camera.y = middle.y;
+    }
 }
 
 std::expected<void, AppError> write_screenshot(const std::filesystem::path& path,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "formats/map.hpp"
 #include "game/app/app_error.hpp"
 #include "game/install/environment.hpp"
 #include "game/install/folders.hpp"
@@ -33,10 +34,13 @@ std::expected<void, AppError> screenshot_setup(const Args& args, Config config,
 std::expected<void, AppError> screenshot_game(const Args& args, OpenedGame opened,
                                               const EnvLookup& env, std::ostream& err);
 
-// `--focus` and `--zoom` on the camera: the centre only when both numbers
-// are finite, the zoom × 90.50967 within 0.02 to 200 (not a number: 0.02),
-// the rotation's two low bits.
-void focus_camera(render::Camera& camera, Point focus, float zoom, std::uint8_t rotation);
+// `--focus`, `--zoom` and `--rotation` on the camera: the zoom × 90.50967
+// within 0.02 to 200 (not a number: 0.02), the rotation's two low bits, and,
+// only when both numbers are finite, the middle of the focused tile (each
+// number as `whole_tile` takes it) at the centre of the view, at the
+// terrain's height there when the map is given.
+void focus_camera(render::Camera& camera, Point focus, float zoom, std::uint8_t rotation,
+                  const formats::Map* map);
 
 // A tile coordinate from the command line: truncated toward zero,
 // saturating at the i32 limits, 0 for a value that is not a number.

@@ -263,6 +263,50 @@ TEST(Keys, OwnerOrder) {
     }
 }
 
+TEST(Keys, OnlyADialogKindTheWindowDrawsIsPushed) {
+    Fixture f;
+    const struct {
+        std::uint8_t kind;
+        bool drawn;
+    } cases[] = {
+        {DIALOG_FILE_MENU, false},  {DIALOG_FILE_MENU, true},         {DIALOG_MESSAGE_BOX, false},
+        {DIALOG_MESSAGE_BOX, true}, {DIALOG_TERRITORY_RIGHTS, false}, {DIALOG_REPORTS, true},
+    };
+    for (const auto& c : cases) {
+        App app = running(f);
+        app.drawn_dialogs = drawn_dialog_kinds();
+        if (c.drawn) app.drawn_dialogs.set(c.kind);
+        Dialog d;
+        d.kind = c.kind;
+        app.push_dialog(d);
+        const auto& stack = app.game()->dialogs;
+        ASSERT_EQ(stack.size(), c.drawn ? 1u : 0u) << int(c.kind);
+        if (c.drawn) {
+            EXPECT_EQ(stack.back().kind, c.kind);
+            EXPECT_EQ(stack.back().serial, 1u);
+            EXPECT_EQ(calls(app), Calls{});
+        } else {
+            EXPECT_EQ(calls(app), Calls{"push_dialog " + std::to_string(c.kind)});
+        }
+    }
+}
+
+TEST(Keys, EscapeInAGameLeavesTheWheelZoomingWhileTheFileMenuIsNotDrawn) {
+    Fixture f;
+    App app = running(f);
+    app.drawn_dialogs = drawn_dialog_kinds();
+    ASSERT_FALSE(app.drawn_dialogs.test(DIALOG_FILE_MENU));
+    GameSession& g = *app.game();
+    const float before = g.camera.zoom;
+    press(app, {KeyCode::Escape});
+    EXPECT_TRUE(g.dialogs.empty());
+    app.on_wheel(1.0f);
+    EXPECT_GT(g.camera.zoom, before);
+    const float in = g.camera.zoom;
+    app.on_wheel(-1.0f);
+    EXPECT_LT(g.camera.zoom, in);
+}
+
 TEST(Keys, ChatLinesAndTheirNetworkSend) {
     Fixture f;
     App app = running(f);

@@ -211,16 +211,16 @@ TEST(Startup, FocusAndZoomThatAreNotFiniteNeverReachTheCamera) {
     camera.x = 5;
     camera.y = 6;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    focus_camera(camera, {nan, 20}, nan, 7);
+    focus_camera(camera, {nan, 20}, nan, 7, nullptr);
     EXPECT_EQ(camera.x, 5.0f);
     EXPECT_EQ(camera.y, 6.0f);
     EXPECT_EQ(camera.zoom, 0.02f);
     EXPECT_EQ(camera.rotation, 3);
-    focus_camera(camera, {10, 20}, 0, 4);
-    EXPECT_EQ(camera.x, 10.0f);
+    focus_camera(camera, {10, 20}, 0, 4, nullptr);
+    EXPECT_EQ(camera.x, 10.5f);  // the middle of the tile
     EXPECT_EQ(camera.zoom, 0.02f);
     EXPECT_EQ(camera.rotation, 0);
-    focus_camera(camera, {10, 20}, 1e9f, 1);
+    focus_camera(camera, {10, 20}, 1e9f, 1, nullptr);
     EXPECT_EQ(camera.zoom, 200.0f);
     EXPECT_EQ(whole_tile(-3.9f), -3);
     EXPECT_EQ(whole_tile(nan), 0);

@@ -45,6 +45,25 @@ TEST(Picking, TileCentresRoundTripOnHillsInEveryRotation) {
     }
 }
 
+TEST(Picking, TurningInPlaceKeepsTheTileUnderTheCentre) {
+    const formats::Map map = hilly_map(24, 24, true);
+    for (const std::int32_t turn : {1, -1})
+        for (std::uint8_t rot = 0; rot < 4; ++rot) {
+            render::Camera cam{12.3f, 9.6f, 60.0f, rot};
+            const auto before = pick_point(cam, 1024, 768, 512.0f, 384.0f, map);
+            ASSERT_TRUE(before);
+            const auto tile = pick_tile(cam, 1024, 768, 512.0f, 384.0f, map);
+            rotate_camera_in_place(cam, 1024, 768, map, turn);
+            EXPECT_EQ(cam.rotation, (rot + turn) & 3);
+            EXPECT_EQ(pick_tile(cam, 1024, 768, 512.0f, 384.0f, map), tile)
+                << "rotation " << int(rot) << " turn " << turn;
+            const auto after = pick_point(cam, 1024, 768, 512.0f, 384.0f, map);
+            ASSERT_TRUE(after);
+            EXPECT_NEAR(after->x, before->x, 0.01f);
+            EXPECT_NEAR(after->y, before->y, 0.01f);
+        }
+}
+
 TEST(Picking, OffTheMapOrNotANumberIsNone) {
     const formats::Map map = hilly_map(8, 8, false);
     const float nan = std::numeric_limits<float>::quiet_NaN();
