@@ -221,7 +221,7 @@ BENCHMARK(BM_MapFrameGroundAnimated)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 // A turn of the view as a player makes one: the scene has been shown at the
 // rotation before for a while (its other rotations' sprites prepared
-// meanwhile), then the view turns to this one.
+// meanwhile and taken by the frames shown), then the view turns to this one.
 void BM_MapFirstFrameOfRotation(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.renderer) return state.SkipWithError("no map renderer");
@@ -233,11 +233,14 @@ void BM_MapFirstFrameOfRotation(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         f.renderer->upload_terrain(f.scene);  // empties every rotation's sprites
-        const bool shown = frame(f, before, state) && frame(f, before, state);
+        bool shown = frame(f, before, state) && frame(f, before, state);
         f.renderer->wait_for_rotations();
+        // The frames shown meanwhile take the prepared rotations, one each.
+        for (int k = 0; k < 3 && shown && !f.renderer->rotation_cached(rotation); ++k)
+            shown = frame(f, before, state);
         state.ResumeTiming();
         if (!shown || !frame(f, camera, state, &beside)) return;
-        prepared = prepared && f.renderer->last_frame().sprites_prepared;
+        prepared = prepared && !f.renderer->last_frame().sprites_built;
     }
     beside.publish(state);
     state.counters["prepared"] = prepared;

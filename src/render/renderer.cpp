@@ -920,6 +920,18 @@ void MapRenderer::begin_preparation(std::uint8_t shown) {
     preparer_->start(scene_, wanted, shown);
 }
 
+void MapRenderer::adopt_prepared() {
+    if (!preparer_) return;
+    const std::optional<std::uint8_t> rotation = preparer_->ready();
+    if (!rotation) return;
+    RotationCache& cache = rotation_caches_[*rotation];
+    SpriteAtlas atlas;
+    if (cache.built || !preparer_->take(*rotation, cache.statics, cache.frames, atlas)) return;
+    cache.atlas = sprite_atlas(atlas);
+    cache.built = true;
+    stats_.rotation_adopted = rotation;
+}
+
 void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     // Once a frame of the scene has drawn sprites, the rotations not yet
     // built are prepared while it is looked at: begun by the frame after,
@@ -927,6 +939,7 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     begin_preparation(camera.rotation & 3);
     ++frame_count_;
     stats_ = MapFrameStats{};
+    adopt_prepared();
     stats_.chunks_resident = resident_.size();
     const std::uint8_t rotation = camera.rotation & 3;
     const float scale = camera.zoom / ZOOM_UNIT;

@@ -86,6 +86,9 @@ struct MapFrameStats {
     // or taken ready from those prepared since the scene came.
     bool sprites_built = false;
     bool sprites_prepared = false;
+    // A prepared rotation taken ahead, its atlas uploaded, by this frame:
+    // one a frame, so that a turn of the view finds its sprites on the GPU.
+    std::optional<std::uint8_t> rotation_adopted;
     bool ground_redrawn = false;
     // The kept ground moved by whole pixels and only the uncovered strips
     // drawn: by how much, and those strips.
@@ -197,6 +200,7 @@ class MapRenderer {
     GLuint terrain_program(std::uint32_t parts);
     RotationCache& rotation_cache(std::uint8_t rotation);
     void begin_preparation(std::uint8_t shown);
+    void adopt_prepared();
     void prepare_live(const RotationCache& cache, std::uint8_t rotation);
     void begin_sprites(GLuint framebuffer, const RotationCache& cache);
     void end_sprites();

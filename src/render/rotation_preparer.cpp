@@ -22,6 +22,7 @@ void RotationPreparer::start(SharedScene scene, std::array<bool, 4> wanted, std:
     const std::array<std::uint8_t, 4> order{
         static_cast<std::uint8_t>((shown + 1) & 3), static_cast<std::uint8_t>((shown + 3) & 3),
         static_cast<std::uint8_t>((shown + 2) & 3), static_cast<std::uint8_t>(shown & 3)};
+    job->order = order;
     // Written before the thread starts, so the thread sees the slots set.
     job_ = job;
     thread_ = std::jthread([job = std::move(job), scene = std::move(scene),
@@ -50,7 +51,7 @@ void RotationPreparer::run(std::stop_token stop, Job& job, SharedScene scene,
         RotationSprites sprites = rotation_sprites(scene->scenery, *scene->archives, r);
         if (!stop.stop_requested())
             order_static_sprites(scene->scenery, sprites, r, scene->elevation_scale, out.statics,
-                                 job.order);
+                                 job.depth_order);
         out.frames = std::move(sprites.frames);
         out.atlas = std::move(sprites.atlas);
         {
@@ -90,6 +91,14 @@ bool RotationPreparer::take(std::uint8_t rotation, StaticSprites& statics,
 bool RotationPreparer::busy(Job& job) {
     return std::ranges::any_of(job.slots,
                                [](Slot s) { return s == Slot::Pending || s == Slot::Building; });
+}
+
+std::optional<std::uint8_t> RotationPreparer::ready() const {
+    if (!job_) return std::nullopt;
+    const std::lock_guard lock(job_->mutex);
+    for (const std::uint8_t r : job_->order)
+        if (job_->slots[r] == Slot::Ready) return r;
+    return std::nullopt;
 }
 
 bool RotationPreparer::finished() const {

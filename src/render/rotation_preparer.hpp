@@ -57,6 +57,9 @@ class RotationPreparer {
     // not asked for them: the caller builds them.
     bool take(std::uint8_t rotation, StaticSprites& statics,
               std::vector<std::vector<std::optional<AtlasSprite>>>& frames, SpriteAtlas& atlas);
+    // A rotation whose sprites are ready, the first in the order they are
+    // prepared, without waiting; none while none is.
+    std::optional<std::uint8_t> ready() const;
     // Whether every rotation asked for is ready or taken.
     bool finished() const;
     // Waits until it is.
@@ -68,8 +71,9 @@ class RotationPreparer {
         std::mutex mutex;
         std::condition_variable changed;
         std::array<Slot, 4> slots{};
+        std::array<std::uint8_t, 4> order{};  // of preparation
         std::array<PreparedRotation, 4> prepared;
-        DepthItems order;  // the thread's own
+        DepthItems depth_order;  // the thread's own
         std::atomic<bool> ended = false;
     };
     struct Worker {

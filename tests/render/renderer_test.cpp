@@ -342,8 +342,8 @@ TEST_F(MapRendererTest, RotatedViewsMatchAFreshRenderer) {
 }
 
 // A scene shown for a frame or two prepares its other rotations on a thread
-// of its own: turning to them takes those and draws what a new renderer
-// draws there. A new scene while they are prepared stops that first.
+// of its own, and the frames after take them: turning to them draws what a
+// new renderer draws there. A new scene while they are prepared stops that first.
 TEST_F(MapRendererTest, PreparedRotationsDrawWhatAFreshRendererDraws) {
     const GoldenScene g = golden_scene();
     const SharedScene sparse = sparse_scene(g);
@@ -360,10 +360,15 @@ TEST_F(MapRendererTest, PreparedRotationsDrawWhatAFreshRendererDraws) {
     draw_map(turning, cam, 480, 320);
     turning.wait_for_rotations();
     EXPECT_TRUE(turning.rotations_prepared());
+    // The frames that follow take them one each, the nearest turns first.
+    for (const std::uint8_t rotation : {1, 3, 2}) {
+        draw_map(turning, cam, 480, 320);
+        EXPECT_EQ(turning.last_frame().rotation_adopted, rotation);
+        EXPECT_TRUE(turning.rotation_cached(rotation));
+    }
     for (const std::uint8_t rotation : {1, 3, 2}) {
         cam.rotation = rotation;
         const RgbaImage turned = draw_map(turning, cam, 480, 320);
-        EXPECT_TRUE(turning.last_frame().sprites_prepared) << int{rotation};
         EXPECT_FALSE(turning.last_frame().sprites_built) << int{rotation};
         EXPECT_EQ(turned.pixels, fresh_pixels(g.scene, cam)) << int{rotation};
     }
