@@ -1,7 +1,8 @@
 // A whole map-view frame at 1920 x 1080 (drawn offscreen and read back) of a
 // 512 x 512 map with trees, 2,000 buildings and 500 moving cars with smoke,
 // beside a cleared frame read back the same way: with a still camera, while
-// scrolling, the first frame of a rotation (its sprites uploaded), and fitted
+// scrolling, the first frame of a rotation (turned to from a view shown for
+// a while, and cold: a new scene shown straight at it), and fitted
 // to the map (terrain only). Also the radar image of that map and picking.
 //
 // Every map frame is drawn right after an untimed cleared frame of the same
@@ -218,7 +219,37 @@ void BM_MapFrameGroundAnimated(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFrameGroundAnimated)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A turn of the view as a player makes one: the scene has been shown at the
+// rotation before for a while (its other rotations' sprites prepared
+// meanwhile and taken by the frames shown), then the view turns to this one.
 void BM_MapFirstFrameOfRotation(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.renderer) return state.SkipWithError("no map renderer");
+    const auto rotation = static_cast<std::uint8_t>(state.range(0));
+    const render::Camera before = half_scale(static_cast<std::uint8_t>((rotation + 3) & 3));
+    const render::Camera camera = half_scale(rotation);
+    Beside beside;
+    bool prepared = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.renderer->upload_terrain(f.scene);  // empties every rotation's sprites
+        bool shown = frame(f, before, state) && frame(f, before, state);
+        f.renderer->wait_for_rotations();
+        // The frames shown meanwhile take the prepared rotations, one each.
+        for (int k = 0; k < 3 && shown && !f.renderer->rotation_cached(rotation); ++k)
+            shown = frame(f, before, state);
+        state.ResumeTiming();
+        if (!shown || !frame(f, camera, state, &beside)) return;
+        prepared = prepared && !f.renderer->last_frame().sprites_built;
+    }
+    beside.publish(state);
+    state.counters["prepared"] = prepared;
+}
+BENCHMARK(BM_MapFirstFrameOfRotation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The first frame of a rotation that nothing prepared: a new scene shown
+// straight at it, its sprites built by the frame.
+void BM_MapFirstFrameOfRotationCold(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.renderer) return state.SkipWithError("no map renderer");
     const render::Camera camera = half_scale(static_cast<std::uint8_t>(state.range(0)));
@@ -231,7 +262,7 @@ void BM_MapFirstFrameOfRotation(benchmark::State& state) {
     }
     beside.publish(state);
 }
-BENCHMARK(BM_MapFirstFrameOfRotation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFirstFrameOfRotationCold)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_MapFrameFitted(benchmark::State& state) {
     Fixture& f = fixture();

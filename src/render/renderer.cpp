@@ -356,6 +356,7 @@ std::expected<MapRenderer, gpu::Error> MapRenderer::create(gpu::TextureFormat fo
     r.width_ = std::max<std::uint32_t>(width, 1);
     r.height_ = std::max<std::uint32_t>(height, 1);
     r.make_surfaces();
+    r.preparer_ = std::make_unique<RotationPreparer>();
     r.upload_terrain(std::move(scene));
     if (auto checked = gpu::check_gl("creating the map renderer"); !checked)
         return std::unexpected(checked.error());
@@ -401,6 +402,9 @@ void MapRenderer::resize(std::uint32_t width, std::uint32_t height) {
 }
 
 void MapRenderer::upload_terrain(SharedScene scene) {
+    // The old scene's preparation is dropped before anything of the new is taken.
+    if (preparer_) preparer_->stop();
+    preparation_begun_ = false;
     scene_ = std::move(scene);
     resident_.clear();
     chunks_ = scene_ ? ground_chunks(scene_->width, scene_->height) : std::vector<TileRect>{};
@@ -719,12 +723,20 @@ void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
     RotationCache& cache = rotation_caches_[rotation & 3];
     if (cache.built) return cache;
-    RotationSprites sprites;
-    if (scene_->archives) sprites = rotation_sprites(scene_->scenery, *scene_->archives, rotation);
-    order_static_sprites(scene_->scenery, sprites, rotation, scene_->elevation_scale, cache.statics,
-                         depth_items_);
-    cache.frames = std::move(sprites.frames);
-    cache.atlas = sprite_atlas(sprites.atlas);
+    SpriteAtlas atlas;
+    if (preparer_ && preparer_->take(rotation, cache.statics, cache.frames, atlas)) {
+        stats_.sprites_prepared = true;
+    } else {
+        RotationSprites sprites;
+        if (scene_->archives)
+            sprites = rotation_sprites(scene_->scenery, *scene_->archives, rotation);
+        order_static_sprites(scene_->scenery, sprites, rotation, scene_->elevation_scale,
+                             cache.statics, depth_items_);
+        cache.frames = std::move(sprites.frames);
+        atlas = std::move(sprites.atlas);
+        stats_.sprites_built = true;
+    }
+    cache.atlas = sprite_atlas(atlas);
     cache.built = true;
     return cache;
 }
@@ -895,9 +907,39 @@ void MapRenderer::copy_colour(GLuint from_texture, GLuint from_fb, GLuint to_tex
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
+void MapRenderer::begin_preparation(std::uint8_t shown) {
+    if (!preparer_ || preparation_begun_) return;
+    std::array<bool, 4> wanted{};
+    bool any_built = false;
+    for (std::size_t r = 0; r < 4; ++r) {
+        wanted[r] = !rotation_caches_[r].built;
+        any_built = any_built || rotation_caches_[r].built;
+    }
+    if (!any_built) return;
+    preparation_begun_ = true;
+    preparer_->start(scene_, wanted, shown);
+}
+
+void MapRenderer::adopt_prepared() {
+    if (!preparer_) return;
+    const std::optional<std::uint8_t> rotation = preparer_->ready();
+    if (!rotation) return;
+    RotationCache& cache = rotation_caches_[*rotation];
+    SpriteAtlas atlas;
+    if (cache.built || !preparer_->take(*rotation, cache.statics, cache.frames, atlas)) return;
+    cache.atlas = sprite_atlas(atlas);
+    cache.built = true;
+    stats_.rotation_adopted = rotation;
+}
+
 void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
+    // Once a frame of the scene has drawn sprites, the rotations not yet
+    // built are prepared while it is looked at: begun by the frame after,
+    // so that the first frame has the machine to itself.
+    begin_preparation(camera.rotation & 3);
     ++frame_count_;
     stats_ = MapFrameStats{};
+    adopt_prepared();
     stats_.chunks_resident = resident_.size();
     const std::uint8_t rotation = camera.rotation & 3;
     const float scale = camera.zoom / ZOOM_UNIT;

@@ -31,16 +31,16 @@
 #include "render/live_objects.hpp"
 #include "render/renderer_plan.hpp"
 #include "render/renderer_shaders.hpp"
+#include "render/rotation_preparer.hpp"
 #include "render/static_sprites.hpp"
 
 namespace kelbo::render {
 
-using SharedScene = std::shared_ptr<const MapScene>;
-
-// The sprites of one rotation, built on first use. The lists stay on the
-// CPU in draw order; the GPU receives only the sprites on screen. A new
-// scene marks them unbuilt and keeps their storage: the next build of the
-// rotation writes into it.
+// The sprites of one rotation, built on first use or taken from those
+// prepared meanwhile. The lists stay on the CPU in draw order; the GPU
+// receives only the sprites on screen. A new scene marks them unbuilt and
+// keeps their storage: the next build of the rotation writes into it (a
+// prepared rotation brings lists of its own).
 struct RotationCache {
     StaticSprites statics;
     std::vector<std::vector<std::optional<AtlasSprite>>> frames;
@@ -82,6 +82,13 @@ struct GroundChunk {
 // What the last frame did, for tests and measurements.
 struct MapFrameStats {
     bool sprites = false;
+    // The rotation's sprites were first needed by this frame: built by it,
+    // or taken ready from those prepared since the scene came.
+    bool sprites_built = false;
+    bool sprites_prepared = false;
+    // A prepared rotation taken ahead, its atlas uploaded, by this frame:
+    // one a frame, so that a turn of the view finds its sprites on the GPU.
+    std::optional<std::uint8_t> rotation_adopted;
     bool ground_redrawn = false;
     // The kept ground moved by whole pixels and only the uncovered strips
     // drawn: by how much, and those strips.
@@ -161,6 +168,13 @@ class MapRenderer {
     // Whether unchanged layers are kept between frames (the default), or
     // every frame is drawn whole; the pixels are the same.
     void keep_unchanged_layers(bool keep) { keep_layers_ = keep; }
+    // Whether the other rotations' sprites, prepared in the background
+    // once a frame of the scene has drawn sprites, are all ready; and a wait
+    // for that (for tests and measurements).
+    bool rotations_prepared() const { return !preparer_ || preparer_->finished(); }
+    void wait_for_rotations() const {
+        if (preparer_) preparer_->wait();
+    }
     // At most this many ground chunks stay uploaded (at least 1); a view
     // that meets more draws the rest from one chunk refilled each time.
     void set_chunk_budget(std::size_t chunks) { chunk_budget_ = std::max<std::size_t>(chunks, 1); }
@@ -185,6 +199,8 @@ class MapRenderer {
     void attach_depth();
     GLuint terrain_program(std::uint32_t parts);
     RotationCache& rotation_cache(std::uint8_t rotation);
+    void begin_preparation(std::uint8_t shown);
+    void adopt_prepared();
     void prepare_live(const RotationCache& cache, std::uint8_t rotation);
     void begin_sprites(GLuint framebuffer, const RotationCache& cache);
     void end_sprites();
@@ -208,6 +224,11 @@ class MapRenderer {
     LivePlan live_;
     std::array<RotationCache, 4> rotation_caches_;
     DepthItems depth_items_;  // the order of a rotation's placements, kept for the next
+    // The other rotations of the scene, begun after its first frame with
+    // sprites; a new scene stops them (their thread left to end, on its own
+    // copy of the old scene), and the renderer going joins the thread.
+    std::unique_ptr<RotationPreparer> preparer_;
+    bool preparation_begun_ = false;
     SharedScene scene_;
     gpu::TextureFormat format_ = gpu::TextureFormat::Rgba8Srgb;
 

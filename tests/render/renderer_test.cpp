@@ -300,17 +300,22 @@ TEST_F(MapRendererTest, GoldenMaps) {
     EXPECT_EQ(far.last_frame().sprite_draws.size(), 0u);
 }
 
+// One tree on the golden scene's archives.
+SharedScene sparse_scene(const GoldenScene& g) {
+    support::SceneBuilder b(4, 4);
+    b.trees(2, 2, 1, 5);
+    const sim::Sim sim = b.sim();
+    return std::make_shared<const MapScene>(
+        MapScene::build(g.scene->archives, sim.map, &sim, true, g.scene->car_codes));
+}
+
 // Each rotation's sprites are built when the view first turns to it, and a
 // new scene builds them again into the storage of the old: a renderer that
 // turned round, away and back, and took other scenes between, draws what a
 // new renderer draws at that rotation.
 TEST_F(MapRendererTest, RotatedViewsMatchAFreshRenderer) {
     const GoldenScene g = golden_scene();
-    support::SceneBuilder b(4, 4);
-    b.trees(2, 2, 1, 5);
-    const sim::Sim sim = b.sim();
-    const SharedScene sparse = std::make_shared<const MapScene>(
-        MapScene::build(g.scene->archives, sim.map, &sim, true, g.scene->car_codes));
+    const SharedScene sparse = sparse_scene(g);
     struct Step {
         SharedScene scene;
         std::uint8_t rotation;
@@ -334,6 +339,48 @@ TEST_F(MapRendererTest, RotatedViewsMatchAFreshRenderer) {
         EXPECT_EQ(turning.last_frame().statics_drawn, fresh.last_frame().statics_drawn) << i;
         EXPECT_EQ(turning.last_frame().shadows_drawn, fresh.last_frame().shadows_drawn) << i;
     }
+}
+
+// A scene shown for a frame or two prepares its other rotations on a thread
+// of its own, and the frames after take them: turning to them draws what a
+// new renderer draws there. A new scene while they are prepared stops that first.
+TEST_F(MapRendererTest, PreparedRotationsDrawWhatAFreshRendererDraws) {
+    const GoldenScene g = golden_scene();
+    const SharedScene sparse = sparse_scene(g);
+    const auto fresh_pixels = [&](const SharedScene& scene, const Camera& cam) {
+        MapRenderer fresh = make_renderer(scene);
+        fresh.set_live_objects(g.live);
+        return draw_map(fresh, cam, 480, 320).pixels;
+    };
+    MapRenderer turning = make_renderer(g.scene);
+    turning.set_live_objects(g.live);
+    Camera cam = centred(2, 2, 1.0f);
+    draw_map(turning, cam, 480, 320);
+    EXPECT_TRUE(turning.last_frame().sprites_built);
+    draw_map(turning, cam, 480, 320);
+    turning.wait_for_rotations();
+    EXPECT_TRUE(turning.rotations_prepared());
+    // The frames that follow take them one each, the nearest turns first.
+    for (const std::uint8_t rotation : {1, 3, 2}) {
+        draw_map(turning, cam, 480, 320);
+        EXPECT_EQ(turning.last_frame().rotation_adopted, rotation);
+        EXPECT_TRUE(turning.rotation_cached(rotation));
+    }
+    for (const std::uint8_t rotation : {1, 3, 2}) {
+        cam.rotation = rotation;
+        const RgbaImage turned = draw_map(turning, cam, 480, 320);
+        EXPECT_FALSE(turning.last_frame().sprites_built) << int{rotation};
+        EXPECT_EQ(turned.pixels, fresh_pixels(g.scene, cam)) << int{rotation};
+    }
+    // Preparing the sparse scene's other rotations when the first comes back.
+    turning.upload_terrain(sparse);
+    draw_map(turning, cam, 480, 320);
+    draw_map(turning, cam, 480, 320);
+    turning.upload_terrain(g.scene);
+    cam.rotation = 0;
+    const RgbaImage back = draw_map(turning, cam, 480, 320);
+    EXPECT_TRUE(turning.last_frame().sprites_built);
+    EXPECT_EQ(back.pixels, fresh_pixels(g.scene, cam));
 }
 
 TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
