@@ -3,6 +3,7 @@
 // classic files and every accessor of record bytes goes through these: a
 // read outside the buffer yields no value instead of touching memory.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,8 +29,14 @@ std::optional<T> load_le(ByteView bytes, std::size_t offset) {
     static_assert(std::is_integral_v<T>);
     if (!in_bounds(bytes.size(), offset, sizeof(T))) return std::nullopt;
     std::make_unsigned_t<T> v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        v |= static_cast<std::make_unsigned_t<T>>(bytes[offset + i]) << (8 * i);
+    // On a little-endian machine the stored bytes are the value's own: one
+    // copy, which the compiler makes a single load.
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, bytes.data() + offset, sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v |= static_cast<std::make_unsigned_t<T>>(bytes[offset + i]) << (8 * i);
+    }
     return static_cast<T>(v);
 }
 
@@ -61,8 +68,12 @@ bool store_le(MutableByteView bytes, std::size_t offset, T value) {
     static_assert(std::is_integral_v<T>);
     if (!in_bounds(bytes.size(), offset, sizeof(T))) return false;
     auto v = static_cast<std::make_unsigned_t<T>>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bytes[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes.data() + offset, &v, sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            bytes[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
     return true;
 }
 bool store_f32(MutableByteView bytes, std::size_t offset, float value);

@@ -141,6 +141,15 @@ formats::Map save_map() {
     size.trains = 0;
     size.start = test::loops::START;
     formats::Map m = test::loops::loop_network(busy_map(size), SAVE_LOOP_COLUMNS, SAVE_LOOP_ROWS);
+    // The benchmarks' empty map keeps a bare header and no bitmap in its
+    // untouched pools (their pinned hashes are of those bytes); a file the
+    // game reads names its layout and size, and stores slot 0's bit.
+    const auto header = sim::header_block(m);
+    header.set(formats::HeaderBlock::version, formats::MAP_VERSION_2348);
+    header.set(formats::HeaderBlock::width, static_cast<std::uint16_t>(m.width));
+    header.set(formats::HeaderBlock::height, static_cast<std::uint16_t>(m.height));
+    for (formats::SlotPool& pool : m.pools)
+        if (pool.bitmap.empty()) pool.bitmap.assign(1, 0xFF);
     // The player's company owns the railroad: the loops' track, stations and
     // trains, with the right to run its trains anywhere.
     const auto player =
