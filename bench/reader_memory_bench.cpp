@@ -1,10 +1,9 @@
 // What the readers of outside files cost for hostile and for ordinary input:
 // wall time, and the heap they take while reading (peak_MB: the most held at
 // once; alloc_MB: everything allocated). Every allocation of the process goes
-// through the malloc family below, libpng's and toml++'s included, so the
+// through the malloc family of heap_count.hpp, libpng's and toml++'s included, so the
 // figures cover the whole reader and not only its C++ containers.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <cstddef>
@@ -26,71 +25,7 @@
 #include "support/pcx_writer.hpp"
 #include "support/temp_dir.hpp"
 
-// The counting allocator. glibc's own entry points do the work; the sizes are
-// the blocks' usable sizes, so that free() needs no header of ours.
-extern "C" {
-void* __libc_malloc(std::size_t n) noexcept;
-void* __libc_calloc(std::size_t n, std::size_t size) noexcept;
-void* __libc_realloc(void* p, std::size_t n) noexcept;
-void* __libc_memalign(std::size_t align, std::size_t n) noexcept;
-void __libc_free(void* p) noexcept;
-}
-
-namespace {
-
-struct HeapCount {
-    std::atomic<std::int64_t> live{0};
-    std::atomic<std::int64_t> peak{0};
-    std::atomic<std::int64_t> total{0};
-};
-// The allocator hooks have no other way to reach their counters.
-HeapCount reader_heap;
-
-void* heap_taken(void* p) {
-    if (p == nullptr) return p;
-    const auto n = static_cast<std::int64_t>(malloc_usable_size(p));
-    reader_heap.total += n;
-    const std::int64_t now = reader_heap.live += n;
-    std::int64_t peak = reader_heap.peak.load();
-    while (now > peak && !reader_heap.peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void heap_given_back(void* p) {
-    if (p != nullptr) reader_heap.live -= static_cast<std::int64_t>(malloc_usable_size(p));
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(std::size_t n) noexcept {
-    return heap_taken(__libc_malloc(n));
-}
-void* calloc(std::size_t n, std::size_t size) noexcept {
-    return heap_taken(__libc_calloc(n, size));
-}
-void* realloc(void* p, std::size_t n) noexcept {
-    heap_given_back(p);
-    return heap_taken(__libc_realloc(p, n));
-}
-void free(void* p) noexcept {
-    heap_given_back(p);
-    __libc_free(p);
-}
-void* memalign(std::size_t align, std::size_t n) noexcept {
-    return heap_taken(__libc_memalign(align, n));
-}
-void* aligned_alloc(std::size_t align, std::size_t n) noexcept {
-    return heap_taken(__libc_memalign(align, n));
-}
-int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
-    void* p = heap_taken(__libc_memalign(align, n));
-    if (p == nullptr) return 12;  // ENOMEM
-    *out = p;
-    return 0;
-}
-}
+#include "heap_count.hpp"
 
 namespace {
 
@@ -103,12 +38,10 @@ void measure_heap(benchmark::State& state, Read&& read) {
     std::int64_t peak = 0;
     std::int64_t total = 0;
     for (auto _ : state) {
-        const std::int64_t live0 = reader_heap.live.load();
-        const std::int64_t total0 = reader_heap.total.load();
-        reader_heap.peak = live0;
+        const bench::HeapWindow window;
         read();
-        peak = std::max(peak, reader_heap.peak.load() - live0);
-        total = reader_heap.total.load() - total0;
+        peak = std::max(peak, window.peak());
+        total = window.total();
     }
     constexpr double mb = 1e6;
     state.counters["peak_MB"] = static_cast<double>(peak) / mb;

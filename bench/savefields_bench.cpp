@@ -3,61 +3,17 @@
 // on saves whose every tile differs. Besides the wall time each run reports
 // what it allocates beyond the two saves: the bytes of every allocation of
 // one run (alloc_bytes) and the most held at once (peak_bytes), counted by
-// the replaced operator new below.
+// the malloc family of heap_count.hpp.
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "formats/map.hpp"
 #include "formats/savefields.hpp"
 #include "sim/network/state_digest.hpp"
 #include "support/busy_world.hpp"
 
+#include "heap_count.hpp"
+
 namespace {
-
-// The process's allocation tally. A counter of operator new has to live
-// outside any object: it sees every allocation of the program.
-struct AllocTally {
-    std::atomic<std::size_t> total{0};
-    std::atomic<std::size_t> live{0};
-    std::atomic<std::size_t> peak{0};
-};
-AllocTally& tally() {
-    static AllocTally t;
-    return t;
-}
-
-void* counted_alloc(std::size_t n) {
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (p == nullptr) throw std::bad_alloc();
-    const std::size_t got = malloc_usable_size(p);
-    AllocTally& t = tally();
-    t.total += got;
-    const std::size_t now = t.live += got;
-    std::size_t peak = t.peak.load();
-    while (now > peak && !t.peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void counted_free(void* p) {
-    if (p == nullptr) return;
-    tally().live -= malloc_usable_size(p);
-    std::free(p);
-}
-
-// Starts a measured stretch: the peak restarts from what is held now.
-struct AllocWindow {
-    std::size_t total0 = tally().total.load();
-    std::size_t live0 = tally().live.load();
-    AllocWindow() { tally().peak = live0; }
-    double total() const { return static_cast<double>(tally().total - total0); }
-    double peak() const { return static_cast<double>(tally().peak - live0); }
-};
 
 using namespace kelbo;
 
@@ -83,15 +39,15 @@ const SavePair& saves() {
     return pair;
 }
 
-void report_alloc(benchmark::State& state, const AllocWindow& window) {
+void report_alloc(benchmark::State& state, const bench::HeapWindow& window) {
     const auto n = static_cast<double>(state.iterations());
-    state.counters["alloc_bytes"] = window.total() / n;
-    state.counters["peak_bytes"] = window.peak();
+    state.counters["alloc_bytes"] = static_cast<double>(window.total()) / n;
+    state.counters["peak_bytes"] = static_cast<double>(window.peak());
 }
 
 void BM_SaveFieldsDiff(benchmark::State& state) {
     const SavePair& p = saves();
-    const AllocWindow window;
+    const bench::HeapWindow window;
     std::size_t fields = 0;
     for (auto _ : state) {
         const auto diffs = formats::savefields_diff(p.a, p.b);
@@ -110,7 +66,7 @@ void run_report(benchmark::State& state, const formats::Map& mine_save,
     mine.save = mine_save;
     theirs.save = theirs_save;
     theirs.digest.trains = 1;
-    const AllocWindow window;
+    const bench::HeapWindow window;
     std::size_t lines = 0;
     for (auto _ : state) {
         const auto report = sim::digest_diff_report(mine, theirs);
@@ -133,22 +89,3 @@ void BM_DesyncReportAllTilesDiffer(benchmark::State& state) {
 BENCHMARK(BM_DesyncReportAllTilesDiffer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-void* operator new(std::size_t n) {
-    return counted_alloc(n);
-}
-void* operator new[](std::size_t n) {
-    return counted_alloc(n);
-}
-void operator delete(void* p) noexcept {
-    counted_free(p);
-}
-void operator delete[](void* p) noexcept {
-    counted_free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    counted_free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    counted_free(p);
-}
