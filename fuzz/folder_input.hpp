@@ -9,8 +9,6 @@
 // everything in it when the FolderInput goes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
