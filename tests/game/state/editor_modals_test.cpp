@@ -53,10 +53,10 @@ void expect_placed(const ui::Placement& p, float x, float y, float w, float h,
     EXPECT_EQ(p.anchor, anchor);
 }
 
-std::string repeat_text(std::string_view piece, std::size_t n) {
+std::string repeat_text(std::string_view unit, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
-        out += piece;
+        out += unit;
     return out;
 }
 
@@ -82,7 +82,7 @@ TEST(EditorModalsField, ShowsWhatItsWidthAndFocusAllow) {
     // Two-, three- and four-byte characters in turn.
     const std::string mixed = repeat_text("Ж中😀", 10);
     const std::u32string mixed32 = formats::utf8_decode(mixed);
-    const auto mixed_part = [&](std::size_t from, std::size_t count) {
+    const auto mixed_slice = [&](std::size_t from, std::size_t count) {
         return formats::utf8_encode(std::u32string_view(mixed32).substr(from, count));
     };
     struct Case {
@@ -107,8 +107,8 @@ TEST(EditorModalsField, ShowsWhatItsWidthAndFocusAllow) {
         {"a name holding %1 as written", 130, 1, "%1 Rail %2", false, "%1 Rail %2"},
         {"accented, focused: whole characters", 130, 1, accented, true, repeat_text("é", 19) + "_"},
         {"accented, cut: whole characters", 130, 1, accented, false, repeat_text("é", 17) + "..."},
-        {"mixed widths, focused", 130, 1, mixed, true, mixed_part(11, 19) + "_"},
-        {"mixed widths, cut", 130, 1, mixed, false, mixed_part(0, 17) + "..."},
+        {"mixed widths, focused", 130, 1, mixed, true, mixed_slice(11, 19) + "_"},
+        {"mixed widths, cut", 130, 1, mixed, false, mixed_slice(0, 17) + "..."},
     };
     for (const Case& c : cases) {
         ModalFixture f(400, 300, c.scale, c.focused ? 4 : 0);
