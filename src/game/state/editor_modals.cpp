@@ -12,16 +12,16 @@ namespace kelbo::game {
 namespace {
 
 // Height of a one-line widget, and the closing row's slot.
-constexpr float kRowHeight = 26.0f;
-constexpr float kSlotWidth = 110.0f;
-constexpr float kSlotRight = 124.0f;  // from the right edge to the slot's left
-constexpr float kSlotBottom = 38.0f;  // from the bottom edge to the slot's top
-constexpr float kSlotStep = 118.0f;   // from one slot to the next on its left
-constexpr float kExtraLeft = 14.0f;
+constexpr float kModalRowHeight = 26.0f;
+constexpr float kModalSlotWidth = 110.0f;
+constexpr float kModalSlotRight = 124.0f;  // from the right edge to the slot's left
+constexpr float kModalSlotBottom = 38.0f;  // from the bottom edge to the slot's top
+constexpr float kModalSlotStep = 118.0f;   // from one slot to the next on its left
+constexpr float kModalExtraLeft = 14.0f;
 
 // Characters a field of this width shows, at least 8: the glyphs of the body
 // text are taken as 0.62 of the text size wide.
-constexpr std::size_t kMinFieldChars = 8;
+constexpr std::size_t kModalFieldMinChars = 8;
 
 ui::Placement modal_place(const ModalLayout& layout, float x, float y, float w, float h) {
     const float s = layout.scale;
@@ -29,27 +29,28 @@ ui::Placement modal_place(const ModalLayout& layout, float x, float y, float w, 
 }
 
 // The modal's own width and height (W and H).
-float modal_w(const ModalLayout& layout) {
+float modal_units_w(const ModalLayout& layout) {
     return layout.width / layout.scale;
 }
-float modal_h(const ModalLayout& layout) {
+float modal_units_h(const ModalLayout& layout) {
     return layout.height / layout.scale;
 }
 
-std::size_t field_fit(const ModalLayout& layout, float w) {
+std::size_t modal_field_fit(const ModalLayout& layout, float w) {
     const double room = static_cast<double>(w) * layout.scale / (layout.style.size * 0.62);
     std::size_t fit = 0;
     if (room >= static_cast<double>(UINT32_MAX))
         fit = UINT32_MAX;
     else if (room > 0)  // NaN and negative widths saturate at 0
         fit = static_cast<std::size_t>(std::floor(room));
-    return std::max(fit, kMinFieldChars);
+    return std::max(fit, kModalFieldMinChars);
 }
 
-std::string field_text(const ModalLayout& layout, float w, std::string_view text, bool focused) {
+std::string modal_field_shown(const ModalLayout& layout, float w, std::string_view text,
+                              bool focused) {
     const std::string line = editor_text_one_line(text);
     const std::u32string chars = formats::utf8_decode(line);
-    const std::size_t fit = field_fit(layout, w);
+    const std::size_t fit = modal_field_fit(layout, w);
     const std::size_t m = chars.size();
     if (focused) {
         const std::size_t keep = std::min(m, fit - 1);
@@ -59,14 +60,16 @@ std::string field_text(const ModalLayout& layout, float w, std::string_view text
     return formats::utf8_encode(std::u32string_view(chars).substr(0, fit - 3)) + "...";
 }
 
-void closing_button(const ModalLayout& layout, float x, std::string_view text, std::uint32_t id) {
-    layout.tree.add_child(
-        layout.parent, ui::Button{.text = std::string(text), .style = layout.style, .id = id},
-        modal_place(layout, x, modal_h(layout) - kSlotBottom, kSlotWidth, kRowHeight));
+void modal_closing_button(const ModalLayout& layout, float x, std::string_view text,
+                          std::uint32_t id) {
+    layout.tree.add_child(layout.parent,
+                          ui::Button{.text = std::string(text), .style = layout.style, .id = id},
+                          modal_place(layout, x, modal_units_h(layout) - kModalSlotBottom,
+                                      kModalSlotWidth, kModalRowHeight));
 }
 
 // The text padded with spaces to `width` characters; a longer text stays whole.
-std::string pad_right(std::string text, std::size_t width) {
+std::string modal_pad_name(std::string text, std::size_t width) {
     const std::size_t chars = formats::utf8_decode(text).size();
     if (chars < width) text.append(width - chars, ' ');
     return text;
@@ -74,12 +77,12 @@ std::string pad_right(std::string text, std::size_t width) {
 
 // The digits padded on the left with spaces to `width`; a longer figure
 // stays whole.
-std::string pad_left(std::string digits, std::size_t width) {
+std::string modal_pad_figure(std::string digits, std::size_t width) {
     if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
     return digits;
 }
 
-std::string kind_text(const Lang& lang, sim::PlayerControl kind) {
+std::string player_kind_text(const Lang& lang, sim::PlayerControl kind) {
     switch (kind) {
         case sim::PlayerControl::Human:
             return lng_text(lang, 498, "Human");
@@ -96,14 +99,14 @@ ui::NodeIndex modal_label(const ModalLayout& layout, float x, float y, float w,
                           std::string_view text, std::uint32_t color) {
     return layout.tree.add_child(
         layout.parent, ui::Label{.text = std::string(text), .style = layout.style, .color = color},
-        modal_place(layout, x, y, w, kRowHeight));
+        modal_place(layout, x, y, w, kModalRowHeight));
 }
 
 ui::NodeIndex modal_button(const ModalLayout& layout, float x, float y, float w,
                            std::string_view text, std::uint32_t id) {
     return layout.tree.add_child(
         layout.parent, ui::Button{.text = std::string(text), .style = layout.style, .id = id},
-        modal_place(layout, x, y, w, kRowHeight));
+        modal_place(layout, x, y, w, kModalRowHeight));
 }
 
 ui::NodeIndex modal_toggle(const ModalLayout& layout, float x, float y, float w,
@@ -112,7 +115,7 @@ ui::NodeIndex modal_toggle(const ModalLayout& layout, float x, float y, float w,
         layout.parent,
         ui::ToggleButton{
             .text = std::string(text), .style = layout.style, .id = id, .selected = selected},
-        modal_place(layout, x, y, w, kRowHeight));
+        modal_place(layout, x, y, w, kModalRowHeight));
 }
 
 ui::NodeIndex modal_title(const ModalLayout& layout, std::string_view text) {
@@ -121,7 +124,7 @@ ui::NodeIndex modal_title(const ModalLayout& layout, std::string_view text) {
     return layout.tree.add_child(
         layout.parent,
         ui::Label{.text = ui::to_upper_text(text), .style = style, .color = MODAL_TITLE_COLOR},
-        modal_place(layout, 16, 8, modal_w(layout) - 32, 30));
+        modal_place(layout, 16, 8, modal_units_w(layout) - 32, 30));
 }
 
 ui::NodeIndex modal_list(const ModalLayout& layout, float x, float y, float w, float h,
@@ -147,12 +150,13 @@ ui::NodeIndex modal_list(const ModalLayout& layout, float x, float y, float w, f
 ui::NodeIndex modal_text_field(const ModalLayout& layout, float x, float y, float w,
                                std::string_view text, std::uint32_t index) {
     const bool focused = layout.focused == index + 1;
-    return layout.tree.add_child(layout.parent,
-                                 ui::ToggleButton{.text = field_text(layout, w, text, focused),
-                                                  .style = layout.style,
-                                                  .id = modal_field_id(index),
-                                                  .selected = focused},
-                                 modal_place(layout, x, y, w, kRowHeight));
+    return layout.tree.add_child(
+        layout.parent,
+        ui::ToggleButton{.text = modal_field_shown(layout, w, text, focused),
+                         .style = layout.style,
+                         .id = modal_field_id(index),
+                         .selected = focused},
+        modal_place(layout, x, y, w, kModalRowHeight));
 }
 
 ui::NodeIndex modal_text_box(const ModalLayout& layout, float x, float y, float w, float h,
@@ -177,19 +181,19 @@ ui::NodeIndex modal_text_box(const ModalLayout& layout, float x, float y, float 
 
 void modal_buttons(const ModalLayout& layout, std::string_view primary,
                    std::string_view secondary) {
-    const float slot = modal_w(layout) - kSlotRight;
+    const float slot = modal_units_w(layout) - kModalSlotRight;
     if (secondary.empty()) {
-        closing_button(layout, slot, primary, MODAL_PRIMARY_ID);
+        modal_closing_button(layout, slot, primary, MODAL_PRIMARY_ID);
         return;
     }
-    closing_button(layout, slot, secondary, MODAL_SECONDARY_ID);
-    closing_button(layout, slot - kSlotStep, primary, MODAL_PRIMARY_ID);
+    modal_closing_button(layout, slot, secondary, MODAL_SECONDARY_ID);
+    modal_closing_button(layout, slot - kModalSlotStep, primary, MODAL_PRIMARY_ID);
 }
 
 void modal_buttons_with_extra(const ModalLayout& layout, std::string_view primary,
                               std::string_view secondary, std::string_view extra, bool show_extra) {
     modal_buttons(layout, primary, secondary);
-    if (show_extra) closing_button(layout, kExtraLeft, extra, MODAL_EXTRA_ID);
+    if (show_extra) modal_closing_button(layout, kModalExtraLeft, extra, MODAL_EXTRA_ID);
 }
 
 std::string editor_text_one_line(std::string_view text) {
@@ -253,12 +257,13 @@ std::vector<std::string> place_weight_rows(const Lang& lang, std::span<const std
     std::vector<std::string> rows;
     rows.reserve(types.size());
     for (const std::uint32_t t : types) {
-        std::string row = pad_right(
+        std::string row = modal_pad_name(
             building_type_name(lang, static_cast<std::uint8_t>(t)).value_or(std::string()), 28);
         row += ' ';
         // A type the place has no weight for shows no figure rather than an
         // invented one.
-        row += t < place.weights.size() ? pad_left(std::to_string(place.weights[t]), 3) : "   ";
+        row += t < place.weights.size() ? modal_pad_figure(std::to_string(place.weights[t]), 3)
+                                        : "   ";
         rows.push_back(std::move(row));
     }
     return rows;
@@ -284,7 +289,8 @@ std::vector<std::string> player_entry_rows(const Lang& lang,
         ++n;
         // Built by joining, so the name is never read as a pattern.
         rows.push_back(std::to_string(n) + ") " + player.name + " [" +
-                       (player.mandatory ? "M" : "O") + "] " + kind_text(lang, player.control));
+                       (player.mandatory ? "M" : "O") + "] " +
+                       player_kind_text(lang, player.control));
     }
     return rows;
 }

@@ -20,11 +20,12 @@ using namespace kelbo;
 using namespace kelbo::game;
 
 // A modal panel of W x H units at a scale, as a root of its own tree.
-struct ModalFixture {
+struct EditorModalFixture {
     ui::UiTree tree{100};
     ModalLayout layout;
 
-    ModalFixture(float w, float h, float scale, std::uint32_t focused = 0, float text_size = 10.0f)
+    EditorModalFixture(float w, float h, float scale, std::uint32_t focused = 0,
+                       float text_size = 10.0f)
         : layout{tree,
                  tree.add_root(ui::Panel{}, {0, 0, w * scale, h * scale, ui::Anchor::TopLeft}),
                  scale,
@@ -44,8 +45,8 @@ struct ModalFixture {
     const std::vector<ui::NodeIndex>& children() const { return tree.node(layout.parent).children; }
 };
 
-void expect_placed(const ui::Placement& p, float x, float y, float w, float h,
-                   ui::Anchor anchor = ui::Anchor::TopLeft) {
+void expect_modal_placed(const ui::Placement& p, float x, float y, float w, float h,
+                         ui::Anchor anchor = ui::Anchor::TopLeft) {
     EXPECT_FLOAT_EQ(p.x, x);
     EXPECT_FLOAT_EQ(p.y, y);
     EXPECT_FLOAT_EQ(p.w, w);
@@ -53,22 +54,22 @@ void expect_placed(const ui::Placement& p, float x, float y, float w, float h,
     EXPECT_EQ(p.anchor, anchor);
 }
 
-std::string repeat_text(std::string_view unit, std::size_t n) {
+std::string modal_repeat(std::string_view unit, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
         out += unit;
     return out;
 }
 
-// "ABC...": n letters cycling through the alphabet, so that a cut's place shows.
-std::string letters(std::size_t n) {
+// "ABC...": n modal_letters cycling through the alphabet, so that a cut's place shows.
+std::string modal_letters(std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
         out += static_cast<char>('A' + i % 26);
     return out;
 }
 
-Lang lang_with(const support::LngWriter& writer) {
+Lang modal_lang_with(const support::LngWriter& writer) {
     Lang lang;
     auto table = formats::LngTable::parse(writer.bytes());
     EXPECT_TRUE(table.has_value());
@@ -77,10 +78,10 @@ Lang lang_with(const support::LngWriter& writer) {
 }
 
 TEST(EditorModalsField, ShowsWhatItsWidthAndFocusAllow) {
-    const std::string thirty = letters(30);
-    const std::string accented = repeat_text("é", 30);
+    const std::string thirty = modal_letters(30);
+    const std::string accented = modal_repeat("é", 30);
     // Two-, three- and four-byte characters in turn.
-    const std::string mixed = repeat_text("Ж中😀", 10);
+    const std::string mixed = modal_repeat("Ж中😀", 10);
     const std::u32string mixed32 = formats::utf8_decode(mixed);
     const auto mixed_slice = [&](std::size_t from, std::size_t count) {
         return formats::utf8_encode(std::u32string_view(mixed32).substr(from, count));
@@ -96,7 +97,7 @@ TEST(EditorModalsField, ShowsWhatItsWidthAndFocusAllow) {
     const std::vector<Case> cases = {
         {"focused, too long: the end", 130, 1, thirty, true, thirty.substr(11) + "_"},
         {"unfocused, too long: the start", 130, 1, thirty, false, thirty.substr(0, 17) + "..."},
-        {"unfocused, just fits: whole", 130, 1, letters(20), false, letters(20)},
+        {"unfocused, just fits: whole", 130, 1, modal_letters(20), false, modal_letters(20)},
         {"focused, short: whole", 130, 1, "Ab", true, "Ab_"},
         {"focused, empty", 130, 1, "", true, "_"},
         {"the scale widens the field", 65, 2, thirty, false, thirty.substr(0, 17) + "..."},
@@ -105,13 +106,14 @@ TEST(EditorModalsField, ShowsWhatItsWidthAndFocusAllow) {
         {"a negative width counts as narrow", -40, 1, thirty, false, thirty.substr(0, 5) + "..."},
         {"line feeds on one line", 130, 1, "North\nSouth\r\n", false, "North|South\r|"},
         {"a name holding %1 as written", 130, 1, "%1 Rail %2", false, "%1 Rail %2"},
-        {"accented, focused: whole characters", 130, 1, accented, true, repeat_text("é", 19) + "_"},
-        {"accented, cut: whole characters", 130, 1, accented, false, repeat_text("é", 17) + "..."},
+        {"accented, focused: whole characters", 130, 1, accented, true,
+         modal_repeat("é", 19) + "_"},
+        {"accented, cut: whole characters", 130, 1, accented, false, modal_repeat("é", 17) + "..."},
         {"mixed widths, focused", 130, 1, mixed, true, mixed_slice(11, 19) + "_"},
         {"mixed widths, cut", 130, 1, mixed, false, mixed_slice(0, 17) + "..."},
     };
     for (const Case& c : cases) {
-        ModalFixture f(400, 300, c.scale, c.focused ? 4 : 0);
+        EditorModalFixture f(400, 300, c.scale, c.focused ? 4 : 0);
         const ui::NodeIndex node = modal_text_field(f.layout, 20, 40, c.w, c.text, 3);
         const auto& field = f.widget<ui::ToggleButton>(node);
         EXPECT_EQ(field.text, c.shown) << c.what;
@@ -120,7 +122,8 @@ TEST(EditorModalsField, ShowsWhatItsWidthAndFocusAllow) {
         EXPECT_TRUE(field.enabled) << c.what;
         EXPECT_EQ(field.style, f.layout.style) << c.what;
         EXPECT_EQ(field.id, 7313u) << c.what;
-        expect_placed(f.placement(node), 20 * c.scale, 40 * c.scale, c.w * c.scale, 26 * c.scale);
+        expect_modal_placed(f.placement(node), 20 * c.scale, 40 * c.scale, c.w * c.scale,
+                            26 * c.scale);
     }
 }
 
@@ -135,7 +138,7 @@ TEST(EditorModalsField, IdsByIndexAndTheFocusSelectsOnlyItsField) {
 
     // Field 30 has the focus (focused = 31): its field and its box are
     // selected, fields 29 and 31 are not.
-    ModalFixture f(400, 300, 1, 31);
+    EditorModalFixture f(400, 300, 1, 31);
     const ui::NodeIndex before = modal_text_field(f.layout, 0, 0, 100, "a", 29);
     const ui::NodeIndex own = modal_text_field(f.layout, 0, 30, 100, "a", 30);
     const ui::NodeIndex after = modal_text_box(f.layout, 0, 60, 100, 50, "a", 31);
@@ -146,14 +149,14 @@ TEST(EditorModalsField, IdsByIndexAndTheFocusSelectsOnlyItsField) {
     EXPECT_EQ(f.widget<ui::ToggleButton>(own).id, 7920u);
     EXPECT_EQ(f.widget<ui::ToggleButton>(after).id, 7921u);
 
-    ModalFixture none(400, 300, 1, 0);
+    EditorModalFixture none(400, 300, 1, 0);
     EXPECT_FALSE(
         none.widget<ui::ToggleButton>(modal_text_field(none.layout, 0, 0, 100, "a", 0)).selected);
 }
 
 TEST(EditorModalsTextBox, KeepsLineFeedsAsBreaksInsideItsInsetLabel) {
     for (const bool focused : {false, true}) {
-        ModalFixture f(400, 300, 1.5f, focused ? 3 : 0);
+        EditorModalFixture f(400, 300, 1.5f, focused ? 3 : 0);
         const std::string text = "Carry coal\nto Brackwater %1";
         const ui::NodeIndex box = modal_text_box(f.layout, 20, 40, 200, 80, text, 2);
         const auto& toggle = f.widget<ui::ToggleButton>(box);
@@ -161,7 +164,7 @@ TEST(EditorModalsTextBox, KeepsLineFeedsAsBreaksInsideItsInsetLabel) {
         EXPECT_EQ(toggle.id, 7312u);
         EXPECT_EQ(toggle.selected, focused);
         EXPECT_TRUE(toggle.enabled);
-        expect_placed(f.placement(box), 30, 60, 300, 120);
+        expect_modal_placed(f.placement(box), 30, 60, 300, 120);
 
         ASSERT_EQ(f.tree.node(box).children.size(), 1u);
         const ui::NodeIndex inner = f.tree.node(box).children[0];
@@ -170,7 +173,7 @@ TEST(EditorModalsTextBox, KeepsLineFeedsAsBreaksInsideItsInsetLabel) {
         EXPECT_TRUE(label.wrap);
         EXPECT_EQ(label.color, 0xffc8e4eeu);
         EXPECT_EQ(label.style, f.layout.style);
-        expect_placed(f.placement(inner), 9, 6, 0, 0, ui::Anchor::Fill);
+        expect_modal_placed(f.placement(inner), 9, 6, 0, 0, ui::Anchor::Fill);
 
         f.tree.layout(600, 450);
         const ui::UiRect outer = f.tree.rects[box];
@@ -182,7 +185,7 @@ TEST(EditorModalsTextBox, KeepsLineFeedsAsBreaksInsideItsInsetLabel) {
     // the same text is one.
     auto fonts = ui::FontSystem::create(ui::embedded_fonts());
     ASSERT_TRUE(fonts.has_value());
-    ModalFixture f(400, 300, 1);
+    EditorModalFixture f(400, 300, 1);
     const std::string text = "Carry coal\nto Brackwater";
     const auto& box_label = f.widget<ui::Label>(
         f.tree.node(modal_text_box(f.layout, 0, 0, 380, 80, text, 0)).children[0]);
@@ -232,7 +235,7 @@ TEST(EditorModalsList, SelectionClampedAndShownFifthWhenItCan) {
     for (const Case& c :
          {Case{10, 25, 9, 5}, Case{10, 2, 2, 0}, Case{10, 4, 4, 0}, Case{10, 5, 5, 1},
           Case{10, 9, 9, 5}, Case{1, 7, 0, 0}, Case{0, 3, std::nullopt, 0}}) {
-        ModalFixture f(400, 300, 1.5f);
+        EditorModalFixture f(400, 300, 1.5f);
         std::vector<std::string> rows;
         for (std::size_t i = 0; i < c.rows; ++i)
             rows.push_back("row " + std::to_string(i));
@@ -244,16 +247,16 @@ TEST(EditorModalsList, SelectionClampedAndShownFifthWhenItCan) {
         EXPECT_FLOAT_EQ(list.row_height, 27);  // 18 x 1.5
         EXPECT_EQ(list.id, 7400u);
         EXPECT_EQ(list.style, f.layout.style);
-        expect_placed(f.placement(node), 15, 75, 300, 180);
+        expect_modal_placed(f.placement(node), 15, 75, 300, 180);
     }
-    ModalFixture odd(400, 300, 1.25f);
+    EditorModalFixture odd(400, 300, 1.25f);
     EXPECT_FLOAT_EQ(
         odd.widget<ui::List>(modal_list(odd.layout, 0, 0, 10, 10, {"a"}, 0, 1)).row_height,
         23);  // 22.5 rounded
 }
 
 TEST(EditorModalsWidgets, LabelButtonToggleAndTitle) {
-    ModalFixture f(400, 300, 1.5f);
+    EditorModalFixture f(400, 300, 1.5f);
     const ui::NodeIndex label = modal_label(f.layout, 10, 20, 100, "%1 Junction", 0xff102030);
     const ui::NodeIndex button = modal_button(f.layout, 30, 40, 80, "Add", 7350);
     const ui::NodeIndex on = modal_toggle(f.layout, 50, 60, 90, "Each company", 7351, true);
@@ -268,21 +271,21 @@ TEST(EditorModalsWidgets, LabelButtonToggleAndTitle) {
     EXPECT_EQ(l.style, f.layout.style);
     EXPECT_FALSE(l.wrap);
     EXPECT_EQ(l.align, ui::TextAlign::Left);
-    expect_placed(f.placement(label), 15, 30, 150, 39);
+    expect_modal_placed(f.placement(label), 15, 30, 150, 39);
 
     const auto& b = f.widget<ui::Button>(button);
     EXPECT_EQ(b.text, "Add");
     EXPECT_EQ(b.id, 7350u);
     EXPECT_TRUE(b.enabled);
     EXPECT_EQ(b.style, f.layout.style);
-    expect_placed(f.placement(button), 45, 60, 120, 39);
+    expect_modal_placed(f.placement(button), 45, 60, 120, 39);
 
     EXPECT_TRUE(f.widget<ui::ToggleButton>(on).selected);
     EXPECT_FALSE(f.widget<ui::ToggleButton>(off).selected);
     EXPECT_EQ(f.widget<ui::ToggleButton>(on).text, "Each company");
     EXPECT_EQ(f.widget<ui::ToggleButton>(off).id, 7352u);
     EXPECT_TRUE(f.widget<ui::ToggleButton>(on).enabled);
-    expect_placed(f.placement(on), 75, 90, 135, 39);
+    expect_modal_placed(f.placement(on), 75, 90, 135, 39);
 
     const auto& t = f.widget<ui::Label>(title);
     EXPECT_EQ(t.text, "MAP OPTIONS");
@@ -292,7 +295,7 @@ TEST(EditorModalsWidgets, LabelButtonToggleAndTitle) {
     want.size = std::round(want.size * 1.5f);
     EXPECT_EQ(t.style, want);
     EXPECT_EQ(t.style.size, std::round(t.style.size));
-    expect_placed(f.placement(title), 24, 12, 552, 45);  // (16, 8, 400 - 32, 30) x 1.5
+    expect_modal_placed(f.placement(title), 24, 12, 552, 45);  // (16, 8, 400 - 32, 30) x 1.5
 }
 
 TEST(EditorModalsButtons, ClosingRowAndTheExtraButton) {
@@ -319,7 +322,7 @@ TEST(EditorModalsButtons, ClosingRowAndTheExtraButton) {
          {{7301, "Cancel", 276, 262}, {7300, "OK", 158, 262}, {7302, "Delete", 14, 262}}},
     };
     for (const Case& c : cases) {
-        ModalFixture f(400, 300, 2);
+        EditorModalFixture f(400, 300, 2);
         modal_buttons_with_extra(f.layout, "OK", c.secondary, "Delete", c.extra);
         ASSERT_EQ(f.children().size(), c.want.size()) << c.what;
         for (std::size_t i = 0; i < c.want.size(); ++i) {
@@ -329,10 +332,10 @@ TEST(EditorModalsButtons, ClosingRowAndTheExtraButton) {
             EXPECT_EQ(b.text, c.want[i].text) << c.what;
             EXPECT_TRUE(b.enabled) << c.what;
             EXPECT_EQ(b.style, f.layout.style) << c.what;
-            expect_placed(f.placement(node), c.want[i].x * 2, c.want[i].y * 2, 220, 52);
+            expect_modal_placed(f.placement(node), c.want[i].x * 2, c.want[i].y * 2, 220, 52);
         }
         if (!c.extra) {
-            ModalFixture plain(400, 300, 2);
+            EditorModalFixture plain(400, 300, 2);
             modal_buttons(plain.layout, "OK", c.secondary);
             ASSERT_EQ(plain.children().size(), f.children().size()) << c.what;
             for (std::size_t i = 0; i < plain.children().size(); ++i)
@@ -344,7 +347,7 @@ TEST(EditorModalsButtons, ClosingRowAndTheExtraButton) {
 
 // Building types named in the table below: 1, 37 and 38 (text 921, 957,
 // 3010), 52 (3024, a name holding "%1"); type 2 (922) exists but is empty.
-support::LngWriter building_texts() {
+support::LngWriter modal_building_texts() {
     support::LngWriter w;
     w.entry(921, "Farm").entry(922, "").entry(957, "Sawmill").entry(3010, "Harbour");
     w.entry(3024, "%1 Works").entry(925, "Château d'Eau");
@@ -358,7 +361,7 @@ TEST(EditorModalsRows, BuildingTypesByTheirClassicNames) {
     EXPECT_EQ(building_type_name_number(38), 3010u);
     EXPECT_EQ(building_type_name_number(255), 3227u);
 
-    const Lang lang = lang_with(building_texts());
+    const Lang lang = modal_lang_with(modal_building_texts());
     EXPECT_EQ(building_type_name(lang, 37), "Sawmill");
     EXPECT_EQ(building_type_name(lang, 38), "Harbour");
     EXPECT_EQ(building_type_name(lang, 2), "");
@@ -452,11 +455,11 @@ TEST(EditorModalsRows, PlayerEntriesAndMapNames) {
          {"1) Baron [M] Computer", "2) %1 Vance [O] Human", "3) Émile [O] Either",
           "4) Odd [M] Either"}},
         {"classic texts, 508 empty",
-         lang_with(
+         modal_lang_with(
              support::LngWriter().entry(498, "Humain").entry(499, "Ordinateur").entry(508, "")),
          {"1) Baron [M] Ordinateur", "2) %1 Vance [O] Humain", "3) Émile [O] ", "4) Odd [M] "}},
         {"499 absent from a table",
-         lang_with(support::LngWriter().entry(498, "Humain")),
+         modal_lang_with(support::LngWriter().entry(498, "Humain")),
          {"1) Baron [M] Computer", "2) %1 Vance [O] Humain", "3) Émile [O] Either",
           "4) Odd [M] Either"}},
     };
