@@ -1,0 +1,158 @@
+#pragma once
+// The building blocks of the map editor's modal windows (New Map, Open Map,
+// Save Map As, Unsaved changes, Map Options, Scenario Rules, the place editor,
+// Territory Setup): one builder per kind of widget placed in a modal, the
+// filters typed text passes through, and the builders of the modals' list
+// rows. All are pure: they add widgets to the tree or return texts and never
+// change the map.
+//
+// Positions and sizes given to the widget builders are in the modal's own
+// units; each is multiplied by the layout's scale before it becomes a
+// placement. Map texts (map, place, player and building names) are only ever
+// shown or passed as placeholder arguments, never used as templates, so a
+// name holding "%1" shows as written.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/data_image.hpp"
+#include "game/settings/lang.hpp"
+#include "sim/editor/places.hpp"
+#include "sim/scenario/options.hpp"
+#include "ui/text_style.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+// The drawing context the modal being drawn hands to every widget builder.
+struct ModalLayout {
+    ui::UiTree& tree;
+    ui::NodeIndex parent = 0;  // the modal's panel; widgets are placed from its top-left
+    float scale = 1.0f;        // the modal's scale factor
+    float width = 0.0f;        // the panel's size, already scaled
+    float height = 0.0f;
+    std::uint32_t focused = 0;  // the text field with the keyboard focus: 0 none, else index + 1
+    ui::TextStyle style;        // the modal's body text
+};
+
+// A modal has at most this many text fields, numbered from 0.
+inline constexpr std::uint32_t MODAL_FIELD_COUNT = 60;
+
+// The widget id of text field i: 7310 + i below 30, 7890 + i from 30 on
+// (7310 to 7339, then 7920 to 7949). An index past the last field gets 0, an
+// id no handler routes, so that it cannot reach another widget's range.
+constexpr std::uint32_t modal_field_id(std::uint32_t index) {
+    if (index >= MODAL_FIELD_COUNT) return 0;
+    return index < 30 ? 7310 + index : 7890 + index;
+}
+
+// The closing row's buttons.
+inline constexpr std::uint32_t MODAL_PRIMARY_ID = 7300;
+inline constexpr std::uint32_t MODAL_SECONDARY_ID = 7301;
+inline constexpr std::uint32_t MODAL_EXTRA_ID = 7302;
+
+inline constexpr std::uint32_t MODAL_TITLE_COLOR = 0xff6ac2e6;
+inline constexpr std::uint32_t MODAL_TEXT_BOX_COLOR = 0xffc8e4ee;
+
+// Widget builders; each returns the node it added under the layout's parent.
+
+// A Label at (x, y, w, 26), neither wrapped nor aligned.
+ui::NodeIndex modal_label(const ModalLayout& layout, float x, float y, float w,
+                          std::string_view text, std::uint32_t color);
+// An enabled Button at (x, y, w, 26).
+ui::NodeIndex modal_button(const ModalLayout& layout, float x, float y, float w,
+                           std::string_view text, std::uint32_t id);
+// An enabled ToggleButton at (x, y, w, 26).
+ui::NodeIndex modal_toggle(const ModalLayout& layout, float x, float y, float w,
+                           std::string_view text, std::uint32_t id, bool selected);
+// The text in upper case (full case mapping) at (16, 8, W - 32, 30), in the
+// size class 2 style scaled with the modal.
+ui::NodeIndex modal_title(const ModalLayout& layout, std::string_view text);
+// A List at (x, y, w, h) with rows 18 units high. The selection is the index
+// clamped to the last row (none without rows); the first row shown puts the
+// selection fifth when it can.
+ui::NodeIndex modal_list(const ModalLayout& layout, float x, float y, float w, float h,
+                         std::vector<std::string> rows, std::size_t selected, std::uint32_t id);
+// Text field i as a ToggleButton at (x, y, w, 26) showing one line of the
+// text: its end with "_" while focused, else its start with "..." when it
+// is too long for the field, cut between whole characters; selected while it
+// has the focus.
+ui::NodeIndex modal_text_field(const ModalLayout& layout, float x, float y, float w,
+                               std::string_view text, std::uint32_t index);
+// Text field i as a ToggleButton at (x, y, w, h) holding a wrapped Label of
+// the whole text, line feeds kept as breaks, with "_" after it while it has
+// the focus. Returns the ToggleButton.
+ui::NodeIndex modal_text_box(const ModalLayout& layout, float x, float y, float w, float h,
+                             std::string_view text, std::uint32_t index);
+// The closing row at the bottom right: the primary button alone in the
+// rightmost slot (W - 124, H - 38, 110, 26), or, with a secondary text, the
+// secondary there and the primary 118 units to its left.
+void modal_buttons(const ModalLayout& layout, std::string_view primary, std::string_view secondary);
+// The closing row, then, when asked, the extra button at (14, H - 38, 110, 26).
+void modal_buttons_with_extra(const ModalLayout& layout, std::string_view primary,
+                              std::string_view secondary, std::string_view extra, bool show_extra);
+
+// Text filters.
+
+// The text with each line feed shown as "|"; everything else unchanged.
+std::string editor_text_one_line(std::string_view text);
+// The digits 0 to 9 of the text in order, at most `limit` of them.
+std::string digits_only(std::string_view text, std::size_t limit);
+// The text without any character outside U+0020 to U+007E.
+std::string printable_ascii(std::string_view text);
+// The New Map window's initial height scale.
+std::string default_height_scale_text();
+
+// List rows.
+
+// TODO: the Open Map window's entry; only its display name is here until the
+// window is built with the rest of the entry (the map file it opens).
+struct MapListEntry {
+    std::string name;
+};
+
+// The entries' names, in list order.
+std::vector<std::string> map_list_names(std::span<const MapListEntry> entries);
+
+// The classic text number naming building type t: 920 + t below 38, else
+// 2972 + t.
+constexpr std::uint32_t building_type_name_number(std::uint8_t type) {
+    return type < 38 ? 920u + type : 2972u + type;
+}
+// The classic name of building type t; none when no classic text table is
+// loaded or it has no such text. A text that exists may be empty.
+std::optional<std::string> building_type_name(const Lang& lang, std::uint8_t type);
+
+// The type numbers first to last (each taken as an 8-bit type), ascending,
+// whose classic name exists and is not empty.
+std::vector<std::uint32_t> named_building_types(const Lang& lang, std::uint32_t first,
+                                                std::uint32_t last);
+
+// One row a type: its name (empty when absent) padded to 28 characters, a
+// space, and the place's weight for the type right-aligned in 3 characters
+// (three spaces when the place has no weight entry for the type).
+std::vector<std::string> place_weight_rows(const Lang& lang, std::span<const std::uint32_t> types,
+                                           const sim::PlaceForm& place);
+
+struct BuildingRowName {
+    std::string name;  // the classic name of the row's type, empty when absent
+    std::uint32_t row = 0;
+    friend bool operator==(const BuildingRowName&, const BuildingRowName&) = default;
+};
+
+// The building rows first to last with the names of their types (the row's
+// first byte in the building table).
+std::vector<BuildingRowName> building_type_names(const Lang& lang, const formats::DataImage& image,
+                                                 std::uint32_t first, std::uint32_t last);
+
+// One row a player entry: "<n>) <name> [M] <kind>" (O for an optional
+// entry), n counting from 1, the kind named by classic text 498 "Human",
+// 499 "Computer" or 508 "Either".
+std::vector<std::string> player_entry_rows(const Lang& lang,
+                                           std::span<const sim::PlayerSlotInfo> players);
+
+}  // namespace kelbo::game
