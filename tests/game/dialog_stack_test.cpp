@@ -12,6 +12,13 @@
 namespace kelbo::game {
 namespace {
 
+TEST(DialogStack, TheKindsWithTheirBodiesDrawnArePushed) {
+    DialogKinds want;
+    for (const std::uint8_t kind : {0, 1, 8, 9, 12, 13})
+        want.set(kind);
+    EXPECT_EQ(drawn_dialog_kinds(), want);
+}
+
 TEST(DialogStack, PushAndPopRebuildOncePopOfAnEmptyStackDoesNothing) {
     Fixture f;
     App app = running(f);
