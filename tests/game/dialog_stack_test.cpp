@@ -128,6 +128,42 @@ TEST(DialogStack, TheFileMenuAsksBeforeLeavingTheGame) {
     EXPECT_EQ(app.game(), nullptr);
 }
 
+TEST(DialogStack, EscapeClosesTheTopAndOnAGameOverPageEndsTheGame) {
+    Fixture f;
+    App app = running(f);
+    app.push_dialog(game_over_dialog(MEDAL_SILVER, ""));
+    app.push_dialog(newspaper_dialog("Headline", "", "Body"));
+    app.on_key(KeyCode::Escape, true, false, std::nullopt);
+    ASSERT_NE(app.game(), nullptr);
+    ASSERT_EQ(app.game()->dialogs.size(), 1u);
+    app.on_key(KeyCode::Escape, true, false, std::nullopt);
+    EXPECT_EQ(app.game(), nullptr);
+}
+
+TEST(DialogStack, TheDrawnButtonsTakeTheClicksAndTheBackdropTheRest) {
+    Fixture f;
+    App app = running(f);
+    app.window_width = 1280;
+    app.window_height = 720;
+    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    std::optional<ui::UiRect> cancel;
+    for (ui::NodeIndex i = 0; i < app.ui.nodes.size(); ++i)
+        if (const auto* b = std::get_if<ui::Button>(&app.ui.nodes[i].widget); b && b->id == 700)
+            cancel = app.ui.rects[i];
+    ASSERT_TRUE(cancel);
+    const auto click_at = [&](float x, float y) {
+        app.on_cursor_moved(x, y);
+        app.on_mouse_button(true, true);
+        app.on_mouse_button(true, false);
+    };
+    const float zoom = app.game()->camera.zoom;
+    click_at(5, 5);  // the dimmed game under the dialog takes nothing
+    ASSERT_EQ(app.game()->dialogs.size(), 1u);
+    EXPECT_EQ(app.game()->camera.zoom, zoom);
+    click_at(cancel->x + cancel->w / 2, cancel->y + cancel->h / 2);
+    EXPECT_TRUE(app.game()->dialogs.empty());
+}
+
 TEST(OpenDialogByName, OpensEachKindWithItsFields) {
     struct Case {
         const char* name;
