@@ -7,6 +7,7 @@
 #include "game/install/user_dirs.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/saves.hpp"
+#include "game/state/dialogs/dialog_frame.hpp"
 
 namespace kelbo::game {
 

@@ -306,10 +306,17 @@ struct App {
     // not pushed: nobody would see it, and on top of the stack it would take
     // the map's pointer input until Escape closed it unseen.
     DialogKinds drawn_dialogs = drawn_dialog_kinds();
-    // TODO: the in-game window's dialog stack operations (closing a Game Over
-    // dialog ends the game there).
+    // The dialog stack of the running game: a push rebuilds the interface
+    // (outside a game it only rebuilds); a pop of the top rebuilds it, and
+    // popping a Game Over page ends the game on the main menu.
     void push_dialog(Dialog dialog);
     void pop_dialog();
+    // Answers the running world's pending choice question when its id is
+    // `message_id`, through the one road of commands; any other answer is
+    // kept in `pending_choice_answers`.
+    void answer_choice(std::uint32_t message_id, std::uint8_t button);
+    // (message id, button) of the answers no world was waiting for.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> pending_choice_answers;
 };
 
 // The name of a game opened from a file: its stem, or "game" without one.

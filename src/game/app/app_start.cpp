@@ -113,7 +113,7 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     g.map_size = {scene_map.width, scene_map.height};
     g.camera = camera_for_viewport(*this, parsed.view(), g.map_size);
     g.scenario_title = map_display_name(*preview, path);
-    g.briefing = scenario_text(parsed, *bytes, g.scenario_title);
+    g.briefing = scenario_text(parsed, g.scenario_title);
     const std::string started = tr_fmt(lang, "Game started: %1.", {g.briefing->name});
     g.event_history.push_back(
         EventHistoryEntry{format_date(lang, g.world.clock), started, started, std::nullopt, 0, 0});

@@ -239,12 +239,18 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
 }
 
 void message_box_button(App& app, GameSession& g, std::size_t i) {
+    // The tool placeholder is drawn as a message box with one OK button that
+    // closes it.
+    if (top_is(&g, DIALOG_TOOL_PLACEHOLDER)) {
+        if (i == 0) app.pop_dialog();
+        return;
+    }
     if (!top_is(&g, DIALOG_MESSAGE_BOX) || g.dialogs.back().buttons.size() <= i) return;
     const MessageButton b = g.dialogs.back().buttons[i];
     app.pop_dialog();
     switch (b.action) {
         case 1:
-            app.send_world_command({sim::cmd::AnswerChoice{b.value, b.argument}});
+            app.answer_choice(b.value, b.argument);
             break;
         case 2:
             buy_industry(app, b.value, b.argument);
@@ -306,14 +312,16 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
         case 743:
             app.push_dialog(confirmation(
                 tr(app.lang, "Main Menu"),
-                lng_text(app.lang, 357, "Are you sure you want to return to the main menu?") +
-                    "\n\n(Unsaved games will be lost.)",
+                lng_text(app.lang, 357,
+                         "Are you sure you want to return to the main menu?\n\n(Unsaved games "
+                         "will be lost.)"),
                 3, app.lang));
             break;
         case 744:
             app.push_dialog(confirmation(lng_text(app.lang, 1684, "Quit"),
-                                         lng_text(app.lang, 358, "Are you sure you want to quit?") +
-                                             "\n\n(Unsaved games will be lost.)",
+                                         lng_text(app.lang, 358,
+                                                  "Are you sure you want to quit?\n\n(Unsaved "
+                                                  "games will be lost.)"),
                                          4, app.lang));
             break;
         case 745:

@@ -1,7 +1,7 @@
 #pragma once
 // The records of the subsystems around the application shell that are not
-// built yet: the in-game window's dialogs and history, the editor and the
-// multiplayer part. Each holds only what the shell reads or writes of it.
+// built yet: the in-game window's history, the editor and the multiplayer
+// part. Each holds only what the shell reads or writes of it.
 
 #include <array>
 #include <bitset>
@@ -12,58 +12,12 @@
 #include <vector>
 
 #include "formats/map.hpp"
+#include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/front_end.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {
-
-// A message box button: what a press does (0 close, 1 answer a choice, 2 buy
-// a building, 3 main menu, 4 quit, 5 tips) with its argument byte, value and
-// tips page.
-struct MessageButton {
-    std::string label;
-    std::uint8_t action = 0;
-    std::uint8_t argument = 0;
-    std::uint32_t value = 0;
-    std::uint64_t page = 0;
-    friend bool operator==(const MessageButton&, const MessageButton&) = default;
-};
-
-// One entry of the in-game dialog stack.
-// TODO: the 19 dialog kinds with their contents (in-game window).
-struct Dialog {
-    std::uint8_t kind = 0;  // 0 message box, 12 newspaper, ...
-    // For a message box: one of its buttons answers a choice message.
-    bool answers_choice = false;
-    std::uint64_t serial = 0;                   // unique within a game, given when pushed
-    std::string title{};                        // message box
-    std::string text{};                         // message box
-    std::vector<MessageButton> buttons{};       // message box
-    std::uint64_t page = 0;                     // Annual Report; Reports
-    std::int32_t subject = 0;                   // territory rights: territory; train window: train
-    std::array<std::uint64_t, 2> selections{};  // train window
-    std::optional<std::uint64_t> selected_row{};  // Reports
-    bool chart_hover = false;                     // Reports
-    float chart_hover_x = 0;                      // Reports
-    friend bool operator==(const Dialog&, const Dialog&) = default;
-};
-inline constexpr std::uint8_t DIALOG_MESSAGE_BOX = 0;
-inline constexpr std::uint8_t DIALOG_ENGINE_PURCHASE = 4;
-inline constexpr std::uint8_t DIALOG_TRAIN_WINDOW = 5;
-inline constexpr std::uint8_t DIALOG_FILE_MENU = 8;
-inline constexpr std::uint8_t DIALOG_START_COMPANY = 10;
-inline constexpr std::uint8_t DIALOG_ANNUAL_REPORT = 11;
-inline constexpr std::uint8_t DIALOG_NEWSPAPER = 12;
-inline constexpr std::uint8_t DIALOG_GAME_OVER = 13;
-inline constexpr std::uint8_t DIALOG_REPORTS = 17;
-
-// A set of dialog kinds, one bit per kind.
-using DialogKinds = std::bitset<256>;
-// The kinds that `draw_dialog` draws.
-// TODO: each kind joins the set as its dialog is drawn (in-game window).
-inline DialogKinds drawn_dialog_kinds() {
-    return {};
-}
 
 struct EventHistoryEntry {
     std::string date;
@@ -73,11 +27,6 @@ struct EventHistoryEntry {
     std::uint8_t category = 0;
     std::uint8_t kind = 0;
     friend bool operator==(const EventHistoryEntry&, const EventHistoryEntry&) = default;
-};
-
-// TODO: the scenario text record (title, briefing, goals) of the in-game window.
-struct ScenarioText {
-    std::string name;
 };
 
 // TODO: the map editor's state; only its redraw bookkeeping is here.
@@ -109,7 +58,6 @@ struct EditorState {
     };
     std::optional<Held> held;
 };
-inline constexpr std::uint8_t DIALOG_TERRITORY_RIGHTS = 7;
 
 // One event of the multiplayer game pump that the shell shows.
 struct MpEvent {

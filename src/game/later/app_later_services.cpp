@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include <fmt/format.h>
-
 #include "formats/latin1.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/tick/clock.hpp"
@@ -72,12 +70,6 @@ render::Camera camera_for_viewport(const App& app, const formats::MapView&,
                                    std::max(app.window_height, 1u));
 }
 
-ScenarioText scenario_text(const formats::Map&, formats::ByteView,
-                           const std::string& display_name) {
-    // TODO: the briefing and goals of the scenario.
-    return ScenarioText{display_name};
-}
-
 std::string format_date(const Lang& lang, std::int32_t clock) {
     // TODO: the month names of the classic texts.
     static constexpr std::array<std::string_view, 12> MONTHS = {
@@ -127,10 +119,6 @@ void draw_info_panel(App&, ui::UiTree&) {
     // TODO: the information panels.
 }
 
-void draw_dialog(App&, ui::UiTree&) {
-    // TODO: the in-game dialogs on the dialog stack.
-}
-
 void draw_overlay_window(App&, ui::UiTree&) {
     // TODO: the Save/Load and Options windows.
 }
@@ -175,11 +163,6 @@ void open_start_company_dialog(App&, const std::string&) {
 
 bool open_info_panel_named(App&, std::string_view) {
     // TODO: the information panels by name.
-    return false;
-}
-
-bool open_dialog_by_name(App&, std::string_view) {
-    // TODO: the in-game dialogs by name.
     return false;
 }
 
@@ -285,24 +268,31 @@ void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& t
     if (mp.chat_lines.size() > 6) mp.chat_lines.erase(mp.chat_lines.begin());
 }
 
-void App::push_dialog(Dialog dialog) {
-    // TODO: the in-game window's dialog stack.
-    if (!drawn_dialogs.test(dialog.kind)) {
-        unbuilt_calls.push_back(fmt::format("push_dialog {}", dialog.kind));
-        return;
-    }
-    if (GameSession* g = game()) {
-        dialog.serial = g->next_dialog_serial++;
-        g->dialogs.push_back(std::move(dialog));
-    }
-    rebuild_ui();
+void draw_build_dialogs(App&, ui::UiTree&, const Dialog&) {
+    // TODO: the construction and fleet dialogs (kinds 2 to 7); until they
+    // are drawn the backdrop alone shows.
 }
 
-void App::pop_dialog() {
-    // TODO: closing a Game Over dialog ends the game (in-game window).
-    GameSession* g = game();
-    if (g && !g->dialogs.empty()) g->dialogs.pop_back();
-    rebuild_ui();
+void draw_reports(App&, ui::UiTree&, const Dialog&) {
+    // TODO: the Reports window (finance reports); until it is drawn the
+    // backdrop alone shows.
+}
+
+bool open_build_dialog_by_name(App&, std::string_view) {
+    // TODO: the construction and fleet dialogs by name ("station", "train-buy",
+    // "fleet", "rights", "car-list", "brand", ...).
+    return false;
+}
+
+bool open_finance_by_name(App&, std::string_view) {
+    // TODO: the finance dialogs by name ("fin-...").
+    return false;
+}
+
+std::optional<Dialog> propose_company(App&) {
+    // TODO: the Start New Company form with its proposed name and capital
+    // (company founding).
+    return std::nullopt;
 }
 
 }  // namespace kelbo::game

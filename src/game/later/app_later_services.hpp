@@ -45,8 +45,6 @@ void refresh_info_panel_daily(App& app);
 // In-game window.
 render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
                                    std::pair<std::uint64_t, std::uint64_t> map_size);
-ScenarioText scenario_text(const formats::Map& map, formats::ByteView file,
-                           const std::string& display_name);
 std::string format_date(const Lang& lang, std::int32_t clock);
 bool refresh_overview(App& app);
 void drain_notices(App& app);
@@ -62,7 +60,6 @@ void draw_front_end(App& app, ui::UiTree& tree);
 void draw_editor(App& app, ui::UiTree& tree);
 void draw_main_window(App& app, ui::UiTree& tree);
 void draw_info_panel(App& app, ui::UiTree& tree);
-void draw_dialog(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);
 // The main window's frame rectangles (x, y, w, h) over the map, in logical units.
 std::vector<ClearRect> mainwin_frame_rects(float width, float height);
@@ -82,7 +79,6 @@ bool open_options_tab(App& app, std::string_view tab);
 void open_start_company_dialog(App& app, const std::string& name);
 bool open_info_panel_named(App& app, std::string_view name);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
-bool open_dialog_by_name(App& app, std::string_view name);
 bool open_saves_browser_by_name(App& app, std::string_view name);
 bool select_tool_by_name(App& app, std::string_view tool,
                          std::optional<std::pair<std::int32_t, std::int32_t>> drag_from,
@@ -97,6 +93,17 @@ bool editor_open_modal_by_name(App& app, std::string_view dialog);
 
 // Finance reports.
 void record_history_sample(App& app);
+
+// The dialogs of the construction, fleet and finance screens and the Reports
+// window: drawn from their dialog records, and opened by name for the
+// windowless mode (true: a dialog was opened).
+void draw_build_dialogs(App& app, ui::UiTree& tree, const Dialog& dialog);
+void draw_reports(App& app, ui::UiTree& tree, const Dialog& dialog);
+bool open_build_dialog_by_name(App& app, std::string_view name);
+bool open_finance_by_name(App& app, std::string_view name);
+// The Start New Company form the local player would be offered; none when
+// the player cannot found one.
+std::optional<Dialog> propose_company(App& app);
 
 // Multiplayer.
 sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::Map& map,

@@ -24,6 +24,9 @@ bool is_alphabetic(char32_t c);
 // General categories Nd, Nl and No.
 bool is_numeric(char32_t c);
 bool is_white_space(char32_t c);
+// The Uppercase and Lowercase properties.
+bool is_upper_case(char32_t c);
+bool is_lower_case(char32_t c);
 
 // The text without Unicode white space at either end.
 std::string trim_white_space(std::string_view text);

@@ -274,7 +274,7 @@ TEST(Keys, OnlyADialogKindTheWindowDrawsIsPushed) {
     };
     for (const auto& c : cases) {
         App app = running(f);
-        app.drawn_dialogs = drawn_dialog_kinds();
+        app.drawn_dialogs = DialogKinds{};
         if (c.drawn) app.drawn_dialogs.set(c.kind);
         Dialog d;
         d.kind = c.kind;
@@ -294,7 +294,7 @@ TEST(Keys, OnlyADialogKindTheWindowDrawsIsPushed) {
 TEST(Keys, EscapeInAGameLeavesTheWheelZoomingWhileTheFileMenuIsNotDrawn) {
     Fixture f;
     App app = running(f);
-    app.drawn_dialogs = drawn_dialog_kinds();
+    app.drawn_dialogs = DialogKinds{};
     ASSERT_FALSE(app.drawn_dialogs.test(DIALOG_FILE_MENU));
     GameSession& g = *app.game();
     const float before = g.camera.zoom;

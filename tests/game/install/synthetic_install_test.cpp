@@ -10,6 +10,8 @@
 #include "formats/map.hpp"
 #include "formats/pk2.hpp"
 #include "game/app/app.hpp"
+#include "game/info/focus_company.hpp"
+#include "game/state/dialogs/open_by_name.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/trains/car_record.hpp"
@@ -89,6 +91,52 @@ TEST(SyntheticInstall, TheExampleGameOpensWithItsTrainsRunning) {
     for (std::size_t i = 0; i < after.size(); ++i)
         moved += after[i] != before[i];
     EXPECT_GT(moved, before.size() / 2);
+}
+
+TEST(SyntheticInstall, TheExampleGameTellsItsStoryToTheDialogs) {
+    support::TempDir dir("synthetic-story");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    LaunchSettings launch;
+    launch.game_dir = dir.path() / "kb3";
+    launch.window_width = 800;
+    launch.window_height = 600;
+    App app = App::create(std::move(launch), [](std::string_view) { return std::nullopt; });
+    ASSERT_TRUE(app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM"));
+    GameSession& g = *app.game();
+    ASSERT_TRUE(g.briefing);
+    const ScenarioText& t = *g.briefing;
+    EXPECT_TRUE(t.briefing.starts_with("Link the river towns before the decade is out.\n\nThe "))
+        << t.briefing;
+    std::set<std::uint8_t> levels;
+    for (const ScenarioGoal& goal : t.goals)
+        levels.insert(goal.level);
+    EXPECT_EQ(levels, (std::set<std::uint8_t>{GOAL_BRONZE, GOAL_SILVER, GOAL_GOLD, GOAL_DEFEAT}));
+    std::set<std::uint8_t> kinds;
+    for (const ScenarioMessage& m : t.messages)
+        kinds.insert(m.kind);
+    EXPECT_EQ(kinds, (std::set<std::uint8_t>{0, 1, 2}));
+    EXPECT_GE(t.companies, 1u);
+    EXPECT_GE(t.players, 1u);
+
+    // The human chairs the first company, which the screens show first.
+    ASSERT_TRUE(g.world.sim);
+    const auto focus = focus_company_id(*g.world.sim);
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(*focus, sim::pool_ids(g.world.sim->map.pool(formats::MapPool::Companies)).front());
+
+    // Nothing fired while the game ran: no choice waits, no game is over.
+    EXPECT_FALSE(g.world.pending_choice);
+    app.advance_days(30);
+    ASSERT_NE(app.game(), nullptr);
+    EXPECT_FALSE(app.game()->world.pending_choice);
+
+    ASSERT_TRUE(open_dialog_by_name(app, "news"));
+    EXPECT_EQ(app.game()->dialogs.back().headline, "Valley line opens to traffic");
+    ASSERT_TRUE(open_dialog_by_name(app, "choice"));
+    EXPECT_EQ(app.game()->dialogs.back().text,
+              "The mill owners offer to share the cost of a siding. Accept their offer?");
+    ASSERT_TRUE(open_dialog_by_name(app, "win-gold"));
+    EXPECT_EQ(app.game()->dialogs.back().text, "The valley line is the envy of the nation.");
 }
 
 }  // namespace

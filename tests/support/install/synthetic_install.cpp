@@ -13,6 +13,7 @@
 #include "formats/exe_tables.hpp"
 #include "game/app/app.hpp"
 #include "render/sprite_source.hpp"
+#include "sim/scenario/edit.hpp"
 #include "sim/trainstep/trainstep_loops.hpp"
 #include "support/busy_world.hpp"
 #include "support/classic_art_kit.hpp"
@@ -131,6 +132,60 @@ void add_screen_pictures(ClassicArtKit& kit) {
     kit.add("paper.imb", kit_picture_frames(1, 640, 480));
 }
 
+// A scenario rule of the example game. The messages' conditions never hold
+// and the goals' lie far beyond a few weeks of play, so nothing fires while
+// the game is looked at.
+sim::RuleDef example_rule(std::string_view condition, std::uint8_t trigger) {
+    auto rule = sim::RuleDef::from_condition(condition, trigger);
+    return rule ? std::move(*rule) : sim::RuleDef{};
+}
+
+// The story the dialogs show: a briefing, one goal of every level and a
+// message of each display (dialog, newspaper, choice).
+void add_example_scenario(formats::Map& m) {
+    m.set_briefing(
+        "Link the river towns before the decade is out.\r\n\r\nThe valley's farms and "
+        "mills wait for a railroad that can carry their goods to the coast.");
+    struct Goal {
+        std::string_view condition;
+        std::uint8_t trigger;
+        std::size_t effect;  // 1 bronze ... 4 defeat
+        std::string_view title;
+        std::string_view message;
+    };
+    constexpr Goal goals[] = {
+        {"CompanyRevenueLifetime>=2500000", 3, 1, "Bronze goal",
+         "The valley has its railroad. A modest start, but a start."},
+        {"CompanyCash>=3000000", 0, 2, "Silver goal",
+         "The river towns are linked and the company thrives."},
+        {"CompanyNetIncomeLifetime>=5000000", 1, 3, "Gold goal",
+         "The valley line is the envy of the nation."},
+        {"CompanyCash<-5000000", 2, 4, "Defeat",
+         "The company's debts have swallowed the railroad."},
+    };
+    for (const Goal& g : goals) {
+        sim::RuleDef rule = example_rule(g.condition, g.trigger);
+        rule.title = g.title;
+        rule.message = g.message;
+        rule.effects[0][g.effect] = 1;
+        m.rules.push_back(sim::event_record_encode(rule));
+    }
+    sim::RuleDef dialog = example_rule("False", 3);
+    dialog.title = "A word from the board";
+    dialog.message = "The board is pleased with the first deliveries. Keep the trains moving!";
+    sim::RuleDef news = example_rule("False", 3);
+    news.message_kind = sim::MESSAGE_KIND_NEWSPAPER;
+    news.message = "Valley line opens to traffic";
+    news.text2 = "Farmers line the track as the first freight rolls past";
+    sim::RuleDef choice = example_rule("False", 3);
+    choice.message_kind = sim::MESSAGE_KIND_CHOICE;
+    choice.message = "The mill owners offer to share the cost of a siding. Accept their offer?";
+    choice.text2 = "Accept";
+    choice.text3 = "Decline";
+    for (const sim::RuleDef* rule : {&dialog, &news, &choice})
+        m.rules.push_back(sim::event_record_encode(*rule));
+}
+
 formats::Map save_map() {
     BusyWorldSize size;
     size.side = SAVE_SIDE;
@@ -163,6 +218,7 @@ formats::Map save_map() {
         sim::find_record_mut<sim::StationRecord>(m, id)->set(sim::StationRecord::owner, player);
     for (const std::uint64_t id : sim::pool_ids(m.pool(sim::TrainRecord::pool)))
         sim::find_record_mut<sim::TrainRecord>(m, id)->set(sim::TrainRecord::company, player);
+    add_example_scenario(m);
     return m;
 }
 

@@ -1,0 +1,96 @@
+// The dialog stack of a running game: pushing and popping its records, and
+// the answer to a scenario's choice question.
+#include <utility>
+
+#include "game/app/app.hpp"
+#include "game/state/dialogs/dialog.hpp"
+
+namespace kelbo::game {
+
+DialogKinds drawn_dialog_kinds() {
+    DialogKinds kinds;
+    for (const std::uint8_t kind : {DIALOG_MESSAGE_BOX, DIALOG_TOOL_PLACEHOLDER, DIALOG_FILE_MENU,
+                                    DIALOG_VICTORY_CONDITIONS, DIALOG_NEWSPAPER, DIALOG_GAME_OVER})
+        kinds.set(kind);
+    return kinds;
+}
+
+Dialog message_box_dialog(std::string title, std::string text, std::vector<MessageButton> buttons) {
+    Dialog d;
+    d.kind = DIALOG_MESSAGE_BOX;
+    d.title = std::move(title);
+    d.text = std::move(text);
+    d.buttons = std::move(buttons);
+    for (const MessageButton& b : d.buttons)
+        if (b.action == action_code(ButtonAction::AnswerChoice)) d.answers_choice = true;
+    return d;
+}
+
+Dialog tool_placeholder_dialog(std::uint64_t tool) {
+    Dialog d;
+    d.kind = DIALOG_TOOL_PLACEHOLDER;
+    d.tool = tool;
+    return d;
+}
+
+Dialog kind_dialog(std::uint8_t kind) {
+    Dialog d;
+    d.kind = kind;
+    return d;
+}
+
+Dialog newspaper_dialog(std::string headline, std::string subheadline, std::string body) {
+    Dialog d;
+    d.kind = DIALOG_NEWSPAPER;
+    d.headline = std::move(headline);
+    d.subheadline = std::move(subheadline);
+    d.body = std::move(body);
+    return d;
+}
+
+Dialog game_over_dialog(std::uint8_t medal, std::string text) {
+    Dialog d;
+    d.kind = DIALOG_GAME_OVER;
+    d.medal = medal;
+    d.text = std::move(text);
+    return d;
+}
+
+void App::push_dialog(Dialog dialog) {
+    if (!drawn_dialogs.test(dialog.kind)) {
+        // TODO: the kinds whose bodies are not drawn yet join `drawn_dialogs`
+        // as they are built.
+        unbuilt_calls.push_back("push_dialog " + std::to_string(dialog.kind));
+        return;
+    }
+    if (GameSession* g = game()) {
+        dialog.serial = g->next_dialog_serial++;
+        g->dialogs.push_back(std::move(dialog));
+    }
+    rebuild_ui();
+}
+
+void App::pop_dialog() {
+    GameSession* g = game();
+    if (!g || g->dialogs.empty()) return;
+    // Kept until after the rebuild: the interface is rebuilt without it.
+    const Dialog removed = std::move(g->dialogs.back());
+    g->dialogs.pop_back();
+    if (removed.kind == DIALOG_GAME_OVER)
+        return_to_main_menu();
+    else
+        rebuild_ui();
+}
+
+void App::answer_choice(std::uint32_t message_id, std::uint8_t button) {
+    if (const GameSession* g = game()) {
+        const sim::World& world = g->mp ? g->mp->world : g->world;
+        if (world.pending_choice && world.pending_id == message_id) {
+            send_world_command({sim::cmd::AnswerChoice{message_id, button}});
+            return;
+        }
+    }
+    pending_choice_answers.emplace_back(message_id, button);
+}
+
+}  // namespace kelbo::game

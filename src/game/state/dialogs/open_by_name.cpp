@@ -1,0 +1,171 @@
+// The dialogs the windowless mode opens by name, with the running scenario's
+// own messages and goals as their samples where it has them.
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "game/app/app.hpp"
+#include "game/info/focus_company.hpp"
+#include "game/later/app_later_services.hpp"
+#include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/scenario_texts.hpp"
+#include "sim/tick/clock.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr std::uint8_t MESSAGE_NEWSPAPER = 1;
+constexpr std::uint8_t MESSAGE_CHOICE = 2;
+// The choice sample's question id.
+constexpr std::uint32_t SAMPLE_CHOICE_ID = 2;
+
+// An unsigned decimal number with an optional "+"; a lone sign, other
+// characters or an overflow are no number.
+std::optional<std::uint64_t> unsigned_number(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The name's parts between "-".
+std::vector<std::string_view> name_parts(std::string_view name) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const std::size_t dash = name.find('-');
+        parts.push_back(name.substr(0, dash));
+        if (dash == std::string_view::npos) break;
+        name.remove_prefix(dash + 1);
+    }
+    return parts;
+}
+
+std::vector<ScenarioMessage> scenario_messages(const GameSession& g) {
+    return g.briefing ? g.briefing->messages : std::vector<ScenarioMessage>{};
+}
+
+const ScenarioMessage* first_message(const std::vector<ScenarioMessage>& messages,
+                                     bool (*wanted)(std::uint8_t kind)) {
+    const auto it = std::find_if(messages.begin(), messages.end(),
+                                 [&](const ScenarioMessage& m) { return wanted(m.kind); });
+    return it == messages.end() ? nullptr : &*it;
+}
+
+Dialog reports_dialog(std::string_view name) {
+    const std::vector<std::string_view> parts = name_parts(name);
+    auto part = [&](std::size_t i) {
+        return i < parts.size() ? unsigned_number(parts[i]) : std::nullopt;
+    };
+    Dialog d = kind_dialog(DIALOG_REPORTS);
+    const std::uint64_t group = std::min<std::uint64_t>(part(1).value_or(0), 2);
+    d.page = group;
+    const std::uint64_t s = part(2).value_or(0);
+    d.selections[0] = group == 0   ? std::min<std::uint64_t>(s, 11)
+                      : group == 2 ? std::min<std::uint64_t>(s, 3)
+                                   : 0;
+    return d;
+}
+
+Dialog annual_report_dialog(const GameSession& g, std::string_view rest) {
+    Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
+    if (rest.starts_with('-'))
+        d.page = std::min<std::uint64_t>(unsigned_number(rest.substr(1)).value_or(0), 3);
+    const auto year = static_cast<std::uint16_t>(g.world.clock / sim::MINUTES_PER_YEAR);
+    d.year = static_cast<std::uint16_t>(year - 1);
+    d.company = 0;
+    if (g.world.sim)
+        if (const auto id = focus_company_id(*g.world.sim)) d.company = *id;
+    return d;
+}
+
+std::string goal_text(const GameSession& g, std::uint8_t medal) {
+    if (!g.briefing) return {};
+    for (const ScenarioGoal& goal : g.briefing->goals)
+        if (goal.level == medal) return goal.message;
+    return {};
+}
+
+}  // namespace
+
+bool open_dialog_by_name(App& app, std::string_view name) {
+    GameSession* g = app.game();
+    if (!g) return false;
+    // Opened when the pushed record is on the stack: a kind whose body is not
+    // drawn yet is not pushed, and the name counts as unknown.
+    auto open = [&](Dialog dialog) {
+        const std::uint64_t before = g->next_dialog_serial;
+        app.push_dialog(std::move(dialog));
+        const GameSession* still = app.game();
+        return still && still->next_dialog_serial != before;
+    };
+    const std::vector<ScenarioMessage> messages = scenario_messages(*g);
+
+    if (name == "history") {
+        Dialog d = kind_dialog(DIALOG_EVENT_HISTORY);
+        return open(std::move(d));
+    }
+    if (name.starts_with("reports")) return open(reports_dialog(name));
+    if (name.starts_with("dismiss")) {
+        std::string_view rest = name.substr(7);
+        while (rest.starts_with('-'))
+            rest.remove_prefix(1);
+        // At most the dialogs on the stack: a huge count ends at once.
+        const std::uint64_t count = unsigned_number(rest).value_or(1);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            GameSession* now = app.game();
+            if (!now || now->dialogs.empty()) break;
+            app.pop_dialog();
+        }
+        return true;
+    }
+    if (name.starts_with("tool-"))
+        return open(tool_placeholder_dialog(
+            std::min<std::uint64_t>(unsigned_number(name.substr(5)).value_or(0), 7)));
+    if (name == "goals") return open(kind_dialog(DIALOG_VICTORY_CONDITIONS));
+    if (name == "file") return open(kind_dialog(DIALOG_FILE_MENU));
+    if (name == "founding") {
+        std::optional<Dialog> proposed = propose_company(app);
+        return proposed && open(std::move(*proposed));
+    }
+    if (name.starts_with("year-end")) return open(annual_report_dialog(*g, name.substr(8)));
+    static constexpr std::pair<std::string_view, std::uint8_t> RESULTS[] = {
+        {"win-bronze", MEDAL_BRONZE},
+        {"win-silver", MEDAL_SILVER},
+        {"win-gold", MEDAL_GOLD},
+        {"lose", MEDAL_LOSS}};
+    for (const auto& [result, medal] : RESULTS)
+        if (name == result) return open(game_over_dialog(medal, goal_text(*g, medal)));
+    if (name == "dialog") {
+        const ScenarioMessage* m =
+            first_message(messages, [](std::uint8_t k) { return k != MESSAGE_NEWSPAPER; });
+        return open(message_box_dialog(
+            m ? m->first : "Encouragement",
+            m ? m->second : "You've moved a good deal of cargo. Keep it up!",
+            {message_button(lng_text(app.lang, 451, "OK"), ButtonAction::Close)}));
+    }
+    if (name == "choice") {
+        const ScenarioMessage* m =
+            first_message(messages, [](std::uint8_t k) { return k == MESSAGE_CHOICE; });
+        return open(message_box_dialog(
+            "",
+            m ? m->second : "The town council offers you a gift. Take the cash now, or the land?",
+            {message_button("Take the cash", ButtonAction::AnswerChoice, 0, SAMPLE_CHOICE_ID),
+             message_button("Take the land", ButtonAction::AnswerChoice, 1, SAMPLE_CHOICE_ID)}));
+    }
+    if (name == "news") {
+        const ScenarioMessage* m =
+            first_message(messages, [](std::uint8_t k) { return k == MESSAGE_NEWSPAPER; });
+        return open(newspaper_dialog(
+            m ? m->first : "Railroad reaches the coast!",
+            m ? m->second : "Crowds cheer as the first train arrives",
+            "Citizens celebrate the connection of the two cities. Merchants expect trade to "
+            "double within the year, and the company's shares rose on the news."));
+    }
+    if (name.starts_with("fin-")) return open_finance_by_name(app, name);
+    return open_build_dialog_by_name(app, name);
+}
+
+}  // namespace kelbo::game

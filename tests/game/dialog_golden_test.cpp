@@ -1,0 +1,83 @@
+// The dialogs drawn through the interface renderer over the dimmed, empty
+// game screen, with the synthetic interface artwork: the message box with
+// and without its frame pictures, the File menu, the newspaper and a gold
+// game-over page.
+#include <gtest/gtest.h>
+
+#include "artwork/art_fixture.hpp"
+#include "dispatch/input_fixture.hpp"
+#include "game/artwork/artwork.hpp"
+#include "game/state/dialogs/dialog.hpp"
+#include "gpu/offscreen.hpp"
+#include "gpu/test_context.hpp"
+#include "support/png_image.hpp"
+#include "ui/ui_renderer.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using DialogGoldenTest = gpu::GlTest;
+
+constexpr std::uint32_t SHOT_W = 480;
+constexpr std::uint32_t SHOT_H = 360;
+
+std::string draw_and_compare(App& app, const std::string& golden) {
+    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
+    if (!renderer) return gpu::error_text(renderer.error());
+    auto pixels = gpu::render_offscreen(
+        *gpu::test_context(),
+        [&](const gpu::Target& target) {
+            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
+        },
+        SHOT_W, SHOT_H);
+    if (!pixels) return gpu::error_text(pixels.error());
+    return test::compare_golden(golden, test::RgbaImage{SHOT_W, SHOT_H, std::move(*pixels)});
+}
+
+TEST_F(DialogGoldenTest, DialogsOverTheDimmedGame) {
+    const Artwork art = load_artwork(archives_of(support::interface_art_kit()));
+    ASSERT_TRUE(art.images.dialog_frame.has_value());
+    ASSERT_TRUE(art.images.dialog_buttons.has_value());
+    struct Case {
+        std::string golden;
+        Dialog dialog;
+        bool frame_art;
+    };
+    const std::vector<MessageButton> yes_no{message_button("Yes", ButtonAction::Close),
+                                            message_button("No", ButtonAction::Close)};
+    const Case cases[] = {
+        {"dialog_message_box",
+         message_box_dialog("Encouragement", "You've moved a good deal of cargo. Keep it up!",
+                            yes_no),
+         true},
+        {"dialog_message_box_plain",
+         message_box_dialog("Encouragement", "You've moved a good deal of cargo. Keep it up!",
+                            yes_no),
+         false},
+        {"dialog_file_menu", kind_dialog(DIALOG_FILE_MENU), true},
+        {"dialog_newspaper",
+         newspaper_dialog("Railroad reaches the coast!", "Crowds cheer as the first train arrives",
+                          "Citizens celebrate the connection of the two cities."),
+         true},
+        {"dialog_game_over_gold", game_over_dialog(MEDAL_GOLD, "The valley line is complete."),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        Fixture f;
+        App app = running(f);
+        app.artwork = art;
+        if (!c.frame_art) {
+            app.artwork.images.dialog_frame.reset();
+            app.artwork.images.dialog_buttons.reset();
+        }
+        app.window_width = SHOT_W;
+        app.window_height = SHOT_H;
+        app.push_dialog(c.dialog);
+        const std::string failure = draw_and_compare(app, c.golden);
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
+}
+
+}  // namespace
+}  // namespace kelbo::game

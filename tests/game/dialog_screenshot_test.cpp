@@ -1,0 +1,61 @@
+// The dialog pages of the windowless mode drawn on the synthetic
+// installation's example game, and a page of no dialog refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "game/startup/startup.hpp"
+#include "support/install/synthetic_install.hpp"
+#include "support/png_image.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kelbo::game {
+namespace {
+
+struct ShotOutcome {
+    int status;
+    std::string err;
+};
+
+ShotOutcome shoot(const std::filesystem::path& dir, std::vector<std::string> words) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    words.insert(words.begin(), "kelbo");
+    std::ostringstream out, err;
+    const std::string config = (dir / "config.toml").string();
+    const int status = run_main(
+        words,
+        [config](std::string_view name) -> std::optional<std::string> {
+            if (name == "KELBO_CONFIG") return config;
+            return std::nullopt;
+        },
+        out, err);
+    return {status, err.str()};
+}
+
+TEST(DialogScreenshots, EveryDrawnPageWritesItsPictureAndNoSuchPageIsRefused) {
+    support::TempDir dir("dialog-shots");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    const std::string kb3 = (dir.path() / "kb3").string();
+    for (const char* page :
+         {"goals", "file", "news", "choice", "dialog", "tool-3", "win-gold", "lose"}) {
+        SCOPED_TRACE(page);
+        const std::string png = (dir.path() / (std::string(page) + ".png")).string();
+        const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
+                                                 "dialog", "--page", page, "--size", "320x240"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto image = test::read_png(png);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        EXPECT_EQ(image->width, 320u);
+        EXPECT_EQ(image->height, 240u);
+    }
+    const std::string png = (dir.path() / "nosuch.png").string();
+    const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
+                                             "dialog", "--page", "nosuch", "--size", "320x240"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: unknown --page dialog nosuch\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+}  // namespace
+}  // namespace kelbo::game
