@@ -84,6 +84,11 @@ function(kelbo_tests name)
     target_compile_options(${target} PRIVATE -O0)
   endif()
   kelbo_unity(${target})
+  # A directory that sets KELBO_TEST_TIMEOUT (seconds) bounds each of its tests.
+  set(timeout_property)
+  if(DEFINED KELBO_TEST_TIMEOUT)
+    set(timeout_property PROPERTIES TIMEOUT ${KELBO_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} ${timeout_property})
 endfunction()
