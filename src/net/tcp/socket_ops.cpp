@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-// POSIX sockets; a Windows build duplicates with WSADuplicateSocket and sets
-// SO_SNDTIMEO in milliseconds instead.
+// POSIX sockets.
+// TODO: a Windows build needs these four with WSADuplicateSocket, closesocket
+// and SO_SNDTIMEO in milliseconds.
 
 namespace kelbo::net {
 

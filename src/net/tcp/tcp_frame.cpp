@@ -1,5 +1,6 @@
 #include "net/tcp/tcp_frame.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace kelbo::net {
