@@ -13,7 +13,7 @@
 #include "net/tcp/thread_start.hpp"
 #include "net/tcp/transport_event.hpp"
 
-namespace kelbo::net::testing {
+namespace kelbo::net::fixtures {
 
 inline constexpr std::chrono::seconds kNetWaitLimit{30};
 
@@ -45,11 +45,6 @@ TransportEvents drain_until(Transport& transport,
     return seen;
 }
 
-inline bool has_event(const TransportEvents& events, TransportEvent::Kind kind, ConnId id) {
-    return std::any_of(events.begin(), events.end(),
-                       [&](const TransportEvent& e) { return e.kind == kind && e.id == id; });
-}
-
 inline std::size_t count_kind(const TransportEvents& events, TransportEvent::Kind kind) {
     return static_cast<std::size_t>(std::count_if(
         events.begin(), events.end(), [&](const TransportEvent& e) { return e.kind == kind; }));
@@ -76,4 +71,4 @@ inline ThreadStarter counted_starter(std::shared_ptr<CountedThreads> counts) {
     };
 }
 
-}  // namespace kelbo::net::testing
+}  // namespace kelbo::net::fixtures

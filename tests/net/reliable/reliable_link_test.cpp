@@ -12,7 +12,7 @@ namespace {
 
 using Bytes = formats::Bytes;
 
-Bytes numbered(std::uint8_t tag, std::uint32_t number, Bytes rest = {}) {
+Bytes reliable_bytes(std::uint8_t tag, std::uint32_t number, Bytes rest = {}) {
     Bytes out{tag, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
               static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
     out.insert(out.end(), rest.begin(), rest.end());
@@ -25,8 +25,8 @@ TEST(ReliableFrame, TheThreeKindsHaveTheirTagNumberAndPayload) {
     EXPECT_EQ(ReliableFrame::sequenced(0x04030201, Bytes{9}), (Bytes{1, 1, 2, 3, 4, 9}));
     EXPECT_EQ(ReliableFrame::ack(0x04030201), (Bytes{2, 1, 2, 3, 4}));
     ReliableLink link;
-    EXPECT_EQ(link.sequenced(Bytes{5}, 0), numbered(1, 1, {5}));
-    EXPECT_EQ(link.sequenced(Bytes{}, 0), numbered(1, 2));
+    EXPECT_EQ(link.sequenced(Bytes{5}, 0), reliable_bytes(1, 1, {5}));
+    EXPECT_EQ(link.sequenced(Bytes{}, 0), reliable_bytes(1, 2));
     EXPECT_EQ(link.next_send, 3u);
 }
 
@@ -38,10 +38,11 @@ TEST(ReliableLink, FramesOutOfOrderAreDeliveredOnArrivalAndTheGapClosesLater) {
     };
     ReliableLink link;
     for (const Step& step : {Step{1, 2, {}}, Step{3, 2, {3}}, Step{2, 4, {}}}) {
-        auto got = link.receive(numbered(1, step.number, {static_cast<std::uint8_t>(step.number)}));
+        auto got =
+            link.receive(reliable_bytes(1, step.number, {static_cast<std::uint8_t>(step.number)}));
         ASSERT_TRUE(got);
         EXPECT_EQ(got->payload, Bytes{static_cast<std::uint8_t>(step.number)}) << step.number;
-        EXPECT_EQ(got->ack, numbered(2, step.number));
+        EXPECT_EQ(got->ack, reliable_bytes(2, step.number));
         EXPECT_EQ(link.next_expected, step.next_expected) << step.number;
         EXPECT_EQ(link.ahead, step.ahead) << step.number;
     }
@@ -51,13 +52,13 @@ TEST(ReliableLink, ADuplicateIsDeliveredOnceAndAcknowledgedEveryTime) {
     ReliableLink link;
     // Below next expected, and still ahead of it.
     for (std::uint32_t number : {1u, 5u}) {
-        auto first = link.receive(numbered(1, number, {4}));
-        auto again = link.receive(numbered(1, number, {4}));
+        auto first = link.receive(reliable_bytes(1, number, {4}));
+        auto again = link.receive(reliable_bytes(1, number, {4}));
         ASSERT_TRUE(first && again);
         EXPECT_EQ(first->payload, Bytes{4});
         EXPECT_EQ(again->payload, std::nullopt) << number;
-        EXPECT_EQ(first->ack, numbered(2, number));
-        EXPECT_EQ(again->ack, numbered(2, number));
+        EXPECT_EQ(first->ack, reliable_bytes(2, number));
+        EXPECT_EQ(again->ack, reliable_bytes(2, number));
     }
     EXPECT_EQ(link.next_expected, 2u);
     EXPECT_EQ(link.ahead, std::set<std::uint32_t>{5});
@@ -65,7 +66,7 @@ TEST(ReliableLink, ADuplicateIsDeliveredOnceAndAcknowledgedEveryTime) {
 
 TEST(ReliableLink, EmptyPayloadsAndLongAcknowledgementsAreAccepted) {
     ReliableLink link;
-    auto sequenced = link.receive(numbered(1, 1));
+    auto sequenced = link.receive(reliable_bytes(1, 1));
     ASSERT_TRUE(sequenced);
     EXPECT_EQ(sequenced->payload, Bytes{});
     auto plain = link.receive(Bytes{0});
@@ -76,13 +77,13 @@ TEST(ReliableLink, EmptyPayloadsAndLongAcknowledgementsAreAccepted) {
     link.sequenced(Bytes{1}, 0);
     link.sequenced(Bytes{2}, 0);
     auto ack =
-        link.receive(numbered(2, 1, {0xEE, 0xFF}));  // the bytes after the number are ignored
+        link.receive(reliable_bytes(2, 1, {0xEE, 0xFF}));  // the bytes after the number are ignored
     ASSERT_TRUE(ack);
     EXPECT_EQ(ack->payload, std::nullopt);
     EXPECT_EQ(ack->ack, std::nullopt);
     EXPECT_EQ(link.unacked.size(), 1u);
     EXPECT_TRUE(link.unacked.contains(2));
-    ASSERT_TRUE(link.receive(numbered(2, 77)));  // not awaited: ignored
+    ASSERT_TRUE(link.receive(reliable_bytes(2, 77)));  // not awaited: ignored
     EXPECT_EQ(link.unacked.size(), 1u);
 }
 
@@ -101,7 +102,7 @@ TEST(ReliableLink, UnreadableFramesFailAndLeaveTheLinkAsItWas) {
     };
     ReliableLink link;
     link.sequenced(Bytes{1}, 10);
-    ASSERT_TRUE(link.receive(numbered(1, 2, {})));
+    ASSERT_TRUE(link.receive(reliable_bytes(1, 2, {})));
     const auto before_unacked = link.unacked.size();
     for (const auto& c : cases) {
         auto got = link.receive(c.frame);

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelbo::net::testing {
+namespace kelbo::net::fixtures {
 
 inline std::uint16_t port_of(std::string_view address) {
     return static_cast<std::uint16_t>(
@@ -54,4 +54,4 @@ struct RawPeer {
     }
 };
 
-}  // namespace kelbo::net::testing
+}  // namespace kelbo::net::fixtures

@@ -12,13 +12,13 @@
 namespace kelbo::net {
 namespace {
 
-using testing::drain_until;
+using fixtures::drain_until;
 using Kind = TransportEvent::Kind;
 
 // A port on 127.0.0.1 where nobody listens (taken from the system, then let go).
 std::uint16_t unused_loopback_port() {
     asio::io_context context;
-    asio::ip::tcp::acceptor probe(context, testing::loopback(0));
+    asio::ip::tcp::acceptor probe(context, fixtures::loopback(0));
     return probe.local_endpoint().port();
 }
 
@@ -78,10 +78,10 @@ TEST(TcpLifecycle, AListenerWithAFullBacklogTimesTheConnectOutAfterFiveSeconds) 
     asio::io_context context;
     asio::ip::tcp::acceptor full(context);
     full.open(asio::ip::tcp::v4());
-    full.bind(testing::loopback(0));
+    full.bind(fixtures::loopback(0));
     full.listen(0);  // one connection waiting fills it
     const std::string target = "127.0.0.1:" + std::to_string(full.local_endpoint().port());
-    testing::RawPeer filler;
+    fixtures::RawPeer filler;
     filler.connect(target);
 
     auto transport = TcpTransport::open("127.0.0.1:0");
@@ -95,17 +95,17 @@ TEST(TcpLifecycle, AListenerWithAFullBacklogTimesTheConnectOutAfterFiveSeconds) 
 }
 
 TEST(TcpLifecycle, AListenerThreadThatCannotStartFailsTheOpen) {
-    auto counts = std::make_shared<testing::CountedThreads>();
+    auto counts = std::make_shared<fixtures::CountedThreads>();
     counts->allowed = 0;
-    auto opened = TcpTransport::open("127.0.0.1:0", testing::counted_starter(counts));
+    auto opened = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().text, "cannot start a network thread");
 }
 
 TEST(TcpLifecycle, AReaderThatCannotStartFailsTheConnectOrEndsTheAcceptedConnection) {
-    auto counts = std::make_shared<testing::CountedThreads>();
+    auto counts = std::make_shared<fixtures::CountedThreads>();
     counts->allowed = 1;  // the listener only
-    auto a = TcpTransport::open("127.0.0.1:0", testing::counted_starter(counts));
+    auto a = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
     auto b = TcpTransport::open("127.0.0.1:0");
     ASSERT_TRUE(a && b);
 
@@ -125,13 +125,13 @@ TEST(TcpLifecycle, AReaderThatCannotStartFailsTheConnectOrEndsTheAcceptedConnect
 }
 
 TEST(TcpLifecycle, DroppingWaitsForTheListenerAndEndsEveryConnectionForItsPeers) {
-    auto counts = std::make_shared<testing::CountedThreads>();
+    auto counts = std::make_shared<fixtures::CountedThreads>();
     auto b = TcpTransport::open("127.0.0.1:0");
     ASSERT_TRUE(b);
     ConnId known = 0;
     ConnId undrained = 0;
     {
-        auto a = TcpTransport::open("127.0.0.1:0", testing::counted_starter(counts));
+        auto a = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
         ASSERT_TRUE(a);
         auto first = b->connect(a->local_addr());
         ASSERT_TRUE(first);
@@ -142,7 +142,7 @@ TEST(TcpLifecycle, DroppingWaitsForTheListenerAndEndsEveryConnectionForItsPeers)
         auto second = b->connect(a->local_addr());
         ASSERT_TRUE(second);
         undrained = *second;
-        ASSERT_TRUE(testing::wait_until([&] { return counts->started.load() == 3; }));
+        ASSERT_TRUE(fixtures::wait_until([&] { return counts->started.load() == 3; }));
         EXPECT_FALSE(counts->first_finished.load());
     }
     EXPECT_TRUE(counts->first_finished.load());  // the listener ended before the drop returned

@@ -13,8 +13,7 @@
 namespace kelbo::net {
 namespace {
 
-using testing::drain_until;
-using testing::has_event;
+using fixtures::drain_until;
 using Kind = TransportEvent::Kind;
 
 TcpTransport open_loopback_transport() {
@@ -36,7 +35,7 @@ std::pair<ConnId, ConnId> link_transports(TcpTransport& from, TcpTransport& to) 
 
 TransportEvents frames_until(TcpTransport& transport, std::size_t count) {
     return drain_until(transport, [count](const TransportEvents& e) {
-        return testing::count_kind(e, Kind::Frame) >= count;
+        return fixtures::count_kind(e, Kind::Frame) >= count;
     });
 }
 
@@ -44,7 +43,7 @@ TEST(TcpTransport, LocalAddressShowsTheChosenPort) {
     auto transport = open_loopback_transport();
     const auto address = transport.local_addr();
     EXPECT_TRUE(address.starts_with("127.0.0.1:")) << address;
-    EXPECT_NE(testing::port_of(address), 0);
+    EXPECT_NE(fixtures::port_of(address), 0);
 }
 
 TEST(TcpTransport, IdsRunInTheOrderConnectionsWereTakenWhicheverWay) {
@@ -113,7 +112,7 @@ class TcpAnnouncedLength : public ::testing::TestWithParam<AnnouncedLength> {};
 TEST_P(TcpAnnouncedLength, LengthsAreJudgedBeforeThePayloadIsRead) {
     const auto& c = GetParam();
     auto transport = open_loopback_transport();
-    testing::RawPeer peer;
+    fixtures::RawPeer peer;
     peer.connect(transport.local_addr());
     auto connected = drain_until(transport, [](const TransportEvents& e) { return !e.empty(); });
     ASSERT_EQ(connected.size(), 1u);
@@ -131,7 +130,7 @@ TEST_P(TcpAnnouncedLength, LengthsAreJudgedBeforeThePayloadIsRead) {
         // The end comes although the peer still holds its side open: the
         // transport stopped at the length.
         EXPECT_EQ(seen, TransportEvents{TransportEvent::closed(id)});
-        EXPECT_TRUE(peer.sees_end(testing::kNetWaitLimit));
+        EXPECT_TRUE(peer.sees_end(fixtures::kNetWaitLimit));
     }
 }
 
@@ -204,8 +203,8 @@ TEST(TcpTransport, SendAndCloseOfAnUnknownIdDoNothing) {
 }
 
 TEST(TcpTransport, FramesOfAnIdClosedMeanwhileAreDiscardedByDrain) {
-    auto counts = std::make_shared<testing::CountedThreads>();
-    auto opened = TcpTransport::open("127.0.0.1:0", testing::counted_starter(counts));
+    auto counts = std::make_shared<fixtures::CountedThreads>();
+    auto opened = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
     ASSERT_TRUE(opened);
     auto& a = *opened;
     auto b = open_loopback_transport();
@@ -215,7 +214,7 @@ TEST(TcpTransport, FramesOfAnIdClosedMeanwhileAreDiscardedByDrain) {
     b.close(b_id);
     // a's reader has put both frames and its end on the channel once it has
     // finished (the listener is the one thread of a's still running).
-    ASSERT_TRUE(testing::wait_until([&] { return counts->finished.load() == 1; }));
+    ASSERT_TRUE(fixtures::wait_until([&] { return counts->finished.load() == 1; }));
     a.close(a_id);
     EXPECT_TRUE(a.drain().empty());
 }
@@ -223,7 +222,7 @@ TEST(TcpTransport, FramesOfAnIdClosedMeanwhileAreDiscardedByDrain) {
 TEST(TcpTransport, APeerThatStopsReadingIsShutDown) {
     auto a = open_loopback_transport();
     asio::io_context context;
-    asio::ip::tcp::acceptor silent(context, testing::loopback(0));
+    asio::ip::tcp::acceptor silent(context, fixtures::loopback(0));
     auto id = a.connect("127.0.0.1:" + std::to_string(silent.local_endpoint().port()));
     ASSERT_TRUE(id) << id.error().text;
     asio::ip::tcp::socket never_read = silent.accept();
