@@ -5,16 +5,16 @@
 
 namespace kelbo::net {
 
-std::optional<formats::Bytes> tcp_frame_encode(formats::ByteView payload) {
+std::optional<formats::Bytes> TcpFrame::encode(formats::ByteView payload) {
     if (payload.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    formats::Bytes out(kTcpFrameHeader + payload.size());
+    formats::Bytes out(kHeader + payload.size());
     formats::store_le(formats::MutableByteView(out), 0, static_cast<std::uint32_t>(payload.size()));
-    if (!payload.empty()) std::copy(payload.begin(), payload.end(), out.begin() + kTcpFrameHeader);
+    std::copy(payload.begin(), payload.end(), out.begin() + kHeader);
     return out;
 }
 
-std::uint32_t tcp_frame_length(const std::uint8_t (&header)[kTcpFrameHeader]) {
-    return *formats::load_u32(formats::ByteView(header, kTcpFrameHeader), 0);
+std::uint32_t TcpFrame::length(const std::uint8_t (&header)[kHeader]) {
+    return *formats::load_u32(formats::ByteView(header, kHeader), 0);
 }
 
 }  // namespace kelbo::net

@@ -38,10 +38,10 @@ void tcp_reader_loop(TcpReaderStart start) {
     socket.assign(start.protocol, start.handle.get(), error);
     if (!error) start.handle.release();
     while (!error) {
-        std::uint8_t header[kTcpFrameHeader];
+        std::uint8_t header[TcpFrame::kHeader];
         asio::read(socket, asio::buffer(header), error);
         if (error) break;
-        const std::uint32_t n = tcp_frame_length(header);
+        const std::uint32_t n = TcpFrame::length(header);
         if (n > std::min(start.cap->load(), kTcpFrameMax)) break;
         auto payload = read_tcp_payload(socket, n);
         if (!payload) break;

@@ -183,7 +183,7 @@ std::expected<ConnId, TransportError> TcpTransport::connect(std::string_view add
 void TcpTransport::send(ConnId id, formats::ByteView payload) {
     auto it = state_->connections.find(id);
     if (it == state_->connections.end()) return;
-    auto frame = tcp_frame_encode(payload);
+    auto frame = TcpFrame::encode(payload);
     if (!frame || !write_all(it->second.socket.native_handle(), *frame))
         shutdown_both(it->second.socket);
 }
