@@ -84,6 +84,15 @@ function(kelbo_tests name)
     target_compile_options(${target} PRIVATE -O0)
   endif()
   kelbo_unity(${target})
+  # A directory that sets KELBO_TEST_TIMEOUT (seconds) bounds each of its
+  # tests; one that sets KELBO_TEST_PREFIX puts it before each test's name.
+  set(discover_options)
+  if(DEFINED KELBO_TEST_PREFIX)
+    list(APPEND discover_options TEST_PREFIX ${KELBO_TEST_PREFIX})
+  endif()
+  if(DEFINED KELBO_TEST_TIMEOUT)
+    list(APPEND discover_options PROPERTIES TIMEOUT ${KELBO_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} ${discover_options})
 endfunction()

@@ -1,0 +1,62 @@
+#pragma once
+// The TCP transport: a listening endpoint with its listener thread, outgoing
+// and accepted connections each read by a thread of its own, and one channel
+// from those threads that the owner drains without waiting. Every operation
+// but the threads' reading runs on the owner's thread.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formats/bytes.hpp"
+#include "net/tcp/thread_start.hpp"
+#include "net/tcp/transport_error.hpp"
+#include "net/tcp/transport_event.hpp"
+
+namespace kelbo::net {
+
+struct TcpState;
+
+class TcpTransport {
+  public:
+    // Listens on the address ("0.0.0.0:0" for any free port) and starts the
+    // listener thread.
+    static std::expected<TcpTransport, TransportError> open(
+        std::string_view address, ThreadStarter starter = start_system_thread);
+
+    TcpTransport(TcpTransport&&) noexcept;
+    TcpTransport& operator=(TcpTransport&&) noexcept;
+    TcpTransport(const TcpTransport&) = delete;
+    TcpTransport& operator=(const TcpTransport&) = delete;
+    // Stops the listener and waits for it, shuts every connection down (their
+    // peers see them end) and lets the readers stop by themselves.
+    ~TcpTransport();
+
+    // Connects to "host:port", waiting at most 5 seconds. The id is this
+    // side's; no Connected follows for it.
+    std::expected<ConnId, TransportError> connect(std::string_view address);
+    // Sends one frame. Nothing is reported: a connection that cannot be
+    // written, or that finds no room for 5 seconds, is shut down and later
+    // ends with Closed. Unknown ids are ignored.
+    void send(ConnId id, formats::ByteView payload);
+    // Closes the connection without a Closed on this side; unknown ids are
+    // ignored.
+    void close(ConnId id);
+    // Every event that has arrived, in order; never waits.
+    TransportEvents drain();
+    // The listening socket's address, with the port the system chose.
+    std::string local_addr() const;
+    // The longest frame the connection accepts from now on, at most 256 MiB.
+    // Accepted connections start at 64 KiB, outgoing ones at 256 MiB.
+    void set_frame_cap(ConnId id, std::uint32_t cap);
+
+  private:
+    explicit TcpTransport(std::unique_ptr<TcpState> state);
+    void drop();
+
+    std::unique_ptr<TcpState> state_;
+};
+
+}  // namespace kelbo::net

@@ -1,0 +1,57 @@
+#pragma once
+// A peer that speaks raw bytes on 127.0.0.1, for what a transport must
+// survive from the other side: lengths it refuses, a reader that stops.
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelbo::net::fixtures {
+
+inline std::uint16_t port_of(std::string_view address) {
+    return static_cast<std::uint16_t>(
+        std::stoul(std::string(address.substr(address.rfind(':') + 1))));
+}
+
+inline asio::ip::tcp::endpoint loopback(std::uint16_t port) {
+    return {asio::ip::make_address("127.0.0.1"), port};
+}
+
+struct RawPeer {
+    asio::io_context context;
+    asio::ip::tcp::socket socket{context};
+
+    void connect(std::string_view address) { socket.connect(loopback(port_of(address))); }
+    void write(const std::vector<std::uint8_t>& bytes) { asio::write(socket, asio::buffer(bytes)); }
+    void write_length(std::uint32_t n) {
+        std::vector<std::uint8_t> header{
+            static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+            static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+        write(header);
+    }
+    // True when the other side ends the connection within the limit; bytes
+    // that arrive before the end are skipped.
+    bool sees_end(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char scratch[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd entry{socket.native_handle(), POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+            const auto n = ::recv(socket.native_handle(), scratch, sizeof scratch, 0);
+            if (n <= 0) return true;
+        }
+    }
+};
+
+}  // namespace kelbo::net::fixtures

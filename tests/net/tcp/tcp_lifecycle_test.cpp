@@ -1,0 +1,158 @@
+// Opening, connecting and ending TCP transports on 127.0.0.1: the failure
+// texts, the connect time-out, threads that cannot start, and the drop order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "net/tcp/tcp_transport.hpp"
+#include "net_wait.hpp"
+#include "tcp/raw_peer.hpp"
+
+namespace kelbo::net {
+namespace {
+
+using fixtures::drain_until;
+using Kind = TransportEvent::Kind;
+
+// A port on 127.0.0.1 where nobody listens (taken from the system, then let go).
+std::uint16_t unused_loopback_port() {
+    asio::io_context context;
+    asio::ip::tcp::acceptor probe(context, fixtures::loopback(0));
+    return probe.local_endpoint().port();
+}
+
+TEST(TcpLifecycle, ARefusedConnectNamesTheAddressAndTakesNoId) {
+    auto a = TcpTransport::open("127.0.0.1:0");
+    auto b = TcpTransport::open("127.0.0.1:0");
+    ASSERT_TRUE(a && b);
+    const std::string target = "127.0.0.1:" + std::to_string(unused_loopback_port());
+    auto refused = a->connect(target);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().text.starts_with(target + ": ")) << refused.error().text;
+    EXPECT_GT(refused.error().text.size(), target.size() + 2);
+    EXPECT_TRUE(refused.error().message().starts_with("transport: " + target + ": "));
+    auto next = a->connect(b->local_addr());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, 1u);
+}
+
+struct BadAddress {
+    const char* name;
+    const char* address;
+    const char* open_text;  // open's text for the address
+    friend void PrintTo(const BadAddress& c, std::ostream* os) { *os << c.name; }
+};
+
+class TcpBadAddress : public ::testing::TestWithParam<BadAddress> {};
+
+TEST_P(TcpBadAddress, OpenGivesTheTextAloneAndConnectPutsTheAddressFirst) {
+    const auto& c = GetParam();
+    auto opened = TcpTransport::open(c.address);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().text, c.open_text);
+    auto transport = TcpTransport::open("127.0.0.1:0");
+    ASSERT_TRUE(transport);
+    auto connected = transport->connect(c.address);
+    ASSERT_FALSE(connected);
+    EXPECT_EQ(connected.error().text, std::string(c.address) + ": " + c.open_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TcpBadAddress,
+    ::testing::Values(BadAddress{"no_port", "127.0.0.1", "invalid socket address"},
+                      BadAddress{"port_not_a_number", "127.0.0.1:x", "invalid socket address"},
+                      BadAddress{"port_too_large", "127.0.0.1:65536", "invalid socket address"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TcpLifecycle, OpeningATakenPortGivesTheSystemsText) {
+    auto first = TcpTransport::open("127.0.0.1:0");
+    ASSERT_TRUE(first);
+    auto second = TcpTransport::open(first->local_addr());
+    ASSERT_FALSE(second);
+    EXPECT_FALSE(second.error().text.empty());
+    EXPECT_FALSE(second.error().text.starts_with("127.0.0.1")) << second.error().text;
+}
+
+TEST(TcpLifecycle, AListenerWithAFullBacklogTimesTheConnectOutAfterFiveSeconds) {
+    asio::io_context context;
+    asio::ip::tcp::acceptor full(context);
+    full.open(asio::ip::tcp::v4());
+    full.bind(fixtures::loopback(0));
+    full.listen(0);  // one connection waiting fills it
+    const std::string target = "127.0.0.1:" + std::to_string(full.local_endpoint().port());
+    fixtures::RawPeer filler;
+    filler.connect(target);
+
+    auto transport = TcpTransport::open("127.0.0.1:0");
+    ASSERT_TRUE(transport);
+    const auto start = std::chrono::steady_clock::now();
+    auto dialled = transport->connect(target);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(dialled);
+    EXPECT_EQ(dialled.error().text, target + ": connection timed out");
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+}
+
+TEST(TcpLifecycle, AListenerThreadThatCannotStartFailsTheOpen) {
+    auto counts = std::make_shared<fixtures::CountedThreads>();
+    counts->allowed = 0;
+    auto opened = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().text, "cannot start a network thread");
+}
+
+TEST(TcpLifecycle, AReaderThatCannotStartFailsTheConnectOrEndsTheAcceptedConnection) {
+    auto counts = std::make_shared<fixtures::CountedThreads>();
+    counts->allowed = 1;  // the listener only
+    auto a = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
+    auto b = TcpTransport::open("127.0.0.1:0");
+    ASSERT_TRUE(a && b);
+
+    auto outgoing = a->connect(b->local_addr());
+    ASSERT_FALSE(outgoing);
+    EXPECT_EQ(outgoing.error().text, "cannot start a network thread");
+    auto at_b = drain_until(*b, [](const TransportEvents& e) { return e.size() >= 2; });
+    EXPECT_EQ(at_b, (TransportEvents{TransportEvent::connected(1), TransportEvent::closed(1)}));
+
+    auto incoming = b->connect(a->local_addr());
+    ASSERT_TRUE(incoming);
+    // a's id 1 stayed used by the failed connect.
+    auto at_a = drain_until(*a, [](const TransportEvents& e) { return e.size() >= 2; });
+    EXPECT_EQ(at_a, (TransportEvents{TransportEvent::connected(2), TransportEvent::closed(2)}));
+    auto ended = drain_until(*b, [](const TransportEvents& e) { return !e.empty(); });
+    EXPECT_EQ(ended, TransportEvents{TransportEvent::closed(*incoming)});
+}
+
+TEST(TcpLifecycle, DroppingWaitsForTheListenerAndEndsEveryConnectionForItsPeers) {
+    auto counts = std::make_shared<fixtures::CountedThreads>();
+    auto b = TcpTransport::open("127.0.0.1:0");
+    ASSERT_TRUE(b);
+    ConnId known = 0;
+    ConnId undrained = 0;
+    {
+        auto a = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
+        ASSERT_TRUE(a);
+        auto first = b->connect(a->local_addr());
+        ASSERT_TRUE(first);
+        known = *first;
+        auto connected = drain_until(*a, [](const TransportEvents& e) { return !e.empty(); });
+        ASSERT_EQ(connected.size(), 1u);
+        // A second connection that a has accepted but not yet drained.
+        auto second = b->connect(a->local_addr());
+        ASSERT_TRUE(second);
+        undrained = *second;
+        ASSERT_TRUE(fixtures::wait_until([&] { return counts->started.load() == 3; }));
+        EXPECT_FALSE(counts->first_finished.load());
+    }
+    EXPECT_TRUE(counts->first_finished.load());  // the listener ended before the drop returned
+    auto ended = drain_until(*b, [](const TransportEvents& e) { return e.size() >= 2; });
+    // Two connections, two readers: their ends may come in either order.
+    std::sort(ended.begin(), ended.end(),
+              [](const TransportEvent& x, const TransportEvent& y) { return x.id < y.id; });
+    EXPECT_EQ(ended,
+              (TransportEvents{TransportEvent::closed(known), TransportEvent::closed(undrained)}));
+}
+
+}  // namespace
+}  // namespace kelbo::net
