@@ -36,133 +36,133 @@ static_assert(TAG_LAST == std::variant_size_v<WorldVariant> + 1);
 
 // The fields of each command in wire order; a type's widths come from its
 // field types (NetWriter::put and NetCursor::get).
-auto wire_fields(bcmd::Bulldoze& v) {
+auto wire_fields(RecordOf<bcmd::Bulldoze> auto& v) {
     return std::tie(v.company, v.x, v.y, v.radius);
 }
-auto wire_fields(bcmd::LayTrack& v) {
+auto wire_fields(RecordOf<bcmd::LayTrack> auto& v) {
     return std::tie(v.company, v.x1, v.y1, v.x2, v.y2, v.d1, v.d2, v.single, v.electric, v.bridge);
 }
-auto wire_fields(bcmd::Build& v) {
+auto wire_fields(RecordOf<bcmd::Build> auto& v) {
     return std::tie(v.company, v.x, v.y, v.shape, v.hint);
 }
-auto wire_fields(bcmd::Improve& v) {
+auto wire_fields(RecordOf<bcmd::Improve> auto& v) {
     return std::tie(v.station, v.mask);
 }
-auto wire_fields(bcmd::BuyTrain& v) {
+auto wire_fields(RecordOf<bcmd::BuyTrain> auto& v) {
     return std::tie(v.company, v.station, v.engine, v.copy_from);
 }
-auto wire_fields(bcmd::InsertStop& v) {
+auto wire_fields(RecordOf<bcmd::InsertStop> auto& v) {
     return std::tie(v.train, v.k, v.station, v.waypoint, v.x, v.y);
 }
-auto wire_fields(bcmd::DeleteStop& v) {
+auto wire_fields(RecordOf<bcmd::DeleteStop> auto& v) {
     return std::tie(v.train, v.k);
 }
-auto wire_fields(bcmd::DeleteTrain& v) {
+auto wire_fields(RecordOf<bcmd::DeleteTrain> auto& v) {
     return std::tie(v.train);
 }
-auto wire_fields(bcmd::ReplaceEngine& v) {
+auto wire_fields(RecordOf<bcmd::ReplaceEngine> auto& v) {
     return std::tie(v.train, v.engine);
 }
-auto wire_fields(bcmd::TrainGotoStop& v) {
+auto wire_fields(RecordOf<bcmd::TrainGotoStop> auto& v) {
     return std::tie(v.train, v.stop);
 }
-auto wire_fields(bcmd::StopWait& v) {
+auto wire_fields(RecordOf<bcmd::StopWait> auto& v) {
     return std::tie(v.train, v.stop, v.mode);
 }
-auto wire_fields(bcmd::StopCargo& v) {
+auto wire_fields(RecordOf<bcmd::StopCargo> auto& v) {
     return std::tie(v.train, v.stop, v.cargo);
 }
-auto wire_fields(bcmd::ConsistCars& v) {
+auto wire_fields(RecordOf<bcmd::ConsistCars> auto& v) {
     return std::tie(v.train, v.stop, v.cars);
 }
-auto wire_fields(bcmd::TrainClass& v) {
+auto wire_fields(RecordOf<bcmd::TrainClass> auto& v) {
     return std::tie(v.train, v.class_);
 }
-auto wire_fields(bcmd::TrainMark& v) {
+auto wire_fields(RecordOf<bcmd::TrainMark> auto& v) {
     return std::tie(v.train);
 }
-auto wire_fields(bcmd::StopSell& v) {
+auto wire_fields(RecordOf<bcmd::StopSell> auto& v) {
     return std::tie(v.train, v.stop, v.mode);
 }
-auto wire_fields(bcmd::TerritoryRights& v) {
+auto wire_fields(RecordOf<bcmd::TerritoryRights> auto& v) {
     return std::tie(v.company, v.territory, v.mask, v.price);
 }
-auto wire_fields(bcmd::TradeIndustry& v) {
+auto wire_fields(RecordOf<bcmd::TradeIndustry> auto& v) {
     return std::tie(v.company, v.building, v.buy);
 }
-auto wire_fields(bcmd::SetCompanyInfo& v) {
+auto wire_fields(RecordOf<bcmd::SetCompanyInfo> auto& v) {
     return std::tie(v.company, v.name, v.logo);
 }
-auto wire_fields(bcmd::TrainThrottle& v) {
+auto wire_fields(RecordOf<bcmd::TrainThrottle> auto& v) {
     return std::tie(v.train, v.value);
 }
 
-auto wire_fields(fcmd::StockTrade& v) {
+auto wire_fields(RecordOf<fcmd::StockTrade> auto& v) {
     return std::tie(v.person, v.company, v.buy, v.flag);
 }
-auto wire_fields(fcmd::ResignChairman& v) {
+auto wire_fields(RecordOf<fcmd::ResignChairman> auto& v) {
     return std::tie(v.person, v.company);
 }
-auto wire_fields(fcmd::SetManager& v) {
+auto wire_fields(RecordOf<fcmd::SetManager> auto& v) {
     return std::tie(v.company, v.manager);
 }
-auto wire_fields(fcmd::StockIssue& v) {
+auto wire_fields(RecordOf<fcmd::StockIssue> auto& v) {
     return std::tie(v.company, v.n);
 }
-auto wire_fields(fcmd::SetDividend& v) {
+auto wire_fields(RecordOf<fcmd::SetDividend> auto& v) {
     return std::tie(v.company, v.dividend_bits);
 }
-auto wire_fields(fcmd::Bankruptcy& v) {
+auto wire_fields(RecordOf<fcmd::Bankruptcy> auto& v) {
     return std::tie(v.company);
 }
-auto wire_fields(fcmd::BondIssue& v) {
+auto wire_fields(RecordOf<fcmd::BondIssue> auto& v) {
     return std::tie(v.company, v.principal, v.term);
 }
-auto wire_fields(fcmd::BondRepay& v) {
+auto wire_fields(RecordOf<fcmd::BondRepay> auto& v) {
     return std::tie(v.company, v.bond);
 }
-auto wire_fields(fcmd::MergerPropose& v) {
+auto wire_fields(RecordOf<fcmd::MergerPropose> auto& v) {
     return std::tie(v.buyer, v.target, v.offer);
 }
-auto wire_fields(fcmd::MergerVote& v) {
+auto wire_fields(RecordOf<fcmd::MergerVote> auto& v) {
     return std::tie(v.proposal, v.person, v.yes);
 }
-auto wire_fields(fcmd::ElectionStart& v) {
+auto wire_fields(RecordOf<fcmd::ElectionStart> auto& v) {
     return std::tie(v.company, v.challenger);
 }
-auto wire_fields(fcmd::ElectionVote& v) {
+auto wire_fields(RecordOf<fcmd::ElectionVote> auto& v) {
     return std::tie(v.election, v.person, v.yes);
 }
-auto wire_fields(fcmd::ChairmanTakeover& v) {
+auto wire_fields(RecordOf<fcmd::ChairmanTakeover> auto& v) {
     return std::tie(v.person, v.company);
 }
 
-auto wire_fields(wcmd::TogglePause&) {
+auto wire_fields(RecordOf<wcmd::TogglePause> auto&) {
     return std::tie();
 }
-auto wire_fields(wcmd::SeedRng& v) {
+auto wire_fields(RecordOf<wcmd::SeedRng> auto& v) {
     return std::tie(v.value);
 }
-auto wire_fields(wcmd::SeedCrtRng& v) {
+auto wire_fields(RecordOf<wcmd::SeedCrtRng> auto& v) {
     return std::tie(v.value);
 }
-auto wire_fields(wcmd::StartCompany& v) {
-    sim::FoundCompany& fc = v.company;
+auto wire_fields(RecordOf<wcmd::StartCompany> auto& v) {
+    auto& fc = v.company;
     return std::tie(fc.person, fc.name, fc.color, fc.capital, fc.player_investment);
 }
-auto wire_fields(wcmd::AnswerChoice& v) {
+auto wire_fields(RecordOf<wcmd::AnswerChoice> auto& v) {
     return std::tie(v.message_id, v.button);
 }
-auto wire_fields(wcmd::NetPlayerLeft& v) {
+auto wire_fields(RecordOf<wcmd::NetPlayerLeft> auto& v) {
     return std::tie(v.net_id);
 }
-auto wire_fields(wcmd::NetPlayerJoined& v) {
+auto wire_fields(RecordOf<wcmd::NetPlayerJoined> auto& v) {
     return std::tie(v.net_id, v.identity, v.person, v.name);
 }
-auto wire_fields(wcmd::SetCompanyInfo& v) {
+auto wire_fields(RecordOf<wcmd::SetCompanyInfo> auto& v) {
     return std::tie(v.company, v.name, v.logo);
 }
-auto wire_fields(wcmd::SetThrottle& v) {
+auto wire_fields(RecordOf<wcmd::SetThrottle> auto& v) {
     return std::tie(v.train, v.throttle);
 }
 
@@ -171,10 +171,9 @@ concept TableFields = requires(T& v) {
     wire_fields(v);
 };
 
-// Writing a command's fields. The commands are small plain values: the copy
-// gives wire_fields the reference it ties.
+// Writing a command's fields.
 template <TableFields T>
-void put_fields(NetWriter& out, T v) {
+void put_fields(NetWriter& out, const T& v) {
     std::apply([&](const auto&... field) { out.put_all(field...); }, wire_fields(v));
 }
 

@@ -6,12 +6,14 @@
 // cursor checks that every field lies within the input before it takes it.
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "formats/bytes.hpp"
 #include "net/codec/net_error.hpp"
@@ -21,6 +23,11 @@ namespace kelbo::net {
 // The texts of the malformed inputs that the primitives themselves find.
 inline constexpr std::string_view TRUNCATED_MESSAGE = "truncated message";
 inline constexpr std::string_view TEXT_NOT_UTF8 = "text is not UTF-8";
+
+// A record or a const one. The field tables of the codec tie the fields of
+// either: the writer reads them, the reader fills them.
+template <typename T, typename Record>
+concept RecordOf = std::same_as<std::remove_const_t<T>, Record>;
 
 class NetWriter {
   public:

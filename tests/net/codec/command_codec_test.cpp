@@ -94,6 +94,22 @@ TEST(NetCommand, GoldenBytesOfStartCompany) {
     EXPECT_EQ(encoded(command), expected);
 }
 
+// The two whose byte order differs from their field order in the record:
+// the cargo after train and stop, the mask between territory and price.
+TEST(NetCommand, GoldenBytesOfStopCargoAndTerritoryRights) {
+    Bytes cargo = {6, 28};
+    append_le(cargo, 9);
+    append_le(cargo, 2);
+    cargo.insert(cargo.end(), {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(encoded(build(bc::StopCargo{9, 2, {1, 2, 3, 4, 5, 6}})), cargo);
+    Bytes rights = {6, 42};
+    append_le(rights, 3);
+    append_le(rights, 7);
+    rights.push_back(0x81);
+    append_le(rights, 50000);
+    EXPECT_EQ(encoded(build(bc::TerritoryRights{3, 7, 0x81, 50000})), rights);
+}
+
 // Every variant of the world, construction and financial commands: its tag,
 // its code where it has one, its size, and the same command back.
 TEST(NetCommand, EveryVariantSurvivesTheRoundTrip) {
