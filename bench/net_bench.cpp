@@ -1,12 +1,18 @@
 // The network codec on its two largest messages: a batch of 10,000 commands
 // (what a busy second of a large game may hand out) and a join snapshot with
-// a 200 MB save, each encoded and decoded.
+// a 200 MB save, each encoded and decoded; and what a reader takes for
+// messages that announce far more entries than they hold. peak_MB is the
+// most heap held at once while encoding or decoding, alloc_MB all it
+// allocated.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "net/codec/message.hpp"
+
+#include "heap_count.hpp"
 
 namespace {
 
@@ -52,52 +58,86 @@ net::NetMessage net_bench_snapshot(std::size_t save_len) {
     return net::NetMessage{net::msg::Snapshot(net::SnapshotKind::Join, std::move(record))};
 }
 
-void BM_NetBatchEncode(benchmark::State& state) {
-    const net::NetMessage batch = net_bench_batch(static_cast<std::size_t>(state.range(0)));
-    std::size_t bytes = 0;
+// Runs `step` once per iteration and reports its heap figures.
+template <typename Step>
+void net_bench_heap(benchmark::State& state, Step&& step) {
+    std::int64_t peak = 0;
+    std::int64_t total = 0;
     for (auto _ : state) {
-        const formats::Bytes wire = batch.encode();
+        const bench::HeapWindow window;
+        step();
+        peak = std::max(peak, window.peak());
+        total = window.total();
+    }
+    constexpr double mb = 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / mb;
+    state.counters["alloc_MB"] = static_cast<double>(total) / mb;
+}
+
+void net_bench_encode(benchmark::State& state, const net::NetMessage& message) {
+    std::size_t bytes = 0;
+    net_bench_heap(state, [&] {
+        const formats::Bytes wire = message.encode();
         bytes = wire.size();
         benchmark::DoNotOptimize(wire.data());
-    }
-    state.SetItemsProcessed(state.range(0) * static_cast<std::int64_t>(state.iterations()));
+    });
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+}
+
+void net_bench_decode(benchmark::State& state, const formats::Bytes& wire, bool must_decode) {
+    net_bench_heap(state, [&] {
+        auto message = net::NetMessage::decode(wire);
+        if (message.has_value() != must_decode) state.SkipWithError("unexpected decode result");
+        benchmark::DoNotOptimize(message);
+    });
+    state.SetBytesProcessed(static_cast<std::int64_t>(wire.size() * state.iterations()));
+}
+
+void BM_NetBatchEncode(benchmark::State& state) {
+    net_bench_encode(state, net_bench_batch(static_cast<std::size_t>(state.range(0))));
+    state.SetItemsProcessed(state.range(0) * static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_NetBatchEncode)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_NetBatchDecode(benchmark::State& state) {
     const formats::Bytes wire = net_bench_batch(static_cast<std::size_t>(state.range(0))).encode();
-    for (auto _ : state) {
-        auto message = net::NetMessage::decode(wire);
-        if (!message) state.SkipWithError("the batch does not decode");
-        benchmark::DoNotOptimize(message);
-    }
+    net_bench_decode(state, wire, true);
     state.SetItemsProcessed(state.range(0) * static_cast<std::int64_t>(state.iterations()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(wire.size() * state.iterations()));
 }
 BENCHMARK(BM_NetBatchDecode)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 constexpr std::size_t NET_BENCH_SAVE_LEN = 200'000'000;
 
 void BM_NetSnapshotEncode(benchmark::State& state) {
-    const net::NetMessage snapshot = net_bench_snapshot(NET_BENCH_SAVE_LEN);
-    for (auto _ : state) {
-        const formats::Bytes wire = snapshot.encode();
-        benchmark::DoNotOptimize(wire.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(NET_BENCH_SAVE_LEN * state.iterations()));
+    net_bench_encode(state, net_bench_snapshot(NET_BENCH_SAVE_LEN));
 }
 BENCHMARK(BM_NetSnapshotEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NetSnapshotDecode(benchmark::State& state) {
     const formats::Bytes wire = net_bench_snapshot(NET_BENCH_SAVE_LEN).encode();
-    for (auto _ : state) {
-        auto message = net::NetMessage::decode(wire);
-        if (!message) state.SkipWithError("the snapshot does not decode");
-        benchmark::DoNotOptimize(message);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(wire.size() * state.iterations()));
+    net_bench_decode(state, wire, true);
 }
 BENCHMARK(BM_NetSnapshotDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A batch header announcing the most commands a batch may hold, followed by
+// one command only.
+void BM_NetBatchAnnouncedNotSent(benchmark::State& state) {
+    formats::Bytes wire = net_bench_batch(1).encode();
+    formats::store_le<std::uint32_t>(wire, 13, net::MAX_BATCH_COMMANDS);
+    net_bench_decode(state, wire, false);
+}
+BENCHMARK(BM_NetBatchAnnouncedNotSent)->Unit(benchmark::kMicrosecond);
+
+// A snapshot announcing a million scheduled commands, holding one.
+void BM_NetSnapshotScheduledAnnouncedNotSent(benchmark::State& state) {
+    net::SnapshotRecord record;
+    record.scheduled = {{sim::WorldCommand{sim::cmd::TogglePause{}}, 1, 1}};
+    formats::Bytes wire =
+        net::NetMessage{net::msg::Snapshot(net::SnapshotKind::Join, std::move(record))}.encode();
+    // The count sits before the last entry's minute, seat and tag byte.
+    formats::store_le<std::uint32_t>(wire, wire.size() - 13, net::MAX_SCHEDULED_COMMANDS);
+    net_bench_decode(state, wire, false);
+}
+BENCHMARK(BM_NetSnapshotScheduledAnnouncedNotSent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

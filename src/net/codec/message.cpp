@@ -196,7 +196,13 @@ void put_payload(NetWriter& out, const msg::Hello& m) {
 }
 void put_payload(NetWriter& out, const msg::Snapshot& m) {
     out.put(static_cast<std::uint8_t>(m.kind));
-    write_snapshot_record(out, m.record ? *m.record : SnapshotRecord{});
+    // A moved-from snapshot has no record: it goes as an empty one. (Spelt
+    // out, since a conditional expression would copy the record.)
+    if (m.record) {
+        write_snapshot_record(out, *m.record);
+    } else {
+        write_snapshot_record(out, SnapshotRecord{});
+    }
 }
 
 // Reading each payload; the caller checks that nothing follows it.
