@@ -6,13 +6,13 @@
 // allocated.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "net/codec/message.hpp"
 
 #include "heap_count.hpp"
+#include "heap_measure.hpp"
 
 namespace {
 
@@ -58,25 +58,9 @@ net::NetMessage net_bench_snapshot(std::size_t save_len) {
     return net::NetMessage{net::msg::Snapshot(net::SnapshotKind::Join, std::move(record))};
 }
 
-// Runs `step` once per iteration and reports its heap figures.
-template <typename Step>
-void net_bench_heap(benchmark::State& state, Step&& step) {
-    std::int64_t peak = 0;
-    std::int64_t total = 0;
-    for (auto _ : state) {
-        const bench::HeapWindow window;
-        step();
-        peak = std::max(peak, window.peak());
-        total = window.total();
-    }
-    constexpr double mb = 1e6;
-    state.counters["peak_MB"] = static_cast<double>(peak) / mb;
-    state.counters["alloc_MB"] = static_cast<double>(total) / mb;
-}
-
 void net_bench_encode(benchmark::State& state, const net::NetMessage& message) {
     std::size_t bytes = 0;
-    net_bench_heap(state, [&] {
+    bench::measure_heap(state, [&] {
         const formats::Bytes wire = message.encode();
         bytes = wire.size();
         benchmark::DoNotOptimize(wire.data());
@@ -85,7 +69,7 @@ void net_bench_encode(benchmark::State& state, const net::NetMessage& message) {
 }
 
 void net_bench_decode(benchmark::State& state, const formats::Bytes& wire, bool must_decode) {
-    net_bench_heap(state, [&] {
+    bench::measure_heap(state, [&] {
         auto message = net::NetMessage::decode(wire);
         if (message.has_value() != must_decode) state.SkipWithError("unexpected decode result");
         benchmark::DoNotOptimize(message);
