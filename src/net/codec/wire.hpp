@@ -37,10 +37,10 @@ class NetWriter {
     void put(std::uint8_t v) { out_.u8(v); }
     void put(std::int8_t v) { out_.u8(static_cast<std::uint8_t>(v)); }
     void put(bool v) { out_.u8(v ? 1 : 0); }
-    void put(std::uint16_t v) { out_.u16(v); }
-    void put(std::uint32_t v) { out_.u32(v); }
-    void put(std::int32_t v) { out_.i32(v); }
-    void put(std::uint64_t v) { out_.put(v); }
+    void put(std::uint16_t v) { append_le(v); }
+    void put(std::uint32_t v) { append_le(v); }
+    void put(std::int32_t v) { append_le(v); }
+    void put(std::uint64_t v) { append_le(v); }
     // A field of fixed width: its bytes as they are, without a length.
     template <std::size_t N>
     void put(const std::array<std::uint8_t, N>& v) {
@@ -66,6 +66,15 @@ class NetWriter {
     formats::Bytes take() { return out_.take(); }
 
   private:
+    // One store of the whole value rather than a byte at a time.
+    template <typename T>
+    void append_le(T v) {
+        formats::Bytes& bytes = out_.buffer();
+        const std::size_t at = bytes.size();
+        bytes.resize(at + sizeof(T));
+        formats::store_le(formats::MutableByteView(bytes), at, v);
+    }
+
     formats::ByteWriter out_;
 };
 
