@@ -17,31 +17,31 @@ using formats::Bytes;
 using sim::WorldCommand;
 namespace wc = sim::cmd;
 
-std::array<std::uint8_t, 32> counting_bytes(std::uint8_t first) {
+std::array<std::uint8_t, 32> secret_bytes(std::uint8_t first) {
     std::array<std::uint8_t, 32> bytes{};
     std::iota(bytes.begin(), bytes.end(), first);
     return bytes;
 }
 
-sim::SeatToken token_of(std::uint8_t first) {
-    const auto bytes = counting_bytes(first);
+sim::SeatToken token_from(std::uint8_t first) {
+    const auto bytes = secret_bytes(first);
     return *sim::SeatToken::from_bytes(bytes);
 }
 
-sim::StateDigest sample_digest() {
+sim::StateDigest digest_sample() {
     return sim::StateDigest{0x01020304u,           0x05060708u,           0x1111111111111111ull,
                             0x2222222222222222ull, 0x3333333333333333ull, 0x4444444444444444ull,
                             0x5555555555555555ull, 0x6666666666666666ull, 0x7777777777777777ull};
 }
 
-std::string error_text(formats::ByteView bytes) {
+std::string decode_error_text(formats::ByteView bytes) {
     auto m = NetMessage::decode(bytes);
     if (m) return "decoded";
     EXPECT_EQ(m.error().kind, NetError::Kind::Malformed);
     return m.error().text;
 }
 
-void append_u32(Bytes& out, std::uint32_t v) {
+void put_u32_le(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -54,7 +54,7 @@ TEST(NetMessage, GoldenBytes) {
     };
     auto secret = [](std::uint8_t type) {
         Bytes b = {type};
-        const auto body = counting_bytes(100);
+        const auto body = secret_bytes(100);
         b.insert(b.end(), body.begin(), body.end());
         return b;
     };
@@ -68,10 +68,10 @@ TEST(NetMessage, GoldenBytes) {
         {"Probe", NetMessage{msg::Probe{}}, {14}},
         {"SnapshotLoaded", NetMessage{msg::SnapshotLoaded{}}, {17}},
         {"HostChange 3", NetMessage{msg::HostChange{3}}, {9, 3, 0, 0, 0}},
-        {"LinkKey", NetMessage{msg::LinkKey{counting_bytes(100)}}, secret(40)},
-        {"MemberProof", NetMessage{msg::MemberProof{counting_bytes(100)}}, secret(41)},
-        {"SeatGrant", NetMessage{msg::SeatGrant{token_of(100)}}, secret(42)},
-        {"SeatClaim", NetMessage{msg::SeatClaim{token_of(100)}}, secret(43)},
+        {"LinkKey", NetMessage{msg::LinkKey{secret_bytes(100)}}, secret(40)},
+        {"MemberProof", NetMessage{msg::MemberProof{secret_bytes(100)}}, secret(41)},
+        {"SeatGrant", NetMessage{msg::SeatGrant{token_from(100)}}, secret(42)},
+        {"SeatClaim", NetMessage{msg::SeatClaim{token_from(100)}}, secret(43)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.message.encode(), c.bytes) << c.what;
@@ -97,21 +97,21 @@ TEST(NetMessage, HelloFieldsSitAtTheirOffsets) {
 TEST(NetMessage, BatchWelcomeAndSnapshotFieldsSitInWireOrder) {
     Bytes batch = {8};
     for (std::uint32_t v : {7u, 1440u, 2880u, 1u, 3u})
-        append_u32(batch, v);
+        put_u32_le(batch, v);
     batch.push_back(3);  // TogglePause
     EXPECT_EQ((NetMessage{msg::CommandBatch{{{3, WorldCommand{wc::TogglePause{}}}}, 7, 1440, 2880}}
                    .encode()),
               batch);
 
     Bytes welcome = {2};
-    append_u32(welcome, 4);
-    append_u32(welcome, 1);
+    put_u32_le(welcome, 4);
+    put_u32_le(welcome, 1);
     welcome.push_back(1);
-    append_u32(welcome, 1);
+    put_u32_le(welcome, 1);
     for (std::uint32_t v : {1u, 9u, 1u})
-        append_u32(welcome, v);
+        put_u32_le(welcome, v);
     welcome.push_back('A');
-    append_u32(welcome, 1);
+    put_u32_le(welcome, 1);
     welcome.push_back('m');
     EXPECT_EQ((NetMessage{msg::Welcome{4, 1, true, {{"A", "m", 1, 9}}}}.encode()), welcome);
 
@@ -133,25 +133,25 @@ TEST(NetMessage, BatchWelcomeAndSnapshotFieldsSitInWireOrder) {
     r.announced_until = 0x35;
     r.scheduled = {{WorldCommand{wc::TogglePause{}}, 0x41, 0x42}};
     Bytes snapshot = {16, 2};
-    append_u32(snapshot, 1);
+    put_u32_le(snapshot, 1);
     snapshot.push_back(0xee);
-    append_u32(snapshot, 0x01020304);
+    put_u32_le(snapshot, 0x01020304);
     snapshot.insert(snapshot.end(), {5, 6});
     for (std::uint32_t v : {0x11u, 0x12u, 0x13u, 0x1415u, 0u})
-        append_u32(snapshot, v);  // the command hash is a u64
+        put_u32_le(snapshot, v);  // the command hash is a u64
     for (std::uint32_t v : {1u, 2u, 3u, 1u})
-        append_u32(snapshot, v);  // peers: count, id, identity, name length
+        put_u32_le(snapshot, v);  // peers: count, id, identity, name length
     snapshot.push_back('P');
-    append_u32(snapshot, 1);
-    append_u32(snapshot, 0x21);
+    put_u32_le(snapshot, 1);
+    put_u32_le(snapshot, 0x21);
     snapshot.insert(snapshot.end(), {4, 2});
     for (std::uint32_t v : {0u, 0x31u, 0x32u, 0x33u, 0x34u, 0x35u, 1u, 0x41u, 0x42u})
-        append_u32(snapshot, v);  // no players, the ids and numbers, one scheduled
+        put_u32_le(snapshot, v);  // no players, the ids and numbers, one scheduled
     snapshot.push_back(3);
     EXPECT_EQ((NetMessage{msg::Snapshot(SnapshotKind::Resync, r)}.encode()), snapshot);
 }
 
-SnapshotRecord sample_record() {
+SnapshotRecord record_sample() {
     SnapshotRecord r;
     r.world.save = {0x00, 0xff, 0xc0, 0x80, 0x7f};
     r.world.clock = 123456;
@@ -189,7 +189,7 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
         sim::build_cmd::LayTrack{1, -2, 3, -4, 5, 6, 7, true, true, 0x7fffffff}}}};
     const WorldCommand trade{
         wc::Finance{sim::FinanceCommand{sim::finance_cmd::StockTrade{2, 3, false, true}}}};
-    const SnapshotRecord record = sample_record();
+    const SnapshotRecord record = record_sample();
     const std::size_t record_size =
         (4 + 5) + 4 + 1 + 1 + 4 + 4 + 4 + 8 + (4 + (12 + 3) + (12 + 6)) + (4 + 3 * 6) +
         (4 + 16 + 3 + 14 + 16 + 6 + 14) + 20 + (4 + (8 + 5) + (8 + 36) + (8 + 11));
@@ -218,9 +218,9 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
         {"Leave", NetMessage{msg::Leave{}}, 12, 1},
         {"Ping", NetMessage{msg::Ping{0xfedcba9876543210ull}}, 10, 9},
         {"Pong", NetMessage{msg::Pong{1}}, 11, 9},
-        {"StateCheck", NetMessage{msg::StateCheck{40320, sample_digest()}}, 15, 69},
-        {"StateMismatch", NetMessage{msg::StateMismatch{40320, sample_digest(), 0x8a}}, 20, 70},
-        {"StateReport", NetMessage{msg::StateReport{40320, sample_digest(), {0xff, 0xfe, 0}}}, 21,
+        {"StateCheck", NetMessage{msg::StateCheck{40320, digest_sample()}}, 15, 69},
+        {"StateMismatch", NetMessage{msg::StateMismatch{40320, digest_sample(), 0x8a}}, 20, 70},
+        {"StateReport", NetMessage{msg::StateReport{40320, digest_sample(), {0xff, 0xfe, 0}}}, 21,
          73 + 3},
         {"Snapshot", NetMessage{msg::Snapshot(SnapshotKind::Join, record)}, 16, 2 + record_size},
         {"Snapshot empty", NetMessage{msg::Snapshot(SnapshotKind::Resync, SnapshotRecord{})}, 16,
@@ -228,10 +228,10 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
         {"SnapshotLoaded", NetMessage{msg::SnapshotLoaded{}}, 17, 1},
         {"HostChange", NetMessage{msg::HostChange{0xffffffffu}}, 9, 5},
         {"Chat", NetMessage{msg::Chat{"[MP_APPROVE:2] h\xc3\xa9"}}, 22, 5 + 18},
-        {"LinkKey", NetMessage{msg::LinkKey{counting_bytes(1)}}, 40, 33},
-        {"MemberProof", NetMessage{msg::MemberProof{counting_bytes(2)}}, 41, 33},
-        {"SeatGrant", NetMessage{msg::SeatGrant{token_of(3)}}, 42, 33},
-        {"SeatClaim", NetMessage{msg::SeatClaim{token_of(4)}}, 43, 33},
+        {"LinkKey", NetMessage{msg::LinkKey{secret_bytes(1)}}, 40, 33},
+        {"MemberProof", NetMessage{msg::MemberProof{secret_bytes(2)}}, 41, 33},
+        {"SeatGrant", NetMessage{msg::SeatGrant{token_from(3)}}, 42, 33},
+        {"SeatClaim", NetMessage{msg::SeatClaim{token_from(4)}}, 43, 33},
     };
     std::vector<bool> seen(std::variant_size_v<decltype(NetMessage::value)>, false);
     for (const Case& c : cases) {
@@ -257,7 +257,7 @@ TEST(NetMessage, MessagesWithoutPayloadAreOneByte) {
         EXPECT_EQ(back->value.index(), m.value.index());
         for (std::uint8_t extra : {0, 12, 255}) {
             const Bytes two = {m.type_byte(), extra};
-            EXPECT_EQ(error_text(two), "trailing bytes");
+            EXPECT_EQ(decode_error_text(two), "trailing bytes");
         }
     }
 }
@@ -276,27 +276,27 @@ TEST(NetMessage, HelloPresenceByteIsABool) {
 }
 
 // The bytes of a Snapshot up to and including its peers count.
-Bytes snapshot_head(std::uint8_t kind, std::uint32_t peers) {
+Bytes snapshot_bytes_to_peers(std::uint8_t kind, std::uint32_t peers) {
     Bytes b = {16, kind};
-    append_u32(b, 0);            // save
+    put_u32_le(b, 0);            // save
     b.resize(b.size() + 26, 0);  // clock .. command_hash
-    append_u32(b, peers);
+    put_u32_le(b, peers);
     return b;
 }
 
 TEST(NetMessage, MalformedMessagesNameTheirFault) {
     Bytes batch_at_limit = {8};
     for (std::uint32_t v : {1u, 0u, 0u, 100000u})
-        append_u32(batch_at_limit, v);
+        put_u32_le(batch_at_limit, v);
     Bytes batch_above = {8};
     for (std::uint32_t v : {1u, 0u, 0u, 100001u})
-        append_u32(batch_above, v);
+        put_u32_le(batch_above, v);
     Bytes batch_bad_command = {8};
     for (std::uint32_t v : {1u, 0u, 0u, 1u, 2u})
-        append_u32(batch_bad_command, v);
+        put_u32_le(batch_bad_command, v);
     batch_bad_command.insert(batch_bad_command.end(), {6, 11});
 
-    const Bytes check = NetMessage{msg::StateCheck{1, sample_digest()}}.encode();
+    const Bytes check = NetMessage{msg::StateCheck{1, digest_sample()}}.encode();
     Bytes check_68(check.begin(), check.end() - 1);
     Bytes check_70 = check;
     check_70.push_back(0);
@@ -306,23 +306,23 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
     report_69[0] = 21;
 
     Bytes roster_65 = {4, 1, 0, 0, 0};
-    append_u32(roster_65, 65);
+    put_u32_le(roster_65, 65);
     Bytes welcome_9 = {2, 1, 0, 0, 0, 1, 0, 0, 0};
 
-    Bytes snapshot_peers_65 = snapshot_head(1, 65);
-    Bytes seat_roster_65 = snapshot_head(1, 0);
-    append_u32(seat_roster_65, 65);
+    Bytes snapshot_peers_65 = snapshot_bytes_to_peers(1, 65);
+    Bytes seat_roster_65 = snapshot_bytes_to_peers(1, 0);
+    put_u32_le(seat_roster_65, 65);
     Bytes scheduled_above =
         NetMessage{msg::Snapshot(SnapshotKind::Join, SnapshotRecord{})}.encode();
     scheduled_above.resize(scheduled_above.size() - 4);
     Bytes scheduled_at_limit = scheduled_above;
-    append_u32(scheduled_above, 1000001);
-    append_u32(scheduled_at_limit, 1000000);
+    put_u32_le(scheduled_above, 1000001);
+    put_u32_le(scheduled_at_limit, 1000000);
     Bytes save_too_long = {16, 0};
-    append_u32(save_too_long, static_cast<std::uint32_t>(sim::MAX_SNAPSHOT_SAVE_LEN + 1));
+    put_u32_le(save_too_long, static_cast<std::uint32_t>(sim::MAX_SNAPSHOT_SAVE_LEN + 1));
 
     Bytes chat_901 = {22};
-    append_u32(chat_901, 901);
+    put_u32_le(chat_901, 901);
     chat_901.resize(chat_901.size() + 901, 'a');
     Bytes link_32 = NetMessage{msg::LinkKey{}}.encode();
     link_32.pop_back();
@@ -390,7 +390,7 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
         {"SeatGrant of 32 bytes", grant_32, "truncated message"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(error_text(c.bytes), c.text) << c.what;
+        EXPECT_EQ(decode_error_text(c.bytes), c.text) << c.what;
 }
 
 TEST(NetMessage, LimitsAcceptWhatTheyAllow) {
@@ -402,9 +402,9 @@ TEST(NetMessage, LimitsAcceptWhatTheyAllow) {
     ASSERT_TRUE(back.has_value()) << back.error().message();
     EXPECT_EQ(std::get<msg::Roster>(back->value).players.size(), 64u);
 
-    const Bytes check = NetMessage{msg::StateCheck{1, sample_digest()}}.encode();
+    const Bytes check = NetMessage{msg::StateCheck{1, digest_sample()}}.encode();
     ASSERT_EQ(check.size(), 69u);
-    EXPECT_EQ(error_text(check), "decoded");
+    EXPECT_EQ(decode_error_text(check), "decoded");
 
     // 900 characters of three bytes each: the limit counts characters.
     std::string wide;
@@ -417,7 +417,7 @@ TEST(NetMessage, LimitsAcceptWhatTheyAllow) {
 }
 
 TEST(NetMessage, StateReportSaveIsNotText) {
-    const NetMessage report{msg::StateReport{7, sample_digest(), {0xff, 0xc0, 0x80, 0xfe}}};
+    const NetMessage report{msg::StateReport{7, digest_sample(), {0xff, 0xc0, 0x80, 0xfe}}};
     auto back = NetMessage::decode(report.encode());
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(std::get<msg::StateReport>(back->value).save, (Bytes{0xff, 0xc0, 0x80, 0xfe}));
@@ -441,7 +441,7 @@ TEST(NetMessage, SnapshotCarriesTheRosterFlagAsItIs) {
 }
 
 TEST(NetMessage, SnapshotCopiesAreDeep) {
-    msg::Snapshot a(SnapshotKind::Join, sample_record());
+    msg::Snapshot a(SnapshotKind::Join, record_sample());
     msg::Snapshot b = a;
     b.record->world.save.push_back(1);
     EXPECT_NE(a, b);
