@@ -26,27 +26,14 @@
 #include "support/temp_dir.hpp"
 
 #include "heap_count.hpp"
+#include "heap_measure.hpp"
 
 namespace {
 
 using namespace kelbo;
 namespace fs = std::filesystem;
 
-// Runs the read once per iteration and reports its heap figures.
-template <typename Read>
-void measure_heap(benchmark::State& state, Read&& read) {
-    std::int64_t peak = 0;
-    std::int64_t total = 0;
-    for (auto _ : state) {
-        const bench::HeapWindow window;
-        read();
-        peak = std::max(peak, window.peak());
-        total = window.total();
-    }
-    constexpr double mb = 1e6;
-    state.counters["peak_MB"] = static_cast<double>(peak) / mb;
-    state.counters["alloc_MB"] = static_cast<double>(total) / mb;
-}
+using bench::measure_heap;
 
 // --- PCX ---
 

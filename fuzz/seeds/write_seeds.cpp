@@ -2,8 +2,8 @@
 // fuzz input readers (folders, archive lists) from the project's own writers
 // of classic files:
 //   fuzz_write_seeds fuzz/corpus
-// rewrites fuzz/corpus/{music,video,sfx,artwork} and adds the record-code
-// seeds to fuzz/corpus/exe.
+// rewrites fuzz/corpus/{music,video,sfx,artwork,net_message} and adds the
+// record-code seeds to fuzz/corpus/exe.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "../folder_input.hpp"
 #include "../input_reader.hpp"
 #include "formats/data_image.hpp"
+#include "net/codec/message.hpp"
 #include "render/assets.hpp"
 #include "support/classic_art_kit.hpp"
 #include "support/exe_image_builder.hpp"
@@ -268,6 +269,66 @@ void write_exe(const fs::path& to) {
     write_seed(to, "record_code_across_sections.exe", split.file());
 }
 
+// --- net_message: one encoded message each --------------------------------
+
+void write_net_message(const fs::path& to) {
+    using net::NetMessage;
+    namespace msg = net::msg;
+    namespace wc = sim::cmd;
+    const sim::WorldCommand lay_track{wc::Build{
+        sim::BuildCommand{sim::build_cmd::LayTrack{1, 2, 3, 4, 5, 0, 4, true, false, 0}}}};
+    const sim::WorldCommand vote{
+        wc::Finance{sim::FinanceCommand{sim::finance_cmd::MergerVote{1, 2, true}}}};
+    const sim::WorldCommand joined{wc::NetPlayerJoined{2, 7, 3, sim::Name31{'B', 'o'}}};
+    const std::vector<net::PeerInfo> players = {{"Ann", "127.0.0.1:4000", 1, 7},
+                                                {"Bo", "127.0.0.1:4001", 2, 1}};
+    const sim::StateDigest digest{1, 1440, 2, 3, 4, 5, 6, 7, 8};
+
+    net::SnapshotRecord record;
+    record.world.save = Bytes{0x48, 0x23, 0, 0, 0xff};
+    record.world.clock = 1440;
+    record.world.speed = 2;
+    record.world.peers = {{"Ann", 1, 7}, {"Bo", 2, 1}};
+    record.world.roster = {{10, 1, 2}, {11, 2, 1}};
+    record.players = players;
+    record.host_id = 1;
+    record.your_id = 2;
+    record.applied_seq = 3;
+    record.until_minute = 2880;
+    record.announced_until = 4320;
+    record.scheduled = {{lay_track, 2000, 1}, {vote, 2100, 2}};
+
+    const auto seed = [&](std::string_view name, const NetMessage& message) {
+        write_seed(to, name, message.encode());
+    };
+    seed("hello_joiner", NetMessage{msg::Hello{1, 0x1234, 7, "Ann", "127.0.0.1:4000", {}}});
+    seed("hello_member", NetMessage{msg::Hello{1, 0x1234, 1, "Bo", "mem:2", 2}});
+    seed("welcome", NetMessage{msg::Welcome{2, 1, true, players}});
+    seed("refuse", NetMessage{msg::Refuse{"the game is full"}});
+    seed("roster", NetMessage{msg::Roster{1, players}});
+    seed("command", NetMessage{msg::Command{lay_track}});
+    seed("command_batch",
+         NetMessage{msg::CommandBatch{{{1, lay_track}, {2, vote}, {1, joined}}, 4, 1440, 2880}});
+    seed("keep_alive", NetMessage{msg::KeepAlive{}});
+    seed("probe", NetMessage{msg::Probe{}});
+    seed("leave", NetMessage{msg::Leave{}});
+    seed("ping", NetMessage{msg::Ping{1000}});
+    seed("pong", NetMessage{msg::Pong{1000}});
+    seed("state_check", NetMessage{msg::StateCheck{1440, digest}});
+    seed("state_mismatch", NetMessage{msg::StateMismatch{1440, digest, 0x0a}});
+    seed("state_report", NetMessage{msg::StateReport{1440, digest, Bytes{1, 2, 3}}});
+    seed("snapshot_join", NetMessage{msg::Snapshot(net::SnapshotKind::Join, record)});
+    seed("snapshot_loaded", NetMessage{msg::SnapshotLoaded{}});
+    seed("host_change", NetMessage{msg::HostChange{2}});
+    seed("chat", NetMessage{msg::Chat{"[MP_APPROVE:2]"}});
+    seed("link_key", NetMessage{msg::LinkKey{}});
+    seed("seat_claim", NetMessage{msg::SeatClaim{}});
+    // Refused ones: a wrong magic, a batch announcing too many commands.
+    write_seed(to, "hello_wrong_magic", Bytes{1, 'K', 'B', '3', 'X', 1, 0});
+    write_seed(to, "batch_too_large",
+               Bytes{8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xa1, 0x86, 1, 0});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,12 +337,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus(argv[1]);
-    for (const char* name : {"music", "video", "sfx", "artwork"})
+    for (const char* name : {"music", "video", "sfx", "artwork", "net_message"})
         fs::remove_all(corpus / name);
     write_music(corpus / "music");
     write_video(corpus / "video");
     write_sfx(corpus / "sfx");
     write_artwork(corpus / "artwork");
     write_exe(corpus / "exe");
+    write_net_message(corpus / "net_message");
     return 0;
 }

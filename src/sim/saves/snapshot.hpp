@@ -37,6 +37,7 @@ struct WorldSnapshot {
     std::uint32_t crt_rng = 0;
     std::uint8_t speed = 0;
     std::uint8_t saved_speed = 0;
+    friend bool operator==(const WorldSnapshot&, const WorldSnapshot&) = default;
 };
 
 WorldSnapshot to_snapshot(const World& world);
