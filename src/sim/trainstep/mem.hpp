@@ -34,9 +34,6 @@
 
 namespace kelbo::sim {
 
-// The tables of the path search (trainstep/path.cpp).
-struct PathSearch;
-
 // The columns of a train's planned route: n steps, each column an array.
 enum class RouteColumn : std::uint8_t { X, Y, DirA, DirB, Flags };
 
@@ -105,9 +102,6 @@ struct TrainStepView {
     // every train's entry each time dominated the train step. Checked by id
     // on each use, so a changed list only costs a scan.
     mutable std::size_t extras_hint = 0;
-    // The tables of the path search, made at the pass's first search and
-    // reused by the others instead of being allocated per search.
-    std::shared_ptr<PathSearch> path_search = nullptr;
 
     // Opens a view over the Sim at a clock, with the World's generator words.
     static TrainStepView open(Sim& sim, World& world, std::int32_t clock);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,75 +46,79 @@ struct PathNode {
     std::uint8_t dirs = 0;  // the piece's direction bits
 };
 
-// The nodes in the order they were made, found by tile through an
-// open-addressed index with linear probing. Nothing walks the index, so its
-// layout cannot change a route; a node keeps its number while others are
-// added, so that the queue holds numbers instead of tiles. The tables
-// outlive one search: `clear` empties the index by starting a new
-// generation, and a slot of an older one reads as empty.
+// The nodes in the order they were made, found by tile through an index of
+// one slot per map tile, kept in blocks of 32 x 32 tiles made when a search
+// first reaches them, so that a search pays for the part of the map it
+// covers, not for the whole map. Nothing walks the index, so its layout
+// cannot change a route; a node keeps its number while others are added, so
+// that the queue holds numbers instead of tiles. The tables outlive one
+// search: `clear` empties the index by starting a new generation, and a slot
+// of an older one reads as empty. Tiles off the map have no node.
 class PathNodes {
   public:
     // The number of the tile's node, made with all costs 0 and mask 0 when
-    // the tile has none.
+    // the tile has none. The tile lies on the map the index was cleared for.
     std::uint32_t at(std::int32_t x, std::int32_t y) {
-        const std::uint64_t k = key(x, y);
-        if (!slots_.empty())
-            if (const Slot& slot = slots_[place(k)]; slot.stamp == generation_) return slot.node;
-        return make(k, x, y);
-    }
-    PathNode& operator[](std::uint32_t i) { return nodes_[i]; }
-    PathNode* find(std::int32_t x, std::int32_t y) {
-        if (slots_.empty()) return nullptr;
-        const Slot& slot = slots_[place(key(x, y))];
-        return slot.stamp == generation_ ? &nodes_[slot.node] : nullptr;
-    }
-    std::size_t size() const { return nodes_.size(); }
-    void clear() {
-        nodes_.clear();
-        if (++generation_ == 0) {
-            for (Slot& slot : slots_)
-                slot.stamp = 0;
-            generation_ = 1;
-        }
-    }
-
-  private:
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint32_t stamp = 0;  // the generation that wrote the slot
-        std::uint32_t node = 0;
-    };
-    static std::uint64_t key(std::int32_t x, std::int32_t y) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-               static_cast<std::uint32_t>(y);
-    }
-    // The slot of the key, or the free slot where it would go.
-    std::size_t place(std::uint64_t k) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (slots_[i].stamp == generation_ && slots_[i].key != k)
-            i = (i + 1) & mask;
-        return i;
-    }
-    std::uint32_t make(std::uint64_t k, std::int32_t x, std::int32_t y) {
-        if ((nodes_.size() + 1) * 2 > slots_.size()) grow();
+        std::unique_ptr<Slot[]>& block = blocks_[block_of(x, y)];
+        if (!block) block = std::make_unique<Slot[]>(BLOCK * BLOCK);
+        Slot& slot = block[in_block(x, y)];
+        if (slot.stamp == generation_) return slot.node;
         const auto i = static_cast<std::uint32_t>(nodes_.size());
-        slots_[place(k)] = {k, generation_, i};
+        slot = {generation_, i};
         PathNode& n = nodes_.emplace_back();
         n.x = x;
         n.y = y;
         return i;
     }
-    void grow() {
-        slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), Slot{});
-        generation_ = 1;
-        for (std::size_t i = 0; i < nodes_.size(); ++i) {
-            const std::uint64_t k = key(nodes_[i].x, nodes_[i].y);
-            slots_[place(k)] = {k, generation_, static_cast<std::uint32_t>(i)};
+    PathNode& operator[](std::uint32_t i) { return nodes_[i]; }
+    PathNode* find(std::int32_t x, std::int32_t y) {
+        if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width_ ||
+            static_cast<std::uint32_t>(y) >= height_)
+            return nullptr;
+        const std::unique_ptr<Slot[]>& block = blocks_[block_of(x, y)];
+        if (!block) return nullptr;
+        const Slot& slot = block[in_block(x, y)];
+        return slot.stamp == generation_ ? &nodes_[slot.node] : nullptr;
+    }
+    std::size_t size() const { return nodes_.size(); }
+    // Empties the tables for a search over a map of that size.
+    void clear(std::uint32_t width, std::uint32_t height) {
+        nodes_.clear();
+        if (width != width_ || height != height_) {
+            width_ = width;
+            height_ = height;
+            columns_ = (width + BLOCK - 1) / BLOCK;
+            blocks_.clear();
+            blocks_.resize(std::size_t{columns_} * ((height + BLOCK - 1) / BLOCK));
+            generation_ = 1;
+            return;
+        }
+        if (++generation_ == 0) {
+            for (auto& block : blocks_)
+                if (block)
+                    for (std::size_t i = 0; i < BLOCK * BLOCK; ++i)
+                        block[i].stamp = 0;
+            generation_ = 1;
         }
     }
-    std::vector<Slot> slots_;
+
+  private:
+    static constexpr std::uint32_t BLOCK = 32;
+    struct Slot {
+        std::uint32_t stamp = 0;  // the generation that wrote the slot
+        std::uint32_t node = 0;
+    };
+    std::size_t block_of(std::int32_t x, std::int32_t y) const {
+        return std::size_t{static_cast<std::uint32_t>(y) / BLOCK} * columns_ +
+               static_cast<std::uint32_t>(x) / BLOCK;
+    }
+    static std::size_t in_block(std::int32_t x, std::int32_t y) {
+        return std::size_t{static_cast<std::uint32_t>(y) % BLOCK} * BLOCK +
+               static_cast<std::uint32_t>(x) % BLOCK;
+    }
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::vector<PathNode> nodes_;
+    std::uint32_t width_ = 0, height_ = 0, columns_ = 0;
     std::uint32_t generation_ = 1;
 };
 
@@ -178,22 +183,27 @@ struct WayEntry {
 
 }  // namespace
 
-// The state of a search. The view keeps one for all the searches of its
-// pass, so that the tables are allocated once, not per search; `reset`
-// makes it as good as new.
+// The state of a search. The Sim keeps one for all its searches (in the
+// train step's scratch), so that the tables are allocated once, not per
+// search or per pass; `reset` makes it as good as new.
 struct PathSearch {
     PathNodes nodes;
     PathQueue queue;
     std::int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     std::vector<WayEntry> way;
 
-    void reset() {
-        nodes.clear();
+    void reset(std::uint32_t width, std::uint32_t height) {
+        nodes.clear(width, height);
         queue.clear();
         way.clear();
     }
     PathNode* find(std::int32_t x, std::int32_t y) { return nodes.find(x, y); }
 };
+
+PathSearch& PathTables::get() {
+    if (!tables_) tables_ = std::make_shared<PathSearch>();
+    return *tables_;
+}
 
 namespace {
 
@@ -350,9 +360,8 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
     // run can report the share of its time the searches take.
     record_step(view.step_counters, "train_path_search");
     const StepTimer timer(view.step_times, "train_path_search");
-    if (!view.path_search) view.path_search = std::make_shared<PathSearch>();
-    PathSearch& s = *view.path_search;
-    s.reset();
+    PathSearch& s = view.scratch.path_tables.get();
+    s.reset(view.map.width, view.map.height);
     {
         const auto state = state_block(view.map);
         std::array<std::int32_t, 4> extent{};
