@@ -40,11 +40,11 @@ MemEndpoint MemHub::endpoint(std::string_view name) const {
     return MemEndpoint(std::move(full), state_);
 }
 
-std::expected<ConnId, TransportError> MemEndpoint::connect(std::string_view target) {
+std::expected<ConnId, NetError> MemEndpoint::connect(std::string_view target) {
     std::lock_guard guard(hub_->lock);
     auto found = hub_->endpoints.find(target);
     if (found == hub_->endpoints.end())
-        return std::unexpected(TransportError{"no route to " + std::string(target)});
+        return std::unexpected(NetError::transport("no route to " + std::string(target)));
     // Each connection takes two ids in a row: ours, then the target's.
     const ConnId own = hub_->next_id;
     const ConnId theirs = own + 1;

@@ -4,13 +4,14 @@
 // taken for the whole of each operation, so endpoints may be used from any
 // thread.
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "formats/bytes.hpp"
-#include "net/tcp/transport_error.hpp"
+#include "net/codec/net_error.hpp"
 #include "net/tcp/transport_event.hpp"
 
 namespace kelbo::net {
@@ -36,7 +37,7 @@ class MemHub {
 class MemEndpoint {
   public:
     // The target is named in full, "mem:" included, as its local_addr gives it.
-    std::expected<ConnId, TransportError> connect(std::string_view target);
+    std::expected<ConnId, NetError> connect(std::string_view target);
     // Queues the frame for the other end; unknown ids do nothing.
     void send(ConnId id, formats::ByteView payload);
     // Ends the connection; the other end gets Closed at its next drain, after
@@ -45,6 +46,9 @@ class MemEndpoint {
     // The events addressed to this endpoint, in the order they were queued.
     TransportEvents drain();
     std::string local_addr() const { return name_; }
+    // The hub hands over frames of any length: there is no cap to set. The
+    // session is written once over both transports and sets one on TCP.
+    void set_frame_cap(ConnId /*id*/, std::uint32_t /*cap*/) {}
 
   private:
     friend class MemHub;

@@ -14,14 +14,15 @@ formats::Bytes ReliableLink::sequenced(formats::ByteView payload, std::uint64_t 
     return frame;
 }
 
-std::expected<ReliableReceived, ReliableError> ReliableLink::receive(formats::ByteView frame) {
-    if (frame.empty()) return std::unexpected(ReliableError{kEmptyFrame});
+std::expected<ReliableReceived, NetError> ReliableLink::receive(formats::ByteView frame) {
+    if (frame.empty()) return std::unexpected(NetError::malformed(kEmptyFrame));
     const auto tag = frame[0];
     if (tag > static_cast<std::uint8_t>(ReliableFrame::Tag::Ack))
-        return std::unexpected(ReliableError{kUnknownFrameTag});
+        return std::unexpected(NetError::malformed(kUnknownFrameTag));
     if (tag == static_cast<std::uint8_t>(ReliableFrame::Tag::Plain))
         return ReliableReceived{formats::Bytes(frame.begin() + 1, frame.end()), std::nullopt};
-    if (frame.size() < ReliableFrame::kNumbered) return std::unexpected(ReliableError{kShortFrame});
+    if (frame.size() < ReliableFrame::kNumbered)
+        return std::unexpected(NetError::malformed(kShortFrame));
     const std::uint32_t number = *formats::load_u32(frame, 1);
     if (tag == static_cast<std::uint8_t>(ReliableFrame::Tag::Ack)) {
         unacked.erase(number);

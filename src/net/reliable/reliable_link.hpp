@@ -9,12 +9,18 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "net/reliable/reliable_error.hpp"
+#include "net/codec/net_error.hpp"
 
 namespace kelbo::net {
+
+// What a frame that cannot be read is, shown after "malformed message: ".
+inline constexpr std::string_view kEmptyFrame = "empty frame";
+inline constexpr std::string_view kUnknownFrameTag = "unknown frame tag";
+inline constexpr std::string_view kShortFrame = "short frame";
 
 // The longest frame kept for sending again. Both transports deliver a live
 // connection's frames whole and in order, so a resend only repeats what is
@@ -43,7 +49,7 @@ struct ReliableLink {
     // on unless it is longer than kResendLimit.
     formats::Bytes sequenced(formats::ByteView payload, std::uint64_t now);
     // Reads a received frame; a frame it cannot read leaves the link as it was.
-    std::expected<ReliableReceived, ReliableError> receive(formats::ByteView frame);
+    std::expected<ReliableReceived, NetError> receive(formats::ByteView frame);
     // The kept frames whose last sending is at least `interval` ago, in
     // ascending number, marked as sent now. A time earlier than the last
     // sending counts as no time.

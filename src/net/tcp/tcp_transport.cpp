@@ -69,12 +69,12 @@ std::string with_address(std::string_view address, std::string_view text) {
 
 }  // namespace
 
-std::expected<TcpTransport, TransportError> TcpTransport::open(std::string_view address,
-                                                               ThreadStarter starter) {
+std::expected<TcpTransport, NetError> TcpTransport::open(std::string_view address,
+                                                         ThreadStarter starter) {
     auto endpoints = tcp_resolve(address);
-    if (!endpoints) return std::unexpected(TransportError{endpoints.error()});
+    if (!endpoints) return std::unexpected(NetError::transport(endpoints.error()));
     if (endpoints->empty())
-        return std::unexpected(TransportError{"could not resolve to any addresses"});
+        return std::unexpected(NetError::transport("could not resolve to any addresses"));
 
     auto state = std::make_unique<TcpState>(std::move(starter));
     auto& acceptor = state->listener.acceptor;
@@ -95,16 +95,16 @@ std::expected<TcpTransport, TransportError> TcpTransport::open(std::string_view 
         asio::error_code ignored;
         acceptor.close(ignored);
     }
-    if (!bound) return std::unexpected(TransportError{error.message()});
+    if (!bound) return std::unexpected(NetError::transport(error.message()));
     acceptor.non_blocking(true, error);
-    if (error) return std::unexpected(TransportError{error.message()});
+    if (error) return std::unexpected(NetError::transport(error.message()));
     const auto local = acceptor.local_endpoint(error);
-    if (error) return std::unexpected(TransportError{error.message()});
+    if (error) return std::unexpected(NetError::transport(error.message()));
     state->local_addr = tcp_endpoint_text(local);
 
     auto thread =
         state->listener.starter([shared = &state->listener] { tcp_listener_loop(*shared); });
-    if (!thread) return std::unexpected(TransportError{kThreadStartFailure});
+    if (!thread) return std::unexpected(NetError::transport(kThreadStartFailure));
     state->listener_thread = std::move(*thread);
     return TcpTransport(std::move(state));
 }
@@ -139,30 +139,30 @@ void TcpTransport::drop() {
     state_.reset();
 }
 
-std::expected<ConnId, TransportError> TcpTransport::connect(std::string_view address) {
+std::expected<ConnId, NetError> TcpTransport::connect(std::string_view address) {
     auto endpoints = tcp_resolve(address);
     if (!endpoints)
-        return std::unexpected(TransportError{with_address(address, endpoints.error())});
+        return std::unexpected(NetError::transport(with_address(address, endpoints.error())));
     if (endpoints->empty())
-        return std::unexpected(TransportError{with_address(address, "no address")});
+        return std::unexpected(NetError::transport(with_address(address, "no address")));
     const auto& endpoint = endpoints->front();
 
     asio::io_context dialling;
     asio::ip::tcp::socket trial(dialling);
     const TcpDialled dialled = dial_with_timeout(dialling, trial, endpoint);
     if (dialled.timed_out)
-        return std::unexpected(TransportError{with_address(address, "connection timed out")});
+        return std::unexpected(NetError::transport(with_address(address, "connection timed out")));
     if (dialled.error)
-        return std::unexpected(TransportError{with_address(address, dialled.error.message())});
+        return std::unexpected(NetError::transport(with_address(address, dialled.error.message())));
 
     asio::error_code ignored;
     trial.set_option(asio::ip::tcp::no_delay(true), ignored);
     asio::error_code error;
     OwnedHandle handle(trial.release(error));
-    if (error) return std::unexpected(TransportError{error.message()});
+    if (error) return std::unexpected(NetError::transport(error.message()));
     asio::ip::tcp::socket socket(state_->context);
     socket.assign(endpoint.protocol(), handle.get(), error);
-    if (error) return std::unexpected(TransportError{error.message()});
+    if (error) return std::unexpected(NetError::transport(error.message()));
     handle.release();
     // The connect left the socket non-blocking; writes here block.
     socket.native_non_blocking(false, ignored);
@@ -170,12 +170,12 @@ std::expected<ConnId, TransportError> TcpTransport::connect(std::string_view add
 
     const ConnId id = state_->listener.next_id.fetch_add(1);
     auto duplicate = duplicate_socket(socket.native_handle());
-    if (!duplicate) return std::unexpected(TransportError{duplicate.error()});
+    if (!duplicate) return std::unexpected(NetError::transport(duplicate.error()));
     auto cap = std::make_shared<std::atomic<std::uint32_t>>(kTcpFrameMax);
     TcpReaderStart reader{id, std::move(*duplicate), endpoint.protocol(), cap,
                           state_->events.sender()};
     if (!start_tcp_reader(state_->listener.starter, std::move(reader)))
-        return std::unexpected(TransportError{kThreadStartFailure});
+        return std::unexpected(NetError::transport(kThreadStartFailure));
     state_->connections.insert_or_assign(id, TcpConnection{std::move(socket), std::move(cap)});
     return id;
 }

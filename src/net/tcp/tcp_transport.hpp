@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "formats/bytes.hpp"
+#include "net/codec/net_error.hpp"
 #include "net/tcp/thread_start.hpp"
-#include "net/tcp/transport_error.hpp"
 #include "net/tcp/transport_event.hpp"
 
 namespace kelbo::net {
@@ -23,8 +23,8 @@ class TcpTransport {
   public:
     // Listens on the address ("0.0.0.0:0" for any free port) and starts the
     // listener thread.
-    static std::expected<TcpTransport, TransportError> open(
-        std::string_view address, ThreadStarter starter = start_system_thread);
+    static std::expected<TcpTransport, NetError> open(std::string_view address,
+                                                      ThreadStarter starter = start_system_thread);
 
     TcpTransport(TcpTransport&&) noexcept;
     TcpTransport& operator=(TcpTransport&&) noexcept;
@@ -36,7 +36,7 @@ class TcpTransport {
 
     // Connects to "host:port", waiting at most 5 seconds. The id is this
     // side's; no Connected follows for it.
-    std::expected<ConnId, TransportError> connect(std::string_view address);
+    std::expected<ConnId, NetError> connect(std::string_view address);
     // Sends one frame. Nothing is reported: a connection that cannot be
     // written, or that finds no room for 5 seconds, is shut down and later
     // ends with Closed. Unknown ids are ignored.

@@ -36,6 +36,21 @@ TEST(MemHub, TheFirstConnectionTakesIdsOneAndTwoAndConnectedComesBeforeTheFrames
     EXPECT_EQ(guest.drain(), TransportEvents{TransportEvent::connected(4)});
 }
 
+TEST(MemHub, AFrameCapChangesNothingAndAFrameOfAnyLengthArrives) {
+    MemHub hub;
+    auto host = hub.endpoint("host");
+    auto guest = hub.endpoint("guest");
+    auto id = guest.connect("mem:host");
+    ASSERT_TRUE(id);
+    ASSERT_EQ(host.drain().size(), 1u);
+    host.set_frame_cap(2, 4);
+    guest.set_frame_cap(*id, 4);
+    guest.set_frame_cap(99, 4);  // an unknown id too
+    const Bytes longer(70000, 7);
+    guest.send(*id, longer);
+    EXPECT_EQ(host.drain(), TransportEvents{TransportEvent::frame(2, longer)});
+}
+
 TEST(MemHub, AClosedConnectionDeliversWhatWasQueuedThenClosedOnce) {
     MemHub hub;
     auto host = hub.endpoint("host");
@@ -64,6 +79,7 @@ TEST(MemHub, ConnectingToAnUnregisteredNameFindsNoRouteAndTakesNoId) {
     for (const char* target : {"mem:nobody", "host", ""}) {
         auto refused = guest.connect(target);
         ASSERT_FALSE(refused) << target;
+        EXPECT_EQ(refused.error().kind, NetError::Kind::Transport);
         EXPECT_EQ(refused.error().text, std::string("no route to ") + target);
         EXPECT_EQ(refused.error().message(), std::string("transport: no route to ") + target);
     }

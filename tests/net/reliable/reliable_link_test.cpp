@@ -107,6 +107,7 @@ TEST(ReliableLink, UnreadableFramesFailAndLeaveTheLinkAsItWas) {
     for (const auto& c : cases) {
         auto got = link.receive(c.frame);
         ASSERT_FALSE(got) << c.text;
+        EXPECT_EQ(got.error().kind, NetError::Kind::Malformed);
         EXPECT_EQ(got.error().text, c.text);
         EXPECT_EQ(got.error().message(), std::string("malformed message: ") + c.text);
         EXPECT_EQ(link.next_expected, 1u);

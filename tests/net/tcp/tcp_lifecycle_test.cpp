@@ -31,6 +31,7 @@ TEST(TcpLifecycle, ARefusedConnectNamesTheAddressAndTakesNoId) {
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().text.starts_with(target + ": ")) << refused.error().text;
     EXPECT_GT(refused.error().text.size(), target.size() + 2);
+    EXPECT_EQ(refused.error().kind, NetError::Kind::Transport);
     EXPECT_TRUE(refused.error().message().starts_with("transport: " + target + ": "));
     auto next = a->connect(b->local_addr());
     ASSERT_TRUE(next);

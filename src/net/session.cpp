@@ -1,0 +1,502 @@
+#include "net/session.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "net/reliable/reliable_frame.hpp"
+
+namespace kelbo::net {
+
+namespace {
+
+// A difference of two session times; one that would be negative is no time.
+std::uint64_t session_elapsed(std::uint64_t now, std::uint64_t then) {
+    return now >= then ? now - then : 0;
+}
+
+void session_sort_peers(std::vector<PeerInfo>& peers) {
+    std::ranges::sort(peers, {}, &PeerInfo::id);
+}
+
+const PeerInfo* session_find_peer(const std::vector<PeerInfo>& peers, std::uint32_t id) {
+    auto found = std::ranges::find(peers, id, &PeerInfo::id);
+    return found == peers.end() ? nullptr : &*found;
+}
+
+constexpr std::string_view kHostClosed = "the host closed the connection";
+
+}  // namespace
+
+bool travels_plain(const NetMessage& message) {
+    return std::holds_alternative<msg::KeepAlive>(message.value) ||
+           std::holds_alternative<msg::Probe>(message.value) ||
+           std::holds_alternative<msg::Ping>(message.value) ||
+           std::holds_alternative<msg::Pong>(message.value) ||
+           std::holds_alternative<msg::Chat>(message.value);
+}
+
+template <typename Transport>
+Session<Transport> Session<Transport>::new_host(SessionSettings settings, Transport transport,
+                                                sim::World world, sim::SharedTables game_data) {
+    Session session(std::move(settings), std::move(transport), std::move(world),
+                    std::move(game_data));
+    session.peers.push_back(PeerInfo{.name = session.settings.player_name,
+                                     .addr = session.transport.local_addr(),
+                                     .id = 1,
+                                     .identity = session.settings.identity});
+    session.local_id = 1;
+    session.host_id = 1;
+    session.state = SessionState::Lobby;
+    return session;
+}
+
+// ---- sending ----
+
+template <typename Transport>
+void Session<Transport>::send_to(ConnId conn, const NetMessage& message) {
+    const formats::Bytes payload = message.encode();
+    auto found = conns.find(conn);
+    if (found == conns.end()) return;
+    ConnState& entry = found->second;
+    const formats::Bytes frame = travels_plain(message) ? ReliableFrame::plain(payload)
+                                                        : entry.channel.sequenced(payload, now_ms);
+    transport.send(conn, frame);
+    if (entry.bound == 1) {
+        if (auto link = links.find(entry.seat); link != links.end())
+            link->second.last_send_ms = now_ms;
+    }
+}
+
+template <typename Transport>
+void Session<Transport>::broadcast(const NetMessage& message) {
+    std::vector<ConnId> targets;
+    for (const auto& [seat, link] : links)
+        targets.push_back(link.conn);
+    for (ConnId conn : targets)
+        send_to(conn, message);
+}
+
+template <typename Transport>
+void Session<Transport>::refuse(ConnId conn, const std::string& reason) {
+    send_to(conn, NetMessage{msg::Refuse{reason}});
+}
+
+template <typename Transport>
+void Session<Transport>::send_to_peer(std::uint32_t seat, const NetMessage& message) {
+    auto link = links.find(seat);
+    if (link == links.end()) return;
+    send_to(link->second.conn, message);
+}
+
+template <typename Transport>
+void Session<Transport>::bind_link(ConnId conn, std::uint32_t seat) {
+    ConnState& entry = conns[conn];
+    entry.bound = 1;
+    entry.seat = seat;
+    PeerLink& link = links[seat];
+    link.conn = conn;
+    link.last_recv_ms = now_ms;
+    link.last_send_ms = now_ms;
+}
+
+// ---- the poll ----
+
+template <typename Transport>
+SessionEvents Session<Transport>::poll(std::uint64_t now) {
+    now_ms = now;
+    if (state == SessionState::Closed) return std::exchange(events, {});
+    for (TransportEvent& event : transport.drain()) {
+        switch (event.kind) {
+            case TransportEvent::Kind::Connected:
+                conns.insert_or_assign(event.id, ConnState{});
+                break;
+            case TransportEvent::Kind::Frame:
+                on_frame(event.id, event.bytes);
+                break;
+            case TransportEvent::Kind::Closed:
+                on_closed(event.id);
+                break;
+        }
+    }
+    resend_due();
+    if (state == SessionState::Lobby || state == SessionState::Starting ||
+        state == SessionState::InGame)
+        run_link_timers();
+    if (is_host() && state == SessionState::Starting) host_start();
+    if (is_host() && state == SessionState::InGame && peers.size() >= 2) batch_step();
+    if (state == SessionState::InGame) {
+        run_game_clock();
+        take_network_log();
+    }
+    return std::exchange(events, {});
+}
+
+template <typename Transport>
+void Session<Transport>::on_frame(ConnId conn, const formats::Bytes& bytes) {
+    auto found = conns.find(conn);
+    if (found == conns.end()) return;
+    auto received = found->second.channel.receive(bytes);
+    if (!received) {
+        raise({ev::Error{received.error().message()}});
+        return;
+    }
+    if (received->ack) transport.send(conn, *received->ack);
+    if (found->second.bound == 1) {
+        if (auto link = links.find(found->second.seat); link != links.end())
+            link->second.last_recv_ms = now_ms;
+    }
+    if (!received->payload) return;
+    auto message = NetMessage::decode(*received->payload);
+    if (!message) {
+        raise({ev::Error{message.error().message()}});
+        return;
+    }
+    dispatch(conn, std::move(*message));
+}
+
+template <typename Transport>
+void Session<Transport>::on_closed(ConnId conn) {
+    auto found = conns.find(conn);
+    if (found == conns.end()) return;
+    const ConnState removed = std::move(found->second);
+    conns.erase(found);
+    if (host_conn == conn && state == SessionState::Joining) {
+        raise({ev::Disconnected{std::string(kHostClosed)}});
+        state = SessionState::Closed;
+        return;
+    }
+    if (removed.bound != 1) return;
+    auto link = links.find(removed.seat);
+    if (link != links.end() && link->second.conn == conn)
+        player_left(removed.seat, LeaveReason::Dropped);
+}
+
+template <typename Transport>
+bool Session<Transport>::speaks_for_host(ConnId conn, const ConnState& from) const {
+    // The host never takes the host's messages from the wire, and a player
+    // takes them only from the host's seat; while joining, only on the
+    // connection it opened to the host.
+    if (is_host() || host_id == 0) return false;
+    if (from.bound != 1 || from.seat != host_id) return false;
+    return state != SessionState::Joining || host_conn == conn;
+}
+
+template <typename Transport>
+void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
+    auto found = conns.find(conn);
+    if (found == conns.end()) return;
+    const ConnState& from = found->second;
+    auto& value = message.value;
+
+    if (const auto* hello = std::get_if<msg::Hello>(&value)) {
+        handle_hello(conn, *hello);
+        return;
+    }
+    if (from.bound != 1) {
+        if (host_conn != conn) return;
+        if (auto* welcome = std::get_if<msg::Welcome>(&value)) {
+            on_welcome(conn, std::move(*welcome));
+        } else if (const auto* refused = std::get_if<msg::Refuse>(&value)) {
+            // The reason is the other side's text, shown as it came.
+            raise({ev::Disconnected{refused->reason}});
+            state = SessionState::Closed;
+            transport.close(conn);
+        }
+        return;
+    }
+
+    const std::uint32_t sender = from.seat;
+    const bool from_host = speaks_for_host(conn, from);
+    if (auto* roster = std::get_if<msg::Roster>(&value)) {
+        if (from_host) update_roster(std::move(*roster));
+    } else if (const auto* command = std::get_if<msg::Command>(&value)) {
+        if (is_host()) receive_command(sender, *command);
+    } else if (auto* batch = std::get_if<msg::CommandBatch>(&value)) {
+        if (from_host) receive_batch(std::move(*batch));
+    } else if (std::holds_alternative<msg::Probe>(value)) {
+        send_to_peer(sender, NetMessage{msg::KeepAlive{}});
+    } else if (std::holds_alternative<msg::Leave>(value)) {
+        player_left(sender, LeaveReason::Left);
+    } else if (const auto* ping = std::get_if<msg::Ping>(&value)) {
+        send_to_peer(sender, NetMessage{msg::Pong{ping->sent_ms}});
+    } else if (const auto* pong = std::get_if<msg::Pong>(&value)) {
+        if (auto link = links.find(sender); link != links.end())
+            link->second.rtt_ms = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                session_elapsed(now_ms, pong->sent_ms), std::numeric_limits<std::uint32_t>::max()));
+    } else if (const auto* check = std::get_if<msg::StateCheck>(&value)) {
+        if (is_host()) record_state_check(sender, check->minute, check->digest);
+    } else if (const auto* mismatch = std::get_if<msg::StateMismatch>(&value)) {
+        if (from_host) answer_mismatch(*mismatch);
+    } else if (const auto* report = std::get_if<msg::StateReport>(&value)) {
+        if (is_host()) write_desync_report(sender, *report);
+    } else if (const auto* snapshot = std::get_if<msg::Snapshot>(&value)) {
+        if (from_host) on_snapshot(*snapshot);
+    } else if (std::holds_alternative<msg::SnapshotLoaded>(value)) {
+        if (auto link = links.find(sender); link != links.end()) link->second.ready = true;
+    } else if (const auto* change = std::get_if<msg::HostChange>(&value)) {
+        on_host_change(sender, change->host_id);
+    } else if (auto* chat = std::get_if<msg::Chat>(&value)) {
+        const PeerInfo* peer = session_find_peer(peers, sender);
+        raise({ev::Chat{peer ? peer->name : std::string(), std::move(chat->text), sender}});
+    }
+    // KeepAlive only counts as traffic, which the frame already did; Welcome
+    // and Refuse on a bound connection, and the seat and link checks, are
+    // dropped here.
+}
+
+template <typename Transport>
+void Session<Transport>::on_welcome(ConnId conn, msg::Welcome welcome) {
+    local_id = welcome.your_id;
+    host_id = welcome.host_id;
+    peers = std::move(welcome.players);
+    session_sort_peers(peers);
+    bind_link(conn, host_id);
+    links[host_id].awaited = true;
+    state = welcome.in_game ? SessionState::Joining : SessionState::Lobby;
+    raise({ev::Joined{local_id, host_id}});
+    link_missing_peers();
+}
+
+template <typename Transport>
+void Session<Transport>::on_host_change(std::uint32_t sender, std::uint32_t id) {
+    // Only the peer that takes over announces it, and only when the roster
+    // makes it the next host: the lowest id once the old host is gone.
+    if (is_host() || sender != id || id == host_id || !links.contains(host_id)) return;
+    std::optional<std::uint32_t> lowest;
+    for (const PeerInfo& peer : peers)
+        if (peer.id != host_id && (!lowest || peer.id < *lowest)) lowest = peer.id;
+    if (lowest != id) return;
+    player_left(host_id, LeaveReason::Dropped);
+}
+
+template <typename Transport>
+void Session<Transport>::resend_due() {
+    std::vector<std::pair<ConnId, formats::Bytes>> due;
+    for (auto& [conn, entry] : conns)
+        for (formats::Bytes& frame : entry.channel.due_resends(now_ms, settings.resend_ms))
+            due.emplace_back(conn, std::move(frame));
+    for (const auto& [conn, frame] : due)
+        transport.send(conn, frame);
+}
+
+template <typename Transport>
+void Session<Transport>::run_link_timers() {
+    std::vector<std::uint32_t> watched;
+    if (is_host()) {
+        for (const auto& [seat, link] : links)
+            watched.push_back(seat);
+    } else {
+        watched.push_back(host_id);
+    }
+    std::vector<std::uint32_t> timed_out;
+    for (std::uint32_t seat : watched) {
+        auto found = links.find(seat);
+        if (found == links.end()) continue;
+        PeerLink& link = found->second;
+        const std::uint64_t silence = session_elapsed(now_ms, link.last_recv_ms);
+        if (silence > settings.timeout_ms) {
+            timed_out.push_back(seat);
+            continue;
+        }
+        if (silence >= settings.probe_after_ms &&
+            session_elapsed(now_ms, link.last_probe_ms) >= settings.probe_every_ms) {
+            link.last_probe_ms = now_ms;
+            send_to_peer(seat, NetMessage{msg::Probe{}});
+        }
+        if (session_elapsed(now_ms, link.last_send_ms) >= settings.keepalive_ms)
+            send_to_peer(seat, NetMessage{msg::KeepAlive{}});
+        if (session_elapsed(now_ms, link.last_ping_ms) >= settings.ping_every_ms) {
+            link.last_ping_ms = now_ms;
+            send_to_peer(seat, NetMessage{msg::Ping{now_ms}});
+        }
+    }
+    for (std::uint32_t seat : timed_out)
+        player_left(seat, LeaveReason::TimedOut);
+}
+
+template <typename Transport>
+void Session<Transport>::host_start() {
+    for (const auto& [seat, link] : links)
+        if (link.awaited && !link.ready) return;
+    state = SessionState::InGame;
+    clock_ms = now_ms;
+    last_batch_ms = 0;
+    apply_ready_batches();
+}
+
+template <typename Transport>
+void Session<Transport>::run_game_clock() {
+    constexpr int kMaxSteps = 5;
+    const std::uint64_t tick = settings.tick_ms;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        if (session_elapsed(now_ms, clock_ms) < tick) break;
+        clock_ms += tick;
+        const std::int64_t minutes =
+            sim::game_speed_minutes(settings.speed_factors, world_.speed, settings.tick_ms);
+        clock_step(static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(minutes, 0, std::numeric_limits<std::uint32_t>::max())));
+    }
+    // A longer backlog is dropped, not caught up.
+    if (session_elapsed(now_ms, clock_ms) >= kMaxSteps * tick) clock_ms = now_ms;
+}
+
+template <typename Transport>
+void Session<Transport>::take_network_log() {
+    if (!world_.session) return;
+    std::vector<sim::NetLogEntry> log = std::exchange(world_.session->log, {});
+    for (sim::NetLogEntry& entry : log) {
+        if (auto* check = std::get_if<sim::DailySnapshot>(&entry.payload)) {
+            const std::uint32_t minute = check->minute;
+            const sim::StateDigest digest = check->digest;
+            recent_checks.push_back(std::move(*check));
+            while (recent_checks.size() >= 4)
+                recent_checks.pop_front();
+            if (peers.size() < 2) continue;
+            if (is_host())
+                record_state_check(local_id, minute, digest);
+            else
+                send_to_peer(host_id, NetMessage{msg::StateCheck{minute, digest}});
+        } else if (const auto* left = std::get_if<sim::NetPlayerLeftEntry>(&entry.payload)) {
+            raise({ev::PersonReleased{left->net_id, left->person}});
+        } else if (const auto* joined = std::get_if<sim::NetPlayerJoinedEntry>(&entry.payload)) {
+            raise({ev::PersonBound{joined->net_id, joined->person}});
+        }
+    }
+}
+
+// ---- handlers the later drafts fill in ----
+
+template <typename Transport>
+void Session<Transport>::handle_hello(ConnId /*conn*/, const msg::Hello& /*hello*/) {
+    // TODO: the hello checks, the host's admission with its Welcome, the
+    // refusals, and a member's hello binding its connection.
+}
+
+template <typename Transport>
+void Session<Transport>::update_roster(msg::Roster roster) {
+    // TODO: PlayerJoined and PlayerLeft for who came and went, links of
+    // departed members closed.
+    peers = std::move(roster.players);
+    session_sort_peers(peers);
+    if (state == SessionState::Lobby || state == SessionState::InGame) link_missing_peers();
+}
+
+template <typename Transport>
+void Session<Transport>::receive_command(std::uint32_t seat, const msg::Command& command) {
+    // TODO: the host's checks of a player's command before it is queued.
+    pending.push_back(PendingCommand{seat, command.command});
+}
+
+template <typename Transport>
+void Session<Transport>::receive_batch(msg::CommandBatch batch) {
+    // TODO: the grant of until_minute and the rest of the lockstep rule.
+    if (batch.seq <= applied_seq) return;
+    const std::uint32_t seq = batch.seq;
+    batches.insert_or_assign(seq, std::move(batch));
+    apply_ready_batches();
+}
+
+template <typename Transport>
+void Session<Transport>::apply_ready_batches() {
+    // TODO: apply every batch next in order, scheduling its commands for
+    // their minute.
+}
+
+template <typename Transport>
+void Session<Transport>::batch_step() {
+    // TODO: the host numbers and sends its pending commands with the time it
+    // grants, and receives its own batch.
+}
+
+template <typename Transport>
+void Session<Transport>::clock_step(std::uint32_t minutes) {
+    // TODO: the lockstep rule: clamp to until_minute with two or more peers,
+    // apply scheduled commands at their minute.
+    world_.tick(minutes);
+}
+
+template <typename Transport>
+void Session<Transport>::on_snapshot(const msg::Snapshot& /*snapshot*/) {
+    // TODO: rebuild the World from the record with game_data, take its
+    // roster and scheduled commands, raise Resynced after a resync.
+    state = SessionState::InGame;
+    clock_ms = now_ms;
+    send_to_peer(host_id, NetMessage{msg::SnapshotLoaded{}});
+}
+
+template <typename Transport>
+void Session<Transport>::answer_mismatch(const msg::StateMismatch& mismatch) {
+    // TODO: the kept copy of the game in the report, and the answer when no
+    // check of that minute is kept.
+    for (const sim::DailySnapshot& check : recent_checks) {
+        if (check.minute != mismatch.minute) continue;
+        send_to_peer(host_id, NetMessage{msg::StateReport{check.minute, check.digest, {}}});
+        return;
+    }
+}
+
+template <typename Transport>
+void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
+    // TODO: the choice of a new host, the departure through a NetPlayerLeft
+    // command, the host's roster to the others, playing on alone.
+    const PeerInfo* peer = session_find_peer(peers, id);
+    if (!peer && !links.contains(id)) return;
+    std::string name = peer ? peer->name : std::string();
+    std::erase_if(peers, [id](const PeerInfo& p) { return p.id == id; });
+    close_peer(id);
+    raise({ev::PlayerLeft{std::move(name), id, reason}});
+}
+
+template <typename Transport>
+void Session<Transport>::close_peer(std::uint32_t id) {
+    // TODO: keep a connection that another link still uses.
+    auto link = links.find(id);
+    if (link == links.end()) return;
+    const ConnId conn = link->second.conn;
+    links.erase(link);
+    if (conns.erase(conn) > 0) transport.close(conn);
+}
+
+template <typename Transport>
+void Session<Transport>::link_missing_peers() {
+    // TODO: a member link with a member hello to every roster peer not yet
+    // linked.
+}
+
+template <typename Transport>
+void Session<Transport>::record_state_check(std::uint32_t /*seat*/, std::uint32_t /*minute*/,
+                                            const sim::StateDigest& /*digest*/) {
+    // TODO: the host's digests per minute and peer, compared into Desync and
+    // a StateMismatch to the player.
+}
+
+template <typename Transport>
+void Session<Transport>::write_desync_report(std::uint32_t /*seat*/,
+                                             const msg::StateReport& /*report*/) {
+    // TODO: the report lines, the file in desync_folder, DesyncReport.
+}
+
+template <typename Transport>
+void Session<Transport>::leave() {
+    // TODO: the order of the goodbyes and the World's departure.
+    if (state == SessionState::Closed) return;
+    broadcast(NetMessage{msg::Leave{}});
+    for (const auto& [conn, entry] : conns)
+        transport.close(conn);
+    conns.clear();
+    links.clear();
+    state = SessionState::Closed;
+    raise({ev::Closed{}});
+}
+
+template <typename Transport>
+void Session<Transport>::apply_command(const PendingCommand& command) {
+    // TODO: the local peer's own departure and the roster commands.
+    world_.apply(command.command);
+}
+
+template struct Session<TcpTransport>;
+template struct Session<MemEndpoint>;
+
+}  // namespace kelbo::net

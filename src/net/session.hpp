@@ -1,0 +1,284 @@
+#pragma once
+// One multiplayer lobby or game on this computer: the settings it was made
+// with, the transport endpoint, the game's World, the roster, the state of
+// every connection and of every remote peer, the lockstep's queues and the
+// events for the application. Written once over a transport type and built
+// for TcpTransport (games between computers) and MemEndpoint (a lobby on one
+// computer); both builds behave alike.
+//
+// Used by the main thread only; no operation waits.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "net/codec/message.hpp"
+#include "net/codec/peer_info.hpp"
+#include "net/codec/queued_command.hpp"
+#include "net/mem/mem_hub.hpp"
+#include "net/reliable/reliable_link.hpp"
+#include "net/tcp/tcp_transport.hpp"
+#include "net/tcp/transport_event.hpp"
+#include "sim/network/digest.hpp"
+#include "sim/tick/clock.hpp"
+#include "sim/world/world.hpp"
+
+namespace kelbo::net {
+
+// Every timing and limit of the protocol, fixed for a session's life. Times
+// are milliseconds of the session clock (the `now_ms` of each poll).
+struct SessionSettings {
+    std::string player_name;                   // at most 30 characters
+    std::optional<std::string> desync_folder;  // none: no desync report file
+    std::uint64_t compat_word = 0;             // folded into the hello's hash
+    std::uint64_t batch_interval_ms = 1000;
+    std::uint64_t keepalive_ms = 10000;    // quiet this long: a KeepAlive
+    std::uint64_t probe_after_ms = 23000;  // silent this long: a Probe
+    std::uint64_t probe_every_ms = 5000;   // at most one Probe per peer this often
+    // Silent for longer than this (strictly): the peer is dropped. One more
+    // than a round ninety seconds, so that exactly 90000 ms of silence stays.
+    std::uint64_t timeout_ms = 90001;
+    std::uint64_t resend_ms = 3000;  // an unacknowledged frame goes again
+    std::uint64_t ping_every_ms = 5000;
+    std::uint64_t max_players = 32;
+    std::uint32_t identity = 0;
+    // Game speed factors, index = game speed 0 to 10.
+    std::array<float, sim::SPEED_COUNT> speed_factors{};
+    std::uint32_t tick_ms = 100;  // the game clock runs in steps of this
+    std::uint32_t lead_ms = 2000;
+    std::uint32_t start_lead_ms = 8000;
+    bool late_join = true;
+    bool resync = true;
+};
+
+enum class SessionState : std::uint8_t {
+    Joining = 0,   // hello sent, waiting for the welcome (or the join snapshot)
+    Lobby = 1,     // before the game starts
+    Starting = 2,  // host: the start snapshot went out, waiting for the loaded peers
+    InGame = 3,
+    Closed = 4,  // over: polls only hand out the remaining events
+};
+
+enum class LeaveReason : std::uint8_t {
+    Left = 0,      // the peer said so
+    TimedOut = 1,  // silent too long
+    Dropped = 2,   // connection lost, removed by the host, or gone from a roster
+};
+
+// One connection of the transport.
+struct ConnState {
+    std::uint32_t bound = 0;  // 1 once the connection carries one peer's messages
+    std::uint32_t seat = 0;   // that peer's id when bound
+    ReliableLink channel;
+};
+
+// One remote peer this peer exchanges messages with.
+struct PeerLink {
+    std::uint64_t last_recv_ms = 0;
+    std::uint64_t last_send_ms = 0;
+    std::uint64_t last_probe_ms = 0;
+    std::uint64_t last_ping_ms = 0;
+    ConnId conn = 0;
+    std::uint32_t rtt_ms = 0;
+    bool awaited = false;  // the host waits for its SnapshotLoaded
+    bool ready = false;    // its SnapshotLoaded has arrived
+    friend bool operator==(const PeerLink&, const PeerLink&) = default;
+};
+
+// What a poll hands the application, in the order raised.
+namespace ev {
+struct Joined {
+    std::uint32_t local_id = 0;
+    std::uint32_t host_id = 0;
+    friend bool operator==(const Joined&, const Joined&) = default;
+};
+struct PlayerJoined {
+    std::string name;
+    std::uint32_t id = 0;
+    friend bool operator==(const PlayerJoined&, const PlayerJoined&) = default;
+};
+struct PlayerLeft {
+    std::string name;  // empty when the roster no longer held it
+    std::uint32_t id = 0;
+    LeaveReason reason = LeaveReason::Left;
+    friend bool operator==(const PlayerLeft&, const PlayerLeft&) = default;
+};
+struct GameStarted {
+    friend bool operator==(const GameStarted&, const GameStarted&) = default;
+};
+struct HostChanged {
+    std::uint32_t host_id = 0;
+    friend bool operator==(const HostChanged&, const HostChanged&) = default;
+};
+struct PersonReleased {
+    std::uint32_t net_id = 0;
+    std::uint32_t person = 0;  // 0 when the peer had none
+    friend bool operator==(const PersonReleased&, const PersonReleased&) = default;
+};
+struct PersonBound {
+    std::uint32_t net_id = 0;
+    std::uint32_t person = 0;
+    friend bool operator==(const PersonBound&, const PersonBound&) = default;
+};
+struct Desync {
+    std::vector<std::string> sections;  // names of the differing digest sections
+    std::uint32_t minute = 0;
+    std::uint32_t id = 0;
+    friend bool operator==(const Desync&, const Desync&) = default;
+};
+struct DesyncReport {
+    std::vector<std::string> lines;
+    std::optional<std::string> path;  // the file written, none without a folder
+    std::uint32_t minute = 0;
+    std::uint32_t id = 0;
+    friend bool operator==(const DesyncReport&, const DesyncReport&) = default;
+};
+struct Resynced {
+    friend bool operator==(const Resynced&, const Resynced&) = default;
+};
+struct Chat {
+    std::string name;  // the sender's roster name, empty when unknown
+    std::string text;
+    std::uint32_t from = 0;
+    friend bool operator==(const Chat&, const Chat&) = default;
+};
+struct Disconnected {
+    std::string reason;
+    friend bool operator==(const Disconnected&, const Disconnected&) = default;
+};
+struct Error {
+    std::string text;
+    friend bool operator==(const Error&, const Error&) = default;
+};
+struct Closed {
+    friend bool operator==(const Closed&, const Closed&) = default;
+};
+}  // namespace ev
+
+struct SessionEvent {
+    std::variant<ev::Joined, ev::PlayerJoined, ev::PlayerLeft, ev::GameStarted, ev::HostChanged,
+                 ev::PersonReleased, ev::PersonBound, ev::Desync, ev::DesyncReport, ev::Resynced,
+                 ev::Chat, ev::Disconnected, ev::Error, ev::Closed>
+        value;
+    friend bool operator==(const SessionEvent&, const SessionEvent&) = default;
+};
+
+using SessionEvents = std::vector<SessionEvent>;
+
+// The frame mode of a message: true for the few whose loss or repetition does
+// no harm (KeepAlive, Probe, Ping, Pong, Chat), which go as plain frames;
+// every other message is sequenced, acknowledged and resent.
+bool travels_plain(const NetMessage& message);
+
+template <typename Transport>
+struct Session {
+    SessionSettings settings;
+    Transport transport;
+    // The game data tables a snapshot's World is rebuilt with; none when no
+    // tables are loaded.
+    sim::SharedTables game_data;
+    std::vector<PeerInfo> peers;  // the roster, by ascending id; the host's includes itself
+    SessionEvents events;
+    std::vector<PendingCommand> pending;  // host: commands for the next batch
+    std::deque<ScheduledCommand> scheduled;
+    std::deque<sim::DailySnapshot> recent_checks;  // at most 3
+    std::optional<ConnId> host_conn;               // a joiner's connection to the host
+    std::map<ConnId, ConnState> conns;
+    std::map<std::uint32_t, PeerLink> links;  // by peer id
+    std::uint64_t now_ms = 0;
+    std::uint64_t last_batch_ms = 0;
+    std::map<std::uint32_t, msg::CommandBatch> batches;  // received, not yet applied
+    std::uint64_t clock_ms = 0;
+    std::uint32_t local_id = 0;
+    std::uint32_t host_id = 0;
+    std::uint32_t sent_seq = 0;
+    std::uint32_t applied_seq = 0;
+    std::uint32_t until_minute = 0;  // 0: nothing granted yet
+    std::uint32_t announced_until = 0;
+    bool extend_lead = false;
+    SessionState state = SessionState::Closed;
+
+    // The host's session of a new lobby: itself as the one peer, id 1.
+    static Session new_host(SessionSettings settings, Transport transport, sim::World world,
+                            sim::SharedTables game_data);
+
+    // The game every command of the session reaches.
+    sim::World& world() { return world_; }
+    const sim::World& world() const { return world_; }
+
+    // `local_id` is set and is the host's.
+    bool is_host() const { return local_id != 0 && local_id == host_id; }
+
+    // Takes in what arrived, answers, runs the link timers and the game clock
+    // and hands out the events raised since the last poll.
+    SessionEvents poll(std::uint64_t now);
+
+    // The one send path: encodes, frames plain or sequenced on the
+    // connection's channel, sends, and notes the time on the seat's link.
+    // A connection the session does not know gets nothing.
+    void send_to(ConnId conn, const NetMessage& message);
+    // To every linked seat in ascending order, each on its link's connection.
+    void broadcast(const NetMessage& message);
+    void refuse(ConnId conn, const std::string& reason);
+    // Sends to a peer's link; nothing without one.
+    void send_to_peer(std::uint32_t seat, const NetMessage& message);
+
+    // Marks the connection as carrying the seat's messages and points the
+    // seat's link (made when missing) at it, as heard from and sent to now.
+    void bind_link(ConnId conn, std::uint32_t seat);
+
+    void player_left(std::uint32_t id, LeaveReason reason);
+    void close_peer(std::uint32_t id);
+    void link_missing_peers();
+    void record_state_check(std::uint32_t seat, std::uint32_t minute,
+                            const sim::StateDigest& digest);
+    void write_desync_report(std::uint32_t seat, const msg::StateReport& report);
+    void leave();
+    void apply_command(const PendingCommand& command);
+
+  private:
+    Session(SessionSettings settings, Transport transport, sim::World world,
+            sim::SharedTables game_data)
+        : settings(std::move(settings)),
+          transport(std::move(transport)),
+          game_data(std::move(game_data)),
+          world_(std::move(world)) {}
+
+    sim::World world_;
+
+    void raise(SessionEvent event) { events.push_back(std::move(event)); }
+    void on_frame(ConnId conn, const formats::Bytes& bytes);
+    void on_closed(ConnId conn);
+    void dispatch(ConnId conn, NetMessage message);
+    void on_welcome(ConnId conn, msg::Welcome welcome);
+    void on_host_change(std::uint32_t sender, std::uint32_t id);
+    bool speaks_for_host(ConnId conn, const ConnState& from) const;
+    void resend_due();
+    void run_link_timers();
+    void host_start();
+    void run_game_clock();
+    void take_network_log();
+
+    void handle_hello(ConnId conn, const msg::Hello& hello);
+    void update_roster(msg::Roster roster);
+    void receive_command(std::uint32_t seat, const msg::Command& command);
+    void receive_batch(msg::CommandBatch batch);
+    void apply_ready_batches();
+    void batch_step();
+    void clock_step(std::uint32_t minutes);
+    void on_snapshot(const msg::Snapshot& snapshot);
+    void answer_mismatch(const msg::StateMismatch& mismatch);
+};
+
+extern template struct Session<TcpTransport>;
+extern template struct Session<MemEndpoint>;
+using TcpSession = Session<TcpTransport>;
+using MemSession = Session<MemEndpoint>;
+
+}  // namespace kelbo::net
