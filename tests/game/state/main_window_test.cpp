@@ -6,11 +6,15 @@
 #include <cmath>
 
 #include "dispatch/input_fixture.hpp"
+#include "formats/latin1.hpp"
 #include "game/app/app_rebuild.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/mainwin/list_box.hpp"
 #include "game/state/mainwin/message_area.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/overview/tile_queries.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "support/busy_world.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -413,6 +417,87 @@ TEST(Overview, AllCargosAndCompanyPicks) {
         app.dispatch_ui_events({click(12200)});
         EXPECT_EQ(app.overview_company, companies.front().first);
     }
+}
+
+TEST(TileQueries, TerritoryByIndexAndCoveringObjects) {
+    sim::World w = support::busy_world(
+        {.side = 64, .companies = 2, .towns = 0, .industries = 0, .stations = 0, .trains = 0});
+    sim::Sim& sim = *w.sim;
+    formats::Map& m = sim.map;
+    using T = sim::TerritoryRecord;
+    const auto add_territory = [&](std::string_view name, std::uint8_t group) {
+        const auto id =
+            *sim::pool_alloc(m, T::pool, formats::Bytes(m.pool(T::pool).record_size, 0));
+        auto t = *sim::find_record_mut<T>(m, id);
+        const formats::Bytes bytes = formats::string_to_latin1(name);
+        std::copy(bytes.begin(), bytes.end(), t.bytes().begin() + 4);
+        t.set(T::group, group);
+        return id;
+    };
+    const auto first = add_territory("Ontario", 2);
+    const auto second = add_territory(
+        "Qu\xc3\xa9"
+        "bec",
+        2);  // remapped to the first's group
+    using R = std::optional<std::pair<std::uint32_t, std::string>>;
+    EXPECT_EQ(tile_territory(sim, static_cast<std::uint8_t>(first)),
+              (R{{static_cast<std::uint32_t>(first), "Ontario"}}));
+    EXPECT_EQ(tile_territory(sim, static_cast<std::uint8_t>(second)),
+              (R{{static_cast<std::uint32_t>(second),
+                  "Qu\xc3\xa9"
+                  "bec"}}));
+    EXPECT_EQ(tile_territory(sim, 200), std::nullopt);
+
+    using I = sim::IndustryRecord;
+    const auto obj = *sim::pool_alloc(m, I::pool, formats::Bytes(m.pool(I::pool).record_size, 0));
+    auto o = *sim::find_record_mut<I>(m, obj);
+    const std::array<std::int16_t, 4> rect{10, 20, 12, 21};
+    for (std::size_t k = 0; k < 4; ++k)
+        o.set(I::rect[k], rect[k]);
+    struct Case {
+        std::int32_t x, y;
+        bool covered;
+    };
+    for (const Case c : {Case{10, 20, true}, Case{12, 21, true}, Case{13, 21, false},
+                         Case{11, 19, false}, Case{-1, -1, false}})
+        EXPECT_EQ(object_covers_tile(sim, c.x, c.y), c.covered) << c.x << "," << c.y;
+}
+
+TEST(OverviewSelector, TrackByCompanyRowsOfActiveCompanies) {
+    Fixture f;
+    App app = running(f);
+    ASSERT_TRUE(app.load_data_tables());
+    GameSession& g = *app.game();
+    g.world = support::busy_world(
+        {.side = 64, .companies = 12, .towns = 0, .industries = 0, .stations = 0, .trains = 0});
+    auto ids = sim::pool_ids(g.world.sim->map.pool(sim::CompanyRecord::pool));
+    ASSERT_EQ(ids.size(), 12u);
+    // A retired company drops out, so the rows and the picks stay aligned.
+    sim::find_record_mut<sim::CompanyRecord>(g.world.sim->map, ids[1])
+        ->set(sim::CompanyRecord::active, 0);
+    const auto names = world_name_list(app);
+    ASSERT_EQ(names.size(), 11u);
+    EXPECT_EQ(names[1].first, ids[2]);
+    app.overview_mode = 4;
+    app.overview_company = static_cast<std::uint32_t>(ids[2]);
+    app.overview_tiles = {{1, 1, 0, 0, static_cast<std::uint8_t>(ids[0])},
+                          {2, 1, 0, 0, static_cast<std::uint8_t>(ids[0])}};
+    ui::UiTree tree(100);
+    const auto root = tree.add_root(ui::Panel{}, {});
+    NodeHints hints;
+    add_overview_selector(app, tree, root, 412, 130, 1.0f, hints);  // room for 4 rows
+    std::vector<std::pair<std::string, bool>> rows;
+    for (std::uint32_t k = 0; k < 12; ++k)
+        if (const auto n = with_id(tree, 12200 + k)) {
+            const auto& t = std::get<ui::ToggleButton>(tree.node(*n).widget);
+            rows.emplace_back(t.text.substr(t.text.find("   ")), t.selected);
+        }
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, bool>>{{"   2 track tiles", false},
+                                                               {"   0 track tiles", true},
+                                                               {"   0 track tiles", false},
+                                                               {"   0 track tiles", false}}));
+    app.dispatch_ui_events({click(12201)});
+    EXPECT_EQ(app.overview_company, ids[2]);
 }
 
 }  // namespace
