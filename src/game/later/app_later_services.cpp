@@ -168,11 +168,6 @@ void preview_apply_tool(App&) {
     // TODO: applying the previewed build (construction screens).
 }
 
-bool set_map_overlay_by_name(App&, std::string_view) {
-    // TODO: the overview layers by name (information panels).
-    return false;
-}
-
 std::expected<void, AppError> editor_open_file(App&, const std::filesystem::path& path) {
     // TODO: the map editor opening a map.
     return std::unexpected(

@@ -500,5 +500,36 @@ TEST(OverviewSelector, TrackByCompanyRowsOfActiveCompanies) {
     EXPECT_EQ(app.overview_company, ids[2]);
 }
 
+TEST(Overview, OpenedOnALayerByName) {
+    struct Case {
+        std::string_view name;
+        bool opens;
+        std::uint8_t mode;
+        std::set<std::uint32_t> cargos;
+    };
+    const Case cases[] = {
+        {"traffic", true, 3, {}},          {"company", true, 4, {}},
+        {"resource:3,5", true, 0, {3, 5}}, {"resource:all", true, 0, {2, 4, 6}},
+        {"resource:3,", false, 0, {}},     {"resource:300", false, 0, {}},
+        {"heights", false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        App app = running(f);
+        ASSERT_TRUE(app.load_data_tables());
+        toggle_overview(app);
+        app.overview_cache.supplied = {2, 4};
+        app.overview_cache.demanded = {6};
+        EXPECT_EQ(set_map_overlay_by_name(app, c.name), c.opens) << c.name;
+        if (!c.opens) continue;
+        EXPECT_TRUE(app.overview_on);
+        EXPECT_EQ(app.overview_mode, c.mode) << c.name;
+        EXPECT_EQ(app.overview_cargos, c.cargos) << c.name;
+    }
+    Fixture f;
+    App app = f.app();
+    EXPECT_FALSE(set_map_overlay_by_name(app, "traffic"));  // no game
+}
+
 }  // namespace
 }  // namespace kelbo::game
