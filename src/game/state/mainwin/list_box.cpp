@@ -128,13 +128,16 @@ ui::NodeIndex add_list_box(ui::UiTree& tree, ui::NodeIndex parent, float width, 
         const std::uint64_t fit = count_of(lw / (80 * s));
         const std::uint64_t k = std::max<std::uint64_t>(
             2, std::min<std::uint64_t>(fit, std::max<std::uint64_t>(in.table.columns.size(), 2)));
-        InfoTable table{{}, in.table.columns, in.table.rows, in.table.row_ids};
+        // Only the rows on the page are drawn, so only they are copied.
+        InfoTable table{{}, in.table.columns, {}, {}};
+        const auto begin = in.table.rows.begin() + static_cast<std::ptrdiff_t>(first);
+        table.rows.assign(begin, begin + static_cast<std::ptrdiff_t>(shown));
         if (table.columns.size() >= k) {
             table.columns.resize(k);
             for (auto& row : table.rows)
                 if (row.size() > k) row.resize(k);
         }
-        add_info_table(tree, parent, table, 0, 2, lw, a, f, first, p);
+        add_info_table(tree, parent, table, 0, 2, lw, a, f, 0, p);
     }
 
     if (total > p) {
