@@ -164,4 +164,19 @@ void UiTree::set_node_image(NodeIndex index, SharedPixels pixels) {
     // Any other kind: the image is released with `pixels` here.
 }
 
+void UiTree::set_node_text(NodeIndex index, std::string text) {
+    std::visit(
+        [&](auto& w) {
+            using W = std::decay_t<decltype(w)>;
+            if constexpr (std::is_same_v<W, Label> || std::is_same_v<W, Button> ||
+                          std::is_same_v<W, ToggleButton>)
+                w.text = std::move(text);
+        },
+        node(index).widget);
+}
+
+void UiTree::set_node_str(NodeIndex index, std::string_view text) {
+    set_node_text(index, std::string(text));
+}
+
 }  // namespace kelbo::ui

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,10 @@ struct UiTree {
     // Replaces a Picture's pixels (same size); for other kinds the image is
     // only released.
     void set_node_image(NodeIndex node, SharedPixels pixels);
+    // Replaces the text of a Label, Button or ToggleButton in place; any
+    // other kind is left as it is.
+    void set_node_text(NodeIndex node, std::string text);
+    void set_node_str(NodeIndex node, std::string_view text);
 
     // Input, hit testing and focus.
     std::vector<UiEvent> handle_input(const UiInput& input);

@@ -1,6 +1,6 @@
-// The dialogs drawn through the interface renderer over the dimmed, empty
-// game screen, with the synthetic interface artwork: the message box with
-// and without its frame pictures, the File menu, the newspaper and a gold
+// The dialogs drawn through the interface renderer over the dimmed game
+// screen and its main window (the map itself is empty), with the synthetic interface artwork: the
+// message box with and without its frame pictures, the File menu, the newspaper and a gold
 // game-over page.
 #include <gtest/gtest.h>
 

@@ -21,10 +21,21 @@ App sized(const Fixture& f, std::uint32_t w, std::uint32_t h) {
     return app;
 }
 
+// The first node of the dialog layer: its dimming backdrop, which the
+// in-game window's own widgets come before.
+ui::NodeIndex backdrop_node(const ui::UiTree& tree) {
+    for (const ui::NodeIndex r : tree.roots) {
+        const auto* p = std::get_if<ui::Panel>(&tree.nodes[r].widget);
+        if (p && p->fill.kind == ui::PanelFillKind::Solid && p->fill.color == 0x96000000u) return r;
+    }
+    return 0;
+}
+
+// The widgets of a kind in the dialog layer and above, in creation order.
 template <typename W>
 std::vector<std::pair<ui::NodeIndex, W>> widgets(const ui::UiTree& tree) {
     std::vector<std::pair<ui::NodeIndex, W>> out;
-    for (ui::NodeIndex i = 0; i < tree.nodes.size(); ++i)
+    for (ui::NodeIndex i = backdrop_node(tree); i < tree.nodes.size(); ++i)
         if (const W* w = std::get_if<W>(&tree.nodes[i].widget)) out.emplace_back(i, *w);
     return out;
 }
@@ -401,6 +412,7 @@ TEST(DialogPages, KindsNotDrawnYetShowTheBackdropAlone) {
           DIALOG_EVENT_HISTORY, DIALOG_COMPANY_NAME_LOGO, DIALOG_STATION, DIALOG_REPORTS}) {
         Fixture f;
         App app = sized(f, 1280, 720);
+        app.rebuild_ui();  // the game screen's own roots
         const std::size_t before = app.ui.roots.size();
         app.push_dialog(kind_dialog(kind));
         EXPECT_EQ(app.ui.roots.size(), before + 1) << int(kind);

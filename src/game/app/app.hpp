@@ -33,6 +33,7 @@
 #include "game/settings/keys.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/front_end.hpp"
+#include "game/state/mainwin/main_window_nodes.hpp"
 #include "game/state/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/radar.hpp"
@@ -131,6 +132,12 @@ struct GameSession {
     std::optional<BuildPreview> build_preview;
     std::uint64_t info_scroll = 0;
     std::uint64_t list_box_first = 0;
+    // The list box's tab (0 stations, 1 trains, 2 players, 3 companies;
+    // above 3 reads as 3) and its selected row, absolute.
+    std::uint64_t list_tab = 0;
+    std::optional<std::uint64_t> list_selection;
+    bool messages_expanded = false;
+    MainWindowNodes main_window;
 
     // Shows a text on the status line for 4 seconds.
     void set_status(std::string text);
@@ -283,6 +290,16 @@ struct App {
     std::vector<OverviewIndustry> overview_industries;
     std::vector<OverviewTrackTile> overview_tiles;
     float overview_max = 0;
+    // Which game day and map fingerprint the overview data above was found
+    // for, and the cargo ids its industries supply and demand.
+    struct OverviewCache {
+        bool valid = false;
+        std::uint64_t fingerprint = 0;
+        std::int32_t day = 0;
+        std::set<std::uint8_t> supplied;
+        std::set<std::uint8_t> demanded;
+    };
+    OverviewCache overview_cache;
     // Node indices of the current tree that the front end's drawing records.
     std::optional<ui::NodeIndex> front_list_node;
     std::optional<ui::NodeIndex> front_help_node;

@@ -3,6 +3,7 @@
 
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
+#include "game/state/overview/overview_selector.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -96,8 +97,10 @@ bool overview_command(App& app, std::uint32_t id) {
     if (in(id, 12000, 12007)) {
         app.overview_mode = static_cast<std::uint8_t>(id - 12000);
     } else if (id == 12010) {
-        // TODO: every cargo that an overview industry produces or accepts
-        // (the overview records of the in-game window).
+        for (const App::OverviewIndustry& industry : app.overview_industries) {
+            app.overview_cargos.insert(industry.produced.begin(), industry.produced.end());
+            app.overview_cargos.insert(industry.accepted.begin(), industry.accepted.end());
+        }
     } else if (id == 12011) {
         app.overview_cargos.clear();
     } else if (id == 12012) {
@@ -106,9 +109,12 @@ bool overview_command(App& app, std::uint32_t id) {
         const std::uint32_t c = id - 12100;
         if (!app.overview_cargos.erase(c)) app.overview_cargos.insert(c);
     } else if (in(id, 12200, 12299)) {
-        // TODO: `world_name_list` (in-game window); until it exists no list
-        // has an entry, so no company is chosen.
-        app.overview_company.reset();
+        const auto companies = world_name_list(app);
+        const std::size_t k = id - 12200;
+        if (k < companies.size())
+            app.overview_company = companies[k].first;
+        else
+            app.overview_company.reset();
     } else {
         return false;
     }

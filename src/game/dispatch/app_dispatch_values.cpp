@@ -5,6 +5,7 @@
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/mainwin/list_box.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 
@@ -63,7 +64,7 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             }
             return;
         case 340:
-            // TODO: the main window's list box rows (in-game window).
+            if (g && !g->editor) g->list_selection = list_row_picked(app, e.value);
             app.rebuild_ui();
             return;
         case 490:

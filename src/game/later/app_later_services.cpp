@@ -81,11 +81,6 @@ std::string format_date(const Lang& lang, std::int32_t clock) {
     return tr_fmt(lang, "%1 %2, %3", {MONTHS[(d.month + 11) % 12], day, year});
 }
 
-bool refresh_overview(App&) {
-    // TODO: the map overview records.
-    return false;
-}
-
 void drain_notices(App&) {
     // TODO: the in-game window turns the simulation's notices into messages.
 }
@@ -111,21 +106,12 @@ void draw_editor(App&, ui::UiTree&) {
     // TODO: the map editor's window.
 }
 
-void draw_main_window(App&, ui::UiTree&) {
-    // TODO: the in-game main window.
-}
-
 void draw_info_panel(App&, ui::UiTree&) {
     // TODO: the information panels.
 }
 
 void draw_overlay_window(App&, ui::UiTree&) {
     // TODO: the Save/Load and Options windows.
-}
-
-std::vector<ClearRect> mainwin_frame_rects(float, float) {
-    // TODO: the main window's frame rectangles (in-game window).
-    return {};
 }
 
 std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, const formats::Map&) {
@@ -180,11 +166,6 @@ bool select_tool_by_name(App&, std::string_view,
 
 void preview_apply_tool(App&) {
     // TODO: applying the previewed build (construction screens).
-}
-
-bool set_map_overlay_by_name(App&, std::string_view) {
-    // TODO: the overview layers by name (information panels).
-    return false;
 }
 
 std::expected<void, AppError> editor_open_file(App&, const std::filesystem::path& path) {

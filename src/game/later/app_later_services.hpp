@@ -15,6 +15,9 @@
 #include "formats/bytes.hpp"
 #include "formats/map.hpp"
 #include "game/app/app.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/overview/overview_selector.hpp"
 #include "sim/tick/newgame.hpp"
 
 namespace kelbo::game {
@@ -46,7 +49,6 @@ void refresh_info_panel_daily(App& app);
 render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
                                    std::pair<std::uint64_t, std::uint64_t> map_size);
 std::string format_date(const Lang& lang, std::int32_t clock);
-bool refresh_overview(App& app);
 void drain_notices(App& app);
 void announce_annual_report(App& app, std::int32_t year);
 bool view_changed(App& app);
@@ -58,11 +60,8 @@ std::optional<formats::Map> store_view_in_save(const App& app);
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
 void draw_front_end(App& app, ui::UiTree& tree);
 void draw_editor(App& app, ui::UiTree& tree);
-void draw_main_window(App& app, ui::UiTree& tree);
 void draw_info_panel(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);
-// The main window's frame rectangles (x, y, w, h) over the map, in logical units.
-std::vector<ClearRect> mainwin_frame_rects(float width, float height);
 
 // Map renderer: the place names of a map as label candidates.
 std::vector<MapLabel> place_label_candidates(const App& app, const GameSession& session,

@@ -1,0 +1,61 @@
+#pragma once
+// The information tables that the list box and the information panels
+// share, and the operations on them that are not built yet. Each body is the
+// least that keeps its caller correct and is marked with what is missing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/bytes.hpp"
+#include "formats/exe_tables.hpp"
+#include "game/app/app.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+// The date the tables are made for.
+struct InfoCtx {
+    std::int32_t year = 0;
+    std::int32_t month = 1;
+    std::int32_t day = 1;
+};
+
+struct InfoTable {
+    std::string title;
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;  // cell texts
+    std::vector<std::uint32_t> row_ids;          // the subject of each row
+};
+
+// One company as the companies tab shows it.
+struct CompanySummary {
+    std::uint32_t id = 0;
+    std::string name;
+    std::uint32_t logo = 0;
+    double cash = 0;
+    double profit = 0;
+    bool human = false;  // the chairman is a human player
+};
+
+InfoTable info_stations(const App& app, const InfoCtx& ctx);
+InfoTable info_trains(const App& app, const InfoCtx& ctx);
+InfoTable info_players(const App& app, const InfoCtx& ctx);
+InfoTable info_market(const App& app, const InfoCtx& ctx);
+std::vector<CompanySummary> company_list_rows(const App& app, const InfoCtx& ctx);
+
+// Draws rows first..first+rows-1 of the table under a header row.
+void add_info_table(ui::UiTree& tree, ui::NodeIndex parent, const InfoTable& table, float x,
+                    float y, float width, float row_height, float font_size, std::uint64_t first,
+                    std::uint64_t rows);
+
+// An industry's cargos and covered tiles for the year; none for a record
+// that is not an industry.
+std::optional<App::OverviewIndustry> industry_info(const formats::ExeTables& tables,
+                                                   std::int32_t year, formats::ByteView record);
+
+// A money amount with thousands separators.
+std::string format_money(double amount);
+
+}  // namespace kelbo::game

@@ -1,0 +1,38 @@
+#pragma once
+// The message area at the bottom right of the main window: the newest
+// entries of the event history as a short log, collapsed to three messages
+// or expanded with its Briefing, History and Close buttons.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/later/app_later.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+struct App;
+
+struct MessageMetrics {
+    float font = 0;
+    std::uint64_t chars_per_line = 10;
+    float line_height = 0;
+};
+
+MessageMetrics message_metrics(const FrameGeometry& g);
+
+// The lines of the newest `count` shown entries (history newest first), each
+// entry wrapped at `chars` and followed by an empty line.
+std::vector<std::string> message_lines(const std::vector<EventHistoryEntry>& history,
+                                       std::uint64_t count, std::uint64_t chars);
+
+// Adds the area over the message box under `parent`; hints go to `hints`.
+void add_message_area(const App& app, ui::UiTree& tree, ui::NodeIndex parent,
+                      const FrameGeometry& g, bool expanded,
+                      const std::vector<EventHistoryEntry>& history,
+                      std::vector<std::pair<ui::NodeIndex, std::string>>& hints);
+
+}  // namespace kelbo::game

@@ -1,0 +1,42 @@
+#pragma once
+// The map overview: switching it on and off, the data its layers draw from
+// (recomputed at most once a game day or map change), the company list of
+// the Track by Company layer, and the selector the main window shows in its
+// list area with the layer buttons, the cargo selector and the legends.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+struct App;
+
+using NodeHints = std::vector<std::pair<ui::NodeIndex, std::string>>;
+
+void toggle_overview(App& app);
+bool refresh_overview(App& app);
+// The active companies of the running game, in company list order.
+std::vector<std::pair<std::uint32_t, std::string>> world_name_list(const App& app);
+
+void add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float x, float y,
+                        float width, float height, float s, NodeHints& hints);
+void add_note_label(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float h,
+                    float s, const std::string& text);
+void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float s,
+                const std::string& title, const std::array<std::uint32_t, 5>& colours,
+                const std::array<std::string, 5>& rows);
+
+// The selector inside the list area (width x height) at frame scale s.
+void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width,
+                           float height, float s, NodeHints& hints);
+
+// A cargo's name with its first character upper-cased.
+std::string cargo_name(const App& app, std::uint32_t cargo);
+
+}  // namespace kelbo::game

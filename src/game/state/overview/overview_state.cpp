@@ -1,0 +1,81 @@
+// Switching the overview on and off, its cached data and the companies of
+// the Track by Company layer.
+#include <algorithm>
+#include <cmath>
+
+#include "game/app/app.hpp"
+#include "game/later/app_later_services.hpp"
+#include "game/later/info_tables_later.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/view/overview.hpp"
+#include "sim/core/records.hpp"
+#include "sim/finance/company_record.hpp"
+
+namespace kelbo::game {
+
+void toggle_overview(App& app) {
+    GameSession* g = app.game();
+    if (!g || g->editor) return;
+    if (app.overview_on) {
+        app.overview_on = false;
+        app.rebuild_ui();
+        return;
+    }
+    app.overview_on = true;
+    g->tool = TOOL_NONE;
+    g->drag_start.reset();
+    g->build_preview.reset();
+    if (!app.overview_company && g->world.sim &&
+        g->world.sim->map.version >= formats::MAP_VERSION_2348)
+        if (const auto id = player_company_id(app); id && *id >= 0)
+            app.overview_company = static_cast<std::uint32_t>(*id);
+    app.overview_cache.valid = false;
+    refresh_overview(app);
+    app.rebuild_ui();
+}
+
+bool refresh_overview(App& app) {
+    GameSession* g = app.game();
+    if (!app.overview_on || !g || g->editor || !g->world.sim || !app.data_tables) return false;
+    const std::int32_t m = g->world.clock;
+    const std::int32_t day = m / 1440;
+    const std::uint64_t fingerprint = g->objects_fingerprint;
+    App::OverviewCache& cache = app.overview_cache;
+    if (cache.valid && cache.fingerprint == fingerprint && cache.day == day) return false;
+    const sim::Sim& sim = *g->world.sim;
+    const std::int32_t year = m / 483840;
+    std::vector<App::OverviewIndustry> industries;
+    std::vector<IndustryInfo> infos;
+    const auto& objects = sim.map.pool(formats::MapPool::Objects);
+    for (const std::uint64_t id : sim::pool_ids(objects))
+        if (const formats::Bytes* record = sim::pool_get(objects, id))
+            if (auto info = industry_info(*app.data_tables, year, *record)) {
+                infos.push_back({info->produced, info->accepted});
+                industries.push_back(std::move(*info));
+            }
+    std::vector<OverviewTrackTile> tiles = overview_track_tiles(sim.map);
+    float max = 0;
+    for (const OverviewTrackTile& t : tiles)
+        if (t.traffic > max) max = t.traffic;  // false for NaN
+    OverviewValueSets sets = overview_value_sets(infos);
+    app.overview_industries = std::move(industries);
+    app.overview_tiles = std::move(tiles);
+    app.overview_max = max;
+    cache = {true, fingerprint, day, std::move(sets.supplied), std::move(sets.demanded)};
+    return true;
+}
+
+std::vector<std::pair<std::uint32_t, std::string>> world_name_list(const App& app) {
+    const GameSession* g = app.game();
+    if (!g || !g->world.sim || !app.data_tables) return {};
+    using C = sim::CompanyRecord;
+    const sim::Sim& sim = *g->world.sim;
+    std::vector<std::pair<std::uint32_t, std::string>> out;
+    for (const std::uint64_t id : sim::pool_ids(sim.map.pool(C::pool)))
+        if (const auto c = sim::find_record<C>(sim.map, id); c && c->get_or_zero(C::active) != 0)
+            out.emplace_back(static_cast<std::uint32_t>(id),
+                             company_name(sim, static_cast<std::int32_t>(id)));
+    return out;
+}
+
+}  // namespace kelbo::game
