@@ -47,7 +47,6 @@ render::Camera camera_for_viewport(const App& app, const formats::MapView& store
                                    std::pair<std::uint64_t, std::uint64_t> map_size);
 std::string format_date(const Lang& lang, std::int32_t clock);
 bool refresh_overview(App& app);
-void drain_notices(App& app);
 void announce_annual_report(App& app, std::int32_t year);
 bool view_changed(App& app);
 void draw_status_bar(App& app);

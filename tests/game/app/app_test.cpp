@@ -356,7 +356,7 @@ TEST(Update, ANetworkGameRunsUnderDialogsAndDropsOnlyItsOwnOutOfSyncDialog) {
     ASSERT_EQ(g.dialogs.size(), 2u);
     EXPECT_EQ(g.dialogs[0].serial, 1u);
     EXPECT_EQ(g.dialogs[1].serial, 3u);
-    EXPECT_EQ(g.event_history.back().headline, "Out of Synch at minute 99: cash");
+    EXPECT_EQ(g.event_history.front().headline, "Out of Synch at minute 99: cash");
 }
 
 TEST(Update, FirstAutosaveWhenMonthFourBegins) {
