@@ -247,6 +247,11 @@ void App::advance_days(std::uint32_t days) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(total - done, 320));
         g->world.tick(chunk);
         record_history_sample(*this);
+        // As a frame would: the notices reach the history and their
+        // pop-ups stack up; an outcome may end the game.
+        drain_notices(*this);
+        g = game();
+        if (!g) return;
         done += chunk;
     }
     g->current_year = static_cast<std::uint16_t>(sim::clock_year(g->world.clock));

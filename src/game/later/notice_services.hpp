@@ -13,6 +13,7 @@
 
 #include "formats/exe_tables.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/notice.hpp"
 #include "sim/world/world.hpp"
 

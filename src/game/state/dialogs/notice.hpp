@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "game/settings/config.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {
