@@ -1,13 +1,15 @@
 // The dialogs drawn through the interface renderer over the dimmed game
-// screen and its main window (the map itself is empty), with the synthetic interface artwork: the
-// message box with and without its frame pictures, the File menu, the newspaper and a gold
-// game-over page.
+// screen and its main window (the map itself is empty), with the synthetic
+// interface artwork: the message box with and without its frame pictures,
+// the File menu, the newspaper, a gold game-over page, a tips page and the
+// event history.
 #include <gtest/gtest.h>
 
 #include "artwork/art_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/artwork/artwork.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/event_history.hpp"
 #include "gpu/offscreen.hpp"
 #include "gpu/test_context.hpp"
 #include "support/png_image.hpp"
@@ -61,6 +63,7 @@ TEST_F(DialogGoldenTest, DialogsOverTheDimmedGame) {
          true},
         {"dialog_game_over_gold", game_over_dialog(MEDAL_GOLD, "The valley line is complete."),
          true},
+        {"dialog_tips_page", tips_page_dialog(Lang::create(std::nullopt, {}, "en"), 4), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -77,6 +80,40 @@ TEST_F(DialogGoldenTest, DialogsOverTheDimmedGame) {
         const std::string failure = draw_and_compare(app, c.golden);
         EXPECT_TRUE(failure.empty()) << failure;
     }
+}
+
+TEST_F(DialogGoldenTest, TheEventHistoryWithAnEventChosen) {
+    Fixture f;
+    App app = running(f);
+    app.artwork = load_artwork(archives_of(support::interface_art_kit()));
+    app.window_width = 640;
+    app.window_height = 480;
+    app.game()->event_history.clear();
+    add_event_history(app, NoticeCategory::Trains, std::pair{3, 4}, "Train #2 has crashed!",
+                      "Train #2 has crashed!");
+    add_event_history(app, NoticeCategory::TownsIndustries, std::nullopt,
+                      "Oakton has offered a bonus of $5,000 to the first railroad that connects "
+                      "it to another town!",
+                      "Oakton has offered a bonus of $5,000 to the first railroad that connects "
+                      "it to another town!");
+    add_event_history(app, NoticeCategory::FinanceStocks, std::nullopt,
+                      "The stock of Oak Line has split 2 for 1!",
+                      "The stock of Oak Line has split 2 for 1!");
+    Dialog d = kind_dialog(DIALOG_EVENT_HISTORY);
+    d.selected = 1;
+    app.push_dialog(d);
+    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
+    ASSERT_TRUE(renderer) << gpu::error_text(renderer.error());
+    auto pixels = gpu::render_offscreen(
+        *gpu::test_context(),
+        [&](const gpu::Target& target) {
+            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
+        },
+        640, 480);
+    ASSERT_TRUE(pixels) << gpu::error_text(pixels.error());
+    const std::string failure =
+        test::compare_golden("dialog_event_history", test::RgbaImage{640, 480, std::move(*pixels)});
+    EXPECT_TRUE(failure.empty()) << failure;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/app/image_update.hpp"
 #include "game/install/folders.hpp"
 #include "game/later/app_later.hpp"
+#include "game/saves/hiscore.hpp"
 #include "game/saves/save_meta.hpp"
 #include "game/settings/config.hpp"
 #include "game/settings/key_names.hpp"
@@ -124,6 +125,9 @@ struct GameSession {
     std::uint8_t last_autosave_month = 1;
     std::uint16_t current_year = 0;
     bool autosave_blocked = false;
+    // Set at the scenario's outcome: the medal, high score, video and Game
+    // Over page come once.
+    bool game_over = false;
 
     // The construction tools' tiles as the pointer sets them: the hover tile
     // and the start of a track drag (its presence is the drag state).
@@ -190,6 +194,12 @@ struct App {
     bool ctrl_held = false;
     bool shift_held = false;
     bool persist = false;
+    // hiscore.dat when the App persists its data; none in windowless runs.
+    std::optional<std::filesystem::path> hiscore_file;
+    // The high scores as the last finished scenario left them, and where
+    // its entry went (placed, position).
+    HiscoreTable hiscores;
+    std::optional<std::pair<bool, std::uint64_t>> hiscore_placed;
     bool await_choices = false;
     std::uint64_t rebuilds = 0;  // how often the interface was rebuilt
 
@@ -328,6 +338,8 @@ struct App {
     // popping a Game Over page ends the game on the main menu.
     void push_dialog(Dialog dialog);
     void pop_dialog();
+    // Records the medal (1 bronze .. 3 gold) of a finished campaign scenario.
+    void record_campaign_medal(std::uint8_t medal);
     // Answers the running world's pending choice question when its id is
     // `message_id`, through the one road of commands; any other answer is
     // kept in `pending_choice_answers`.

@@ -8,6 +8,7 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/dialogs/event_history.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {
@@ -33,6 +34,18 @@ bool lies_inside(const std::filesystem::path& folder, const std::filesystem::pat
 // The thumbnail is the radar picture, so every one the game writes is read
 // back.
 static_assert(RADAR_MAX_SIDE <= THUMBNAIL_MAX_SIDE);
+
+// A save that failed: on the status line and, naming the file, in the
+// message area, where it stays to be read.
+void report_save_failure(App& app, std::string_view file, const std::string& error) {
+    GameSession* g = app.game();
+    if (!g) return;
+    std::string text = tr_fmt(app.lang, "Cannot save %1: %2", {file, error});
+    g->set_status(text);
+    std::string headline = text;
+    add_event_history(app, NoticeCategory::ScenarioEconomy, std::nullopt, std::move(headline),
+                      std::move(text));
+}
 
 // The running game's save image with its fixes, and its thumbnail.
 std::optional<std::pair<formats::Bytes, std::optional<SaveThumbnail>>> save_image(const App& app) {
@@ -117,7 +130,7 @@ void App::run_autosave() {
     auto& [bytes, thumbnail] = *image;
     auto folder = saves_folder_for_writing();
     if (!folder) {
-        g->set_status(tr_fmt(lang, "Cannot save: %1", {folder.error()}));
+        report_save_failure(*this, "autosave", folder.error());
         return;
     }
     auto written = autosave(*folder, std::max<std::uint32_t>(config.gameplay.autosave_keep, 1),
@@ -125,7 +138,7 @@ void App::run_autosave() {
     if (written)
         g->set_status(tr(lang, "Autosaved"));
     else
-        g->set_status(tr_fmt(lang, "Cannot save: %1", {written.error().message()}));
+        report_save_failure(*this, "autosave", written.error().message());
 }
 
 void App::quick_save() {
@@ -136,14 +149,14 @@ void App::quick_save() {
     if (!meta || !image) return;
     auto folder = saves_folder_for_writing();
     if (!folder) {
-        g->set_status(tr_fmt(lang, "Cannot save: %1", {folder.error()}));
+        report_save_failure(*this, "quicksave", folder.error());
         return;
     }
     auto written = save_game(*folder, "quicksave", image->first, *meta, image->second);
     if (written)
         g->set_status(tr(lang, "Quick saved"));
     else
-        g->set_status(tr_fmt(lang, "Cannot save: %1", {written.error().message()}));
+        report_save_failure(*this, "quicksave", written.error().message());
 }
 
 }  // namespace kelbo::game
@@ -159,9 +172,15 @@ std::expected<std::string, AppError> save_to_path(App& app, const std::string& n
     auto image = save_image(app);
     if (!meta || !image) return std::unexpected(AppError::of("no game to save"));
     auto folder = app.saves_folder_for_writing();
-    if (!folder) return std::unexpected(AppError::of(folder.error()));
+    if (!folder) {
+        report_save_failure(app, stem, folder.error());
+        return std::unexpected(AppError::of(folder.error()));
+    }
     auto written = save_game(*folder, stem, image->first, *meta, image->second);
-    if (!written) return std::unexpected(AppError::of(written.error().message()));
+    if (!written) {
+        report_save_failure(app, stem, written.error().message());
+        return std::unexpected(AppError::of(written.error().message()));
+    }
     return tr_fmt(app.lang, "Saved %1", {stem});
 }
 

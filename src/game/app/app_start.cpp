@@ -6,6 +6,7 @@
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/read_file.hpp"
+#include "game/state/dialogs/event_history.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/saves/saved_game.hpp"
 #include "sim/tick/clock.hpp"
@@ -115,8 +116,8 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     g.scenario_title = map_display_name(*preview, path);
     g.briefing = scenario_text(parsed, g.scenario_title);
     const std::string started = tr_fmt(lang, "Game started: %1.", {g.briefing->name});
-    g.event_history.push_back(
-        EventHistoryEntry{format_date(lang, g.world.clock), started, started, std::nullopt, 0, 0});
+    add_event_history(g, lang, config.notices, NoticeCategory::ScenarioEconomy, std::nullopt,
+                      started, started);
     g.save_thumbnail = build_radar_image(parsed);
     g.scenario_name = name;
     g.speed_factors = (*tables)->speed_factors;
@@ -154,8 +155,8 @@ void App::start_network_game() {
     g.save_thumbnail = build_radar_image(*map);
     g.scenario_title = g.scenario_name;
     const std::string started = "Multiplayer game started: " + g.scenario_name;
-    g.event_history.push_back(
-        EventHistoryEntry{format_date(lang, g.world.clock), started, started, std::nullopt, 1, 0});
+    add_event_history(g, lang, config.notices, NoticeCategory::FinanceStocks, std::nullopt, started,
+                      started);
     g.settings = taken->settings;
     g.mp = std::make_unique<MpGame>();
     g.mp->world = g.world;

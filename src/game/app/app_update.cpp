@@ -4,6 +4,8 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/notice_drain.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {
@@ -96,8 +98,9 @@ void count_down(std::optional<std::string>& text, float& timer, float dt) {
 }
 
 void append_history(App& app, GameSession& g, std::string text) {
-    g.event_history.push_back(
-        EventHistoryEntry{format_date(app.lang, g.world.clock), text, text, std::nullopt, 1, 0});
+    std::string headline = text;
+    add_event_history(g, app.lang, app.config.notices, NoticeCategory::FinanceStocks, std::nullopt,
+                      std::move(headline), std::move(text));
 }
 
 void multiplayer_step(App& app, GameSession& g, float dt) {
@@ -244,6 +247,11 @@ void App::advance_days(std::uint32_t days) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(total - done, 320));
         g->world.tick(chunk);
         record_history_sample(*this);
+        // As a frame would: the notices reach the history and their
+        // pop-ups stack up; an outcome may end the game.
+        drain_notices(*this);
+        g = game();
+        if (!g) return;
         done += chunk;
     }
     g->current_year = static_cast<std::uint16_t>(sim::clock_year(g->world.clock));

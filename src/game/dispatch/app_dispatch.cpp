@@ -6,6 +6,7 @@
 #include "game/app/app.hpp"
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
+#include "game/later/notice_services.hpp"
 #include "game/settings/lang.hpp"
 
 namespace kelbo::game {
@@ -243,6 +244,12 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
     // closes it.
     if (top_is(&g, DIALOG_TOOL_PLACEHOLDER)) {
         if (i == 0) app.pop_dialog();
+        return;
+    }
+    // So is a finance dialog whose subject is gone; its own buttons have
+    // the finance screens' ids.
+    if (top_is(&g, DIALOG_FINANCE)) {
+        if (i == 0 && !draw_finance_dialog(app, g.dialogs.back())) app.pop_dialog();
         return;
     }
     if (!top_is(&g, DIALOG_MESSAGE_BOX) || g.dialogs.back().buttons.size() <= i) return;

@@ -50,6 +50,12 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
                 app.rebuild_ui();
             }
             return;
+        case 13002:
+            if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_EVENT_HISTORY) {
+                g->dialogs.back().selected = e.value;
+                app.rebuild_ui();
+            }
+            return;
         case 7500:
             if (g && g->editor) {
                 rules_editor_select(app, e.value);
@@ -79,7 +85,7 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             select_setup_map(app, e.value);
             return;
         default:
-            // TODO: event history 13002, the Save/Load browser row 9000 and the
+            // TODO: the Save/Load browser row 9000 and the
             // editor modals' lists (7370, 7550, 7624, 7700, 7981) need their
             // screens' state.
             return;

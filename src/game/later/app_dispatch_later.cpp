@@ -1,5 +1,6 @@
 // The least bodies of the screen operations not built yet; see the header.
 #include "game/later/app_dispatch_later.hpp"
+#include "game/state/dialogs/event_history.hpp"
 
 #include <fmt/format.h>
 
@@ -97,8 +98,7 @@ void refresh_after_build(App& app) {
 }
 
 void tips_dialog(App& app, std::uint64_t page) {
-    // TODO: the tips dialog at page mod 17 (in-game window).
-    note(app, "tips_dialog {}", page % 17);
+    app.push_dialog(tips_page_dialog(app.lang, page));
 }
 
 void building_info_dialog(App& app, std::int32_t industry, bool flag) {
@@ -112,8 +112,7 @@ void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y) {
 }
 
 void event_history_action(App& app, std::uint32_t id) {
-    // TODO: the event history's actions (in-game window).
-    note(app, "event_history_action {}", id);
+    run_event_history_action(app, id);
 }
 
 void company_logo_action(App& app, std::uint32_t id) {

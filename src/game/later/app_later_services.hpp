@@ -49,7 +49,6 @@ void refresh_info_panel_daily(App& app);
 render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
                                    std::pair<std::uint64_t, std::uint64_t> map_size);
 std::string format_date(const Lang& lang, std::int32_t clock);
-void drain_notices(App& app);
 void announce_annual_report(App& app, std::int32_t year);
 bool view_changed(App& app);
 void draw_status_bar(App& app);

@@ -151,6 +151,9 @@ void post_ballot_notice(Sim& sim, std::uint8_t kind, bool passed, std::int32_t f
     formats::store_le<std::int32_t>(n.bytes, 84, tally.total_yes);
     formats::store_le<std::int32_t>(n.bytes, 88, tally.public_no);
     formats::store_le<std::int32_t>(n.bytes, 92, tally.total_no);
+    formats::store_le<std::uint32_t>(n.bytes, VOTE_NOTICE_ENTRY_AT,
+                                     static_cast<std::uint32_t>(sim.vote_notices.size()));
+    sim.vote_notices.push_back({first_name, second_name, tally});
     sim.notices.push_back(n);
 }
 

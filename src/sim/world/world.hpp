@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,15 @@ struct RosterEntry {
     friend bool operator==(const RosterEntry&, const RosterEntry&) = default;
 };
 
+// The whole of a resolved vote that its notice's 128 bytes cannot hold:
+// both names uncut and each side's holders.
+struct VoteNotice {
+    std::string first_name;
+    std::string second_name;
+    BallotResult tally;
+    friend bool operator==(const VoteNotice&, const VoteNotice&) = default;
+};
+
 struct Sim {
     formats::Map map;
     std::vector<formats::IndustryTypeRow> industry_inputs;  // rows of the current year
@@ -95,6 +105,9 @@ struct Sim {
     // whole message.
     std::optional<formats::Bytes> message_log;
     std::vector<ScenarioMessage> scenario_messages;
+    // The vote notices' entries, named by index from the notice; emptied
+    // with the notice list.
+    std::vector<VoteNotice> vote_notices;
 
     // Runs the cost and permission check of a construction command and, when
     // it passes, applies it; bit 0 of the result = refused, bits 8..15 the

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <tuple>
 
@@ -14,6 +15,7 @@
 
 #include "app_fixture.hpp"
 #include "game/install/data_tables.hpp"
+#include "game/later/app_later_services.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -124,7 +126,7 @@ TEST(DataTables, Errors) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> damage;
-        std::string message;  // the outermost message; empty = the file's path
+        std::string message;     // the outermost message; empty = the file's path
         std::string cause = {};  // empty: any
     };
     const Case cases[] = {
@@ -293,8 +295,9 @@ TEST(StartGame, APoolOfRecordsTooShortIsRefusedNamingIt) {
         auto r = app.start_game(path);
         ASSERT_FALSE(r) << name;
         EXPECT_EQ(r.error().joined(),
-                  path.string() + ": the pool_70 pool has records of 0 bytes, shorter than the "
-                                  "80 bytes the game needs");
+                  path.string() +
+                      ": the pool_70 pool has records of 0 bytes, shorter than the "
+                      "80 bytes the game needs");
         EXPECT_EQ(app.game(), nullptr);
     }
 }
@@ -356,7 +359,7 @@ TEST(Update, ANetworkGameRunsUnderDialogsAndDropsOnlyItsOwnOutOfSyncDialog) {
     ASSERT_EQ(g.dialogs.size(), 2u);
     EXPECT_EQ(g.dialogs[0].serial, 1u);
     EXPECT_EQ(g.dialogs[1].serial, 3u);
-    EXPECT_EQ(g.event_history.back().headline, "Out of Synch at minute 99: cash");
+    EXPECT_EQ(g.event_history.front().headline, "Out of Synch at minute 99: cash");
 }
 
 TEST(Update, FirstAutosaveWhenMonthFourBegins) {
@@ -373,11 +376,17 @@ TEST(Update, FirstAutosaveWhenMonthFourBegins) {
                              [](const auto& e) { return e.path().extension() == ".GAM"; });
     };
     const std::int32_t month_four = 1850 * 483840 + 3 * 40320;
-    while (app.game()->world.clock < month_four - 40320 / 2)
+    // The player closes each notice's pop-up, which holds the game.
+    const auto step = [&] {
+        while (!app.game()->dialogs.empty())
+            app.pop_dialog();
         app.update(100);
+    };
+    while (app.game()->world.clock < month_four - 40320 / 2)
+        step();
     EXPECT_EQ(saves(), 0);
     while (app.game()->world.clock < month_four)
-        app.update(100);
+        step();
     app.update(0);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(app.game()->status_text, "Autosaved");
@@ -400,10 +409,31 @@ TEST(Update, AnAutosaveInsideTheGameFolderIsRefused) {
     App app = running(f, 10, c);
     app.persist = true;
     app.saves_dir = f.dir.path() / "kb3" / "saves";
-    while (app.game()->world.clock < 1850 * 483840 + 40320)
+    while (app.game()->world.clock < 1850 * 483840 + 40320) {
+        while (!app.game()->dialogs.empty())
+            app.pop_dialog();
         app.update(100);
-    EXPECT_EQ(app.game()->status_text, "Cannot save: refusing to write inside the game install");
+    }
+    const std::string refused = "Cannot save autosave: refusing to write inside the game install";
+    EXPECT_EQ(app.game()->status_text, refused);
+    // It stays in the message area.
+    EXPECT_EQ(app.game()->event_history.front().headline, refused);
     EXPECT_FALSE(fs::exists(*app.saves_dir));
+}
+
+TEST(Update, FailedSavesNameTheirFileInTheMessageArea) {
+    Fixture f;
+    App app = running(f, 10);
+    app.persist = true;
+    // A plain file where the saves folder should be: nothing can be written.
+    app.saves_dir = f.dir.path() / "blocked";
+    std::ofstream(*app.saves_dir) << "x";
+    app.quick_save();
+    const std::string quick = app.game()->event_history.front().headline;
+    EXPECT_TRUE(quick.starts_with("Cannot save quicksave: ")) << quick;
+    EXPECT_EQ(app.game()->status_text, quick);
+    EXPECT_FALSE(save_to_path(app, "mine"));
+    EXPECT_TRUE(app.game()->event_history.front().headline.starts_with("Cannot save mine: "));
 }
 
 TEST(AdvanceDays, WholeDaysAndTheYearWithoutAReport) {

@@ -56,7 +56,7 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         {7205, true, false, OverlayWindow::None, {"editor_open_map_dialog"}},
         {6003, false, false, OverlayWindow::None, {"apply_finance_dialog 6003"}},
         {11250, false, false, OverlayWindow::None, {"train_window_event 11250"}},
-        {746, false, false, OverlayWindow::None, {"tips_dialog 0"}},
+        {746, false, false, OverlayWindow::None, {}},  // the tips at page 0
     };
     for (const auto& c : cases) {
         App app = running(f);
@@ -70,6 +70,11 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         EXPECT_EQ(cues(app, 0), 1u) << c.id;
         if (c.id == 7000) {
             EXPECT_EQ(app.game()->editor->tool, 0u);
+        }
+        if (c.id == 746) {
+            ASSERT_EQ(app.game()->dialogs.size(), 1u);
+            EXPECT_EQ(app.game()->dialogs[0].title, "Tips");
+            EXPECT_TRUE(app.game()->dialogs[0].text.starts_with("Passing a train"));
         }
     }
 }
@@ -95,8 +100,8 @@ TEST(Routing, MessageBoxButtonsAndConfirmations) {
         {{711}, {4}, 1, false, false, {}},  // a one-button box has no button 1
         {{710}, {4, 0}, 0, true, false, {}},
         {{711}, {0, 2}, 0, false, false, {"buy_industry 9 7"}},
-        {{710}, {5}, 0, false, false, {"tips_dialog 3"}},  // page 20 mod 17
-        {{744, 711}, {}, 0, false, false, {}},             // Quit, then No
+        {{710}, {5}, 1, false, false, {}},      // the tips at page 20 mod 17
+        {{744, 711}, {}, 0, false, false, {}},  // Quit, then No
         {{744, 710}, {}, 0, true, false, {}},
         {{743, 710}, {}, 0, false, true, {}},
         // After the screens' handlers, and without a question.
@@ -125,6 +130,9 @@ TEST(Routing, MessageBoxButtonsAndConfirmations) {
         }
         EXPECT_EQ(app.shell_requests.size(), c.quit ? 1u : 0u) << c.ids[0];
         EXPECT_EQ(calls(app), c.want) << c.ids[0];
+        if (c.box == std::vector<std::uint8_t>{5}) {
+            EXPECT_TRUE(app.game()->dialogs.back().text.starts_with("Click on the yield icon"));
+        }
     }
     // The confirmation's text and buttons.
     App app = running(f);

@@ -208,8 +208,8 @@ TEST(Keys, OwnerOrder) {
          {"editor_key " + std::to_string(int(KeyCode::Escape))},
          0},
         {Setup::Editor, {KeyCode::KeyA, "a", true}, {}, 0},  // repeats dropped without a modal
-        {Setup::Game, {KeyCode::F1}, {"tips_dialog 0"}, 0},
-        {Setup::Game, {KeyCode::Escape}, {}, 1},  // the File menu
+        {Setup::Game, {KeyCode::F1}, {}, 1},                 // the tips at page 0
+        {Setup::Game, {KeyCode::Escape}, {}, 1},             // the File menu
         {Setup::Game, {KeyCode::KeyF}, {"toggle_info_tab 0"}, 0},
     };
     for (const auto& c : cases) {

@@ -99,6 +99,10 @@ TEST(Merger, ComputerHoldersResolveWithinTheProposal) {
         EXPECT_EQ(n[0], NOTICE_MERGER_VOTE);
         EXPECT_EQ(n[1], k.passed ? 1 : 0);
         EXPECT_EQ(formats::load_le<std::int32_t>(n, 84), t.total_yes);
+        // The whole tally stands beside the notice list, named by its index.
+        ASSERT_EQ(g.sim().vote_notices.size(), 1u);
+        EXPECT_EQ(formats::load_le<std::uint32_t>(n, VOTE_NOTICE_ENTRY_AT), 0u);
+        EXPECT_EQ(g.sim().vote_notices[0].tally, t);
     }
 }
 
@@ -345,6 +349,8 @@ TEST(Election, ChallengerWithMostSharesWinsAtOnce) {
     EXPECT_EQ(g.person_of(challenger).get(P::chaired_company), g.other);
     ASSERT_EQ(g.sim().notices.size(), 2u);
     EXPECT_EQ(g.sim().notices[0].bytes[0], NOTICE_ELECTION_VOTE);
+    ASSERT_EQ(g.sim().vote_notices.size(), 1u);
+    EXPECT_EQ(g.sim().vote_notices[0].tally, voted(o).tally);
     EXPECT_TRUE(g.world.elections.empty());
 }
 

@@ -142,7 +142,10 @@ struct Dialog {
     std::uint64_t filter = 0;
     std::uint64_t first_row = 0;
 
-    // TODO: the finance dialogs' record (kind 14).
+    // Finance: the subject company is `company`.
+    // TODO: the finance dialogs' own record (kind 14); until it lands a
+    // finance dialog carries its view's texts in `title` and `text` and its
+    // buttons in `buttons`.
 
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };

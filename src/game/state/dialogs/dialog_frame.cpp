@@ -7,6 +7,8 @@
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/dialog_pages.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/finance_view.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
 #include "ui/text_style.hpp"
 
@@ -250,14 +252,19 @@ void draw_dialog(App& app, ui::UiTree& tree) {
         case DIALOG_GAME_OVER:
             draw_game_over(app, tree, top);
             break;
+        case DIALOG_FINANCE:
+            draw_finance(app, tree, top);
+            break;
+        case DIALOG_EVENT_HISTORY:
+            draw_event_history(app, tree, top);
+            break;
         case DIALOG_REPORTS:
             draw_reports(app, tree, top);
             break;
         default:
             // TODO: the bodies of Start New Company, the annual report, the
-            // finance dialogs, the consist editor, the event history and the
-            // company name and logo dialog; until they are drawn the
-            // backdrop alone shows.
+            // consist editor and the company name and logo dialog; until
+            // they are drawn the backdrop alone shows.
             break;
     }
 }

@@ -9,8 +9,9 @@ namespace kelbo::game {
 
 DialogKinds drawn_dialog_kinds() {
     DialogKinds kinds;
-    for (const std::uint8_t kind : {DIALOG_MESSAGE_BOX, DIALOG_TOOL_PLACEHOLDER, DIALOG_FILE_MENU,
-                                    DIALOG_VICTORY_CONDITIONS, DIALOG_NEWSPAPER, DIALOG_GAME_OVER})
+    for (const std::uint8_t kind :
+         {DIALOG_MESSAGE_BOX, DIALOG_TOOL_PLACEHOLDER, DIALOG_FILE_MENU, DIALOG_VICTORY_CONDITIONS,
+          DIALOG_NEWSPAPER, DIALOG_GAME_OVER, DIALOG_FINANCE, DIALOG_EVENT_HISTORY})
         kinds.set(kind);
     return kinds;
 }

@@ -1,0 +1,318 @@
+// The event history: its entries (newest first, at most 500, dated by the
+// game clock, shown as the Notices options were), the rows of its list, the
+// Event history dialog's tree and buttons, the tips pages and the finance
+// dialog's view.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/later/app_dispatch_later.hpp"
+#include "game/state/dialogs/dialog_frame.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "notice_fixture.hpp"
+
+namespace kelbo::game {
+namespace {
+
+template <typename W>
+std::vector<W> widgets_of(const ui::UiTree& tree) {
+    std::vector<W> out;
+    for (const ui::UiNode& n : tree.nodes)
+        if (const W* w = std::get_if<W>(&n.widget)) out.push_back(*w);
+    return out;
+}
+
+template <typename W>
+std::optional<W> widget_with_id(const ui::UiTree& tree, std::uint32_t id) {
+    for (const W& w : widgets_of<W>(tree))
+        if (w.id == id) return w;
+    return std::nullopt;
+}
+
+std::vector<std::string> text_box_lines(const ui::UiTree& tree) {
+    std::vector<std::string> lines;
+    for (const ui::TextBox& t : widgets_of<ui::TextBox>(tree))
+        lines.insert(lines.end(), t.lines.begin(), t.lines.end());
+    return lines;
+}
+
+App empty_history(const Fixture& f, Config config = {}) {
+    App app = running(f, std::move(config));
+    app.game()->event_history.clear();
+    return app;
+}
+
+TEST(EventHistory, NewestFirstAtMost500) {
+    Fixture f;
+    App app = empty_history(f);
+    for (int i = 0; i < 501; ++i)
+        add_event_history(app, NoticeCategory::Trains, std::nullopt, std::to_string(i), "body");
+    const auto& h = app.game()->event_history;
+    ASSERT_EQ(h.size(), 500u);
+    EXPECT_EQ(h.front().headline, "500");
+    EXPECT_EQ(h.back().headline, "1");  // the first one is gone
+}
+
+TEST(EventHistory, DatedByTheGameClockAndShownAsTheOptionWas) {
+    Fixture f;
+    Config config;
+    config.notices.towns = false;
+    App app = empty_history(f, config);
+    GameSession& g = *app.game();
+    g.world.clock = 0;
+    add_event_history(app, NoticeCategory::TownsIndustries, std::pair{4, 5}, "Town", "Town body");
+    g.world.clock = 483839;
+    add_finance_event(app, "Shares bought.");
+    app.config.notices.towns = true;  // later changes leave old entries alone
+    ASSERT_EQ(g.event_history.size(), 2u);
+    const EventHistoryEntry& town = g.event_history[1];
+    EXPECT_EQ(town,
+              (EventHistoryEntry{"January 1, 0", "Town", "Town body", std::pair{4, 5}, false, 2}));
+    EXPECT_EQ(g.event_history[0], (EventHistoryEntry{"December 28, 0", "Shares bought.",
+                                                     "Shares bought.", std::nullopt, true, 1}));
+
+    App outside = f.app();
+    add_finance_event(outside, "dropped");
+    EXPECT_EQ(outside.game(), nullptr);
+}
+
+TEST(EventHistory, ANetworkStartsLineIsFirst) {
+    Fixture f;
+    App app = running(f);
+    sim::World world = app.game()->world;
+    app.return_to_main_menu();
+    app.lobby = std::make_unique<Lobby>();
+    app.lobby->game_begun = true;
+    app.lobby->scenario_text = "Coast";
+    app.lobby->world = std::move(world);
+    app.start_network_game();
+    ASSERT_NE(app.game(), nullptr);
+    ASSERT_FALSE(app.game()->event_history.empty());
+    EXPECT_EQ(app.game()->event_history[0].headline, "Multiplayer game started: Coast");
+}
+
+TEST(EventHistory, RowsAreCutByCharacterUnits) {
+    const Lang lang = Lang::create(std::nullopt, {}, "en");
+    const auto entry = [](std::string headline, std::uint8_t category) {
+        return EventHistoryEntry{"May 2, 1851", std::move(headline), "", std::nullopt, true,
+                                 category};
+    };
+    // "May 2, 1851   [Trains]   " is 25 units.
+    struct Case {
+        EventHistoryEntry e;
+        float limit;
+        std::string row;
+    };
+    const Case cases[] = {
+        {entry("Crash", 4), 30, "May 2, 1851   [Trains]   Crash"},  // exactly the limit
+        {entry("Crash!", 4), 30, "May 2, 1851   [Trains]   Cr..."},
+        {entry("x", 1), 100, "May 2, 1851   [Finance]   x"},
+        {entry("Crash", 4), 2.5f, "..."},
+        {entry("Crash", 4), 3.5f, "..."},  // the first character does not fit in 0.5
+        {entry("Crash", 4), 4, "M..."},
+        // 25 + 4 x 1.9 = 32.6 > 31: one of them fits in 28, two (28.8) do not.
+        {entry("éééé", 4), 31, "May 2, 1851   [Trains]   é..."},
+        {entry("éé", 4), 29, "May 2, 1851   [Trains]   éé"},
+        {entry("中", 0), 100, "May 2, 1851   [Scenario]   中"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::reference_wrapper<const EventHistoryEntry>> one{c.e};
+        EXPECT_EQ(dialog_text_layout(one, lang, c.limit), std::vector{c.row}) << c.row;
+    }
+}
+
+TEST(EventHistory, TabsFilterByCategoryWithTrainsUnderTheFirst) {
+    std::vector<EventHistoryEntry> h;
+    for (std::uint8_t c : {4, 0, 1, 2, 3, 4})
+        h.push_back({"d", std::to_string(c), "", std::nullopt, true, c});
+    const auto heads = [&](std::uint64_t filter) {
+        std::vector<std::string> out;
+        for (const EventHistoryEntry& e : event_history_filtered(h, filter))
+            out.push_back(e.headline);
+        return out;
+    };
+    EXPECT_EQ(heads(0), (std::vector<std::string>{"4", "0", "1", "2", "3", "4"}));
+    EXPECT_EQ(heads(1), (std::vector<std::string>{"4", "0", "4"}));
+    EXPECT_EQ(heads(2), std::vector<std::string>{"1"});
+    EXPECT_EQ(heads(4), std::vector<std::string>{"3"});
+    EXPECT_TRUE(heads(5).empty());
+}
+
+TEST(EventHistoryDialog, AnEmptyHistory) {
+    Fixture f;
+    App app = empty_history(f);
+    event_history_action(app, EVENT_HISTORY_OPEN_ID);
+    ASSERT_EQ(app.game()->dialogs.size(), 1u);
+    EXPECT_EQ(app.game()->dialogs[0].kind, DIALOG_EVENT_HISTORY);
+    const ui::UiTree& tree = app.ui;
+    EXPECT_TRUE(widgets_of<ui::List>(tree).empty());
+    std::vector<std::string> labels;
+    for (const ui::Label& l : widgets_of<ui::Label>(tree))
+        labels.push_back(l.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Event history", "0 events", "No events yet."}));
+    EXPECT_EQ(text_box_lines(tree),
+              std::vector<std::string>{"Click an event to center the map on it."});
+    const auto show = widget_with_id<ui::Button>(tree, EVENT_HISTORY_SHOW_ID);
+    ASSERT_TRUE(show);
+    EXPECT_FALSE(show->enabled);
+    EXPECT_TRUE(widget_with_id<ui::Button>(tree, DIALOG_CLOSE_ID)->enabled);
+    std::vector<std::string> tabs;
+    for (const ui::ToggleButton& t : widgets_of<ui::ToggleButton>(tree))
+        tabs.push_back(t.text + (t.selected ? "*" : ""));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"All*", "Scenario and economy", "Finance and stocks",
+                                              "Towns and industries", "Competitors"}));
+}
+
+TEST(EventHistoryDialog, SelectionDetailShowOnMapAndTabs) {
+    Fixture f;
+    App app = empty_history(f);
+    add_event_history(app, NoticeCategory::Trains, std::nullopt, "Train #1 has crashed!",
+                      "Train #1 has crashed!\n\nNobody was hurt.");
+    add_event_history(app, NoticeCategory::TownsIndustries, std::pair{3, 4}, "Oakton grows",
+                      "Oakton grows");
+    GameSession& g = *app.game();
+    event_history_action(app, EVENT_HISTORY_OPEN_ID);
+    const auto list = widgets_of<ui::List>(app.ui);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, EVENT_HISTORY_LIST_ID);
+    EXPECT_EQ(list[0].items.size(), 2u);
+    EXPECT_FALSE(list[0].selection);
+    ASSERT_TRUE(app.ui.focused);
+    EXPECT_TRUE(std::holds_alternative<ui::List>(app.ui.nodes[*app.ui.focused].widget));
+
+    // The trains event: listed, no location; "Show on map" does nothing.
+    app.dispatch_ui_events({{ui::UiEventKind::Changed, EVENT_HISTORY_LIST_ID, 1}});
+    EXPECT_EQ(g.dialogs.back().selected, 1u);
+    const std::vector<std::string> detail = text_box_lines(app.ui);
+    EXPECT_EQ(detail.front(), g.event_history[1].date + "  -  Trains");
+    EXPECT_EQ(detail.back(), "No location for this event.");
+    EXPECT_NE(std::find(detail.begin(), detail.end(), "Train #1 has crashed! Nobody was hurt."),
+              detail.end());
+    EXPECT_FALSE(widget_with_id<ui::Button>(app.ui, EVENT_HISTORY_SHOW_ID)->enabled);
+    const render::Camera before = g.camera;
+    const std::uint64_t r0 = app.rebuilds;
+    event_history_action(app, EVENT_HISTORY_SHOW_ID);
+    EXPECT_EQ(g.dialogs.size(), 1u);
+    EXPECT_EQ(app.rebuilds, r0);
+    EXPECT_EQ(g.camera.x, before.x);
+
+    // A tab clears the selection; the towns tab lists the other one.
+    event_history_action(app, EVENT_HISTORY_TAB_ID + 3);
+    EXPECT_EQ(g.dialogs.back().filter, 3u);
+    EXPECT_FALSE(g.dialogs.back().selected);
+    event_history_action(app, EVENT_HISTORY_SHOW_ID);
+    EXPECT_EQ(g.dialogs.size(), 1u);
+    EXPECT_EQ(widgets_of<ui::List>(app.ui)[0].items.size(), 1u);
+
+    app.dispatch_ui_events({{ui::UiEventKind::Changed, EVENT_HISTORY_LIST_ID, 0}});
+    EXPECT_TRUE(widget_with_id<ui::Button>(app.ui, EVENT_HISTORY_SHOW_ID)->enabled);
+    event_history_action(app, EVENT_HISTORY_SHOW_ID);
+    EXPECT_TRUE(g.dialogs.empty());
+    EXPECT_EQ(g.camera.x, 3.5f);
+    EXPECT_EQ(g.camera.y, 4.5f);
+    EXPECT_EQ(g.camera.zoom, before.zoom);
+    EXPECT_EQ(g.camera.rotation, before.rotation);
+}
+
+TEST(EventHistoryDialog, AVanishedSelectionShowsNothingSelected) {
+    Fixture f;
+    App app = empty_history(f);
+    add_event_history(app, NoticeCategory::Trains, std::pair{1, 1}, "One", "One");
+    Dialog d = kind_dialog(DIALOG_EVENT_HISTORY);
+    d.selected = 5;
+    app.push_dialog(d);
+    EXPECT_FALSE(widgets_of<ui::List>(app.ui)[0].selection);
+    EXPECT_EQ(text_box_lines(app.ui),
+              std::vector<std::string>{"Click an event to center the map on it."});
+    event_history_action(app, EVENT_HISTORY_LIST_ID);
+    EXPECT_EQ(app.game()->dialogs.size(), 1u);
+}
+
+TEST(TipsPages, PagingWrapsAndOnlyOnePageIsStacked) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    struct Case {
+        std::uint64_t page;
+        std::string title;
+        std::uint64_t previous, next;
+    };
+    for (const Case& c : {Case{16, "Tutorial", 15, 0}, Case{0, "Tips", 16, 1},
+                          Case{20, "Tips", 2, 4}, Case{9, "Tutorial", 8, 10}}) {
+        g.dialogs.clear();
+        tips_dialog(app, c.page);
+        ASSERT_EQ(g.dialogs.size(), 1u);
+        const Dialog& d = g.dialogs[0];
+        EXPECT_EQ(d.title, c.title);
+        EXPECT_EQ(d.buttons,
+                  (std::vector{message_button("Previous", ButtonAction::TipsPage, 0, 0, c.previous),
+                               message_button("Next Tip", ButtonAction::TipsPage, 0, 0, c.next),
+                               message_button("Close", ButtonAction::Close)}));
+    }
+    g.dialogs.clear();
+    tips_dialog(app, 20);
+    EXPECT_EQ(g.dialogs[0].text,
+              "Click on the yield icon on the left side of each train in the main screen's train "
+              "list to change that train's priority.\n\nHigher priority trains will force lower "
+              "priority trains to stop and let them pass if they meet.");
+    // "Next Tip" pops this page and opens page 4.
+    app.dispatch_ui_events({click(MESSAGE_BUTTON_FIRST_ID + 1)});
+    ASSERT_EQ(g.dialogs.size(), 1u);
+    EXPECT_TRUE(g.dialogs[0].text.starts_with("Pressing the Pause key"));
+}
+
+Dialog finance_dialog(std::uint32_t company, std::size_t buttons) {
+    Dialog d = kind_dialog(DIALOG_FINANCE);
+    d.company = company;
+    d.title = "Issue Bonds";
+    d.text = "A bond of $500,000 at 6%.\n\nYour credit is good.";
+    for (std::size_t i = 0; i < buttons; ++i)
+        d.buttons.push_back(message_button("Button " + std::to_string(i), ButtonAction::Close,
+                                           i == 0 ? 1 : 0, 800 + static_cast<std::uint32_t>(i)));
+    return d;
+}
+
+TEST(FinanceDialog, ButtonsInTwoColumnsBelowFiveElseThree) {
+    Fixture f;
+    App app = running(f);
+    const NoticeWorld w = add_notice_world(app);
+    struct Case {
+        std::size_t buttons;
+        std::size_t columns, rows;
+    };
+    for (const Case& c : {Case{4, 2, 2}, Case{5, 3, 2}, Case{1, 1, 1}}) {
+        app.game()->dialogs.clear();
+        app.push_dialog(finance_dialog(static_cast<std::uint32_t>(w.company), c.buttons));
+        std::vector<ui::Placement> at;
+        std::vector<bool> enabled;
+        for (ui::NodeIndex i = 0; i < app.ui.nodes.size(); ++i)
+            if (const auto* b = std::get_if<ui::Button>(&app.ui.nodes[i].widget)) {
+                at.push_back(app.ui.nodes[i].placement);
+                enabled.push_back(b->enabled);
+                EXPECT_EQ(b->id, 800 + at.size() - 1);
+            }
+        ASSERT_EQ(at.size(), c.buttons);
+        std::set<float> xs, ys;
+        for (const ui::Placement& p : at) {
+            xs.insert(p.x);
+            ys.insert(p.y);
+        }
+        EXPECT_EQ(xs.size(), c.columns) << c.buttons;
+        EXPECT_EQ(ys.size(), c.rows) << c.buttons;
+        EXPECT_FALSE(enabled[0]);
+        const std::vector<std::string> lines = text_box_lines(app.ui);
+        EXPECT_EQ(lines.front(), "Issue Bonds");
+    }
+}
+
+TEST(FinanceDialog, AVanishedSubjectSaysSoAndOkCloses) {
+    Fixture f;
+    App app = running(f);
+    app.push_dialog(finance_dialog(77, 4));
+    EXPECT_EQ(text_box_lines(app.ui), std::vector<std::string>{"That object no longer exists."});
+    app.dispatch_ui_events({click(MESSAGE_BUTTON_FIRST_ID)});
+    EXPECT_TRUE(app.game()->dialogs.empty());
+}
+
+}  // namespace
+}  // namespace kelbo::game

@@ -1,0 +1,544 @@
+// The frame's notice drain: each of the 22 kinds built as its 128-byte
+// record reaches the history, the sound queue and, as the Notices options
+// allow, a pop-up; a pending choice, the empty drain, unknown kinds, vote
+// side entries and the end of a scenario.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "game/later/notice_services.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/notice.hpp"
+#include "game/state/dialogs/notice_drain.hpp"
+#include "notice_fixture.hpp"
+#include "sim/scenario/rule_effects.hpp"
+#include "sim/tick/ballot.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using Tile = std::pair<std::int32_t, std::int32_t>;
+constexpr std::uint8_t NO_CUE = 255;
+constexpr std::uint8_t NO_POP_UP = 255;
+
+struct KindCase {
+    std::uint8_t kind;
+    std::function<sim::Notice(const NoticeWorld&, sim::Sim&)> record;
+    std::string headline;
+    std::optional<Tile> location;
+    std::uint8_t cue;
+    std::string caption;
+    std::uint8_t pop_up;      // the dialog kind
+    std::string pop_up_text;  // text of a message box, headline of a newspaper
+};
+
+sim::Notice company_record(std::uint8_t kind, std::int32_t company) {
+    sim::Notice n = notice_record(kind);
+    put(n, sim::CompanyNotice::company, company);
+    return n;
+}
+
+sim::Notice incident(std::uint8_t kind, std::int32_t train, std::int32_t company,
+                     std::int32_t number) {
+    sim::Notice n = notice_record(kind);
+    put(n, sim::TrainIncidentNotice::train, train);
+    put(n, sim::TrainIncidentNotice::company, company);
+    put(n, sim::TrainIncidentNotice::number, number);
+    return n;
+}
+
+sim::Notice vote_record(std::uint8_t kind, bool succeeded, std::uint32_t entry) {
+    sim::Notice n = notice_record(kind);
+    put(n, sim::VoteNoticeRecord::succeeded, succeeded ? 1 : 0);
+    put(n, sim::VoteNoticeRecord::offer, 100000);
+    put_text(n, sim::VoteNoticeRecord::first_name, "Oak Line");
+    put_text(n, sim::VoteNoticeRecord::second_name, "Elm Road");
+    put(n, sim::VoteNoticeRecord::public_yes, 100);
+    put(n, sim::VoteNoticeRecord::total_yes, 400);
+    put(n, sim::VoteNoticeRecord::public_no, 50);
+    put(n, sim::VoteNoticeRecord::total_no, 50);
+    put(n, sim::VoteNoticeRecord::entry, entry);
+    return n;
+}
+
+std::vector<KindCase> kind_cases() {
+    using W = const NoticeWorld&;
+    using S = sim::Sim&;
+    return {
+        {0,
+         [](W, S) {
+             sim::Notice n = notice_record(0);
+             put(n, sim::RuleMessageNotice::entry, sim::NOTICE_MESSAGE_INLINE);
+             put_text(n, sim::RuleMessageNotice::texts, "Gold rush\n\nThe hills call.");
+             return n;
+         },
+         "Gold rush", std::nullopt, NO_CUE, "", DIALOG_MESSAGE_BOX, "Gold rush\n\nThe hills call."},
+        {1,
+         [](W, S) {
+             sim::Notice n = notice_record(1);
+             put(n, sim::ClassicTextNotice::lng_id, 1);
+             return n;
+         },
+         "Zembrook", std::nullopt, NO_CUE, "", DIALOG_MESSAGE_BOX, "Zembrook"},
+        {2,
+         [](W, S) {
+             sim::Notice n = notice_record(2);
+             put(n, sim::EconomyNotice::new_state, 7);
+             return n;
+         },
+         "The economy is now: .", std::nullopt, 8, "♪ Newspaper Published", DIALOG_NEWSPAPER, ""},
+        {3,
+         [](W w, S) {
+             sim::Notice n = notice_record(3);
+             put(n, sim::NewBuildingNotice::type, 2);
+             put(n, sim::NewBuildingNotice::place, w.place);
+             return n;
+         },
+         "A new type of building was built for the first time near Oakton:", Tile{2, 3}, NO_CUE, "",
+         DIALOG_NEWSPAPER, ""},
+        {4,
+         [](W w, S) {
+             sim::Notice n = notice_record(4);
+             put(n, sim::BonusNotice::place, w.place);
+             put(n, sim::BonusNotice::amount, 5000);
+             return n;
+         },
+         "Oakton has offered a bonus of $5,000 to the first railroad that connects it to another "
+         "town!",
+         Tile{2, 3}, NO_CUE, "", DIALOG_NEWSPAPER, "Oakton"},
+        {5, [](W w, S) { return company_record(5, w.company); },
+         "Ann Lee has just started the Oak Line.", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
+        {6,
+         [](W w, S) {
+             sim::Notice n = company_record(6, w.company);
+             put(n, sim::CompanyNotice::second_place, w.place);
+             return n;
+         },
+         "Oak Line has connected - to Oakton.", Tile{2, 3}, NO_CUE, "", NO_POP_UP, ""},
+        {7, [](W w, S) { return company_record(7, w.company); },
+         "Oak Line has declared bankruptcy!", std::nullopt, NO_CUE, "", DIALOG_MESSAGE_BOX,
+         "Oak Line has declared bankruptcy!"},
+        {8,
+         [](W w, S) {
+             sim::Notice n = company_record(8, w.company);
+             put(n, sim::CompanyNotice::factor, 2);
+             return n;
+         },
+         "The stock of Oak Line has split 2 for 1!", std::nullopt, 27, "♪ Stock Bought", NO_POP_UP,
+         ""},
+        {9,
+         [](W w, S s) {
+             sim::BallotResult tally;
+             tally.yes_votes = {{w.person, 300}};
+             tally.public_yes = 100;
+             tally.total_yes = 400;
+             tally.public_no = 50;
+             tally.total_no = 50;
+             s.vote_notices.push_back({"Oak Line Holdings Incorporated", "Elm Road", tally});
+             return vote_record(9, true, 0);
+         },
+         "Oak Line Holdings Incorporated has merged with Elm Road for $100,000.", std::nullopt,
+         NO_CUE, "", DIALOG_MESSAGE_BOX,
+         "Merger Succeeds!!!\nVotes in favour\n  Ann Lee: 300\n  Other investors: 100\n  Total: "
+         "400\nVotes against\n  Other investors: 50\n  Total: 50"},
+        {10,
+         [](W, S s) {
+             s.vote_notices.push_back({"Oak Line", "Bob Dee", {}});
+             return vote_record(10, false, 0);
+         },
+         "Bob Dee has failed to take over the chairmanship of Oak Line.", std::nullopt, NO_CUE, "",
+         DIALOG_MESSAGE_BOX,
+         "Chairmanship Takeover Fails!!!\nVotes in favour\n  Other investors: 0\n  Total: "
+         "0\nVotes against\n  Other investors: 0\n  Total: 0"},
+        {11,
+         [](W, S) {
+             sim::Notice n = notice_record(11);
+             put_text(n, sim::NewChairmanNotice::first_name, "Bob Dee");
+             put_text(n, sim::NewChairmanNotice::second_name, "Oak Line");
+             return n;
+         },
+         "Bob Dee is the new chairman of Oak Line.", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
+        {12,
+         [](W, S) {
+             sim::Notice n = notice_record(12);
+             put_text(n, sim::TakeoverNotice::first_name, "Oak Line");
+             put_text(n, sim::TakeoverNotice::second_name, "Elm Road");
+             return n;
+         },
+         "Oak Line has taken over Elm Road.", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
+        {13,
+         [](W w, S) {
+             sim::Notice n = notice_record(13);
+             put(n, sim::MarginNotice::month_or_variant, 14);
+             put(n, sim::MarginNotice::person, w.person);
+             return n;
+         },
+         "Margin call for Ann Lee: cover your position by March.", std::nullopt, NO_CUE, "",
+         DIALOG_MESSAGE_BOX, "Margin call for Ann Lee: cover your position by March."},
+        {14,
+         [](W w, S) {
+             sim::Notice n = notice_record(14);
+             put(n, sim::MarginNotice::person, w.person + 50);  // not the local player
+             put(n, sim::MarginNotice::shares, 20);
+             put_text(n, sim::MarginNotice::company_name, "Elm Road");
+             return n;
+         },
+         "Margin call: 20 shares of Elm Road were sold.", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
+        {15,
+         [](W w, S) {
+             sim::Notice n = notice_record(15);
+             put(n, sim::DividendNotice::company, w.company);
+             return n;
+         },
+         "The board of Oak Line has suspended the dividend.", std::nullopt, NO_CUE, "",
+         DIALOG_MESSAGE_BOX, "The board of Oak Line has suspended the dividend."},
+        {16,
+         [](W w, S) {
+             sim::Notice n = notice_record(16);
+             put(n, sim::DividendNotice::company, w.company);
+             put(n, sim::DividendNotice::dividend, 0.5f);
+             return n;
+         },
+         "The board of Oak Line has cut the dividend to $0.50 per share.", std::nullopt, NO_CUE, "",
+         DIALOG_MESSAGE_BOX, "The board of Oak Line has cut the dividend to $0.50 per share."},
+        {17,
+         [](W w, S) {
+             sim::Notice n = notice_record(17);
+             put(n, sim::ArrivalNotice::train, w.second_train);
+             put(n, sim::ArrivalNotice::station, w.station);
+             put(n, sim::ArrivalNotice::revenue, 12345);
+             put(n, sim::ArrivalNotice::speed, 61);
+             return n;
+         },
+         "Train #2 Arrival: Oak Junction ($12,345)", Tile{5, 6}, 30, "♪ Station Bell", NO_POP_UP,
+         ""},
+        {18, [](W w, S) { return incident(18, w.second_train, w.company, 2); },
+         "Train #2 has suffered a breakdown!", Tile{3, 4}, 32, "♪ Train Breakdown",
+         DIALOG_MESSAGE_BOX, "Train #2 has suffered a breakdown!"},
+        // The first train has no head car: no location.
+        {19, [](W w, S) { return incident(19, w.train, w.company, 1); }, "Train #1 has crashed!",
+         std::nullopt, 33, "♪ Train Crash!", DIALOG_MESSAGE_BOX, "Train #1 has crashed!"},
+        {20,
+         [](W w, S) {
+             sim::Notice n = incident(20, w.second_train, w.company, 2);
+             put_text(n, sim::TrainIncidentNotice::robber, "Black Bart");
+             return n;
+         },
+         "Train #2 has been robbed by Black Bart!", Tile{3, 4}, 34, "♪ Train Robbed!",
+         DIALOG_MESSAGE_BOX, "Train #2 has been robbed by Black Bart!"},
+        {21, [](W, S) { return notice_record(21); }, "Train Robbers Captured!", std::nullopt, 31,
+         "♪ Station Bell", DIALOG_NEWSPAPER, "Train Robbers Captured!"},
+    };
+}
+
+void clear_frame(App& app) {
+    GameSession& g = *app.game();
+    g.dialogs.clear();
+    g.event_history.clear();
+    g.caption_text.reset();
+    app.audio_requests.clear();
+}
+
+TEST(NoticeDrain, EachKindReachesHistorySoundAndPopUp) {
+    Fixture f;
+    Config config;
+    config.accessibility.sound_subtitles = true;
+    App app = running(f, config);
+    const NoticeWorld w = add_notice_world(app);
+    const auto cases = kind_cases();
+    ASSERT_EQ(cases.size(), NOTICE_KIND_COUNT);
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        clear_frame(app);
+        GameSession& g = *app.game();
+        sim::Sim& s = *g.world.sim;
+        s.notices.push_back(c.record(w, s));
+        EXPECT_FALSE(drain_notices(app));
+        EXPECT_TRUE(s.notices.empty());
+        EXPECT_TRUE(s.vote_notices.empty());
+
+        ASSERT_EQ(g.event_history.size(), 1u);
+        const EventHistoryEntry& e = g.event_history[0];
+        EXPECT_EQ(e.headline, c.headline);
+        EXPECT_EQ(e.location, c.location);
+        EXPECT_EQ(e.category, NOTICE_CATEGORY_BY_KIND[c.kind]);
+        EXPECT_TRUE(e.shown);
+
+        if (c.cue == NO_CUE) {
+            EXPECT_TRUE(app.audio_requests.empty());
+            EXPECT_FALSE(g.caption_text);
+        } else {
+            EXPECT_EQ(app.audio_requests, std::vector{AudioRequest::play_cue(c.cue)});
+            EXPECT_EQ(g.caption_text, c.caption);
+            EXPECT_FLOAT_EQ(g.caption_timer, 3.5f);
+        }
+
+        if (c.pop_up == NO_POP_UP) {
+            EXPECT_TRUE(g.dialogs.empty());
+            continue;
+        }
+        ASSERT_EQ(g.dialogs.size(), 1u);
+        const Dialog& d = g.dialogs[0];
+        EXPECT_EQ(d.kind, c.pop_up);
+        if (d.kind == DIALOG_MESSAGE_BOX) {
+            EXPECT_EQ(d.text, c.pop_up_text);
+            ASSERT_EQ(d.buttons.size(), 1u);
+            EXPECT_EQ(d.buttons[0], message_button("OK", ButtonAction::Close));
+        } else {
+            EXPECT_EQ(d.headline, c.pop_up_text);
+        }
+    }
+}
+
+TEST(NoticeDrain, ASpeedRecordAsksForANameAndAMessageBoxChoiceOutsideInteractivePlay) {
+    Fixture f;
+    App app = running(f);
+    add_notice_world(app);
+    app.await_choices = false;
+    GameSession& g = *app.game();
+    sim::Notice record = notice_record(17);
+    put(record, sim::ArrivalNotice::speed_record, 1);
+    put(record, sim::ArrivalNotice::speed, 88);
+    sim::Notice choice = notice_record(0);
+    put(choice, sim::RuleMessageNotice::display, 2);
+    put(choice, sim::RuleMessageNotice::trigger, 6);
+    put(choice, sim::RuleMessageNotice::entry, 0);
+    g.world.sim->scenario_messages.push_back({"Build west?", "", "No", 0, 0, 0, 2, 6});
+    g.world.sim->notices = {record, choice};
+    EXPECT_TRUE(drain_notices(app));  // a briefing was among them
+    EXPECT_TRUE(g.world.sim->scenario_messages.empty());
+    ASSERT_EQ(g.dialogs.size(), 2u);
+    EXPECT_EQ(g.dialogs[0].title, "Train Arrival");
+    EXPECT_EQ(g.dialogs[0].text,
+              "One of your trains has set a new speed record:\n\n88 mph\n\nWhat should we name "
+              "this record setter?");
+    EXPECT_EQ(g.dialogs[0].buttons, std::vector{message_button("OK", ButtonAction::Close)});
+    EXPECT_EQ(g.event_history[1].headline, "New speed record: 88 mph");
+    EXPECT_EQ(g.dialogs[1].text, "Build west?");
+    EXPECT_EQ(g.dialogs[1].buttons,
+              (std::vector{message_button("OK", ButtonAction::AnswerChoice, 0, 6),
+                           message_button("No", ButtonAction::AnswerChoice, 1, 6)}));
+
+    // In interactive play the world raises the choice itself.
+    g.dialogs.clear();
+    app.await_choices = true;
+    g.world.sim->notices = {choice};
+    g.world.sim->scenario_messages.push_back({"Build west?", "", "No", 0, 0, 0, 2, 6});
+    drain_notices(app);
+    EXPECT_TRUE(g.dialogs.empty());
+}
+
+TEST(NoticeDrain, WithEveryNoticesOptionOffNoticesAreRecordedUnshownAndStillSound) {
+    Fixture f;
+    Config config;
+    config.notices = {false, false, false, false, false};
+    App app = running(f, config);
+    const NoticeWorld w = add_notice_world(app);
+    GameSession& g = *app.game();
+    g.event_history.clear();
+    g.world.sim->notices = {incident(18, w.second_train, w.company, 2),
+                            company_record(7, w.company), notice_record(21)};
+    drain_notices(app);
+    ASSERT_EQ(g.event_history.size(), 3u);
+    for (const EventHistoryEntry& e : g.event_history)
+        EXPECT_FALSE(e.shown) << e.headline;
+    EXPECT_EQ(g.event_history[0].headline, "Train Robbers Captured!");  // newest first
+    EXPECT_EQ(app.audio_requests,
+              (std::vector{AudioRequest::play_cue(32), AudioRequest::play_cue(31)}));
+    EXPECT_TRUE(g.dialogs.empty());
+}
+
+TEST(NoticeDrain, AChoiceIsShownOnceWithItsSecondButtonOnlyWhenLabelled) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    struct Case {
+        std::string second;
+        std::size_t buttons;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"Later", 2}}) {
+        g.dialogs.clear();
+        g.world.pending_choice = sim::ScenarioMessage{"Lay a branch?", "Now", c.second};
+        g.world.pending_id = 9;
+        drain_notices(app);
+        drain_notices(app);
+        ASSERT_EQ(g.dialogs.size(), 1u) << c.second;
+        const Dialog& d = g.dialogs[0];
+        EXPECT_EQ(d.text, "Lay a branch?");
+        ASSERT_EQ(d.buttons.size(), c.buttons);
+        EXPECT_EQ(d.buttons[0], message_button("Now", ButtonAction::AnswerChoice, 0, 9));
+        if (c.buttons == 2) {
+            EXPECT_EQ(d.buttons[1], message_button("Later", ButtonAction::AnswerChoice, 1, 9));
+        }
+    }
+}
+
+TEST(NoticeDrain, AnEmptyDrainChangesNothingAndAnUnknownKindIsSkipped) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    const auto history = g.event_history;
+    const std::uint64_t r0 = app.rebuilds;
+    EXPECT_FALSE(drain_notices(app));
+    EXPECT_EQ(app.rebuilds, r0);
+
+    g.world.sim->notices = {notice_record(99), notice_record(22)};
+    EXPECT_FALSE(drain_notices(app));
+    EXPECT_TRUE(g.world.sim->notices.empty());
+    EXPECT_EQ(g.event_history, history);
+    EXPECT_TRUE(g.dialogs.empty());
+    EXPECT_TRUE(app.audio_requests.empty());
+    EXPECT_EQ(app.rebuilds, r0 + 1);
+}
+
+TEST(NoticeDrain, AVoteWhoseSideEntryIsMissingKeepsTheRecordsNamesAndTotals) {
+    Fixture f;
+    App app = running(f);
+    GameSession& g = *app.game();
+    const sim::Notice record = vote_record(9, false, 3);
+    const auto decoded = decode_notice(*g.world.sim, record);
+    ASSERT_TRUE(decoded);
+    const auto& vote = std::get<notice::MergerVote>(decoded->fields);
+    EXPECT_EQ(vote.first_name, "Oak Line");
+    EXPECT_EQ(vote.second_name, "Elm Road");
+    EXPECT_EQ(vote.in_favour, (notice::VoteSide{{}, 100, 400}));
+    EXPECT_EQ(vote.against, (notice::VoteSide{{}, 50, 50}));
+
+    g.world.sim->notices = {record};
+    drain_notices(app);
+    ASSERT_EQ(g.dialogs.size(), 1u);
+    EXPECT_EQ(g.dialogs[0].text,
+              "Merger Fails!!!\nVotes in favour\n  Other investors: 100\n  Total: 400\nVotes "
+              "against\n  Other investors: 50\n  Total: 50");
+    EXPECT_EQ(g.event_history[0].headline,
+              "The merger of Oak Line with Elm Road for $100,000 has failed.");
+}
+
+TEST(NoticeDrain, NamesFromTheSaveAreFilledOnce) {
+    Fixture f;
+    App app = running(f);
+    const NoticeWorld w = add_notice_world(app);
+    GameSession& g = *app.game();
+    put_name(*g.world.sim, w.company, sim::CompanyRecord::name, "%2 Rail");
+    sim::Notice robbery = incident(20, w.second_train, w.company, 2);
+    put_text(robbery, sim::TrainIncidentNotice::robber, "%s gang %1");
+    g.world.sim->notices = {company_record(7, w.company), robbery};
+    drain_notices(app);
+    EXPECT_EQ(g.event_history[1].headline, "%2 Rail has declared bankruptcy!");
+    EXPECT_EQ(g.event_history[0].headline, "Train #2 has been robbed by %s gang %1!");
+}
+
+// The scenario ends: gold (level 2) for the local player.
+void win(GameSession& g, std::uint8_t level, std::string_view text = "") {
+    sim::ScenarioState state;
+    state.outcome_level = static_cast<std::uint8_t>(level + 1);
+    state.outcome_text.assign(text.begin(), text.end());
+    g.world.sim->scenario_state = std::move(state);
+}
+
+TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
+    Fixture f;
+    App app = running(f);
+    const NoticeWorld w = add_notice_world(app);
+    app.hiscore_file = f.dir.path() / "scores" / "hiscore.dat";
+    GameSession& g = *app.game();
+    win(g, MEDAL_GOLD, "You linked the coasts.");
+    g.world.sim->notices = {company_record(7, w.company)};
+    g.world.pending_choice = sim::ScenarioMessage{"Retire?", "Yes", "No"};
+    g.world.pending_id = 4;
+    drain_notices(app);
+    ASSERT_EQ(g.dialogs.size(), 3u);
+    EXPECT_EQ(g.dialogs[0].kind, DIALOG_GAME_OVER);
+    EXPECT_EQ(g.dialogs[0].medal, MEDAL_GOLD);
+    EXPECT_EQ(g.dialogs[0].text, "You linked the coasts.");
+    EXPECT_EQ(g.dialogs[1].text, "Oak Line has declared bankruptcy!");
+    EXPECT_EQ(g.dialogs[2].text, "Retire?");
+    EXPECT_TRUE(g.game_over);
+    EXPECT_TRUE(g.autosave_blocked);
+    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"record_campaign_medal 3"});
+
+    const HiscoreTable table = load_hiscores(*app.hiscore_file);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].company, "Oak Line");
+    EXPECT_EQ(table[0].scenario, "run");
+    EXPECT_EQ(table[0].score, 1234567);
+    EXPECT_EQ(table[0].medal, 3);
+    EXPECT_EQ(table[0].year, 1850);
+    EXPECT_EQ(table[0].month, 1);
+    EXPECT_EQ(app.hiscores, table);
+    EXPECT_EQ(app.hiscore_placed, (std::pair<bool, std::uint64_t>{true, 0}));
+
+    // Later frames see the outcome done.
+    drain_notices(app);
+    EXPECT_EQ(g.dialogs.size(), 3u);
+    EXPECT_EQ(load_hiscores(*app.hiscore_file).size(), 1u);
+    EXPECT_EQ(app.unbuilt_calls.size(), 1u);
+}
+
+TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
+    struct Case {
+        std::uint8_t level;
+        std::uint8_t flag;
+        std::string text;
+        std::string shown;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {MEDAL_BRONZE, 0, "Narrowly done.", "Narrowly done.", {"record_campaign_medal 1"}},
+        {MEDAL_LOSS, 1, "", "Another player has won the game.", {}},
+        {MEDAL_LOSS, 0, "", "", {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        App app = running(f);
+        app.hiscore_file = f.dir.path() / "hiscore.dat";
+        GameSession& g = *app.game();
+        win(g, c.level, c.text);
+        g.world.sim->scenario_state->outcome_flag = c.flag;
+        drain_notices(app);
+        ASSERT_EQ(g.dialogs.size(), 1u);
+        EXPECT_EQ(g.dialogs[0], [&] {
+            Dialog d = game_over_dialog(c.level, c.shown);
+            d.serial = g.dialogs[0].serial;
+            return d;
+        }());
+        EXPECT_EQ(app.unbuilt_calls, c.calls);
+        // No company of the local player: no score.
+        EXPECT_FALSE(fs::exists(*app.hiscore_file));
+        EXPECT_FALSE(app.hiscore_placed);
+        // Videos may not play in this run.
+        EXPECT_FALSE(app.intro_video.player);
+    }
+}
+
+TEST(NoticeDrain, AFailedHighScoreWriteKeepsTheOldFileAndSaysSo) {
+    Fixture f;
+    App app = running(f);
+    add_notice_world(app);
+    const fs::path file = f.dir.path() / "hiscore.dat";
+    HiscoreTable old = {{"Elm Road", "coast", 5, 1849, 1, 2}};
+    ASSERT_TRUE(save_hiscores(file, old));
+    // The temporary file's place is taken by a folder: the write fails.
+    fs::create_directories(f.dir.path() / "hiscore.dat.tmp" / "x");
+    app.hiscore_file = file;
+    GameSession& g = *app.game();
+    win(g, MEDAL_SILVER);
+    drain_notices(app);
+    EXPECT_EQ(load_hiscores(file), old);
+    ASSERT_TRUE(g.status_text);
+    EXPECT_TRUE(g.status_text->starts_with("Cannot save the high score: ")) << *g.status_text;
+    EXPECT_EQ(app.hiscores.size(), 2u);
+    ASSERT_EQ(g.dialogs.size(), 1u);
+    EXPECT_EQ(g.dialogs[0].kind, DIALOG_GAME_OVER);
+}
+
+TEST(NoticeDrain, NothingOutsideAGame) {
+    Fixture f;
+    App app = f.app();
+    const std::uint64_t r0 = app.rebuilds;
+    EXPECT_FALSE(drain_notices(app));
+    EXPECT_EQ(app.rebuilds, r0);
+}
+
+}  // namespace
+}  // namespace kelbo::game
