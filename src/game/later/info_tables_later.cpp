@@ -61,14 +61,4 @@ std::optional<App::OverviewIndustry> industry_info(const formats::ExeTables&, st
     return std::nullopt;
 }
 
-std::string format_money(double amount) {
-    // TODO: the information panels' money format (currency, separators of
-    // the language).
-    const long long v = std::llround(amount);
-    std::string digits = std::to_string(std::llabs(v));
-    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return (v < 0 ? "-$" : "$") + digits;
-}
-
 }  // namespace kelbo::game

@@ -11,16 +11,10 @@
 #include "formats/bytes.hpp"
 #include "formats/exe_tables.hpp"
 #include "game/app/app.hpp"
+#include "game/later/notice_services.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
-
-// The date the tables are made for.
-struct InfoCtx {
-    std::int32_t year = 0;
-    std::int32_t month = 1;
-    std::int32_t day = 1;
-};
 
 struct InfoTable {
     std::string title;
@@ -54,8 +48,5 @@ void add_info_table(ui::UiTree& tree, ui::NodeIndex parent, const InfoTable& tab
 // that is not an industry.
 std::optional<App::OverviewIndustry> industry_info(const formats::ExeTables& tables,
                                                    std::int32_t year, formats::ByteView record);
-
-// A money amount with thousands separators.
-std::string format_money(double amount);
 
 }  // namespace kelbo::game

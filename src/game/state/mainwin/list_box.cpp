@@ -21,14 +21,6 @@ constexpr std::uint32_t HUMAN_OUTLINE = 0xc0a4b45a;
 constexpr std::uint32_t OTHER_OUTLINE = 0x60000000;
 constexpr std::uint32_t LIST_THUMB = 0xff78b4c8;
 
-InfoCtx list_info_ctx(const App& app) {
-    const GameSession* g = app.game();
-    const std::int64_t m = g ? std::max(g->world.clock, 0) : 0;
-    return InfoCtx{static_cast<std::int32_t>(m / 483840),
-                   static_cast<std::int32_t>(m % 483840 / 40320 + 1),
-                   static_cast<std::int32_t>(m % 40320 / 1440 + 1)};
-}
-
 // A money amount in list_thousands, "K" behind it; a non-finite amount shows 0.
 std::string list_thousands(double amount) {
     const double k = std::isfinite(amount) ? std::round(amount / 1000.0) : 0.0;
@@ -43,12 +35,12 @@ std::uint64_t first_shown(std::uint64_t requested, std::uint64_t total, std::uin
 
 ListBoxRows list_box_rows(const App& app, std::uint64_t tab) {
     const GameSession* g = app.game();
-    if (!g || !g->world.sim || !app.data_tables) return {};
-    const InfoCtx ctx = list_info_ctx(app);
-    InfoTable t = tab == 0   ? info_stations(app, ctx)
-                  : tab == 1 ? info_trains(app, ctx)
-                  : tab == 2 ? info_players(app, ctx)
-                             : info_market(app, ctx);
+    const std::optional<InfoCtx> ctx = info_ctx(app);
+    if (!g || !ctx) return {};
+    InfoTable t = tab == 0   ? info_stations(app, *ctx)
+                  : tab == 1 ? info_trains(app, *ctx)
+                  : tab == 2 ? info_players(app, *ctx)
+                             : info_market(app, *ctx);
     return {std::move(t.columns), std::move(t.rows), std::move(t.row_ids)};
 }
 
@@ -159,8 +151,8 @@ ListBoxInput list_box_input(const App& app) {
     in.selection = g->list_selection;
     in.first_row = g->list_box_first;
     in.table = list_box_rows(app, in.tab);
-    if (in.tab == 3 && g->world.sim && app.data_tables)
-        in.companies = company_list_rows(app, list_info_ctx(app));
+    if (const std::optional<InfoCtx> ctx = info_ctx(app); in.tab == 3 && ctx)
+        in.companies = company_list_rows(app, *ctx);
     in.logos.assign(app.artwork.logos.begin(), app.artwork.logos.end());
     in.logo_count = in.logos.size();
     in.cash_word = lng_text(app.lang, 31, "Cash");
