@@ -681,6 +681,15 @@ void Session<Transport>::close_peer(std::uint32_t id) {
     const ConnId conn = link->second.conn;
     links.erase(link);
     if (conns.erase(conn) > 0) transport.close(conn);
+    // Both members of a pair may have linked to each other: the connection
+    // the link no longer used is the departed peer's too.
+    std::vector<ConnId> also;
+    for (const auto& [other, entry] : conns)
+        if (entry.bound == 1 && entry.seat == id) also.push_back(other);
+    for (ConnId other : also) {
+        conns.erase(other);
+        transport.close(other);
+    }
 }
 
 template <typename Transport>

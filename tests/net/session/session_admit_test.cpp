@@ -11,6 +11,9 @@
 #include "net/session_hello.hpp"
 #include "net_wait.hpp"
 #include "session/session_fixture.hpp"
+#include "sim/network/net.hpp"
+#include "support/seat_map.hpp"
+#include "support/world_loader.hpp"
 
 namespace kelbo::net {
 namespace {
@@ -232,6 +235,42 @@ TEST(SessionAdmit, ALongNameIsCutToThirtyCharactersAndItsBatchNameToThirtyBytes)
         sim::Name31 field{};
         std::copy(c.command_name.begin(), c.command_name.end(), field.begin());
         EXPECT_EQ(joined->name, field);
+    }
+}
+
+TEST(SessionAdmit, ALateJoinerTakesAFreeSeatOfTheGameOrIsRefused) {
+    struct Case {
+        std::string what;
+        std::vector<support::SeatPerson> persons;
+        std::optional<std::int32_t> person;  // none: refused
+    };
+    const std::vector<Case> cases{
+        {"a seat once held by player 2", {{.slot = 4, .identity = 5, .net_id = 2}}, 4},
+        {"no seat ever held", {{.slot = 4, .human = false}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        MemHub mem;
+        sim::World world = support::load_world(support::seat_map_builder(c.persons));
+        sim::set_peers(world, {sim::SessionPeer{"host", 1, 7}}, 1);
+        MemSession host = MemSession::new_host(fixtures::session_settings(), mem.endpoint("host"),
+                                               std::move(world), {});
+        host.state = SessionState::InGame;
+        MemEndpoint end = mem.endpoint("late");
+        RawEnd<MemEndpoint> raw(end, *end.connect("mem:host"));
+        host.poll(0);
+        msg::Hello hello = joiner_hello("late", "mem:late");
+        hello.compat_hash = host.own_compat_hash();
+        raw.send(NetMessage{hello});
+        host.poll(0);
+        if (!c.person) {
+            EXPECT_EQ(refusal_of(raw), "no free seat in this game") << c.what;
+            EXPECT_TRUE(host.pending.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(host.pending.size(), 1u) << c.what;
+        const auto& joined = std::get<sim::cmd::NetPlayerJoined>(host.pending[0].command.value);
+        EXPECT_EQ(joined.person, *c.person) << c.what;
+        EXPECT_EQ(joined.net_id, 2u) << c.what;
     }
 }
 

@@ -114,6 +114,25 @@ TEST(SessionRoster, ADepartedMemberIsReportedWithItsOldNameAndItsLinkClosed) {
                              {ev::PlayerJoined{"five", 5}}}));
 }
 
+TEST(SessionRoster, ADepartureClosesBothLinksOfAPairThatLinkedEachOther) {
+    Player player({kHost, kMe, kThree});
+    const ConnId outgoing = player.pair.session.links.at(3).conn;
+    auto other = player.pair.another("three-in");
+    fixtures::RawEnd<MemEndpoint> raw(other.end, other.theirs);
+    raw.send(NetMessage{player.pair.session.make_hello(3)});
+    raw.send(NetMessage{msg::MemberProof{member_proof(test_key().key, 3, 2)}});
+    player.pair.session.poll(0);
+    ASSERT_EQ(player.pair.session.links.at(3).conn, other.ours);
+    ASSERT_TRUE(player.pair.session.conns.contains(outgoing));
+    receive_all(player.three);
+    EXPECT_EQ(player.roster({kHost, kMe}),
+              (SessionEvents{{ev::PlayerLeft{"three", 3, LeaveReason::Dropped}}}));
+    EXPECT_FALSE(player.pair.session.conns.contains(outgoing));
+    EXPECT_FALSE(player.pair.session.conns.contains(other.ours));
+    EXPECT_EQ(receive_all(player.three).closed, 1u);
+    EXPECT_EQ(fixtures::count_kind(other.end.drain(), TransportEvent::Kind::Closed), 1u);
+}
+
 TEST(SessionRoster, MemberLinksWaitForTheKeyAndOpenNoneWhileJoining) {
     {
         // Welcomed with a member, links open only once the key arrives.
