@@ -1,10 +1,13 @@
 #include "net/session.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "net/reliable/reliable_frame.hpp"
+#include "net/session_hello.hpp"
+#include "sim/network/seat_token.hpp"
 
 namespace kelbo::net {
 
@@ -25,6 +28,21 @@ const PeerInfo* session_find_peer(const std::vector<PeerInfo>& peers, std::uint3
 }
 
 constexpr std::string_view kHostClosed = "the host closed the connection";
+
+// Frames of an accepted connection before and after it becomes a peer's.
+constexpr std::uint32_t kBoundFrameCap = 256u << 20;
+
+bool session_holds_id(const std::vector<PeerInfo>& peers, std::uint32_t id) {
+    return session_find_peer(peers, id) != nullptr;
+}
+
+// The name field of a NetPlayerJoined: the first 30 bytes of the roster's
+// name, the rest zero.
+sim::Name31 session_name_field(std::string_view name) {
+    sim::Name31 field{};
+    std::memcpy(field.data(), name.data(), std::min<std::size_t>(name.size(), NAME_CHARS));
+    return field;
+}
 
 }  // namespace
 
@@ -47,8 +65,46 @@ Session<Transport> Session<Transport>::new_host(SessionSettings settings, Transp
                                      .identity = session.settings.identity});
     session.local_id = 1;
     session.host_id = 1;
+    session.largest_id = 1;
     session.state = SessionState::Lobby;
+    msg::LinkKey key;
+    if (auto made = sim::os_random_bytes(key.key); made)
+        session.link_key = key;
+    else
+        // Without a key no member can prove a link: the players stay linked
+        // to the host only.
+        session.raise({ev::Error{made.error()}});
     return session;
+}
+
+template <typename Transport>
+std::expected<Session<Transport>, NetError> Session<Transport>::join(
+    Transport transport, SessionSettings settings, std::string_view host_addr, sim::World world,
+    sim::SharedTables game_data) requires std::same_as<Transport, TcpTransport> {
+    auto conn = transport.connect(host_addr);
+    if (!conn) return std::unexpected(conn.error());
+    Session session(std::move(settings), std::move(transport), std::move(world),
+                    std::move(game_data));
+    session.state = SessionState::Joining;
+    session.conns[*conn] = ConnState{};
+    session.host_conn = *conn;
+    session.send_to(*conn, NetMessage{session.make_hello(std::nullopt)});
+    return session;
+}
+
+template <typename Transport>
+std::uint64_t Session<Transport>::own_compat_hash() const {
+    return compat_hash(settings.compat_word, world_.fix_bits());
+}
+
+template <typename Transport>
+msg::Hello Session<Transport>::make_hello(std::optional<std::uint32_t> member_id) const {
+    return msg::Hello{.protocol = PROTOCOL_VERSION,
+                      .compat_hash = own_compat_hash(),
+                      .identity = settings.identity,
+                      .name = cut_to_chars(settings.player_name, NAME_CHARS),
+                      .addr = transport.local_addr(),
+                      .member_id = member_id};
 }
 
 // ---- sending ----
@@ -90,14 +146,45 @@ void Session<Transport>::send_to_peer(std::uint32_t seat, const NetMessage& mess
 }
 
 template <typename Transport>
-void Session<Transport>::bind_link(ConnId conn, std::uint32_t seat) {
-    ConnState& entry = conns[conn];
-    entry.bound = 1;
-    entry.seat = seat;
+void Session<Transport>::bind_seat(std::uint32_t seat, ConnId conn, bool awaited) {
+    if (auto found = conns.find(conn); found != conns.end()) {
+        found->second.bound = 1;
+        found->second.seat = seat;
+        found->second.claimed.reset();
+        transport.set_frame_cap(conn, kBoundFrameCap);
+    }
     PeerLink& link = links[seat];
     link.conn = conn;
     link.last_recv_ms = now_ms;
     link.last_send_ms = now_ms;
+    if (awaited) link.awaited = true;
+}
+
+template <typename Transport>
+void Session<Transport>::broadcast_roster() {
+    std::vector<ConnId> targets;
+    for (const auto& [seat, link] : links)
+        if (seat != local_id) targets.push_back(link.conn);
+    const NetMessage roster{msg::Roster{host_id, peers}};
+    for (ConnId conn : targets)
+        send_to(conn, roster);
+}
+
+template <typename Transport>
+void Session<Transport>::link_member(const PeerInfo& peer) {
+    auto conn = transport.connect(peer.addr);
+    if (!conn) {
+        raise({ev::Error{"no route to player " + std::to_string(peer.id)}});
+        return;
+    }
+    ConnState fresh;
+    fresh.opened_ms = now_ms;
+    conns.insert_or_assign(*conn, std::move(fresh));
+    bind_seat(peer.id, *conn, false);
+    send_to(*conn, NetMessage{make_hello(local_id)});
+    if (link_key)
+        send_to(*conn,
+                NetMessage{msg::MemberProof{member_proof(link_key->key, local_id, peer.id)}});
 }
 
 // ---- the poll ----
@@ -108,9 +195,12 @@ SessionEvents Session<Transport>::poll(std::uint64_t now) {
     if (state == SessionState::Closed) return std::exchange(events, {});
     for (TransportEvent& event : transport.drain()) {
         switch (event.kind) {
-            case TransportEvent::Kind::Connected:
-                conns.insert_or_assign(event.id, ConnState{});
+            case TransportEvent::Kind::Connected: {
+                ConnState fresh;
+                fresh.opened_ms = now_ms;
+                conns.insert_or_assign(event.id, std::move(fresh));
                 break;
+            }
             case TransportEvent::Kind::Frame:
                 on_frame(event.id, event.bytes);
                 break;
@@ -120,6 +210,7 @@ SessionEvents Session<Transport>::poll(std::uint64_t now) {
         }
     }
     resend_due();
+    close_stale_unbound();
     if (state == SessionState::Lobby || state == SessionState::Starting ||
         state == SessionState::InGame)
         run_link_timers();
@@ -194,6 +285,10 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
         return;
     }
     if (from.bound != 1) {
+        if (const auto* proof = std::get_if<msg::MemberProof>(&value)) {
+            on_member_proof(conn, *proof);
+            return;
+        }
         if (host_conn != conn) return;
         if (auto* welcome = std::get_if<msg::Welcome>(&value)) {
             on_welcome(conn, std::move(*welcome));
@@ -210,6 +305,13 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
     const bool from_host = speaks_for_host(conn, from);
     if (auto* roster = std::get_if<msg::Roster>(&value)) {
         if (from_host) update_roster(std::move(*roster));
+    } else if (const auto* key = std::get_if<msg::LinkKey>(&value)) {
+        if (from_host) {
+            // The key completes the welcome: only now can member links be
+            // proven, so they open now.
+            link_key = *key;
+            link_missing_peers();
+        }
     } else if (const auto* command = std::get_if<msg::Command>(&value)) {
         if (is_host()) receive_command(sender, *command);
     } else if (auto* batch = std::get_if<msg::CommandBatch>(&value)) {
@@ -251,8 +353,8 @@ void Session<Transport>::on_welcome(ConnId conn, msg::Welcome welcome) {
     host_id = welcome.host_id;
     peers = std::move(welcome.players);
     session_sort_peers(peers);
-    bind_link(conn, host_id);
-    links[host_id].awaited = true;
+    note_ids();
+    bind_seat(host_id, conn, true);
     state = welcome.in_game ? SessionState::Joining : SessionState::Lobby;
     raise({ev::Joined{local_id, host_id}});
     link_missing_peers();
@@ -368,17 +470,141 @@ void Session<Transport>::take_network_log() {
 // ---- handlers the later drafts fill in ----
 
 template <typename Transport>
-void Session<Transport>::handle_hello(ConnId /*conn*/, const msg::Hello& /*hello*/) {
-    // TODO: the hello checks, the host's admission with its Welcome, the
-    // refusals, and a member's hello binding its connection.
+void Session<Transport>::note_ids() {
+    for (const PeerInfo& peer : peers)
+        largest_id = std::max(largest_id, peer.id);
+}
+
+template <typename Transport>
+void Session<Transport>::handle_hello(ConnId conn, const msg::Hello& hello) {
+    auto found = conns.find(conn);
+    // A connection already carrying a peer's messages is not introduced again.
+    if (found == conns.end() || found->second.bound == 1) return;
+    if (hello.protocol != PROTOCOL_VERSION) {
+        refuse(conn, std::string(refusal::kProtocol));
+        return;
+    }
+    if (hello.compat_hash != own_compat_hash()) {
+        refuse(conn, std::string(refusal::kCompat));
+        return;
+    }
+    if (hello.member_id) {
+        // The host is linked to every member by their admission; a member
+        // hello to it is a claim nobody needs. Elsewhere the claim waits for
+        // its proof.
+        const std::uint32_t id = *hello.member_id;
+        if (is_host() || id == local_id || id == host_id || !session_holds_id(peers, id)) return;
+        found->second.claimed = id;
+        return;
+    }
+    if (!is_host()) {
+        refuse(conn, std::string(refusal::kNotHost));
+        return;
+    }
+    if (peers.size() >= settings.max_players) {
+        refuse(conn, std::string(refusal::kFull));
+        return;
+    }
+    admit(conn, hello);
+}
+
+template <typename Transport>
+void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
+    const bool running = state == SessionState::Starting || state == SessionState::InGame;
+    if (!running && state != SessionState::Lobby) {
+        refuse(conn, std::string(refusal::kNotAccepting));
+        return;
+    }
+    std::uint32_t id = 1;
+    for (const PeerInfo& peer : peers)
+        id = std::max(id, peer.id + 1);
+    // Once a game runs an id names one peer for the game's whole life: a
+    // departure still on its way in a batch must not name the newcomer.
+    if (running) id = std::max(id, largest_id + 1);
+    std::optional<std::string_view> remote;
+    std::optional<std::string> remote_text;
+    if constexpr (requires { transport.remote_addr(conn); }) {
+        remote_text = transport.remote_addr(conn);
+        if (remote_text) remote = *remote_text;
+    }
+    PeerInfo joiner{.name = cut_to_chars(hello.name, NAME_CHARS),
+                    .addr = joiner_addr(hello.addr, remote),
+                    .id = id,
+                    .identity = hello.identity};
+
+    std::int32_t person = 0;
+    if (running) {
+        if (!settings.late_join) {
+            refuse(conn, std::string(refusal::kStarted));
+            return;
+        }
+        if (world_.sim) {
+            auto free = sim::person_for_identity(world_, seat_keys, hello.identity);
+            if (!free) {
+                refuse(conn, std::string(refusal::kNoSeat));
+                return;
+            }
+            person = *free;
+        }
+    }
+    peers.push_back(joiner);
+    session_sort_peers(peers);
+    largest_id = std::max(largest_id, id);
+    bind_seat(id, conn, running);
+    if (running) links[id].ready = true;
+    send_to(conn, NetMessage{msg::Welcome{id, host_id, running, peers}});
+    if (link_key) send_to(conn, NetMessage{*link_key});
+    if (running) {
+        // TODO: the kind-1 snapshot of the running game for the newcomer
+        // (Session::make_snapshot) goes here, before the batch that seats it.
+        pending.push_back(PendingCommand{
+            local_id, sim::WorldCommand{sim::cmd::NetPlayerJoined{
+                          id, hello.identity, person, session_name_field(joiner.name)}}});
+    }
+    broadcast_roster();
+    raise({ev::PlayerJoined{joiner.name, id}});
+}
+
+template <typename Transport>
+void Session<Transport>::on_member_proof(ConnId conn, const msg::MemberProof& proof) {
+    auto found = conns.find(conn);
+    if (found == conns.end() || !found->second.claimed || !link_key) return;
+    const std::uint32_t id = *found->second.claimed;
+    // The roster may have changed since the hello: the claim is judged now.
+    if (is_host() || id == local_id || id == host_id || !session_holds_id(peers, id)) return;
+    if (!proof_matches(member_proof(link_key->key, id, local_id), proof.proof)) return;
+    bind_seat(id, conn, false);
+}
+
+template <typename Transport>
+void Session<Transport>::close_stale_unbound() {
+    std::vector<ConnId> stale;
+    for (const auto& [conn, entry] : conns)
+        if (entry.bound != 1 && conn != host_conn &&
+            session_elapsed(now_ms, entry.opened_ms) >= settings.unbound_limit_ms)
+            stale.push_back(conn);
+    for (ConnId conn : stale) {
+        conns.erase(conn);
+        transport.close(conn);
+    }
 }
 
 template <typename Transport>
 void Session<Transport>::update_roster(msg::Roster roster) {
-    // TODO: PlayerJoined and PlayerLeft for who came and went, links of
-    // departed members closed.
+    std::vector<PeerInfo> old = std::move(peers);
     peers = std::move(roster.players);
     session_sort_peers(peers);
+    host_id = roster.host_id;
+    note_ids();
+    for (const PeerInfo& before : old) {
+        if (session_holds_id(peers, before.id)) continue;
+        close_peer(before.id);
+        // The departed peer is only in the old roster: its name comes from there.
+        raise({ev::PlayerLeft{before.name, before.id, LeaveReason::Dropped}});
+    }
+    for (const PeerInfo& now : peers)
+        if (now.id != local_id && !session_holds_id(old, now.id))
+            raise({ev::PlayerJoined{now.name, now.id}});
     if (state == SessionState::Lobby || state == SessionState::InGame) link_missing_peers();
 }
 
@@ -450,18 +676,32 @@ void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
 
 template <typename Transport>
 void Session<Transport>::close_peer(std::uint32_t id) {
-    // TODO: keep a connection that another link still uses.
     auto link = links.find(id);
     if (link == links.end()) return;
     const ConnId conn = link->second.conn;
     links.erase(link);
     if (conns.erase(conn) > 0) transport.close(conn);
+    // Both members of a pair may have linked to each other: the connection
+    // the link no longer used is the departed peer's too.
+    std::vector<ConnId> also;
+    for (const auto& [other, entry] : conns)
+        if (entry.bound == 1 && entry.seat == id) also.push_back(other);
+    for (ConnId other : also) {
+        conns.erase(other);
+        transport.close(other);
+    }
 }
 
 template <typename Transport>
 void Session<Transport>::link_missing_peers() {
-    // TODO: a member link with a member hello to every roster peer not yet
-    // linked.
+    // A link nobody can prove would only be closed at the other end.
+    if (!link_key) return;
+    std::vector<PeerInfo> missing;
+    for (const PeerInfo& peer : peers)
+        if (peer.id != local_id && peer.id != host_id && !links.contains(peer.id))
+            missing.push_back(peer);
+    for (const PeerInfo& peer : missing)
+        link_member(peer);
 }
 
 template <typename Transport>

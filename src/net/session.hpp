@@ -9,11 +9,14 @@
 // Used by the main thread only; no operation waits.
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "net/tcp/tcp_transport.hpp"
 #include "net/tcp/transport_event.hpp"
 #include "sim/network/digest.hpp"
+#include "sim/network/seats.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/world.hpp"
 
@@ -47,6 +51,9 @@ struct SessionSettings {
     std::uint64_t resend_ms = 3000;  // an unacknowledged frame goes again
     std::uint64_t ping_every_ms = 5000;
     std::uint64_t max_players = 32;
+    // An accepted connection that has not become a peer's this long after it
+    // came is closed: it holds a reader and a socket for nobody.
+    std::uint64_t unbound_limit_ms = 10000;
     std::uint32_t identity = 0;
     // Game speed factors, index = game speed 0 to 10.
     std::array<float, sim::SPEED_COUNT> speed_factors{};
@@ -76,6 +83,10 @@ struct ConnState {
     std::uint32_t bound = 0;  // 1 once the connection carries one peer's messages
     std::uint32_t seat = 0;   // that peer's id when bound
     ReliableLink channel;
+    // The seat a member hello named on this connection, bound once its proof
+    // holds.
+    std::optional<std::uint32_t> claimed;
+    std::uint64_t opened_ms = 0;  // when the connection came
 };
 
 // One remote peer this peer exchanges messages with.
@@ -197,6 +208,14 @@ struct Session {
     std::uint64_t clock_ms = 0;
     std::uint32_t local_id = 0;
     std::uint32_t host_id = 0;
+    // The largest id ever given or seen; a game that runs gives the next one
+    // above it, so that no id of a departed peer comes back.
+    std::uint32_t largest_id = 0;
+    // The host's record of the seat tokens it issued.
+    sim::SeatKeys seat_keys;
+    // The key every member proves its member links with; the host makes it,
+    // the players receive it after their welcome. None until then.
+    std::optional<msg::LinkKey> link_key;
     std::uint32_t sent_seq = 0;
     std::uint32_t applied_seq = 0;
     std::uint32_t until_minute = 0;  // 0: nothing granted yet
@@ -207,6 +226,18 @@ struct Session {
     // The host's session of a new lobby: itself as the one peer, id 1.
     static Session new_host(SessionSettings settings, Transport transport, sim::World world,
                             sim::SharedTables game_data);
+    // A joiner's session: connects to the host (5 s at most) and sends its
+    // hello; the welcome or refusal comes in later polls. Joining is over
+    // TCP only.
+    static std::expected<Session, NetError> join(
+        Transport transport, SessionSettings settings, std::string_view host_addr, sim::World world,
+        sim::SharedTables game_data) requires std::same_as<Transport, TcpTransport>;
+
+    // The hello this side sends: a joiner's without a member id, a member
+    // link's with this peer's id.
+    msg::Hello make_hello(std::optional<std::uint32_t> member_id) const;
+    // From the settings' compat word and this side's World as it is now.
+    std::uint64_t own_compat_hash() const;
 
     // The game every command of the session reaches.
     sim::World& world() { return world_; }
@@ -229,9 +260,16 @@ struct Session {
     // Sends to a peer's link; nothing without one.
     void send_to_peer(std::uint32_t seat, const NetMessage& message);
 
-    // Marks the connection as carrying the seat's messages and points the
-    // seat's link (made when missing) at it, as heard from and sent to now.
-    void bind_link(ConnId conn, std::uint32_t seat);
+    // Marks the connection (when known) as carrying the seat's messages,
+    // lets it take frames of any allowed length, and points the seat's link
+    // (made when missing) at it, as heard from and sent to now; `awaited`
+    // marks the link as one the host waits for (a mark once set stays).
+    void bind_seat(std::uint32_t seat, ConnId conn, bool awaited);
+    // Host: the roster to every linked seat but its own, in ascending order.
+    void broadcast_roster();
+    // Opens a direct link to another member: connects, binds and introduces
+    // itself with a member hello and its proof.
+    void link_member(const PeerInfo& peer);
 
     void player_left(std::uint32_t id, LeaveReason reason);
     void close_peer(std::uint32_t id);
@@ -266,6 +304,10 @@ struct Session {
     void take_network_log();
 
     void handle_hello(ConnId conn, const msg::Hello& hello);
+    void admit(ConnId conn, const msg::Hello& hello);
+    void on_member_proof(ConnId conn, const msg::MemberProof& proof);
+    void close_stale_unbound();
+    void note_ids();
     void update_roster(msg::Roster roster);
     void receive_command(std::uint32_t seat, const msg::Command& command);
     void receive_batch(msg::CommandBatch batch);

@@ -222,6 +222,15 @@ std::string TcpTransport::local_addr() const {
     return state_->local_addr;
 }
 
+std::optional<std::string> TcpTransport::remote_addr(ConnId id) const {
+    auto it = state_->connections.find(id);
+    if (it == state_->connections.end()) return std::nullopt;
+    asio::error_code error;
+    const auto remote = it->second.socket.remote_endpoint(error);
+    if (error) return std::nullopt;
+    return tcp_endpoint_text(remote);
+}
+
 void TcpTransport::set_frame_cap(ConnId id, std::uint32_t cap) {
     auto it = state_->connections.find(id);
     if (it == state_->connections.end()) return;

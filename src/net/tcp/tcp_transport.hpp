@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,9 @@ class TcpTransport {
     TransportEvents drain();
     // The listening socket's address, with the port the system chose.
     std::string local_addr() const;
+    // The address the connection's other end sends from; none for an unknown
+    // id or a socket that can no longer tell.
+    std::optional<std::string> remote_addr(ConnId id) const;
     // The longest frame the connection accepts from now on, at most 256 MiB.
     // Accepted connections start at 64 KiB, outgoing ones at 256 MiB.
     void set_frame_cap(ConnId id, std::uint32_t cap);

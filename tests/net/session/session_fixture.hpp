@@ -89,7 +89,7 @@ template <typename Transport>
 void seat_peer(Session<Transport>& session, ConnId conn, std::uint32_t id, std::string name) {
     session.peers.push_back(PeerInfo{std::move(name), "raw", id, 0});
     std::ranges::sort(session.peers, {}, &PeerInfo::id);
-    session.bind_link(conn, id);
+    session.bind_seat(id, conn, false);
 }
 
 // The one connection the session knows, once the transport reported it.
@@ -109,6 +109,8 @@ Session<Transport> joining_session(Transport own, std::string_view host_addr) {
     session.peers.clear();
     session.local_id = 0;
     session.host_id = 0;
+    session.largest_id = 0;
+    session.link_key.reset();  // a joiner learns the key from its host
     session.state = SessionState::Joining;
     session.host_conn = *conn;
     session.conns[*conn] = ConnState{};

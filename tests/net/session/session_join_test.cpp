@@ -102,7 +102,7 @@ TEST(SessionJoin, APlayerWatchesOnlyTheHostsLink) {
     fixtures::JoinerAndHost pair;
     pair.welcome(3, {roster_entry(1, "host"), roster_entry(2, "b"), roster_entry(3, "me")}, false);
     auto other = pair.another("b");
-    pair.session.bind_link(other.ours, 2);  // as a member hello binds it
+    pair.session.bind_seat(2, other.ours, false);  // as a member hello binds it
     pair.raw.send(NetMessage{msg::KeepAlive{}});
     pair.session.poll(90000);
     // Seat 2 has been silent past the time-out, yet only the host drops it.

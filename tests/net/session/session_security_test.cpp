@@ -28,8 +28,8 @@ struct PlayerWithMembers {
           four(pair.another("four")),
           raw_two(two.end, two.theirs),
           raw_four(four.end, four.theirs) {
-        pair.session.bind_link(two.ours, 2);  // as a member hello binds it
-        pair.session.bind_link(four.ours, 4);
+        pair.session.bind_seat(2, two.ours, false);  // as a member hello binds it
+        pair.session.bind_seat(4, four.ours, false);
         sim::DailySnapshot check;
         check.minute = 1440;
         check.digest.rng = 99;
@@ -188,7 +188,7 @@ TEST(SessionSecurity, TheHostTakesNoneOfTheHostsMessagesFromTheWire) {
     ASSERT_EQ(session.conns.size(), 2u);
     fixtures::seat_peer(session, session.conns.begin()->first, 2, "two");
     // A connection that claims the host's own seat.
-    session.bind_link(std::next(session.conns.begin())->first, 1);
+    session.bind_seat(1, std::next(session.conns.begin())->first, false);
     std::vector<SteeringCase> cases = steering_cases();
     cases.push_back(
         {"HostChange", NetMessage{msg::HostChange{2}},

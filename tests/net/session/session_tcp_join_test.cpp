@@ -1,0 +1,204 @@
+// Joining over TCP on 127.0.0.1: real sessions on real sockets, every wait
+// bounded by a deadline and ended by the outcome it waits for.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "net/session.hpp"
+#include "net/session_hello.hpp"
+#include "net_wait.hpp"
+#include "session/session_fixture.hpp"
+#include "tcp/raw_peer.hpp"
+
+namespace kelbo::net {
+namespace {
+
+using fixtures::wait_until;
+
+// Session time in milliseconds from the test's start.
+struct TcpJoinClock {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::uint64_t now() const {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+    }
+};
+
+TcpTransport open_tcp(std::string_view address) {
+    auto transport = TcpTransport::open(address);
+    EXPECT_TRUE(transport) << transport.error().message();
+    return std::move(*transport);
+}
+
+TcpSession tcp_host(SessionSettings settings = fixtures::session_settings()) {
+    return TcpSession::new_host(std::move(settings), open_tcp("127.0.0.1:0"), {}, {});
+}
+
+// A joiner listening on every interface, as the application opens it.
+std::optional<TcpSession> tcp_joiner(const TcpSession& host, std::string name,
+                                     SessionSettings settings = fixtures::session_settings()) {
+    settings.player_name = std::move(name);
+    auto joined = TcpSession::join(open_tcp("0.0.0.0:0"), std::move(settings),
+                                   host.transport.local_addr(), {}, {});
+    EXPECT_TRUE(joined) << joined.error().message();
+    if (!joined) return std::nullopt;
+    return std::move(*joined);
+}
+
+std::vector<std::uint32_t> linked_seats(const TcpSession& session) {
+    std::vector<std::uint32_t> seats;
+    for (const auto& [seat, link] : session.links) {
+        auto conn = session.conns.find(link.conn);
+        if (conn != session.conns.end() && conn->second.bound == 1 && conn->second.seat == seat)
+            seats.push_back(seat);
+    }
+    return seats;
+}
+
+std::string port_part(std::string_view address) {
+    return std::string(address.substr(address.rfind(':')));
+}
+
+TEST(SessionTcpJoin, AHostAndTwoJoinersShareOneRosterAndEachLinksToTheOtherTwo) {
+    TcpJoinClock clock;
+    TcpSession host = tcp_host();
+    SessionEvents host_events;
+    auto two = tcp_joiner(host, "two");
+    ASSERT_TRUE(two);
+    ASSERT_TRUE(wait_until([&] {
+        for (auto& e : host.poll(clock.now()))
+            host_events.push_back(std::move(e));
+        two->poll(clock.now());
+        return two->state == SessionState::Lobby && two->link_key;
+    }));
+    // Joined in order, so the ids are known.
+    auto three = tcp_joiner(host, "three");
+    ASSERT_TRUE(three);
+    SessionEvents two_events;
+    auto settled = [&] {
+        for (auto& e : host.poll(clock.now()))
+            host_events.push_back(std::move(e));
+        for (auto& e : two->poll(clock.now()))
+            two_events.push_back(std::move(e));
+        three->poll(clock.now());
+        return host.peers.size() == 3 && two->peers == host.peers && three->peers == host.peers &&
+               linked_seats(host) == std::vector<std::uint32_t>{2, 3} &&
+               linked_seats(*two) == std::vector<std::uint32_t>{1, 3} &&
+               linked_seats(*three) == std::vector<std::uint32_t>{1, 2};
+    };
+    ASSERT_TRUE(wait_until(settled))
+        << host.peers.size() << " " << two->peers.size() << " " << three->peers.size();
+    EXPECT_EQ(two->local_id, 2u);
+    EXPECT_EQ(three->local_id, 3u);
+    EXPECT_EQ(three->host_id, 1u);
+    EXPECT_EQ(host_events,
+              (SessionEvents{{ev::PlayerJoined{"two", 2}}, {ev::PlayerJoined{"three", 3}}}));
+    EXPECT_EQ(two_events, (SessionEvents{{ev::PlayerJoined{"three", 3}}}));
+    // The joiners listen on 0.0.0.0; the roster names the machine each came
+    // from, with the port it listens on.
+    EXPECT_EQ(host.peers[1].addr, "127.0.0.1" + port_part(two->transport.local_addr()));
+    EXPECT_EQ(host.peers[2].addr, "127.0.0.1" + port_part(three->transport.local_addr()));
+    EXPECT_EQ(host.peers[1].name, "two");
+    EXPECT_EQ(host.peers[1].identity, 7u);
+    EXPECT_EQ(*two->link_key, *host.link_key);
+    EXPECT_EQ(*three->link_key, *host.link_key);
+}
+
+TEST(SessionTcpJoin, RefusalsReachTheJoinerWithTheirTexts) {
+    TcpJoinClock clock;
+    TcpSession host = tcp_host();
+    {
+        // Another protocol, spoken by hand.
+        TcpTransport raw_transport = open_tcp("127.0.0.1:0");
+        fixtures::RawEnd<TcpTransport> raw(raw_transport);
+        auto conn = raw_transport.connect(host.transport.local_addr());
+        ASSERT_TRUE(conn);
+        raw.conn = *conn;
+        msg::Hello hello{.protocol = 2,
+                         .compat_hash = compat_hash(0, 0),
+                         .identity = 1,
+                         .name = "old",
+                         .addr = raw_transport.local_addr(),
+                         .member_id = std::nullopt};
+        raw.send(NetMessage{hello});
+        std::optional<std::string> reason;
+        ASSERT_TRUE(wait_until([&] {
+            host.poll(clock.now());
+            for (const auto& message : raw.messages())
+                if (const auto* refused = std::get_if<msg::Refuse>(&message.value))
+                    reason = refused->reason;
+            return reason.has_value();
+        }));
+        EXPECT_EQ(*reason, "protocol version differs");
+    }
+    {
+        // Other rules: a joining session shows the host's text and closes.
+        SessionSettings other = fixtures::session_settings();
+        other.compat_word = 1;
+        auto joiner = tcp_joiner(host, "other", other);
+        ASSERT_TRUE(joiner);
+        SessionEvents events;
+        ASSERT_TRUE(wait_until([&] {
+            host.poll(clock.now());
+            for (auto& e : joiner->poll(clock.now()))
+                events.push_back(std::move(e));
+            return joiner->state == SessionState::Closed;
+        }));
+        EXPECT_EQ(events,
+                  (SessionEvents{{ev::Disconnected{"different build, game data or rules"}}}));
+    }
+    EXPECT_EQ(host.peers.size(), 1u);
+    {
+        // Nobody listening: join reports the transport's error and builds nothing.
+        std::string gone;
+        {
+            TcpTransport closed = open_tcp("127.0.0.1:0");
+            gone = closed.local_addr();
+        }
+        auto joined =
+            TcpSession::join(open_tcp("127.0.0.1:0"), fixtures::session_settings(), gone, {}, {});
+        ASSERT_FALSE(joined);
+        EXPECT_EQ(joined.error().kind, NetError::Kind::Transport);
+    }
+}
+
+TEST(SessionTcpJoin, ALongFrameEndsAnUnboundConnectionButNotABoundOne) {
+    TcpJoinClock clock;
+    TcpSession host = tcp_host();
+    fixtures::RawPeer raw;
+    raw.connect(host.transport.local_addr());
+    raw.write_length(70 * 1024);
+    bool ended = false;
+    ASSERT_TRUE(wait_until([&] {
+        host.poll(clock.now());
+        ended = ended || raw.sees_end(std::chrono::milliseconds(20));
+        return ended;
+    }));
+
+    auto two = tcp_joiner(host, "two");
+    ASSERT_TRUE(two);
+    ASSERT_TRUE(wait_until([&] {
+        host.poll(clock.now());
+        two->poll(clock.now());
+        return two->state == SessionState::Lobby && host.links.contains(2);
+    }));
+    // Bound, the connection takes a frame past the joining limit: the host
+    // reads it (and finds no message in it) instead of dropping the player.
+    two->transport.send(*two->host_conn, ReliableFrame::plain(formats::Bytes(70 * 1024, 0xee)));
+    SessionEvents events;
+    ASSERT_TRUE(wait_until([&] {
+        for (auto& e : host.poll(clock.now()))
+            events.push_back(std::move(e));
+        two->poll(clock.now());
+        return !events.empty();
+    }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ev::Error>(events[0].value));
+    EXPECT_EQ(host.peers.size(), 2u);
+    EXPECT_TRUE(host.links.contains(2));
+}
+
+}  // namespace
+}  // namespace kelbo::net
