@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "dialog_layer.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
@@ -21,21 +22,11 @@ App sized(const Fixture& f, std::uint32_t w, std::uint32_t h) {
     return app;
 }
 
-// The first node of the dialog layer: its dimming backdrop, which the
-// in-game window's own widgets come before.
-ui::NodeIndex backdrop_node(const ui::UiTree& tree) {
-    for (const ui::NodeIndex r : tree.roots) {
-        const auto* p = std::get_if<ui::Panel>(&tree.nodes[r].widget);
-        if (p && p->fill.kind == ui::PanelFillKind::Solid && p->fill.color == 0x96000000u) return r;
-    }
-    return 0;
-}
-
 // The widgets of a kind in the dialog layer and above, in creation order.
 template <typename W>
 std::vector<std::pair<ui::NodeIndex, W>> widgets(const ui::UiTree& tree) {
     std::vector<std::pair<ui::NodeIndex, W>> out;
-    for (ui::NodeIndex i = backdrop_node(tree); i < tree.nodes.size(); ++i)
+    for (ui::NodeIndex i = test::dialog_backdrop_node(tree); i < tree.nodes.size(); ++i)
         if (const W* w = std::get_if<W>(&tree.nodes[i].widget)) out.emplace_back(i, *w);
     return out;
 }

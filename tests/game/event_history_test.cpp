@@ -9,16 +9,18 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "dialog_layer.hpp"
 #include "notice_fixture.hpp"
 
 namespace kelbo::game {
 namespace {
 
+// The widgets of a kind in the dialog layer, above the in-game window's own.
 template <typename W>
 std::vector<W> widgets_of(const ui::UiTree& tree) {
     std::vector<W> out;
-    for (const ui::UiNode& n : tree.nodes)
-        if (const W* w = std::get_if<W>(&n.widget)) out.push_back(*w);
+    for (ui::NodeIndex i = test::dialog_backdrop_node(tree); i < tree.nodes.size(); ++i)
+        if (const W* w = std::get_if<W>(&tree.nodes[i].widget)) out.push_back(*w);
     return out;
 }
 
@@ -285,7 +287,7 @@ TEST(FinanceDialog, ButtonsInTwoColumnsBelowFiveElseThree) {
         app.push_dialog(finance_dialog(static_cast<std::uint32_t>(w.company), c.buttons));
         std::vector<ui::Placement> at;
         std::vector<bool> enabled;
-        for (ui::NodeIndex i = 0; i < app.ui.nodes.size(); ++i)
+        for (ui::NodeIndex i = test::dialog_backdrop_node(app.ui); i < app.ui.nodes.size(); ++i)
             if (const auto* b = std::get_if<ui::Button>(&app.ui.nodes[i].widget)) {
                 at.push_back(app.ui.nodes[i].placement);
                 enabled.push_back(b->enabled);

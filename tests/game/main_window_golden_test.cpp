@@ -61,7 +61,7 @@ TEST_F(MainWindowGoldenTest, FrameListBoxMessagesAndOverview) {
         GameSession& g = *app.game();
         g.event_history.insert(g.event_history.begin(),
                                EventHistoryEntry{"May 2, 1901", "The line reaches the river.", "",
-                                                 std::nullopt, 0, 0});
+                                                 std::nullopt, true, 0});
         app.overview_on = c.overview;
         app.overview_mode = 3;
         const std::string failure = draw_window(app, c.w, c.h, c.golden);

@@ -272,6 +272,13 @@ TEST(MessageArea, MetricsAndLines) {
               (std::vector<std::string>{"May 2, 1901: Fourth", "", "May 1, 1901: Third", "",
                                         "Apr 9, 1901: Second", ""}));
     EXPECT_EQ(message_lines(history, 50, 31).size(), 8u);
+    // An entry the Notices options keep out of the messages is skipped, and
+    // the next ones fill its place.
+    std::vector<EventHistoryEntry> hidden = history;
+    hidden[1].shown = false;
+    EXPECT_EQ(message_lines(hidden, 3, 31),
+              (std::vector<std::string>{"May 2, 1901: Fourth", "", "Apr 9, 1901: Second", "",
+                                        "Apr 1, 1901: First", ""}));
 }
 
 TEST(MessageArea, ExpandedButtons) {
