@@ -40,16 +40,19 @@ Figures station_figures(TrainStepView& view, std::int32_t c) {
     Figures f;
     const std::int32_t home = view.read(CompanyRecord::first_station_network, c);
     for (const std::int32_t s : pool_ids_i32(view.map, St::pool)) {
-        const bool own = view.read(St::owner, s) == c;
-        if (!own && std::int32_t{view.read(St::network, s)} != home) continue;
-        const std::int32_t n = view.read(St::sharing_companies, s);
+        // Looked up once for its slots: the passes of a month each visit
+        // every slot of every station.
+        FoundRecord<St> station(view, s);
+        const bool own = station.get(St::owner) == c;
+        if (!own && std::int32_t{station.get(St::network)} != home) continue;
+        const std::int32_t n = station.get(St::sharing_companies);
         for (std::size_t k = 0; k < AI_CARGO_SLOTS; ++k) {
-            view.write(St::ai_service[k], s, 0.0f);
+            station.set(St::ai_service[k], 0.0f);
             const auto offer =
-                static_cast<float>((view.read(St::waiting[k], s) * 1.5 +
-                                    static_cast<double>(view.read(St::supply[k], s))) *
+                static_cast<float>((station.get(St::waiting[k]) * 1.5 +
+                                    static_cast<double>(station.get(St::supply[k]))) *
                                    0.5);
-            view.write(St::ai_offer[k], s, offer);
+            station.set(St::ai_offer[k], offer);
             if (own)
                 f.own += offer;
             else if (n > 0)
