@@ -18,7 +18,6 @@ namespace {
 using P = PersonRecord;
 using formats::StateBlock;
 
-
 bool state_flag(const Sim& sim, formats::Field<StateBlock, std::uint8_t> f) {
     return state_block(sim.map).get(f) != 0;
 }
@@ -67,17 +66,22 @@ std::int32_t purchase_cost(std::int32_t shares, std::int32_t price) {
     return low_i32(low_i32(static_cast<double>(shares) * price) * BUY_COMMISSION);
 }
 
-double person_margin_holdings(const formats::SlotPool& companies, const formats::Bytes& person,
-                              const std::vector<std::uint64_t>& roster) {
+namespace {
+
+// The margin value of the holdings of roster slots 0 .. n-1, the company of
+// slot k being company(k).
+template <typename Company>
+double margin_holdings(const formats::SlotPool& companies, const formats::Bytes& person,
+                       std::size_t n, Company company) {
     formats::RecordFaults faults;
     const RecordView<P> p(person, faults);
     double sum = 0.0;
-    const std::size_t n = std::min<std::size_t>(roster.size(), ROSTER_LIMIT);
+    n = std::min<std::size_t>(n, ROSTER_LIMIT);
     for (std::size_t k = 0; k < n; ++k) {
         const std::int32_t h = p.get(P::holdings[k]);
         if (h == 0) continue;
         double price = 0.0;
-        if (const formats::Bytes* c = pool_get(companies, roster[k]))
+        if (const formats::Bytes* c = pool_get(companies, company(k)))
             price = RecordView<CompanyRecord>(*c, faults).get(CompanyRecord::stored_price);
         const double value = h * price;
         sum += value >= 0.0 ? value * 0.5 : value * 1.5;
@@ -85,18 +89,32 @@ double person_margin_holdings(const formats::SlotPool& companies, const formats:
     return sum;
 }
 
+}  // namespace
+
+double person_margin_holdings(const formats::SlotPool& companies, const formats::Bytes& person,
+                              const std::vector<std::uint64_t>& roster) {
+    return margin_holdings(companies, person, roster.size(),
+                           [&](std::size_t k) { return roster[k]; });
+}
+
 double person_margin_value(const Sim& sim, const formats::Bytes& person) {
-    return person_margin_holdings(sim.map.pool(CompanyRecord::pool), person, company_roster(sim));
+    // Read from the state block slot by slot: every share trade's checks
+    // value the person's holdings.
+    const formats::ByteView state = sim.map.state;
+    return margin_holdings(
+        sim.map.pool(CompanyRecord::pool), person,
+        static_cast<std::size_t>(state_company_count(state)),
+        [&](std::size_t k) { return state_roster_company(state, static_cast<std::int64_t>(k)); });
 }
 
 SlotPositions slot_positions(const Sim& sim, std::size_t slot) {
     SlotPositions out;
-    for (const std::uint64_t id : pool_ids(sim.map.pool(P::pool))) {
+    pool_each_id(sim.map.pool(P::pool), [&](std::uint64_t id) {
         const auto p = find_record<P>(sim.map, id);
-        if (!p || p->get(P::exists) == 0) continue;
+        if (!p || p->get(P::exists) == 0) return;
         const std::int32_t h = p->get(P::holdings[slot]);
         (h > 0 ? out.long_total : out.short_total) += h;
-    }
+    });
     return out;
 }
 
