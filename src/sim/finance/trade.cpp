@@ -40,16 +40,26 @@ struct PersonState {
     bool present = false;
     std::int32_t holding = 0;
     double cash = 0.0;
-    double margin = 0.0;
 };
 
+const formats::Bytes* person_bytes(const Sim& sim, std::int32_t person) {
+    return person > 0 ? pool_get(sim.map.pool(P::pool), static_cast<std::uint64_t>(person))
+                      : nullptr;
+}
+
 PersonState person_state(const Sim& sim, std::int32_t person, std::size_t slot) {
-    const formats::Bytes* b =
-        person > 0 ? pool_get(sim.map.pool(P::pool), static_cast<std::uint64_t>(person)) : nullptr;
+    const formats::Bytes* b = person_bytes(sim, person);
     if (!b) return {};
     const auto p = record_view<P>(sim.map, *b);
     const std::int32_t holding = slot < ROSTER_LIMIT ? p.get(P::holdings[slot]) : 0;
-    return {true, holding, p.get(P::cash), person_margin_value(sim, *b)};
+    return {true, holding, p.get(P::cash)};
+}
+
+// The margin value of a person's holdings, 0 for an absent person. Valued
+// only where a check comes to it: it prices every roster company.
+double person_margin(const Sim& sim, std::int32_t person) {
+    const formats::Bytes* b = person_bytes(sim, person);
+    return b ? person_margin_value(sim, *b) : 0.0;
 }
 
 // Adds shares and cash to a present person's record.
@@ -158,7 +168,7 @@ bool person_can_buy_shares(Sim& sim, std::int32_t minute, std::int32_t person, s
     if (company_unheld_shares(sim, company).shares < n) return false;
     const double cost = static_cast<double>(company_share_price_quote(sim, minute, company, 0)) * n;
     if (ps.cash < cost && !borrow) return false;
-    return ps.cash + ps.margin >= cost;
+    return ps.cash + person_margin(sim, person) >= cost;
 }
 
 bool person_can_sell_shares(Sim& sim, std::int32_t minute, std::int32_t person, std::size_t slot,
@@ -180,7 +190,7 @@ bool person_can_sell_shares(Sim& sim, std::int32_t minute, std::int32_t person, 
     if (!(n < pos.short_total + ((total - pos.long_total) >> (shift + 1)))) return false;
     const std::int32_t p = company_share_price_quote(sim, minute, company, 0);
     if (p < 5) return false;
-    return ps.margin + ps.cash >= static_cast<double>(n) * p;
+    return person_margin(sim, person) + ps.cash >= static_cast<double>(n) * p;
 }
 
 TradeResult stock_buy(Sim& sim, std::int32_t minute, World& world, MarginGuard& guard,
