@@ -1,7 +1,9 @@
 // The calendar on a busy game: 512 x 512, 32 companies each chaired by its
 // own person, 100 towns, 500 industries, 200 stations and 1,000 trains.
 // Twelve month ends, each after its four week ends, reported as game
-// months per wall second.
+// months per wall second; and a whole game year day by day, as the game
+// runs it (the daily steps, the week, month and year ends, the train
+// records that stay in the depot), reported as game years per wall second.
 
 #include <benchmark/benchmark.h>
 
@@ -44,5 +46,21 @@ void BM_TwelveMonths(benchmark::State& state) {
         12.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TwelveMonths)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AYearOfDays(benchmark::State& state) {
+    const support::BusyWorldSize size;
+    const sim::World base = support::busy_world(size);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sim::World w = base;
+        state.ResumeTiming();
+        w.advance(sim::MINUTES_PER_YEAR);
+        benchmark::DoNotOptimize(w.clock);
+    }
+    state.counters["game_years_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["goal_years_per_s"] = 10;
+}
+BENCHMARK(BM_AYearOfDays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

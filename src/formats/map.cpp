@@ -119,17 +119,6 @@ const PoolRecord* PoolRecords::after(std::uint64_t id) const {
     return id == END ? nullptr : find(next_id(id + 1));
 }
 
-std::uint64_t PoolRecords::next_id(std::uint64_t from) const {
-    std::uint64_t word = from / 64;
-    if (word >= held_.size()) return END;
-    std::uint64_t bits = held_[word] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-        if (++word == held_.size()) return END;
-        bits = held_[word];
-    }
-    return word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits));
-}
-
 PoolRecord& PoolRecords::place_new(std::uint64_t id) {
     if (where_.size() <= id) {
         where_.resize(static_cast<std::size_t>(id + 1), nullptr);

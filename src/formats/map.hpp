@@ -4,6 +4,7 @@
 // slot pool sections, the per-train extras and the scenario rules.
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -298,8 +299,19 @@ class PoolRecords {
 
   private:
     static constexpr std::uint64_t END = ~std::uint64_t{0};
-    // The smallest held id at or above `from`, or END.
-    std::uint64_t next_id(std::uint64_t from) const;
+    // The smallest held id at or above `from`, or END. Inline: every walk
+    // over a pool steps with it, and the month's share trades walk the
+    // persons thousands of times.
+    std::uint64_t next_id(std::uint64_t from) const {
+        std::uint64_t word = from / 64;
+        if (word >= held_.size()) return END;
+        std::uint64_t bits = held_[word] & (~std::uint64_t{0} << (from % 64));
+        while (bits == 0) {
+            if (++word == held_.size()) return END;
+            bits = held_[word];
+        }
+        return word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits));
+    }
 
     // Takes a place in store_ for a new id and marks it held.
     PoolRecord& place_new(std::uint64_t id);

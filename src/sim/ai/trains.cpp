@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "formats/numeric.hpp"
@@ -32,24 +33,43 @@ constexpr std::uint8_t WAIT_MODE_1 = 0x40;
 struct Figures {
     float own = 0.0f;
     float other = 0.0f;
+    std::int32_t home = 0;  // the company's first station network
 };
+
+// Whether station_figures resets the station's service: the company's own
+// stations and those of its home network.
+bool figures_reset(const FoundRecord<St>& station, std::int32_t c, std::int32_t home) {
+    return station.get(St::owner) == c || std::int32_t{station.get(St::network)} == home;
+}
+
+// What the records' faults and the deviation notes have counted so far.
+std::uint64_t noted(const TrainStepView& view) {
+    std::uint64_t n = view.map.record_faults.reads + view.map.record_faults.writes;
+    for (const auto& entry : view.deviation_notes.notes)
+        n += entry.second.hits;
+    return n;
+}
 
 // The stations' offer and service figures; gives the company's offer and
 // the share of its network partners'.
 Figures station_figures(TrainStepView& view, std::int32_t c) {
     Figures f;
     const std::int32_t home = view.read(CompanyRecord::first_station_network, c);
+    f.home = home;
     for (const std::int32_t s : pool_ids_i32(view.map, St::pool)) {
-        const bool own = view.read(St::owner, s) == c;
-        if (!own && std::int32_t{view.read(St::network, s)} != home) continue;
-        const std::int32_t n = view.read(St::sharing_companies, s);
+        // Looked up once for its slots: the passes of a month each visit
+        // every slot of every station.
+        FoundRecord<St> station(view, s);
+        const bool own = station.get(St::owner) == c;
+        if (!own && std::int32_t{station.get(St::network)} != home) continue;
+        const std::int32_t n = station.get(St::sharing_companies);
         for (std::size_t k = 0; k < AI_CARGO_SLOTS; ++k) {
-            view.write(St::ai_service[k], s, 0.0f);
+            station.set(St::ai_service[k], 0.0f);
             const auto offer =
-                static_cast<float>((view.read(St::waiting[k], s) * 1.5 +
-                                    static_cast<double>(view.read(St::supply[k], s))) *
+                static_cast<float>((station.get(St::waiting[k]) * 1.5 +
+                                    static_cast<double>(station.get(St::supply[k]))) *
                                    0.5);
-            view.write(St::ai_offer[k], s, offer);
+            station.set(St::ai_offer[k], offer);
             if (own)
                 f.own += offer;
             else if (n > 0)
@@ -60,10 +80,15 @@ Figures station_figures(TrainStepView& view, std::int32_t c) {
 }
 
 // Restores the running trains and adds what each stop's cars serve: each
-// counted car serves the inverse of the train's trip figure.
-float service_figures(TrainStepView& view, std::int32_t c) {
+// counted car serves the inverse of the train's trip figure. `again` names
+// the home network of a pass repeated over records unchanged since the last
+// one: the stations whose service station_figures would reset hold what
+// this pass would add to zero again, so only the others take it.
+float service_figures(TrainStepView& view, std::int32_t c, const std::vector<std::uint64_t>& trains,
+                      std::optional<std::int32_t> again) {
     float served = 0.0f;
-    for (const std::int32_t t : pool_ids_i32(view.map, T::pool)) {
+    for (const std::uint64_t id : trains) {
+        const auto t = static_cast<std::int32_t>(id);
         if (view.read(T::company, t) != c) continue;
         const std::uint32_t stops = view.read(T::cars, t);
         if (stops < 2) continue;
@@ -83,15 +108,36 @@ float service_figures(TrainStepView& view, std::int32_t c) {
                 if (slot >= AI_CARGO_SLOTS) continue;
                 // A stop at a station gone from the pool changes nothing.
                 if (!find_record<St>(view.map, station)) continue;
+                ++counted;
+                if (again && figures_reset(FoundRecord<St>(view, station), c, *again)) continue;
                 view.write(St::ai_service[slot], station,
                            view.read(St::ai_service[slot], station) + inv);
-                ++counted;
             }
             served += static_cast<float>(counted) * inv;
             counted = 0;
         }
     }
     return served;
+}
+
+// The first of the company's trains due for new stops that was not given
+// them yet this turn; 0 when none.
+std::int32_t next_old_train(const TrainStepView& view, const std::vector<std::uint64_t>& ids,
+                            std::int32_t c, std::int32_t year,
+                            const std::vector<std::int32_t>& replanned) {
+    std::size_t cursor = 0;
+    while (company_has_old_train(view, ids, cursor, c, year)) {
+        const auto t = static_cast<std::int32_t>(ids[cursor - 1]);
+        if (std::find(replanned.begin(), replanned.end(), t) == replanned.end()) return t;
+    }
+    return 0;
+}
+
+// A train the stop planner leaves as it is: absent or not running. Read
+// without counting a fault; the planner's own read counts one.
+bool train_standing(const TrainStepView& view, std::int32_t train) {
+    const auto t = find_record<T>(view.map, train);
+    return !t || t->get_or_zero(T::active) == 0;
 }
 
 }  // namespace
@@ -118,8 +164,12 @@ void ai_manage_trains(OpContext& ctx) {
     // Each pass that starts another bought a train (the count rose) or
     // re-planned a train not re-planned before, so the passes end.
     for (;;) {
+        const std::uint64_t noted_before = noted(view);
         const Figures f = station_figures(view, c);
-        const float served = service_figures(view, c);
+        const float served =
+            service_figures(view, c, pool_ids(view.map.pool(T::pool)), std::nullopt);
+        // A pass that read and wrote only within its records.
+        const bool clean = noted(view) == noted_before;
         if (!(f.own > 0.0f)) return;
         ctx.sim_factor = std::max(0.5f, served / f.own);
 
@@ -133,21 +183,24 @@ void ai_manage_trains(OpContext& ctx) {
         }
 
         if (view.read(CompanyRecord::ai_old_stops_year, c) != year) {
+            // Replans of standing trains keep the pool as it is.
             const std::vector<std::uint64_t> ids = pool_ids(view.map.pool(T::pool));
-            std::size_t cursor = 0;
             std::int32_t old = 0;
-            while (company_has_old_train(view, ids, cursor, c, year)) {
-                const auto t = static_cast<std::int32_t>(ids[cursor - 1]);
-                if (std::find(replanned.begin(), replanned.end(), t) != replanned.end()) continue;
-                old = t;
-                break;
-            }
-            if (old != 0) {
+            for (;;) {
+                old = next_old_train(view, ids, c, year, replanned);
+                if (old == 0) break;
                 replanned.push_back(old);
                 view.write(T::built_year, old, static_cast<std::uint16_t>(year));
+                const bool inert = train_standing(view, old);
                 ai_replan_train_stops(ctx, old);
-                continue;
+                if (!inert || !clean) break;
+                // The replan of a train absent or standing changes nothing:
+                // the next pass would find the figures, the fleet target and
+                // the choices of this one, and only add the service of the
+                // trains once more, so it adds just that.
+                service_figures(view, c, ids, f.home);
             }
+            if (old != 0) continue;
             view.write(CompanyRecord::ai_old_stops_year, c, static_cast<std::uint16_t>(year));
         }
 

@@ -37,9 +37,16 @@ const DeviationNote* DeviationNotes::find(std::string_view key) const {
 }
 
 void record_step(StepCounters& counters, std::string_view step) {
+    const auto at = reinterpret_cast<std::uintptr_t>(step.data());
+    StepHints::Hint& hint = counters.hints.hints[((at >> 3) * 0x9E3779B97F4A7C15ull) >> 59 & 31];
+    if (hint.key && hint.text == step.data() && hint.size == step.size() && *hint.key == step) {
+        ++*hint.count;
+        return;
+    }
     auto it = counters.counts.find(step);
     if (it == counters.counts.end()) it = counters.counts.emplace(std::string(step), 0).first;
     ++it->second;
+    hint = {step.data(), step.size(), &it->first, &it->second};
 }
 
 void note_deviation(DeviationNotes& notes, std::string_view key, std::string_view note,

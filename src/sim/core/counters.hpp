@@ -4,7 +4,9 @@
 // behaviour. They live only in the running Sim (and its copies); they are
 // never saved, hashed or shown, and nothing the simulation does reads them.
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,10 +15,41 @@
 
 namespace kelbo::sim {
 
+// Where the counts of recently recorded steps lie, found by the address of
+// the name's text: steps are named by literals, recorded on every step of
+// every train, and a walk down the map for each took a tenth of a busy
+// year. A hint is used only when its key still reads as the name. A copy or
+// a move starts without hints (they point into the map they were made for),
+// and hints never make two lists unequal.
+struct StepHints {
+    struct Hint {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        const std::string* key = nullptr;
+        std::uint64_t* count = nullptr;
+    };
+    std::array<Hint, 32> hints{};
+
+    StepHints() = default;
+    StepHints(const StepHints&) {}
+    StepHints(StepHints&&) noexcept {}
+    StepHints& operator=(const StepHints&) {
+        hints = {};
+        return *this;
+    }
+    StepHints& operator=(StepHints&&) noexcept {
+        hints = {};
+        return *this;
+    }
+    friend bool operator==(const StepHints&, const StepHints&) { return true; }
+};
+
 // Step name -> hit count. Keys order by their bytes; a key sorts before any
 // longer key that begins with it ("lot_expiry" before "lot_expiry_scan").
+// Keys are only added, never erased: the hints point at them.
 struct StepCounters {
     std::map<std::string, std::uint64_t, std::less<>> counts;
+    StepHints hints;
 
     // Hits of a step; 0 for a step that never ran.
     std::uint64_t count(std::string_view step) const;

@@ -56,6 +56,13 @@ std::vector<std::uint64_t> state_roster_companies(ByteView state, std::int64_t s
     return collect<std::uint64_t>(state, StateBlock::company_ids, start, end);
 }
 
+std::uint64_t state_roster_company(ByteView state, std::int64_t k) {
+    if (k < 0) return 0;
+    return formats::load_le<std::uint16_t>(state,
+                                           StateBlock::company_ids[static_cast<std::size_t>(k)].at)
+        .value_or(0);
+}
+
 std::vector<std::int32_t> state_roster_companies_i32(ByteView state, std::int64_t start,
                                                      std::int64_t end) {
     return collect<std::int32_t>(state, StateBlock::company_ids, start, end);

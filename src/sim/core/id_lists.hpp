@@ -32,6 +32,9 @@ std::vector<std::uint64_t> state_roster_companies(formats::ByteView state, std::
                                                   std::int64_t end);
 std::vector<std::int32_t> state_roster_companies_i32(formats::ByteView state, std::int64_t start,
                                                      std::int64_t end);
+// Company id k of the same run, read alone: for the look-ups that ask for
+// one slot, or scan for one company, many times a month.
+std::uint64_t state_roster_company(formats::ByteView state, std::int64_t k);
 // Person ids: the u16 at state byte 657 + 2k.
 std::vector<std::uint64_t> state_roster_persons(formats::ByteView state, std::int64_t start,
                                                 std::int64_t end);

@@ -164,20 +164,8 @@ const SlotPool& kind_pool(const Map& map, PoolKind kind) {
 std::vector<std::uint64_t> pool_ids(const SlotPool& pool) {
     std::vector<std::uint64_t> out;
     if (pool.count == 0) return out;
-    const std::size_t limit = pool.records.size() + 1;
-    if (pool.linked) {
-        std::uint64_t cur = pool.head;
-        while (cur != 0 && cur < pool.next.size() && out.size() < limit) {
-            out.push_back(cur);
-            cur = pool.next[cur];
-        }
-        return out;
-    }
     out.reserve(pool.records.size());
-    for (const PoolRecord& r : pool.records) {
-        if (out.size() >= limit) break;
-        if (out.empty() || r.id > out.back()) out.push_back(r.id);
-    }
+    pool_each_id(pool, [&](std::uint64_t id) { out.push_back(id); });
     return out;
 }
 

@@ -70,6 +70,32 @@ inline constexpr std::uint64_t MAX_LINKED_POOL_SLOTS = 0x10000;
 // (each listed slot once, prev the mirror of next, `tail` the last). A chain
 // damaged in the file keeps the slot order it was read with, updated alike.
 std::vector<std::uint64_t> pool_ids(const formats::SlotPool& pool);
+// The same walk handing each id to f, for a loop that needs no list: the
+// month's share trades walk the persons thousands of times.
+template <typename F>
+void pool_each_id(const formats::SlotPool& pool, F f) {
+    if (pool.count == 0) return;
+    const std::size_t limit = pool.records.size() + 1;
+    std::size_t n = 0;
+    if (pool.linked) {
+        std::uint64_t cur = pool.head;
+        while (cur != 0 && cur < pool.next.size() && n < limit) {
+            f(cur);
+            ++n;
+            cur = pool.next[cur];
+        }
+        return;
+    }
+    std::uint64_t last = 0;
+    for (const formats::PoolRecord& r : pool.records) {
+        if (n >= limit) break;
+        if (n == 0 || r.id > last) {
+            f(r.id);
+            ++n;
+            last = r.id;
+        }
+    }
+}
 // The same ids of one of the Map's pools as the signed 32-bit ids the
 // records use to refer to each other.
 std::vector<std::int32_t> pool_ids_i32(const formats::Map& map, formats::MapPool pool);

@@ -262,4 +262,13 @@ double deterministic_pow(double x, double y) {
     return result * pow2(static_cast<int>(e));
 }
 
+double PowMemo::operator()(double x, double y) {
+    const auto xb = std::bit_cast<std::uint64_t>(x);
+    const auto yb = std::bit_cast<std::uint64_t>(y);
+    const std::uint64_t mixed = (xb ^ (yb * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    Entry& e = entries[mixed >> 58];
+    if (!e.used || e.x != xb || e.y != yb) e = {xb, yb, deterministic_pow(x, y), true};
+    return e.result;
+}
+
 }  // namespace kelbo::sim

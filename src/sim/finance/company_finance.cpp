@@ -95,6 +95,7 @@ FinanceEnv FinanceEnv::for_company(const Sim& sim, std::int32_t minute, std::int
         static_cast<std::int16_t>(modifier_percent(sim, CAT_INTEREST_POINTS, company));
     env.rating_points =
         static_cast<std::int16_t>(modifier_percent(sim, CAT_RATING_POINTS, company));
+    env.pow = &sim.pow_memo;
     return env;
 }
 

@@ -17,6 +17,7 @@
 
 #include "formats/bytes.hpp"
 #include "formats/exe_tables.hpp"
+#include "sim/core/pow.hpp"
 
 namespace kelbo::sim {
 
@@ -69,6 +70,12 @@ struct FinanceEnv {
     float share_price_factor = 0.0f;
     std::int16_t interest_percent = 0;
     std::int16_t rating_points = 0;
+    // Where the powers of the share price are remembered; none computes
+    // each one anew.
+    PowMemo* pow = nullptr;
+
+    // The power x^y, through the memory when there is one.
+    double power(double x, double y) const { return pow ? (*pow)(x, y) : deterministic_pow(x, y); }
 
     // For a company (0 or absent: the game-wide modifiers alone) at a minute.
     static FinanceEnv for_company(const Sim& sim, std::int32_t minute, std::int32_t company);

@@ -179,8 +179,8 @@ std::int64_t CompanyFinance::share_price(const FinanceEnv& env, std::int32_t del
         const double factor = r < -0.2 ? 1.2000000029802322 : 1.0 - r;
         h = static_cast<double>(share_demand) * factor + delta;
     }
-    double g = (100.0 / static_cast<double>(env.share_price_factor) *
-                    deterministic_pow(0.00005 * S, 0.33) * h * 1.4 +
+    double g = (100.0 / static_cast<double>(env.share_price_factor) * env.power(0.00005 * S, 0.33) *
+                    h * 1.4 +
                 S) /
                S;
     if (g < 0.6) {

@@ -33,18 +33,19 @@ std::vector<std::uint64_t> person_roster(const Sim& sim) {
 }
 
 RosterSlot company_roster_slot(const Sim& sim, std::int32_t company) {
-    const auto roster = company_roster(sim);
-    for (std::size_t s = 0; s < roster.size(); ++s)
-        if (static_cast<std::int64_t>(roster[s]) == company) return {true, s};
-    return {false, roster.size()};
+    const auto n = static_cast<std::size_t>(state_company_count(sim.map.state));
+    for (std::size_t s = 0; s < n; ++s)
+        if (static_cast<std::int64_t>(
+                state_roster_company(sim.map.state, static_cast<std::int64_t>(s))) == company)
+            return {true, s};
+    return {false, n};
 }
 
 std::optional<std::int32_t> company_at_slot(const Sim& sim, std::size_t slot) {
     const auto n = static_cast<std::size_t>(state_company_count(sim.map.state));
     if (slot >= n) return std::nullopt;
-    const auto ids = state_roster_companies(sim.map.state, static_cast<std::int64_t>(slot),
-                                            static_cast<std::int64_t>(slot) + 1);
-    return static_cast<std::int32_t>(ids[0]);
+    return static_cast<std::int32_t>(
+        state_roster_company(sim.map.state, static_cast<std::int64_t>(slot)));
 }
 
 bool person_is_human(const Sim& sim, std::int32_t person) {

@@ -18,7 +18,6 @@ namespace {
 using P = PersonRecord;
 using formats::StateBlock;
 
-
 bool state_flag(const Sim& sim, formats::Field<StateBlock, std::uint8_t> f) {
     return state_block(sim.map).get(f) != 0;
 }
@@ -41,16 +40,26 @@ struct PersonState {
     bool present = false;
     std::int32_t holding = 0;
     double cash = 0.0;
-    double margin = 0.0;
 };
 
+const formats::Bytes* person_bytes(const Sim& sim, std::int32_t person) {
+    return person > 0 ? pool_get(sim.map.pool(P::pool), static_cast<std::uint64_t>(person))
+                      : nullptr;
+}
+
 PersonState person_state(const Sim& sim, std::int32_t person, std::size_t slot) {
-    const formats::Bytes* b =
-        person > 0 ? pool_get(sim.map.pool(P::pool), static_cast<std::uint64_t>(person)) : nullptr;
+    const formats::Bytes* b = person_bytes(sim, person);
     if (!b) return {};
     const auto p = record_view<P>(sim.map, *b);
     const std::int32_t holding = slot < ROSTER_LIMIT ? p.get(P::holdings[slot]) : 0;
-    return {true, holding, p.get(P::cash), person_margin_value(sim, *b)};
+    return {true, holding, p.get(P::cash)};
+}
+
+// The margin value of a person's holdings, 0 for an absent person. Valued
+// only where a check comes to it: it prices every roster company.
+double person_margin(const Sim& sim, std::int32_t person) {
+    const formats::Bytes* b = person_bytes(sim, person);
+    return b ? person_margin_value(sim, *b) : 0.0;
 }
 
 // Adds shares and cash to a present person's record.
@@ -67,17 +76,22 @@ std::int32_t purchase_cost(std::int32_t shares, std::int32_t price) {
     return low_i32(low_i32(static_cast<double>(shares) * price) * BUY_COMMISSION);
 }
 
-double person_margin_holdings(const formats::SlotPool& companies, const formats::Bytes& person,
-                              const std::vector<std::uint64_t>& roster) {
+namespace {
+
+// The margin value of the holdings of roster slots 0 .. n-1, the company of
+// slot k being company(k).
+template <typename Company>
+double margin_holdings(const formats::SlotPool& companies, const formats::Bytes& person,
+                       std::size_t n, Company company) {
     formats::RecordFaults faults;
     const RecordView<P> p(person, faults);
     double sum = 0.0;
-    const std::size_t n = std::min<std::size_t>(roster.size(), ROSTER_LIMIT);
+    n = std::min<std::size_t>(n, ROSTER_LIMIT);
     for (std::size_t k = 0; k < n; ++k) {
         const std::int32_t h = p.get(P::holdings[k]);
         if (h == 0) continue;
         double price = 0.0;
-        if (const formats::Bytes* c = pool_get(companies, roster[k]))
+        if (const formats::Bytes* c = pool_get(companies, company(k)))
             price = RecordView<CompanyRecord>(*c, faults).get(CompanyRecord::stored_price);
         const double value = h * price;
         sum += value >= 0.0 ? value * 0.5 : value * 1.5;
@@ -85,18 +99,32 @@ double person_margin_holdings(const formats::SlotPool& companies, const formats:
     return sum;
 }
 
+}  // namespace
+
+double person_margin_holdings(const formats::SlotPool& companies, const formats::Bytes& person,
+                              const std::vector<std::uint64_t>& roster) {
+    return margin_holdings(companies, person, roster.size(),
+                           [&](std::size_t k) { return roster[k]; });
+}
+
 double person_margin_value(const Sim& sim, const formats::Bytes& person) {
-    return person_margin_holdings(sim.map.pool(CompanyRecord::pool), person, company_roster(sim));
+    // Read from the state block slot by slot: every share trade's checks
+    // value the person's holdings.
+    const formats::ByteView state = sim.map.state;
+    return margin_holdings(
+        sim.map.pool(CompanyRecord::pool), person,
+        static_cast<std::size_t>(state_company_count(state)),
+        [&](std::size_t k) { return state_roster_company(state, static_cast<std::int64_t>(k)); });
 }
 
 SlotPositions slot_positions(const Sim& sim, std::size_t slot) {
     SlotPositions out;
-    for (const std::uint64_t id : pool_ids(sim.map.pool(P::pool))) {
+    pool_each_id(sim.map.pool(P::pool), [&](std::uint64_t id) {
         const auto p = find_record<P>(sim.map, id);
-        if (!p || p->get(P::exists) == 0) continue;
+        if (!p || p->get(P::exists) == 0) return;
         const std::int32_t h = p->get(P::holdings[slot]);
         (h > 0 ? out.long_total : out.short_total) += h;
-    }
+    });
     return out;
 }
 
@@ -140,7 +168,7 @@ bool person_can_buy_shares(Sim& sim, std::int32_t minute, std::int32_t person, s
     if (company_unheld_shares(sim, company).shares < n) return false;
     const double cost = static_cast<double>(company_share_price_quote(sim, minute, company, 0)) * n;
     if (ps.cash < cost && !borrow) return false;
-    return ps.cash + ps.margin >= cost;
+    return ps.cash + person_margin(sim, person) >= cost;
 }
 
 bool person_can_sell_shares(Sim& sim, std::int32_t minute, std::int32_t person, std::size_t slot,
@@ -162,7 +190,7 @@ bool person_can_sell_shares(Sim& sim, std::int32_t minute, std::int32_t person, 
     if (!(n < pos.short_total + ((total - pos.long_total) >> (shift + 1)))) return false;
     const std::int32_t p = company_share_price_quote(sim, minute, company, 0);
     if (p < 5) return false;
-    return ps.margin + ps.cash >= static_cast<double>(n) * p;
+    return person_margin(sim, person) + ps.cash >= static_cast<double>(n) * p;
 }
 
 TradeResult stock_buy(Sim& sim, std::int32_t minute, World& world, MarginGuard& guard,

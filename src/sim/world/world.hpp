@@ -25,6 +25,7 @@
 #include "formats/map.hpp"
 #include "sim/core/box.hpp"
 #include "sim/core/counters.hpp"
+#include "sim/core/pow.hpp"
 #include "sim/map/tile_rect.hpp"
 #include "sim/network/net.hpp"
 #include "sim/scenario/message.hpp"
@@ -96,6 +97,9 @@ struct Sim {
     std::optional<TileRect> shade_dirty;
     // Set when construction left the station networks to be renumbered.
     bool sim_networks_changed = false;
+    // Powers already computed, kept for the share prices that readers of a
+    // const Sim quote; a pure function's memory, so it may change under const.
+    mutable PowMemo pow_memo;
 
     // Scenario rule messages. The message log is open (an empty text) only
     // while the year end fires the status-line trigger: fired status-line

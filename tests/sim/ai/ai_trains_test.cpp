@@ -232,5 +232,58 @@ TEST(AiTrains, AnInactiveTrainIsNotReplannedAndDrawsNothing) {
     EXPECT_EQ(o.view.seed_word, seed);
 }
 
+TEST(AiTrains, EachPassOfTheYearlyReviewAddsTheServiceWhereTheOffersAreNotReset) {
+    // The review makes one pass of the figures per train it re-plans and
+    // one more after the last. The offers of the company's own stations and
+    // of its home network are reset on every pass; a stop at another
+    // network's station takes the service of every pass. Replans of trains
+    // standing in the depot and of running ones count alike.
+    constexpr std::uint16_t Y = 1900;
+    for (const int standing : {0, 1, 3}) {
+        for (const bool one_runs : {false, true}) {
+            LineWorld w(16, 10);
+            const std::int32_t co = w.computer(1e6);
+            const std::int32_t rival = w.computer(1e6);
+            const std::int32_t own = w.add_station(4, 4, co);
+            const std::int32_t away = w.add_station(10, 4, rival);
+            w.rec<St>(own).set(St::supply[0], 10.0f);
+            w.rec<St>(away).set(St::network, 5);
+            w.rec<St>(away).set(St::ai_service[0], 0.5f);
+            std::int32_t runner = 0;
+            std::vector<std::int32_t> old;
+            {
+                OpenContext o(w);
+                o.view.year = Y;
+                o.ctx.company = co;
+                runner = train_create(o.ctx, AI_ENGINE, co).train;
+                ai_assign_stops(o.ctx, runner, stop_at(own, 0), stop_at(away, 0));
+                o.view.write(T::trip_time, runner, 4.0f);
+                for (int k = 0; k < standing; ++k)
+                    old.push_back(train_create(o.ctx, AI_ENGINE, co).train);
+            }
+            w.rec<T>(runner).set(T::built_year, Y);
+            for (const std::int32_t t : old) {
+                w.rec<T>(t).set(T::built_year, Y - 7);
+                w.rec<T>(t).set(T::active, 0);
+            }
+            // A running train due for new stops finds none here: its replan
+            // changes nothing either, through the other path.
+            if (one_runs) w.rec<T>(runner).set(T::built_year, Y - 7);
+            OpenContext o(w);
+            o.view.year = Y;
+            o.ctx.company = co;
+            ai_manage_trains(o.ctx);
+            const int passes = 1 + standing + (one_runs ? 1 : 0);
+            EXPECT_EQ(w.rec<St>(own).get(St::ai_service[0]), 0.25f) << standing << one_runs;
+            EXPECT_EQ(w.rec<St>(away).get(St::ai_service[0]), 0.5f + 0.25f * passes)
+                << standing << one_runs;
+            EXPECT_EQ(w.rec<St>(own).get(St::ai_offer[0]), 5.0f);
+            for (const std::int32_t t : old)
+                EXPECT_EQ(w.rec<T>(t).get(T::built_year), Y);
+            EXPECT_EQ(w.rec<C>(co).get(C::ai_old_stops_year), Y);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelbo::sim::testing

@@ -25,6 +25,38 @@ TEST(StepCounters, CountsPerStepAndOrdersByBytes) {
     EXPECT_EQ(keys, (std::vector<std::string>{"Zeta", "day_end", "lot_expiry", "lot_expiry_scan"}));
 }
 
+TEST(StepCounters, NamesFromReusedTextAndCopiesCountApart) {
+    // Many names through one buffer whose text changes in place, more names
+    // than there are hints, interleaved with a literal: each counts alone.
+    StepCounters c;
+    std::string name(12, ' ');
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 50; ++k) {
+            name = "step_" + std::to_string(1000 + k);
+            record_step(c, name);
+            record_step(c, "day_end");
+        }
+    }
+    record_step(c, std::string_view());
+    EXPECT_EQ(c.counts.size(), 52u);
+    for (int k = 0; k < 50; ++k)
+        EXPECT_EQ(c.count("step_" + std::to_string(1000 + k)), 3u) << k;
+    EXPECT_EQ(c.count("day_end"), 150u);
+    EXPECT_EQ(c.count(""), 1u);
+    // A copy and its original go on counting each their own.
+    StepCounters copy = c;
+    EXPECT_EQ(copy, c);
+    record_step(copy, "day_end");
+    record_step(c, "step_1000");
+    EXPECT_EQ(copy.count("day_end"), 151u);
+    EXPECT_EQ(c.count("day_end"), 150u);
+    EXPECT_EQ(copy.count("step_1000"), 3u);
+    EXPECT_EQ(c.count("step_1000"), 4u);
+    StepCounters moved = std::move(copy);
+    record_step(moved, "day_end");
+    EXPECT_EQ(moved.count("day_end"), 152u);
+}
+
 TEST(StepTimes, TimersAddUpUnderTheirStep) {
     StepTimes t;
     EXPECT_EQ(t.total("train_path_search"), 0u);

@@ -56,6 +56,13 @@ TEST(Rosters, CollectTheRequestedRange) {
     EXPECT_EQ(state_roster_companies_i32(state, 2, 4), (std::vector<std::int32_t>{102, 103}));
     EXPECT_TRUE(state_roster_companies(state, 5, 5).empty());
     EXPECT_TRUE(state_roster_companies(state, 5, 2).empty());
+    // One slot read alone is the list's element; 0 before the run and past
+    // the state bytes, as the list reads them.
+    for (const std::int64_t k : {0, 1, 17, 35, 40})
+        EXPECT_EQ(state_roster_company(state, k), state_roster_companies(state, k, k + 1)[0]) << k;
+    EXPECT_EQ(state_roster_company(state, -1), 0u);
+    EXPECT_EQ(state_roster_company(Bytes(582, 0xFF), 0), 0u);
+    EXPECT_EQ(state_roster_company(Bytes(583, 0xFF), 0), 0xFFFFu);
     // Person ids are zero-extended, not sign-extended.
     EXPECT_EQ(state_roster_persons(state, 0, 2), (std::vector<std::uint64_t>{0x8000, 0x8001}));
     EXPECT_EQ(state_roster_persons_u16(state, 1, 2), (std::vector<std::uint16_t>{0x8001}));

@@ -87,6 +87,13 @@ TEST(PoolIds, AscendingOrAlongTheList) {
     EXPECT_EQ(pool_ids(cycle).size(), 4u);  // guarded: one more than there are records
     SlotPool empty = make_pool(10, {}, true);
     EXPECT_TRUE(pool_ids(empty).empty());
+    // The walk without a list hands out the same ids in the same order.
+    for (const SlotPool& p :
+         {make_pool(10, {3, 4, 9}, false), make_pool(10, {9, 3, 4}, true), cycle, empty}) {
+        Ids walked;
+        pool_each_id(p, [&](std::uint64_t id) { walked.push_back(id); });
+        EXPECT_EQ(walked, pool_ids(p));
+    }
 }
 
 TEST(PoolGet, BinarySearchById) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -79,3 +80,21 @@ TEST(DeterministicPow, AgreesWithCorrectRoundingToOneUnit) {
 }
 
 }  // namespace
+
+TEST(PowMemo, GivesThePowerBitsWhetherRememberedOrNot) {
+    // More arguments than the memory has entries, so entries are taken
+    // over and asked for again; the special arguments come through too.
+    kelbo::sim::PowMemo memo;
+    std::vector<Case> cases;
+    for (int k = 0; k < 200; ++k) {
+        const double x = 0.00005 * (1000.0 + 997.0 * k);
+        cases.push_back({x, 0.33, bits(deterministic_pow(x, 0.33))});
+        cases.push_back({x, 2.3, bits(deterministic_pow(x, 2.3))});
+    }
+    for (const double x : {-2.0, 0.0, -0.0, INF, QNAN})
+        cases.push_back({x, 2.0, NAN_BITS});
+    cases.push_back({QNAN, 0.0, bits(1.0)});
+    for (int round = 0; round < 3; ++round)
+        for (const Case& c : cases)
+            ASSERT_EQ(bits(memo(c.x, c.y)), c.expected) << c.x << " ^ " << c.y << " " << round;
+}
