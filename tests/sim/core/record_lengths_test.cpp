@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/core/pool.hpp"
 #include "sim/saves/saved_game.hpp"
 #include "sim/trains/car_record.hpp"
 #include "support/map_image_builder.hpp"
