@@ -115,10 +115,6 @@ const PoolRecord& PoolRecords::at(std::size_t i) const {
     return (*this)[i];
 }
 
-const PoolRecord* PoolRecords::after(std::uint64_t id) const {
-    return id == END ? nullptr : find(next_id(id + 1));
-}
-
 PoolRecord& PoolRecords::place_new(std::uint64_t id) {
     if (where_.size() <= id) {
         where_.resize(static_cast<std::size_t>(id + 1), nullptr);
@@ -147,7 +143,7 @@ PoolRecord* PoolRecords::insert(PoolRecord record) {
     return rec;
 }
 
-PoolRecord* PoolRecords::insert(std::uint64_t id, ByteView bytes, std::size_t length) {
+PoolRecord* PoolRecords::insert_general(std::uint64_t id, ByteView bytes, std::size_t length) {
     if (id >= MAX_POOL_SLOTS) return nullptr;
     PoolRecord* rec = find(id);
     if (rec == nullptr) rec = &place_new(id);
@@ -162,19 +158,6 @@ PoolRecord* PoolRecords::insert(std::uint64_t id, ByteView bytes, std::size_t le
     rec->bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     rec->bytes.resize(length, 0);
     return rec;
-}
-
-bool PoolRecords::erase(std::uint64_t id) {
-    PoolRecord* rec = find(id);
-    if (rec == nullptr) return false;
-    // The place keeps its bytes for the next record placed here, which
-    // overwrites them all; no id reaches them meanwhile.
-    rec->id = 0;
-    holes_.push_back(rec);
-    where_[id] = nullptr;
-    held_[id / 64] &= ~(std::uint64_t{1} << (id % 64));
-    --size_;
-    return true;
 }
 
 void PoolRecords::clear() {
@@ -195,10 +178,6 @@ PoolOrder::PoolOrder(std::initializer_list<std::uint64_t> ids) {
 PoolOrder::PoolOrder(const std::vector<std::uint64_t>& ids) {
     for (std::uint64_t id : ids)
         push_back(id);
-}
-
-bool PoolOrder::contains(std::uint64_t id) const {
-    return id < prev_.size() && prev_[id] != OUT;
 }
 
 void PoolOrder::link_before(std::uint32_t at, std::uint64_t id) {
@@ -227,41 +206,9 @@ void PoolOrder::push_back(std::uint64_t id) {
     link_before(0, id);
 }
 
-void PoolOrder::insert_before(std::uint64_t at, std::uint64_t id) {
+void PoolOrder::insert_before_general(std::uint64_t at, std::uint64_t id) {
     if (at == id) return;
-    // A new id before a held one, the usual case of an allocation, links in
-    // place; moving an id or appending takes the general way.
-    if (id < prev_.size() && prev_[id] == OUT && contains(at)) {
-        const auto self = static_cast<std::uint32_t>(id + 1);
-        const std::uint32_t before = prev_[at];
-        prev_[id] = before;
-        next_[id] = static_cast<std::uint32_t>(at + 1);
-        if (before == 0)
-            head_ = self;
-        else
-            next_[before - 1] = self;
-        prev_[at] = self;
-        ++size_;
-        return;
-    }
     link_before(contains(at) ? static_cast<std::uint32_t>(at + 1) : 0, id);
-}
-
-void PoolOrder::erase(std::uint64_t id) {
-    if (!contains(id)) return;
-    const std::uint32_t before = prev_[id];
-    const std::uint32_t after = next_[id];
-    if (before == 0)
-        head_ = after;
-    else
-        next_[before - 1] = after;
-    if (after == 0)
-        tail_ = before;
-    else
-        prev_[after - 1] = before;
-    prev_[id] = OUT;
-    next_[id] = 0;
-    --size_;
 }
 
 void PoolOrder::clear() {

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <expected>
 #include <initializer_list>
@@ -281,7 +282,9 @@ class PoolRecords {
         return id / 64 < held_.size() && ((held_[id / 64] >> (id % 64)) & 1) != 0;
     }
     // The record with the smallest id above `id`, or none.
-    const PoolRecord* after(std::uint64_t id) const;
+    const PoolRecord* after(std::uint64_t id) const {
+        return id == END ? nullptr : find(next_id(id + 1));
+    }
     // Adds a record under its id, or replaces the bytes of the one there;
     // none for an id no pool can hold.
     PoolRecord* insert(PoolRecord record);
@@ -289,10 +292,36 @@ class PoolRecords {
     // buffer that a dropped record left in its place: a pool whose records
     // come and go, as the objects under moving trains do, allocates nothing
     // once it is warm.
-    PoolRecord* insert(std::uint64_t id, ByteView bytes, std::size_t length);
+    // Inline for the usual case of a pool whose records come and go: a new
+    // id within the index, placed where a record of the same length was
+    // dropped, its bytes copied without a library call.
+    PoolRecord* insert(std::uint64_t id, ByteView bytes, std::size_t length) {
+        if (id >= where_.size() || where_[id] != nullptr || holes_.empty() ||
+            holes_.back()->bytes.size() != length || bytes.size() < length || length > 16)
+            return insert_general(id, bytes, length);
+        PoolRecord* rec = holes_.back();
+        holes_.pop_back();
+        where_[id] = rec;
+        held_[id / 64] |= std::uint64_t{1} << (id % 64);
+        ++size_;
+        rec->id = id;
+        copy_short(rec->bytes.data(), bytes.data(), length);
+        return rec;
+    }
     void push_back(PoolRecord record) { insert(std::move(record)); }
     // Drops the record with that id; false when there is none.
-    bool erase(std::uint64_t id);
+    bool erase(std::uint64_t id) {
+        PoolRecord* rec = find(id);
+        if (rec == nullptr) return false;
+        // The place keeps its bytes for the next record placed here, which
+        // overwrites them all; no id reaches them meanwhile.
+        rec->id = 0;
+        holes_.push_back(rec);
+        where_[id] = nullptr;
+        held_[id / 64] &= ~(std::uint64_t{1} << (id % 64));
+        --size_;
+        return true;
+    }
     void clear();
 
     friend bool operator==(const PoolRecords& a, const PoolRecords& b);
@@ -311,6 +340,27 @@ class PoolRecords {
             bits = held_[word];
         }
         return word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits));
+    }
+    // `insert` of bytes for every case the inline one leaves out.
+    PoolRecord* insert_general(std::uint64_t id, ByteView bytes, std::size_t length);
+    // Copies `n` bytes, at most 16, with at most two pairs of fixed loads.
+    static void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+        if (n >= 8) {
+            std::uint64_t a = 0, b = 0;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + n - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + n - 8, &b, 8);
+        } else if (n >= 4) {
+            std::uint32_t a = 0, b = 0;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + n - 4, 4);
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + n - 4, &b, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+        }
     }
 
     // Takes a place in store_ for a new id and marks it held.
@@ -368,13 +418,45 @@ class PoolOrder {
     bool empty() const { return size_ == 0; }
     const_iterator begin() const { return {this, head_}; }
     const_iterator end() const { return {this, 0}; }
-    bool contains(std::uint64_t id) const;
+    bool contains(std::uint64_t id) const { return id < prev_.size() && prev_[id] != OUT; }
     // Puts `id` last; an id already held moves there. Ids no pool can hold
     // are left out.
     void push_back(std::uint64_t id);
     // Puts `id` right before `at`, or last when `at` is not held.
-    void insert_before(std::uint64_t at, std::uint64_t id);
-    void erase(std::uint64_t id);
+    // Inline for a new id before a held one, the usual case of an
+    // allocation; moving an id or appending takes the general way.
+    void insert_before(std::uint64_t at, std::uint64_t id) {
+        if (at != id && id < prev_.size() && prev_[id] == OUT && contains(at)) {
+            const auto self = static_cast<std::uint32_t>(id + 1);
+            const std::uint32_t before = prev_[at];
+            prev_[id] = before;
+            next_[id] = static_cast<std::uint32_t>(at + 1);
+            if (before == 0)
+                head_ = self;
+            else
+                next_[before - 1] = self;
+            prev_[at] = self;
+            ++size_;
+            return;
+        }
+        insert_before_general(at, id);
+    }
+    void erase(std::uint64_t id) {
+        if (!contains(id)) return;
+        const std::uint32_t before = prev_[id];
+        const std::uint32_t after = next_[id];
+        if (before == 0)
+            head_ = after;
+        else
+            next_[before - 1] = after;
+        if (after == 0)
+            tail_ = before;
+        else
+            prev_[after - 1] = before;
+        prev_[id] = OUT;
+        next_[id] = 0;
+        --size_;
+    }
     void clear();
     // Reorders the held ids ascending.
     void sort();
@@ -385,6 +467,7 @@ class PoolOrder {
   private:
     static constexpr std::uint32_t OUT = ~std::uint32_t{0};
     void link_before(std::uint32_t at, std::uint64_t id);
+    void insert_before_general(std::uint64_t at, std::uint64_t id);
 
     // Per id: the neighbours' ids + 1 (0 = none); prev_ is OUT for an id not held.
     std::vector<std::uint32_t> next_;

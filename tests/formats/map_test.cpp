@@ -722,6 +722,30 @@ TEST(PoolRecords, RefilledPlacesHoldOnlyTheNewBytes) {
     EXPECT_EQ(r.find(11)->id, 11u);
 }
 
+TEST(PoolRecords, PlacesRefilledAtTheirLengthHoldExactlyTheNewBytes) {
+    // Every length a refill copies by its own short path (none, bytes one
+    // by one, two words of four, two of eight) and the longer ones, each
+    // into a place whose old bytes differ from every new one.
+    for (std::size_t len = 0; len <= 20; ++len) {
+        PoolRecords r;
+        r.insert(4, Bytes(len, 0xEE), len);
+        PoolRecord* place = r.find(4);
+        ASSERT_TRUE(r.erase(4));
+        Bytes fresh(len);
+        for (std::size_t i = 0; i < len; ++i)
+            fresh[i] = static_cast<std::uint8_t>(i + 1);
+        Bytes longer = fresh;
+        longer.push_back(0x77);  // past the length: cut off
+        ASSERT_NE(r.insert(3, longer, len), nullptr) << len;
+        EXPECT_EQ(r.find(3), place) << len;
+        EXPECT_EQ(r.find(3)->bytes, fresh) << len;
+        EXPECT_EQ(r.find(3)->id, 3u);
+        EXPECT_EQ(r.find(4), nullptr);
+        EXPECT_TRUE(r.contains(3));
+        EXPECT_EQ(r.size(), 1u);
+    }
+}
+
 TEST(PoolRecords, CopiesFindTheirOwnRecordsMovesKeepThem) {
     PoolRecords r{{Bytes{1}, 1}, {Bytes{2}, 2}, {Bytes{5}, 5}};
     r.erase(2);  // a hole in the store

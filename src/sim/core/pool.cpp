@@ -59,8 +59,10 @@ void set_link(std::vector<std::uint16_t>& links, std::uint64_t slot, std::uint64
 
 // The first slot in [from, to) whose free bit is set and that holds no record,
 // read from the bitmap 64 slots at a time.
-std::optional<std::uint64_t> first_free_in(const SlotPool& pool, std::uint64_t from,
-                                           std::uint64_t to) {
+// Inline: every allocation searches, and the call cost as much as the scan.
+[[gnu::always_inline]] inline std::optional<std::uint64_t> first_free_in(const SlotPool& pool,
+                                                                         std::uint64_t from,
+                                                                         std::uint64_t to) {
     const std::uint8_t* bits = pool.bitmap.data();
     const std::size_t size = pool.bitmap.size();
     to = std::min<std::uint64_t>(to, 8 * size);

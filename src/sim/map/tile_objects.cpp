@@ -63,10 +63,12 @@ std::uint16_t tile_first_object(const Tile& tile) {
 std::uint16_t tile_add_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t kind,
                               std::int32_t ref) {
     Tile* tile = map_tile(map, x, y);
-    if (tile == nullptr) return 0;
+    return tile == nullptr ? 0 : tile_add_object(map, *tile, kind, ref);
+}
 
+std::uint16_t tile_add_object(Map& map, Tile& tile, std::uint8_t kind, std::int32_t ref) {
     std::uint16_t prev = 0;
-    std::uint16_t at = tile_first_object(*tile);
+    std::uint16_t at = tile_first_object(tile);
     for (std::size_t steps = walk_limit(map); at != 0 && steps > 0; --steps) {
         const TileObject obj = tile_object(map, at);
         if (obj.kind < kind) break;
@@ -93,8 +95,8 @@ std::uint16_t tile_add_object(Map& map, std::int32_t x, std::int32_t y, std::uin
     if (prev != 0)
         set_next(map, prev, id);
     else
-        set_first_object(*tile, id);
-    if (kind == OBJECT_BUILDING) tile->bytes[2] |= TILE_STRUCTURE_BIT;
+        set_first_object(tile, id);
+    if (kind == OBJECT_BUILDING) tile.bytes[2] |= TILE_STRUCTURE_BIT;
     return id;
 }
 

@@ -51,6 +51,9 @@ std::uint16_t tile_first_object(const formats::Tile& tile);
 // the 16-bit links.
 std::uint16_t tile_add_object(formats::Map& map, std::int32_t x, std::int32_t y, std::uint8_t kind,
                               std::int32_t ref);
+// The same on a tile of `map` the caller has found already.
+std::uint16_t tile_add_object(formats::Map& map, formats::Tile& tile, std::uint8_t kind,
+                              std::int32_t ref);
 
 // The ref of an object; 0 when the id names no record.
 std::int32_t tile_object_ref(const formats::Map& map, std::uint16_t id);

@@ -122,11 +122,12 @@ std::int32_t TrainStepView::tile_kind4_ref(std::int32_t x, std::int32_t y) const
 
 std::uint16_t TrainStepView::tile_add_object(std::int32_t x, std::int32_t y, std::uint8_t kind,
                                              std::int32_t ref) {
-    if (!map_tile(map, x, y)) {
+    formats::Tile* tile = map_tile(map, x, y);
+    if (!tile) {
         note_violation("tile_off_map", fmt::format("tile ({}, {}) is off the map", x, y));
         return 0;
     }
-    return sim::tile_add_object(map, x, y, kind, ref);
+    return sim::tile_add_object(map, *tile, kind, ref);
 }
 
 void TrainStepView::tile_remove_object(std::int32_t x, std::int32_t y, std::uint8_t kind,
