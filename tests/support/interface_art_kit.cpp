@@ -13,23 +13,18 @@ namespace {
 constexpr std::uint8_t RECORD_PALETTE_FLAG = 0x02;
 constexpr std::uint32_t RLE_ENCODING = 3;
 
-// A panel pixel: the index's low five bits are red, the next three green
-// (the kit palette has no blue at palette 0), so small numbers are dark
-// browns. The tone changes by seed, the grain by one red step, and the
-// one-pixel bevel is lighter at the top and left, darker at the bottom and
-// right.
+// A panel pixel. Unflagged frames read a grey ramp of 32 levels, eight
+// indices each, so the pixel is picked by level: a dark tone set by seed, a
+// grain one level lighter, and a one-pixel bevel lighter at the top and left,
+// darker at the bottom and right.
 std::uint8_t panel_index(const KitPicture& p, std::int32_t x, std::int32_t y) {
     const std::int32_t grain = ((x / 2) * 3 + (y / 2) * 5) % 7 == 0 ? 1 : 0;
-    std::int32_t red = 6 + p.seed % 3 + grain;
-    std::int32_t green = 2 + (p.seed / 3) % 2;
-    if (x == 0 || y == 0) {
-        red += 5;
-        green += 1;
-    } else if (x == p.width - 1 || y == p.height - 1) {
-        red -= 3;
-        green -= 1;
-    }
-    return static_cast<std::uint8_t>(red + 32 * green);
+    std::int32_t level = 7 + p.seed % 3 + grain;
+    if (x == 0 || y == 0)
+        level += 4;
+    else if (x == p.width - 1 || y == p.height - 1)
+        level -= 3;
+    return static_cast<std::uint8_t>(8 * level + 1);
 }
 
 bool in_hole(const KitHole& h, std::int32_t x, std::int32_t y) {

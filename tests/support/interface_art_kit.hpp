@@ -23,7 +23,7 @@ struct KitHole {
 };
 
 // One frame. Pixel (x, y) holds colour index `fill` when set; else, for a
-// `panel`, a dark window tone (set by seed) with a faint grain and a one-pixel
+// `panel`, a dark grey tone (set by seed) with a faint grain and a one-pixel
 // bevel; else 1 + (seed + x + 2 y) % 255. No index is 0. Pixels within
 // `border` of the edge or inside a hole are transparent (skipped rows of the
 // run-length encoding).
