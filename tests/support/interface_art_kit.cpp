@@ -64,8 +64,11 @@ std::vector<KitHole> lower_strip_holes() {
     const auto lower = [](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
         return stretched_hole(x0, x1, y0, y1, LOWER_Y0, LOWER_Y1, LOWER_HEIGHT);
     };
-    return {lower(RADAR_X0, RADAR_X1, RADAR_Y0, RADAR_Y1),
-            lower(MESSAGES_X0, MESSAGES_X1, MESSAGES_Y0, MESSAGES_Y1),
+    // The list backdrop is cut from rows 228 on (under the radar's bottom
+    // rim), so the radar hole stops above them.
+    KitHole radar = lower(RADAR_X0, RADAR_X1, RADAR_Y0, RADAR_Y1);
+    radar.height = std::min(radar.height, 228 - radar.y);
+    return {radar, lower(MESSAGES_X0, MESSAGES_X1, MESSAGES_Y0, MESSAGES_Y1),
             lower(LIST_X0, LOWER_CUT0, LIST_Y0, LIST_Y1),
             lower(LOWER_CUT1, LIST_X1, LIST_Y0, LIST_Y1),
             // The tiled middle piece keeps its rows one to one.
