@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "support/imb_writer.hpp"
 
 namespace kelbo::support {
@@ -11,15 +13,92 @@ namespace {
 constexpr std::uint8_t RECORD_PALETTE_FLAG = 0x02;
 constexpr std::uint32_t RLE_ENCODING = 3;
 
+// A panel pixel. Unflagged frames read a grey ramp of 32 levels, eight
+// indices each, so the pixel is picked by level: a dark tone set by seed, a
+// grain one level lighter, and a one-pixel bevel lighter at the top and left,
+// darker at the bottom and right.
+std::uint8_t panel_index(const KitPicture& p, std::int32_t x, std::int32_t y) {
+    const std::int32_t grain = ((x / 2) * 3 + (y / 2) * 5) % 7 == 0 ? 1 : 0;
+    std::int32_t level = 7 + p.seed % 3 + grain;
+    if (x == 0 || y == 0)
+        level += 4;
+    else if (x == p.width - 1 || y == p.height - 1)
+        level -= 3;
+    return static_cast<std::uint8_t>(8 * level + 1);
+}
+
+bool in_hole(const KitHole& h, std::int32_t x, std::int32_t y) {
+    return x >= h.x && y >= h.y && x < h.x + h.width && y < h.y + h.height;
+}
+
+// The main-window frame measures (1024 x 768 units) of the boxes the strips
+// leave open: the radar, the list box and the messages.
+constexpr std::int32_t RADAR_X0 = 21, RADAR_X1 = 257, RADAR_Y0 = 467, RADAR_Y1 = 711;
+constexpr std::int32_t LIST_X0 = 287, LIST_X1 = 699, LIST_Y0 = 526, LIST_Y1 = 684;
+constexpr std::int32_t MESSAGES_X0 = 766, MESSAGES_X1 = 1003, MESSAGES_Y0 = 497, MESSAGES_Y1 = 711;
+// Where the strips sit (rows in frame units) and where each is cut in three:
+// the outer pieces are stretched, the middle one is tiled at its own size.
+constexpr std::int32_t UPPER_Y0 = 403, UPPER_Y1 = 508;
+constexpr std::int32_t LOWER_Y0 = 508, LOWER_Y1 = 768, LOWER_CUT0 = 520, LOWER_CUT1 = 633;
+constexpr std::int32_t UPPER_HEIGHT = 40, LOWER_HEIGHT = 300;
+
+// The picture rows of a stretched strip that lie wholly inside the frame rows
+// y0..y1, clamped to the picture.
+KitHole stretched_hole(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                       std::int32_t strip_y0, std::int32_t strip_y1, std::int32_t height) {
+    const std::int32_t span = strip_y1 - strip_y0;
+    const std::int32_t top =
+        std::clamp((std::max(y0 - strip_y0, 0) * height + span - 1) / span, 0, height);
+    const std::int32_t bottom = std::clamp((std::max(y1 - strip_y0, 0) * height) / span, 0, height);
+    return KitHole{x0, top, x1 - x0, std::max(bottom - top, 0)};
+}
+
+std::vector<KitHole> upper_strip_holes() {
+    return {
+        stretched_hole(RADAR_X0, RADAR_X1, RADAR_Y0, RADAR_Y1, UPPER_Y0, UPPER_Y1, UPPER_HEIGHT),
+        stretched_hole(MESSAGES_X0, MESSAGES_X1, MESSAGES_Y0, MESSAGES_Y1, UPPER_Y0, UPPER_Y1,
+                       UPPER_HEIGHT)};
+}
+
+std::vector<KitHole> lower_strip_holes() {
+    const auto lower = [](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+        return stretched_hole(x0, x1, y0, y1, LOWER_Y0, LOWER_Y1, LOWER_HEIGHT);
+    };
+    // The list backdrop is cut from rows 228 on (under the radar's bottom
+    // rim), so the radar hole stops above them.
+    KitHole radar = lower(RADAR_X0, RADAR_X1, RADAR_Y0, RADAR_Y1);
+    radar.height = std::min(radar.height, 228 - radar.y);
+    return {radar, lower(MESSAGES_X0, MESSAGES_X1, MESSAGES_Y0, MESSAGES_Y1),
+            lower(LIST_X0, LOWER_CUT0, LIST_Y0, LIST_Y1),
+            lower(LOWER_CUT1, LIST_X1, LIST_Y0, LIST_Y1),
+            // The tiled middle piece keeps its rows one to one.
+            KitHole{LOWER_CUT0, LIST_Y0 - LOWER_Y0, LOWER_CUT1 - LOWER_CUT0, LIST_Y1 - LIST_Y0}};
+}
+
+// A frame picture stretched over a box: a panel ring around a clear middle.
+KitPicture ring_picture(std::int32_t width, std::int32_t height, std::uint8_t seed,
+                        std::int32_t thickness) {
+    return KitPicture{
+        .width = width,
+        .height = height,
+        .seed = seed,
+        .panel = true,
+        .holes = {KitHole{thickness, thickness, width - 2 * thickness, height - 2 * thickness}}};
+}
+
 }  // namespace
 
 std::uint8_t kit_picture_index(const KitPicture& p, std::int32_t x, std::int32_t y) {
     if (p.fill) return *p.fill;
+    if (p.panel) return panel_index(p, x, y);
     return static_cast<std::uint8_t>(1 + (p.seed + x + 2 * y) % 255);
 }
 
 bool kit_picture_opaque(const KitPicture& p, std::int32_t x, std::int32_t y) {
-    return x >= p.border && y >= p.border && x < p.width - p.border && y < p.height - p.border;
+    if (x < p.border || y < p.border || x >= p.width - p.border || y >= p.height - p.border)
+        return false;
+    return std::none_of(p.holes.begin(), p.holes.end(),
+                        [&](const KitHole& h) { return in_hole(h, x, y); });
 }
 
 WinControlSpec kit_picture_control(std::string name, std::uint16_t frame, std::uint16_t x,
@@ -81,6 +160,14 @@ formats::Bytes kit_picture_frames(std::size_t count, std::int32_t width, std::in
     return kit_picture_file(frames);
 }
 
+formats::Bytes kit_panel_frames(std::size_t count, std::int32_t width, std::int32_t height) {
+    std::vector<std::optional<KitPicture>> frames;
+    for (std::size_t k = 0; k < count; ++k)
+        frames.push_back(KitPicture{
+            .width = width, .height = height, .seed = static_cast<std::uint8_t>(k), .panel = true});
+    return kit_picture_file(frames);
+}
+
 ClassicArtKit interface_art_kit() {
     ClassicArtKit kit;
     kit.add("PALT0000.PAL", kit_palette_file(0));
@@ -88,14 +175,14 @@ ClassicArtKit interface_art_kit() {
     kit.add("setupb.imb", kit_picture_file({KitPicture{.width = 40, .height = 24, .border = 1},
                                             KitPicture{.width = 38, .height = 26, .seed = 9}}));
     kit.add("setupp.imb", kit_picture_frames(3, 48, 48));
-    kit.add("mainbut.imb", kit_picture_frames(44, 24, 24));
+    kit.add("mainbut.imb", kit_panel_frames(44, 24, 24));
     for (int i = 0; i <= 40; ++i) {
         kit.add(fmt::format("brlogo{:02}.imb", i),
                 kit_picture_file({KitPicture{.width = 32, .height = 32, .palette = 0}}));
         kit.add(fmt::format("brplyr{:02}.imb", i), kit_picture_frames(1, 32, 40));
     }
-    kit.add("eagled.imb", kit_picture_frames(9, 64, 16));
-    kit.add("paper.imb", kit_picture_frames(1, 128, 96));
+    kit.add("eagled.imb", kit_panel_frames(9, 64, 16));
+    kit.add("paper.imb", kit_panel_frames(1, 128, 96));
     kit.add("yearend.imb", kit_picture_frames(5, 96, 64));
     kit.add("winlose.imb", kit_picture_frames(3, 96, 64));
     const std::array<std::string_view, 8> tools{"bpraisea", "bppaintt", "bpfillte", "bpaddtre",
@@ -115,12 +202,22 @@ ClassicArtKit interface_art_kit() {
     kit.add("hiscore.imb",
             kit_picture_file({KitPicture{.width = 160, .height = 120, .border = 2}}));
 
-    kit.add("mwfrme.imb", kit_picture_file({KitPicture{.width = 120, .height = 200},
-                                            KitPicture{.width = 16, .height = 16},
-                                            KitPicture{.width = 1024, .height = 40, .seed = 3},
-                                            KitPicture{.width = 1024, .height = 300, .seed = 5}}));
-    kit.add("mwfrma.imb", kit_picture_frames(3, 100, 60));
-    kit.add("maintab.imb", kit_picture_frames(4, 70, 20));
+    kit.add("mwfrme.imb", kit_picture_file({KitPicture{.width = 120, .height = 200, .panel = true},
+                                            KitPicture{.width = 16, .height = 16, .panel = true},
+                                            KitPicture{.width = 1024,
+                                                       .height = UPPER_HEIGHT,
+                                                       .seed = 1,
+                                                       .panel = true,
+                                                       .holes = upper_strip_holes()},
+                                            KitPicture{.width = 1024,
+                                                       .height = LOWER_HEIGHT,
+                                                       .seed = 1,
+                                                       .panel = true,
+                                                       .holes = lower_strip_holes()}}));
+    kit.add("mwfrma.imb",
+            kit_picture_file({ring_picture(100, 60, 3, 4), ring_picture(100, 60, 3, 4),
+                              ring_picture(100, 60, 3, 4)}));
+    kit.add("maintab.imb", kit_panel_frames(4, 70, 20));
     std::vector<std::optional<KitPicture>> compass;
     for (int k = 0; k < 20; ++k)
         compass.push_back(KitPicture{.width = 30,
@@ -128,10 +225,11 @@ ClassicArtKit interface_art_kit() {
                                      .offset_x = 10 * (k % 5),
                                      .offset_y = 5 * (k % 5),
                                      .seed = static_cast<std::uint8_t>(k),
-                                     .border = 2});
+                                     .border = 2,
+                                     .panel = true});
     kit.add("compass.imb", kit_picture_file(compass));
-    kit.add("brlogo.imb", kit_picture_frames(1, 200, 60));
-    kit.add("mainmisc.imb", kit_picture_frames(3, 30, 30));
+    kit.add("brlogo.imb", kit_panel_frames(1, 200, 60));
+    kit.add("mainmisc.imb", kit_panel_frames(3, 30, 30));
 
     std::vector<std::optional<KitPicture>> trainbuy;
     for (int k = 0; k < 29; ++k)

@@ -17,9 +17,16 @@
 
 namespace kelbo::support {
 
-// One frame. Pixel (x, y) holds colour index `fill` when set, else
-// 1 + (seed + x + 2 y) % 255 (never 0); pixels within `border` of the edge
-// are transparent (skipped rows of the run-length encoding).
+// A transparent rectangle of a picture: x, y, width, height in pixels.
+struct KitHole {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// One frame. Pixel (x, y) holds colour index `fill` when set; else, for a
+// `panel`, a dark grey tone (set by seed) with a faint grain and a one-pixel
+// bevel; else 1 + (seed + x + 2 y) % 255. No index is 0. Pixels within
+// `border` of the edge or inside a hole are transparent (skipped rows of the
+// run-length encoding).
 struct KitPicture {
     std::int32_t width = 8;
     std::int32_t height = 8;
@@ -29,6 +36,8 @@ struct KitPicture {
     std::uint8_t seed = 0;
     std::optional<std::uint8_t> fill{};
     std::int32_t border = 0;
+    bool panel = false;
+    std::vector<KitHole> holes{};
 };
 
 std::uint8_t kit_picture_index(const KitPicture& picture, std::int32_t x, std::int32_t y);
@@ -48,6 +57,9 @@ formats::Bytes kit_picture_file(const std::vector<std::optional<KitPicture>>& fr
 
 // `count` frames of w x h with seeds 0, 1, 2, ...
 formats::Bytes kit_picture_frames(std::size_t count, std::int32_t width, std::int32_t height);
+
+// `count` panel frames of w x h with seeds 0, 1, 2, ...
+formats::Bytes kit_panel_frames(std::size_t count, std::int32_t width, std::int32_t height);
 
 // Every interface picture and window file the loader reads, with the palette
 // file PALT0000.PAL.
