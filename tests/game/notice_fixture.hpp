@@ -33,7 +33,7 @@ void put(sim::Notice& n, formats::Field<Layout, T> field, std::type_identity_t<T
 
 template <typename Layout>
 void put_text(sim::Notice& n, formats::ByteRun<Layout> run, std::string_view text) {
-    sim::notice_put_name(n, run.at, text);
+    sim::notice_put_text(n, run, text);
 }
 
 template <typename Layout>

@@ -13,6 +13,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/world/notice_layout.hpp"
 
 namespace kelbo::sim {
 
@@ -225,9 +226,8 @@ void company_ai_finance(OpContext& ctx, std::int32_t company) {
         if (result(0) <= -20000 && result(1) <= -20000 && result(2) <= -20000) {
             v.halve_bonds(env);
             record_step(view.step_counters, "ai_bankruptcy_news");
-            Notice n;
-            n.bytes[0] = NOTICE_BANKRUPTCY;
-            formats::store_le<std::int32_t>(n.bytes, 4, company);
+            Notice n = notice_of_kind(NOTICE_BANKRUPTCY);
+            notice_set(n, CompanyNotice::company, company);
             push_effect(view, n);
         }
     }

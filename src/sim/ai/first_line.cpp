@@ -16,6 +16,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 
 namespace kelbo::sim {
 
@@ -41,11 +42,6 @@ struct Slot {
     std::int32_t cost = 0;
     std::size_t i = 0, j = 0;
 };
-
-void put_i32(Notice& n, std::size_t at, std::int32_t v) {
-    for (std::size_t k = 0; k < 4; ++k)
-        n.bytes[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
-}
 
 }  // namespace
 
@@ -172,11 +168,10 @@ bool ai_plan_first_line(OpContext& ctx, std::int32_t test_mode) {
     if (view.read(CompanyRecord::ai_first_line_news, c) != 0) {
         if (built) {
             record_step(view.step_counters, "ai_news_connected");
-            Notice notice;
-            notice.bytes[0] = NOTICE_CONNECTED;
-            put_i32(notice, 4, c);
-            put_i32(notice, 8, cands[built_i].key);
-            put_i32(notice, 12, cands[built_j].key);
+            Notice notice = notice_of_kind(NOTICE_CONNECTED);
+            notice_set(notice, CompanyNotice::company, c);
+            notice_set(notice, CompanyNotice::place, cands[built_i].key);
+            notice_set(notice, CompanyNotice::second_place, cands[built_j].key);
             push_effect(view, notice);
         }
     } else {
@@ -187,9 +182,8 @@ bool ai_plan_first_line(OpContext& ctx, std::int32_t test_mode) {
                                "the new company is not renamed after nearby towns",
                                "ai_plan_first_line");
             record_step(view.step_counters, "ai_news_founded");
-            Notice notice;
-            notice.bytes[0] = NOTICE_FOUNDED;
-            put_i32(notice, 4, c);
+            Notice notice = notice_of_kind(NOTICE_FOUNDED);
+            notice_set(notice, CompanyNotice::company, c);
             push_effect(view, notice);
         }
     }

@@ -1,7 +1,6 @@
 #include "sim/finance/margin.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "formats/bytes.hpp"
 #include "sim/core/id_lists.hpp"
@@ -12,6 +11,7 @@
 #include "sim/finance/share_price.hpp"
 #include "sim/finance/trade.hpp"
 #include "sim/tick/clock.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -19,7 +19,6 @@ namespace kelbo::sim {
 namespace {
 
 using P = PersonRecord;
-
 
 enum class MarginTrade : std::uint8_t { Sold = 0, CoverBought = 1, ShortLimitBought = 2 };
 
@@ -39,23 +38,21 @@ void set_deadline(Sim& sim, std::int32_t person, std::int32_t deadline) {
 }
 
 void post_margin_call(Sim& sim, std::int32_t person, std::uint8_t month) {
-    Notice n;
-    n.bytes[0] = NOTICE_MARGIN_CALL;
-    n.bytes[1] = month;
-    formats::store_le<std::int32_t>(n.bytes, 4, person);
+    Notice n = notice_of_kind(NOTICE_MARGIN_CALL);
+    notice_set(n, MarginNotice::month_or_variant, month);
+    notice_set(n, MarginNotice::person, person);
     sim.notices.push_back(n);
 }
 
 void post_margin_trade(Sim& sim, MarginTrade what, std::int32_t person, std::int32_t company,
                        std::int32_t shares) {
-    Notice n;
-    n.bytes[0] = NOTICE_MARGIN_TRADE;
-    n.bytes[1] = static_cast<std::uint8_t>(what);
-    formats::store_le<std::int32_t>(n.bytes, 4, person);
-    formats::store_le<std::int32_t>(n.bytes, 8, company);
-    formats::store_le<std::int32_t>(n.bytes, 12, shares);
+    Notice n = notice_of_kind(NOTICE_MARGIN_TRADE);
+    notice_set(n, MarginNotice::month_or_variant, static_cast<std::uint8_t>(what));
+    notice_set(n, MarginNotice::person, person);
+    notice_set(n, MarginNotice::company, company);
+    notice_set(n, MarginNotice::shares, shares);
     const std::string name = company_name_string(sim.map.pool(CompanyRecord::pool), company);
-    std::memcpy(n.bytes.data() + 16, name.data(), std::min(name.size(), NOTICE_SIZE - 17));
+    notice_put_text(n, MarginNotice::company_name, name);
     sim.notices.push_back(n);
 }
 

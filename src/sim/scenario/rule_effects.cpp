@@ -20,6 +20,7 @@
 #include "sim/tick/liquidate.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -358,27 +359,29 @@ void log_append(formats::Bytes& log, std::string_view text) {
 }
 
 Notice message_notice(Sim& sim, const ScenarioMessage& m) {
-    Notice n;
-    n.bytes[0] = NOTICE_SCENARIO_MESSAGE;
-    n.bytes[1] = m.kind;
-    n.bytes[2] = m.trigger;
-    formats::store_le<std::int32_t>(n.bytes, 4, m.player);
-    formats::store_le<std::int32_t>(n.bytes, 8, m.company);
-    formats::store_le<std::int32_t>(n.bytes, 12, m.territory);
+    using R = RuleMessageNotice;
+    Notice n = notice_of_kind(NOTICE_SCENARIO_MESSAGE);
+    notice_set(n, R::display, m.kind);
+    notice_set(n, R::trigger, m.trigger);
+    notice_set(n, R::player, m.player);
+    notice_set(n, R::company, m.company);
+    notice_set(n, R::territory, m.territory);
     const std::size_t need = m.text.size() + m.text2.size() + m.text3.size() + 3;
     std::uint32_t entry = NOTICE_MESSAGE_INLINE;
-    if (need > NOTICE_SIZE - NOTICE_MESSAGE_TEXTS_AT) {
+    if (need > R::texts.len) {
         // The texts stay whole beside the notice list.
         entry = static_cast<std::uint32_t>(sim.scenario_messages.size());
         sim.scenario_messages.push_back(m);
     } else {
-        std::size_t at = NOTICE_MESSAGE_TEXTS_AT;
+        formats::RecordFaults faults;
+        const auto texts = formats::RecordSpan<R>(n.bytes, faults).run_mut(R::texts);
+        std::size_t at = 0;
         for (const std::string* t : {&m.text, &m.text2, &m.text3}) {
-            std::copy(t->begin(), t->end(), n.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy(t->begin(), t->end(), texts.begin() + static_cast<std::ptrdiff_t>(at));
             at += t->size() + 1;
         }
     }
-    formats::store_le<std::uint32_t>(n.bytes, NOTICE_MESSAGE_ENTRY_AT, entry);
+    notice_set(n, R::entry, entry);
     return n;
 }
 

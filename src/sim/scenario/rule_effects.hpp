@@ -43,13 +43,11 @@ bool scenario_apply_table(RuleRun& run, const EffectTable& table, const RuleScop
 // a notice; the answer of a choice (0 or 1), else 0.
 std::uint64_t scenario_message(RuleRun& run, const ScenarioMessage& message);
 
-// Notice kind 0: a scenario message. Byte 1 the message kind, 2 the trigger,
-// the i32 player, company and territory at 4, 8 and 12, the u32 entry of
-// `Sim::scenario_messages` at 16 (NOTICE_MESSAGE_INLINE when the texts are in
-// the notice), the three texts from 20, each ended by a NUL.
+// Notice kind 0: a scenario message (`RuleMessageNotice`): the message kind,
+// the trigger, the player, company and territory, the entry of
+// `Sim::scenario_messages` (NOTICE_MESSAGE_INLINE when the texts are in the
+// notice) and the three texts, each ended by a NUL.
 inline constexpr std::uint8_t NOTICE_SCENARIO_MESSAGE = 0;
-inline constexpr std::size_t NOTICE_MESSAGE_ENTRY_AT = 16;
-inline constexpr std::size_t NOTICE_MESSAGE_TEXTS_AT = 20;
 inline constexpr std::uint32_t NOTICE_MESSAGE_INLINE = 0xFFFFFFFF;
 
 }  // namespace kelbo::sim

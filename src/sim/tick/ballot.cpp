@@ -9,6 +9,7 @@
 #include "sim/tick/election.hpp"
 #include "sim/tick/merger.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -139,20 +140,19 @@ FinanceOutcome ballot_cast(Sim& sim, World& world, BallotKind kind, std::uint32_
 void post_ballot_notice(Sim& sim, std::uint8_t kind, bool passed, std::int32_t first,
                         std::int32_t second, std::int32_t offer, const std::string& first_name,
                         const std::string& second_name, const BallotResult& tally) {
-    Notice n;
-    n.bytes[0] = kind;
-    n.bytes[1] = passed ? 1 : 0;
-    formats::store_le<std::int32_t>(n.bytes, 4, first);
-    formats::store_le<std::int32_t>(n.bytes, 8, second);
-    formats::store_le<std::int32_t>(n.bytes, 12, offer);
-    notice_put_name(n, 16, first_name);
-    notice_put_name(n, 48, second_name);
-    formats::store_le<std::int32_t>(n.bytes, 80, tally.public_yes);
-    formats::store_le<std::int32_t>(n.bytes, 84, tally.total_yes);
-    formats::store_le<std::int32_t>(n.bytes, 88, tally.public_no);
-    formats::store_le<std::int32_t>(n.bytes, 92, tally.total_no);
-    formats::store_le<std::uint32_t>(n.bytes, VOTE_NOTICE_ENTRY_AT,
-                                     static_cast<std::uint32_t>(sim.vote_notices.size()));
+    using V = VoteNoticeRecord;
+    Notice n = notice_of_kind(kind);
+    notice_set(n, V::succeeded, passed ? 1 : 0);
+    notice_set(n, V::first, first);
+    notice_set(n, V::second, second);
+    notice_set(n, V::offer, offer);
+    notice_put_text(n, V::first_name, first_name);
+    notice_put_text(n, V::second_name, second_name);
+    notice_set(n, V::public_yes, tally.public_yes);
+    notice_set(n, V::total_yes, tally.total_yes);
+    notice_set(n, V::public_no, tally.public_no);
+    notice_set(n, V::total_no, tally.total_no);
+    notice_set(n, V::entry, static_cast<std::uint32_t>(sim.vote_notices.size()));
     sim.vote_notices.push_back({first_name, second_name, tally});
     sim.notices.push_back(n);
 }

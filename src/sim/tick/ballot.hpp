@@ -19,7 +19,6 @@ enum class BallotKind : std::uint8_t { Merger, Election };
 
 inline constexpr std::uint8_t NOTICE_MERGER_VOTE = 9;
 inline constexpr std::uint8_t NOTICE_ELECTION_VOTE = 10;
-inline constexpr std::size_t VOTE_NOTICE_ENTRY_AT = 96;
 
 // The person ids of the Person pool in visiting order: the order in which
 // votes are drawn.
@@ -64,10 +63,10 @@ BallotResult ballot_result_build(const Sim& sim, const BallotVotes& votes, std::
 FinanceOutcome ballot_cast(Sim& sim, World& world, BallotKind kind, std::uint32_t id,
                            std::int32_t person, bool vote);
 
-// The notice of a resolved ballot. Its record holds the two ids, the
-// offer, both names (cut to fit) and the sides' totals, and at
-// VOTE_NOTICE_ENTRY_AT the u32 index of its entry in `Sim::vote_notices`,
-// which keeps the whole names and the holders' lists.
+// The notice of a resolved ballot (`VoteNoticeRecord`). Its record holds the
+// two ids, the offer, both names (cut to fit) and the sides' totals, and in
+// `entry` the index of its entry in `Sim::vote_notices`, which keeps the
+// whole names and the holders' lists.
 void post_ballot_notice(Sim& sim, std::uint8_t kind, bool passed, std::int32_t first,
                         std::int32_t second, std::int32_t offer, const std::string& first_name,
                         const std::string& second_name, const BallotResult& tally);

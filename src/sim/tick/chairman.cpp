@@ -11,6 +11,7 @@
 #include "sim/finance/rosters.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -22,14 +23,13 @@ using P = PersonRecord;
 using formats::HeaderBlock;
 
 void post_new_chairman(Sim& sim, std::int32_t company, std::int32_t person) {
-    Notice n;
-    n.bytes[0] = NOTICE_NEW_CHAIRMAN;
-    formats::store_le<std::int32_t>(n.bytes, 4, company);
-    formats::store_le<std::int32_t>(n.bytes, 8, person);
+    Notice n = notice_of_kind(NOTICE_NEW_CHAIRMAN);
+    notice_set(n, NewChairmanNotice::company, company);
+    notice_set(n, NewChairmanNotice::person, person);
     const std::string who = person_name_string(sim.map.pool(P::pool), person);
     const std::string what = company_name_string(sim.map.pool(C::pool), company);
-    notice_put_name(n, 12, who);
-    notice_put_name(n, 44, what);
+    notice_put_text(n, NewChairmanNotice::first_name, who);
+    notice_put_text(n, NewChairmanNotice::second_name, what);
     sim.notices.push_back(n);
 }
 

@@ -14,6 +14,7 @@
 #include "sim/saves/ruleset.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -91,10 +92,9 @@ void post_split(Sim& sim, World& world, std::int32_t company, std::int32_t facto
     if (!quiet && state.get(StateBlock::engine_allowed[SPLIT_MESSAGE_BYTE]) != 0 &&
         first_human_person(sim).company == company && !world.multi_peer())
         message_serial_next(sim.map, world);
-    Notice n;
-    n.bytes[0] = NOTICE_STOCK_SPLIT;
-    formats::store_le<std::int32_t>(n.bytes, 4, company);
-    formats::store_le<std::int32_t>(n.bytes, 8, factor);
+    Notice n = notice_of_kind(NOTICE_STOCK_SPLIT);
+    notice_set(n, CompanyNotice::company, company);
+    notice_set(n, CompanyNotice::factor, factor);
     sim.notices.push_back(n);
 }
 

@@ -10,6 +10,7 @@
 #include "sim/finance/share_price.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -68,10 +69,9 @@ void economy_state_step(Sim& sim, World& world, std::int32_t year, std::int32_t 
     if (new_state == old_state) return;
 
     record_step(sim.step_counters, "economy_headline");
-    Notice n;
-    n.bytes[0] = NOTICE_ECONOMY_CHANGE;
-    n.bytes[1] = static_cast<std::uint8_t>(old_state);
-    n.bytes[2] = static_cast<std::uint8_t>(new_state);
+    Notice n = notice_of_kind(NOTICE_ECONOMY_CHANGE);
+    notice_set(n, EconomyNotice::old_state, static_cast<std::uint8_t>(old_state));
+    notice_set(n, EconomyNotice::new_state, static_cast<std::uint8_t>(new_state));
     sim.notices.push_back(n);
 
     // The base interest, the state and every roster company's price (the

@@ -21,6 +21,7 @@
 #include "sim/track/track_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -96,11 +97,12 @@ std::int32_t saturated_i32(std::int64_t v) {
 }
 
 void post_takeover(Sim& sim, std::int32_t buyer, std::int32_t target) {
-    Notice n;
-    n.bytes[0] = NOTICE_TAKEOVER;
-    formats::store_le<std::int32_t>(n.bytes, 4, buyer);
-    notice_put_name(n, 8, company_name_string(sim.map.pool(C::pool), buyer));
-    notice_put_name(n, 40, company_name_string(sim.map.pool(C::pool), target));
+    Notice n = notice_of_kind(NOTICE_TAKEOVER);
+    notice_set(n, TakeoverNotice::buyer, buyer);
+    notice_put_text(n, TakeoverNotice::first_name,
+                    company_name_string(sim.map.pool(C::pool), buyer));
+    notice_put_text(n, TakeoverNotice::second_name,
+                    company_name_string(sim.map.pool(C::pool), target));
     sim.notices.push_back(n);
 }
 

@@ -12,6 +12,7 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -31,10 +32,6 @@ constexpr double STATION_DECAY = 0.94;
 
 void add_cash(Sim& sim, std::int32_t person, double amount) {
     if (auto p = find_record_mut<P>(sim.map, person)) p->set(P::cash, p->get(P::cash) + amount);
-}
-
-void put_u32(Notice& n, std::size_t at, std::uint32_t v) {
-    formats::store_le<std::uint32_t>(n.bytes, at, v);
 }
 
 bool person_human(const Sim& sim, std::int32_t person) {
@@ -84,13 +81,13 @@ void company_month_step(Sim& sim, std::int32_t minute, std::int32_t company) {
         if (in.chairman_human && !quiet) {
             Notice n;
             if (result.action == DividendAction::Lowered) {
-                n.bytes[0] = NOTICE_DIVIDEND_LOWERED;
-                put_u32(n, 4, static_cast<std::uint32_t>(company));
-                formats::store_f32(n.bytes, 8, static_cast<float>(result.dividend));
+                n = notice_of_kind(NOTICE_DIVIDEND_LOWERED);
+                notice_set(n, DividendNotice::company, company);
+                notice_set(n, DividendNotice::dividend, static_cast<float>(result.dividend));
                 sim.notices.push_back(n);
             } else if (result.action == DividendAction::CutToZero) {
-                n.bytes[0] = NOTICE_DIVIDEND_CUT;
-                put_u32(n, 4, static_cast<std::uint32_t>(company));
+                n = notice_of_kind(NOTICE_DIVIDEND_CUT);
+                notice_set(n, DividendNotice::company, company);
                 sim.notices.push_back(n);
             }
         }

@@ -10,6 +10,7 @@
 #include "sim/core/rng.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -19,10 +20,6 @@ namespace {
 using P = PlaceRecord;
 constexpr std::int32_t ATTEMPTS = 500;
 constexpr double NEAR = 9.0;
-
-void put_i32(Notice& n, std::size_t at, std::int32_t v) {
-    formats::store_le<std::uint32_t>(n.bytes, at, static_cast<std::uint32_t>(v));
-}
 
 std::int16_t signed16(std::uint16_t v) {
     return static_cast<std::int16_t>(v);
@@ -80,10 +77,9 @@ void town_bonus_step(Sim& sim, World& world, std::int32_t year) {
             bonus = sim.tables->town_bonus_amounts[index];
         find_record_mut<P>(sim.map, id)->set(P::connection_bonus, bonus);
         record_step(sim.step_counters, "town_bonus_message");
-        Notice notice;
-        notice.bytes[0] = NOTICE_TOWN_BONUS;
-        put_i32(notice, 4, id);
-        put_i32(notice, 8, bonus);
+        Notice notice = notice_of_kind(NOTICE_TOWN_BONUS);
+        notice_set(notice, BonusNotice::place, id);
+        notice_set(notice, BonusNotice::amount, bonus);
         sim.notices.push_back(notice);
         return;
     }

@@ -24,6 +24,7 @@
 #include "sim/trainstep/mem.hpp"
 #include "sim/trainstep/periodic.hpp"
 #include "sim/world/notice.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -116,10 +117,9 @@ void year_start_messages(Sim& sim, std::int32_t year) {
                              });
         if (!allowed) return;
         record_step(sim.step_counters, "year_start_messages");
-        Notice n;
-        n.bytes[0] = NOTICE_CLASSIC_TEXT;
-        formats::store_le<std::uint16_t>(n.bytes, 2, t.text & 0x0FFF);
-        formats::store_le<std::int32_t>(n.bytes, 4, year);
+        Notice n = notice_of_kind(NOTICE_CLASSIC_TEXT);
+        notice_set(n, ClassicTextNotice::lng_id, static_cast<std::uint16_t>(t.text & 0x0FFF));
+        notice_set(n, ClassicTextNotice::year, year);
         sim.notices.push_back(n);
         return;
     }

@@ -20,6 +20,7 @@
 #include "sim/towns/growth_hosts.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/track/reach.hpp"
+#include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -159,10 +160,9 @@ std::uint16_t town_building_create(SimSiteHost& host, std::uint32_t& rng, std::i
     if (state.has(first) && state.get(first) == 0) {
         state.set(first, 1);
         record_step(sim.step_counters, "building_first_of_type_message");
-        Notice n;
-        n.bytes[0] = NOTICE_FIRST_OF_TYPE;
-        n.bytes[1] = type;
-        formats::store_le<std::int32_t>(n.bytes, 4, host.place);
+        Notice n = notice_of_kind(NOTICE_FIRST_OF_TYPE);
+        notice_set(n, NewBuildingNotice::type, type);
+        notice_set(n, NewBuildingNotice::place, host.place);
         sim.notices.push_back(n);
     }
 

@@ -1,7 +1,6 @@
 #include "sim/trains/incidents.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "sim/core/pow.hpp"
@@ -15,6 +14,7 @@
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
+#include "sim/world/notice_layout.hpp"
 
 namespace kelbo::sim {
 
@@ -37,8 +37,6 @@ constexpr double GUARD_LEAST = 1.0099999997764826;
 constexpr double ARREST_SHARE = 0.10000000149011612;
 constexpr double THEFT_FLOOR = 1e-5;
 // Where a robbery notice's and a capture notice's name begins.
-constexpr std::size_t ROBBERY_NAME_AT = 16;
-constexpr std::size_t CAPTURE_NAME_AT = 8;
 
 // Two joined draws as a fraction 0..1 in millionths.
 double joined_fraction(std::uint32_t& state) {
@@ -58,16 +56,11 @@ bool incident_blocked(const TrainStepView& view, std::int32_t train) {
 // terminated, cut to fit) for the window to put in its text.
 Notice train_notice(const TrainStepView& view, std::uint8_t kind, std::int32_t train,
                     std::int32_t company) {
-    Notice n;
-    n.bytes[0] = kind;
-    formats::store_le<std::int32_t>(n.bytes, 4, train);
-    formats::store_le<std::int32_t>(n.bytes, 8, company);
-    formats::store_le<std::int32_t>(n.bytes, 12, company_train_number(view, company, train));
+    Notice n = notice_of_kind(kind);
+    notice_set(n, TrainIncidentNotice::train, train);
+    notice_set(n, TrainIncidentNotice::company, company);
+    notice_set(n, TrainIncidentNotice::number, company_train_number(view, company, train));
     return n;
-}
-
-void put_name(Notice& n, std::size_t at, const std::string& name) {
-    std::memcpy(n.bytes.data() + at, name.data(), std::min(name.size(), NOTICE_SIZE - at - 1));
 }
 
 std::int32_t repair_at(const TrainStepView& view, std::int32_t base, std::uint32_t days) {
@@ -211,7 +204,7 @@ void train_theft(TrainStepView& view, std::int32_t train) {
     const std::int32_t company = view.read(T::company, train);
     if (!is_player_company(view, company)) return;
     Notice n = train_notice(view, NOTICE_ROBBERY, train, company);
-    put_name(n, ROBBERY_NAME_AT, name);
+    notice_put_text(n, TrainIncidentNotice::robber, name);
     view.notices.push_back(n);
 }
 
@@ -228,9 +221,8 @@ void thieves_arrested(TrainStepView& view, std::int16_t level_third, bool named,
     }
     message_serial_next(view.map, view.crt_rng);
     state.set(StateBlock::robbery_level_now, level_third);
-    Notice n;
-    n.bytes[0] = NOTICE_ROBBERS_CAPTURED;
-    put_name(n, CAPTURE_NAME_AT, name);
+    Notice n = notice_of_kind(NOTICE_ROBBERS_CAPTURED);
+    notice_put_text(n, CaptureNotice::robber, name);
     view.notices.push_back(n);
 }
 

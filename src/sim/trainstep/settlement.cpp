@@ -22,6 +22,7 @@
 #include "sim/trainstep/delivery.hpp"
 #include "sim/trainstep/motion.hpp"
 #include "sim/trainstep/station_work.hpp"
+#include "sim/world/notice_layout.hpp"
 
 namespace kelbo::sim {
 
@@ -251,15 +252,15 @@ void station_drop_lot(TrainStepView& view, std::int32_t train) {
         const bool flag = v >= wrap_add(record, RECORD_MARGIN) && n > 0 &&
                           view.read(T::speed_record_exempt, train) == 0;
         if (n > 0 || r > 0) {
-            Notice notice;
-            notice.bytes[0] = NOTICE_ARRIVAL;
-            notice.bytes[1] = flag ? 1 : 0;
-            formats::store_le<std::int32_t>(notice.bytes, 4, train);
-            formats::store_le<std::int32_t>(notice.bytes, 8, company);
-            formats::store_le<std::int32_t>(notice.bytes, 12, origin);
-            formats::store_le<std::int32_t>(notice.bytes, 16, st);
-            formats::store_le<std::int32_t>(notice.bytes, 20, r);
-            formats::store_le<std::int32_t>(notice.bytes, 24, v);
+            using A = ArrivalNotice;
+            Notice notice = notice_of_kind(NOTICE_ARRIVAL);
+            notice_set(notice, A::speed_record, flag ? 1 : 0);
+            notice_set(notice, A::train, train);
+            notice_set(notice, A::company, company);
+            notice_set(notice, A::other_station, origin);
+            notice_set(notice, A::station, st);
+            notice_set(notice, A::revenue, r);
+            notice_set(notice, A::speed, v);
             view.notices.push_back(notice);
         }
         // A record told is a record kept: the next arrival must beat it.

@@ -8,6 +8,7 @@
 #include "scenario_run_fixture.hpp"
 #include "sim/scenario/placeholders.hpp"
 #include "sim/scenario/values.hpp"
+#include "sim/world/notice_layout.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -245,12 +246,16 @@ TEST(RuleMessages, NoticesKeepTheirTextsWhole) {
     EXPECT_EQ(a[2], 3);
     EXPECT_EQ(formats::load_le<std::int32_t>(a, 4), 1);
     EXPECT_EQ(formats::load_le<std::int32_t>(a, 8), 2);
-    EXPECT_EQ(formats::load_le<std::uint32_t>(a, NOTICE_MESSAGE_ENTRY_AT), NOTICE_MESSAGE_INLINE);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[NOTICE_MESSAGE_TEXTS_AT])), "Hello");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[NOTICE_MESSAGE_TEXTS_AT + 6])), "Sub");
+    using R = RuleMessageNotice;
+    formats::RecordFaults faults;
+    const formats::RecordView<R> av(a, faults);
+    EXPECT_EQ(av.get(R::entry), NOTICE_MESSAGE_INLINE);
+    const auto texts = av.run(R::texts);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[0])), "Hello");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[6])), "Sub");
     // Too long for the notice: the notice names the whole message.
     const auto& b = s.notices[1].bytes;
-    ASSERT_EQ(formats::load_le<std::uint32_t>(b, NOTICE_MESSAGE_ENTRY_AT), 0u);
+    ASSERT_EQ(formats::RecordView<R>(b, faults).get(R::entry), 0u);
     ASSERT_EQ(s.scenario_messages.size(), 1u);
     EXPECT_EQ(s.scenario_messages[0].text, long_text);
     EXPECT_EQ(s.scenario_messages[0].text3, "No");

@@ -17,6 +17,7 @@
 #include "sim/tick/retire.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/train_record.hpp"
+#include "sim/world/notice_layout.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -101,7 +102,9 @@ TEST(Merger, ComputerHoldersResolveWithinTheProposal) {
         EXPECT_EQ(formats::load_le<std::int32_t>(n, 84), t.total_yes);
         // The whole tally stands beside the notice list, named by its index.
         ASSERT_EQ(g.sim().vote_notices.size(), 1u);
-        EXPECT_EQ(formats::load_le<std::uint32_t>(n, VOTE_NOTICE_ENTRY_AT), 0u);
+        formats::RecordFaults faults;
+        EXPECT_EQ(formats::RecordView<VoteNoticeRecord>(n, faults).get(VoteNoticeRecord::entry),
+                  0u);
         EXPECT_EQ(g.sim().vote_notices[0].tally, t);
     }
 }
