@@ -14,17 +14,17 @@ constexpr std::uint8_t RECORD_PALETTE_FLAG = 0x02;
 constexpr std::uint32_t RLE_ENCODING = 3;
 
 // A panel pixel. Unflagged frames read a grey ramp of 32 levels, eight
-// indices each, so the pixel is picked by level: a dark tone set by seed, a
-// grain one level lighter, and a one-pixel bevel lighter at the top and left,
-// darker at the bottom and right.
+// indices each, so the pixel is picked by level: the panel's tone (dark for
+// the window, light for paper) varied by seed, a grain one level lighter, and a one-pixel bevel
+// lighter at the top and left, darker at the bottom and right.
 std::uint8_t panel_index(const KitPicture& p, std::int32_t x, std::int32_t y) {
     const std::int32_t grain = ((x / 2) * 3 + (y / 2) * 5) % 7 == 0 ? 1 : 0;
-    std::int32_t level = 7 + p.seed % 3 + grain;
+    std::int32_t level = p.panel_tone + p.seed % 3 + grain;
     if (x == 0 || y == 0)
         level += 4;
     else if (x == p.width - 1 || y == p.height - 1)
         level -= 3;
-    return static_cast<std::uint8_t>(8 * level + 1);
+    return static_cast<std::uint8_t>(8 * std::clamp(level, 0, 31) + 1);
 }
 
 bool in_hole(const KitHole& h, std::int32_t x, std::int32_t y) {
@@ -182,7 +182,9 @@ ClassicArtKit interface_art_kit() {
         kit.add(fmt::format("brplyr{:02}.imb", i), kit_picture_frames(1, 32, 40));
     }
     kit.add("eagled.imb", kit_panel_frames(9, 64, 16));
-    kit.add("paper.imb", kit_panel_frames(1, 128, 96));
+    // Paper is light, so the dark texts printed on it read.
+    kit.add("paper.imb", kit_picture_file({KitPicture{
+                             .width = 128, .height = 96, .panel = true, .panel_tone = 24}}));
     kit.add("yearend.imb", kit_picture_frames(5, 96, 64));
     kit.add("winlose.imb", kit_picture_frames(3, 96, 64));
     const std::array<std::string_view, 8> tools{"bpraisea", "bppaintt", "bpfillte", "bpaddtre",

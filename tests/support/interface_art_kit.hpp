@@ -37,6 +37,7 @@ struct KitPicture {
     std::optional<std::uint8_t> fill{};
     std::int32_t border = 0;
     bool panel = false;
+    std::int32_t panel_tone = 7;  // the panel's level on the grey ramp, 0 to 31
     std::vector<KitHole> holes{};
 };
 
