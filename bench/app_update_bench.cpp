@@ -7,7 +7,7 @@
 
 #include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
-#include "support/temp_dir.hpp"
+#include "running_app.hpp"
 
 namespace {
 
@@ -15,25 +15,8 @@ using namespace kelbo;
 
 constexpr float FRAME_MS = 16.7f;
 
-struct Game {
-    support::TempDir dir{"app-update-bench"};
-    game::App app;
-
-    Game() {
-        test::ExeImageBuilder exe;
-        for (std::uint32_t i = 0; i < 11; ++i)
-            exe.set_f32(0x536508 + 4 * i, game::BUILTIN_SPEED_FACTORS[i]);
-        test::write_install(dir.path() / "kb3", exe);
-        game::LaunchSettings l;
-        l.game_dir = dir.path() / "kb3";
-        l.window_width = 1920;
-        l.window_height = 1080;
-        app = game::App::create(std::move(l),
-                                [](std::string_view) { return std::optional<std::string>(); });
-        const auto save = dir.path() / "big.GAM";
-        test::write_bytes(save, test::game_image(512, 1, 3));
-        if (!app.start_game(save)) std::abort();
-    }
+struct Game : bench::RunningApp {
+    Game() : RunningApp("app-update-bench", 1920, 1080, test::game_image(512, 1, 3)) {}
 };
 
 void BM_AppUpdate(benchmark::State& state) {

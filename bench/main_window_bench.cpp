@@ -10,33 +10,20 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "sim/track/track_record.hpp"
 #include "support/busy_world.hpp"
-#include "support/temp_dir.hpp"
+
+#include "running_app.hpp"
 
 namespace {
 
 using namespace kelbo;
 
-struct RunningGame {
-    support::TempDir dir{"main-window-bench"};
-    game::App app;
-
-    RunningGame() {
-        test::ExeImageBuilder exe;
-        for (std::uint32_t i = 0; i < 11; ++i)
-            exe.set_f32(0x536508 + 4 * i, game::BUILTIN_SPEED_FACTORS[i]);
-        test::write_install(dir.path() / "kb3", exe);
-        game::LaunchSettings l;
-        l.game_dir = dir.path() / "kb3";
-        l.window_width = 1024;
-        l.window_height = 768;
-        app = game::App::create(std::move(l),
-                                [](std::string_view) { return std::optional<std::string>(); });
-        const auto save = dir.path() / "run.GAM";
-        test::write_bytes(save, test::game_image());
-        if (!app.start_game(save) || !app.load_data_tables()) std::abort();
+// A game whose message area has 50 entries to show.
+struct RunningGame : bench::RunningApp {
+    RunningGame() : RunningApp("main-window-bench", 1024, 768, test::game_image()) {
+        if (!app.load_data_tables()) std::abort();
         for (int k = 0; k < 50; ++k)
             app.game()->event_history.push_back(
-                {"May 2, 1901", "The line reaches the river at last.", "", std::nullopt, 0, 0});
+                {"May 2, 1901", "The line reaches the river at last.", "", std::nullopt, true, 0});
     }
 };
 
