@@ -250,6 +250,40 @@ std::expected<void, std::string> write_file(const fs::path& path, formats::ByteV
     return {};
 }
 
+// The rolling credits of the front end: a title part, headings with and
+// without underline marks, entries and blank lines.
+Bytes credits_file() {
+    const std::string_view text =
+        "Zembrook II\r\n"
+        "Synthetic Edition\r\n"
+        "\r\n"
+        "{[u1][c]Design}\r\n"
+        "A. Planner\r\n"
+        "B. Surveyor\r\n"
+        "\r\n"
+        "{[c]Programming}\r\n"
+        "C. Coder\r\n"
+        "D. Tester\r\n"
+        "\r\n"
+        "Special thanks:\r\n"
+        "Everyone who rode the trains\r\n";
+    return Bytes(text.begin(), text.end());
+}
+
+// What the front end's lists show beyond the maps above: a scenario, one
+// map of each campaign and the credits text.
+std::vector<InstallFile> front_end_files() {
+    std::vector<InstallFile> files;
+    files.push_back({fs::path("maps") / "Twin Rivers.MP2",
+                     map_file(formats::MAP_VERSION_2348, "Twin Rivers", 64, 64)});
+    files.push_back({fs::path("maps") / "#01 First Line.MP2",
+                     map_file(formats::MAP_VERSION_2348, "First Line", 48, 48)});
+    files.push_back({fs::path("maps") / "#e01 Far Coast.MP2",
+                     map_file(formats::MAP_VERSION_2348, "Far Coast", 48, 48)});
+    files.push_back({"credits2.lng", credits_file()});
+    return files;
+}
+
 }  // namespace
 
 Bytes synthetic_exe() {
@@ -291,6 +325,8 @@ std::vector<InstallFile> synthetic_install_files() {
     files.push_back({fs::path("maps") / "Old Frontier.MAP",
                      map_file(formats::MAP_VERSION_233C, "Old Frontier", 96, 96)});
     files.push_back({fs::path("games") / "Example save game.GAM", synthetic_save()});
+    for (InstallFile& f : front_end_files())
+        files.push_back(std::move(f));
     return files;
 }
 
