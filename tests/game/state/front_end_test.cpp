@@ -221,6 +221,25 @@ TEST(LanguageBar, TheCurrentLanguageIsShownDisabled) {
     }
 }
 
+TEST(LanguageBar, ButtonsPastTheThirtySecondAreDisabled) {
+    Fixture f;
+    App app = fe_app(f, 4000, 720);
+    app.lang.catalog.entries.clear();
+    for (int i = 0; i < 40; ++i) {
+        formats::Translation t;
+        t.locale = "x" + std::to_string(i);
+        t.language = "L" + std::to_string(i);
+        app.lang.catalog.entries.push_back(t);
+    }
+    app.rebuild_ui();
+    EXPECT_TRUE(fe_with_id<ui::Button>(app.ui, 231)->enabled);
+    for (std::uint32_t id = 232; id <= 240; ++id) {
+        const auto* b = fe_with_id<ui::Button>(app.ui, id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_FALSE(b->enabled) << id;
+    }
+}
+
 TEST(VersionLine, NamesTheVersionTheScaleAndTheGameFolder) {
     Fixture f;
     App app = fe_app(f);

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <set>
+#include <string>
 
 #include "audio/sfx.hpp"
 #include "formats/exe.hpp"
@@ -251,22 +253,20 @@ std::expected<void, std::string> write_file(const fs::path& path, formats::ByteV
 }
 
 // The rolling credits of the front end: a title part, headings with and
-// without underline marks, entries and blank lines.
+// without underline marks, entries and blank lines, long enough to roll.
 Bytes credits_file() {
-    const std::string_view text =
-        "Zembrook II\r\n"
-        "Synthetic Edition\r\n"
-        "\r\n"
-        "{[u1][c]Design}\r\n"
-        "A. Planner\r\n"
-        "B. Surveyor\r\n"
-        "\r\n"
-        "{[c]Programming}\r\n"
-        "C. Coder\r\n"
-        "D. Tester\r\n"
-        "\r\n"
-        "Special thanks:\r\n"
-        "Everyone who rode the trains\r\n";
+    std::string text = "Zembrook II\r\nSynthetic Edition\r\n\r\n";
+    const std::array<std::string_view, 6> teams = {"Design", "Programming", "Art",
+                                                   "Music",  "Testing",     "Production"};
+    for (std::size_t t = 0; t < teams.size(); ++t) {
+        text += t % 2 == 0 ? "{[u1][c]" : "{[c]";
+        text += std::string(teams[t]) + "}\r\n";
+        for (char person = 'A'; person < 'E'; ++person)
+            text += std::string(1, static_cast<char>(person + t)) + ". " + std::string(teams[t]) +
+                    " Person\r\n";
+        text += "\r\n";
+    }
+    text += "Special thanks:\r\nEveryone who rode the trains\r\n";
     return Bytes(text.begin(), text.end());
 }
 
