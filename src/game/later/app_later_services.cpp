@@ -18,11 +18,6 @@ std::optional<formats::Map> find_template_scenario(const App&) {
     return std::nullopt;
 }
 
-void load_credits_lines(App& app) {
-    // TODO: the credits page's lines.
-    if (!app.credits_lines) app.credits_lines.emplace();
-}
-
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
     // TODO: the construction screens' fingerprint of the static objects.
     return sim.map.pool(formats::MapPool::Structures).records.size();
@@ -82,10 +77,6 @@ bool view_changed(App&) {
 
 void draw_status_bar(App&) {
     // TODO: the status bar.
-}
-
-void draw_front_end(App&, ui::UiTree&) {
-    // TODO: the front-end screens' pages (menus, setup, lists, credits, lobby).
 }
 
 void draw_editor(App&, ui::UiTree&) {

@@ -24,7 +24,6 @@ namespace kelbo::game {
 
 // Front-end screens.
 std::optional<formats::Map> find_template_scenario(const App& app);
-void load_credits_lines(App& app);
 
 // Construction, fleet and information screens.
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
@@ -45,7 +44,6 @@ void timed_rebuild(App& app, float dt_ms);
 std::optional<formats::Map> store_view_in_save(const App& app);
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
-void draw_front_end(App& app, ui::UiTree& tree);
 void draw_editor(App& app, ui::UiTree& tree);
 void draw_info_panel(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);
