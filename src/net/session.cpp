@@ -80,7 +80,8 @@ Session<Transport> Session<Transport>::new_host(SessionSettings settings, Transp
 template <typename Transport>
 std::expected<Session<Transport>, NetError> Session<Transport>::join(
     Transport transport, SessionSettings settings, std::string_view host_addr, sim::World world,
-    sim::SharedTables game_data) requires std::same_as<Transport, TcpTransport> {
+    sim::SharedTables game_data,
+    std::optional<sim::SeatToken> seat_token) requires std::same_as<Transport, TcpTransport> {
     auto conn = transport.connect(host_addr);
     if (!conn) return std::unexpected(conn.error());
     Session session(std::move(settings), std::move(transport), std::move(world),
@@ -88,6 +89,8 @@ std::expected<Session<Transport>, NetError> Session<Transport>::join(
     session.state = SessionState::Joining;
     session.conns[*conn] = ConnState{};
     session.host_conn = *conn;
+    session.seat_token = std::move(seat_token);
+    if (session.seat_token) session.send_to(*conn, NetMessage{msg::SeatClaim{*session.seat_token}});
     session.send_to(*conn, NetMessage{session.make_hello(std::nullopt)});
     return session;
 }
@@ -277,7 +280,7 @@ template <typename Transport>
 void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
     auto found = conns.find(conn);
     if (found == conns.end()) return;
-    const ConnState& from = found->second;
+    ConnState& from = found->second;
     auto& value = message.value;
 
     if (const auto* hello = std::get_if<msg::Hello>(&value)) {
@@ -287,6 +290,12 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
     if (from.bound != 1) {
         if (const auto* proof = std::get_if<msg::MemberProof>(&value)) {
             on_member_proof(conn, *proof);
+            return;
+        }
+        // A rejoining peer's token comes just before its hello, which is
+        // judged with it.
+        if (const auto* claim = std::get_if<msg::SeatClaim>(&value)) {
+            if (is_host()) found->second.seat_claim = claim->token;
             return;
         }
         if (host_conn != conn) return;
@@ -334,6 +343,8 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
         if (is_host()) write_desync_report(sender, *report);
     } else if (const auto* snapshot = std::get_if<msg::Snapshot>(&value)) {
         if (from_host) on_snapshot(*snapshot);
+    } else if (const auto* grant = std::get_if<msg::SeatGrant>(&value)) {
+        if (from_host) on_seat_grant(*grant);
     } else if (std::holds_alternative<msg::SnapshotLoaded>(value)) {
         if (auto link = links.find(sender); link != links.end()) link->second.ready = true;
     } else if (const auto* change = std::get_if<msg::HostChange>(&value)) {
@@ -539,7 +550,12 @@ void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
             return;
         }
         if (world_.sim) {
-            auto free = sim::person_for_identity(world_, seat_keys, hello.identity);
+            // A token opens only the seat it was issued for; without one, or
+            // when it opens none, the seat is chosen as for a newcomer.
+            std::optional<std::int32_t> free;
+            if (const auto& claim = conns.at(conn).seat_claim)
+                free = sim::person_for_token(world_, seat_keys, *claim);
+            if (!free) free = sim::person_for_identity(world_, seat_keys, hello.identity);
             if (!free) {
                 refuse(conn, std::string(refusal::kNoSeat));
                 return;
@@ -555,8 +571,8 @@ void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
     send_to(conn, NetMessage{msg::Welcome{id, host_id, running, peers}});
     if (link_key) send_to(conn, NetMessage{*link_key});
     if (running) {
-        // TODO: the kind-1 snapshot of the running game for the newcomer
-        // (Session::make_snapshot) goes here, before the batch that seats it.
+        // The game as it is now, before the batch that seats the newcomer.
+        send_to(conn, NetMessage{make_snapshot(SnapshotKind::Join, id, peers)});
         pending.push_back(PendingCommand{
             local_id, sim::WorldCommand{sim::cmd::NetPlayerJoined{
                           id, hello.identity, person, session_name_field(joiner.name)}}});
@@ -643,15 +659,6 @@ void Session<Transport>::clock_step(std::uint32_t minutes) {
 }
 
 template <typename Transport>
-void Session<Transport>::on_snapshot(const msg::Snapshot& /*snapshot*/) {
-    // TODO: rebuild the World from the record with game_data, take its
-    // roster and scheduled commands, raise Resynced after a resync.
-    state = SessionState::InGame;
-    clock_ms = now_ms;
-    send_to_peer(host_id, NetMessage{msg::SnapshotLoaded{}});
-}
-
-template <typename Transport>
 void Session<Transport>::answer_mismatch(const msg::StateMismatch& mismatch) {
     // TODO: the kept copy of the game in the report, and the answer when no
     // check of that minute is kept.
@@ -732,8 +739,11 @@ void Session<Transport>::leave() {
 
 template <typename Transport>
 void Session<Transport>::apply_command(const PendingCommand& command) {
-    // TODO: the local peer's own departure and the roster commands.
+    // TODO: the local peer's own departure through NetPlayerLeft.
     world_.apply(command.command);
+    // A newcomer's seat is bound now: the host hands it its token.
+    if (is_host() && std::holds_alternative<sim::cmd::NetPlayerJoined>(command.command.value))
+        grant_seat_tokens();
 }
 
 template struct Session<TcpTransport>;
