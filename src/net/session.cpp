@@ -445,10 +445,7 @@ void Session<Transport>::run_game_clock() {
     for (int step = 0; step < kMaxSteps; ++step) {
         if (session_elapsed(now_ms, clock_ms) < tick) break;
         clock_ms += tick;
-        const std::int64_t minutes =
-            sim::game_speed_minutes(settings.speed_factors, world_.speed, settings.tick_ms);
-        clock_step(static_cast<std::uint32_t>(
-            std::clamp<std::int64_t>(minutes, 0, std::numeric_limits<std::uint32_t>::max())));
+        clock_step();
     }
     // A longer backlog is dropped, not caught up.
     if (session_elapsed(now_ms, clock_ms) >= kMaxSteps * tick) clock_ms = now_ms;
@@ -625,40 +622,6 @@ void Session<Transport>::update_roster(msg::Roster roster) {
 }
 
 template <typename Transport>
-void Session<Transport>::receive_command(std::uint32_t seat, const msg::Command& command) {
-    // TODO: the host's checks of a player's command before it is queued.
-    pending.push_back(PendingCommand{seat, command.command});
-}
-
-template <typename Transport>
-void Session<Transport>::receive_batch(msg::CommandBatch batch) {
-    // TODO: the grant of until_minute and the rest of the lockstep rule.
-    if (batch.seq <= applied_seq) return;
-    const std::uint32_t seq = batch.seq;
-    batches.insert_or_assign(seq, std::move(batch));
-    apply_ready_batches();
-}
-
-template <typename Transport>
-void Session<Transport>::apply_ready_batches() {
-    // TODO: apply every batch next in order, scheduling its commands for
-    // their minute.
-}
-
-template <typename Transport>
-void Session<Transport>::batch_step() {
-    // TODO: the host numbers and sends its pending commands with the time it
-    // grants, and receives its own batch.
-}
-
-template <typename Transport>
-void Session<Transport>::clock_step(std::uint32_t minutes) {
-    // TODO: the lockstep rule: clamp to until_minute with two or more peers,
-    // apply scheduled commands at their minute.
-    world_.tick(minutes);
-}
-
-template <typename Transport>
 void Session<Transport>::answer_mismatch(const msg::StateMismatch& mismatch) {
     // TODO: the kept copy of the game in the report, and the answer when no
     // check of that minute is kept.
@@ -667,48 +630,6 @@ void Session<Transport>::answer_mismatch(const msg::StateMismatch& mismatch) {
         send_to_peer(host_id, NetMessage{msg::StateReport{check.minute, check.digest, {}}});
         return;
     }
-}
-
-template <typename Transport>
-void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
-    // TODO: the choice of a new host, the departure through a NetPlayerLeft
-    // command, the host's roster to the others, playing on alone.
-    const PeerInfo* peer = session_find_peer(peers, id);
-    if (!peer && !links.contains(id)) return;
-    std::string name = peer ? peer->name : std::string();
-    std::erase_if(peers, [id](const PeerInfo& p) { return p.id == id; });
-    close_peer(id);
-    raise({ev::PlayerLeft{std::move(name), id, reason}});
-}
-
-template <typename Transport>
-void Session<Transport>::close_peer(std::uint32_t id) {
-    auto link = links.find(id);
-    if (link == links.end()) return;
-    const ConnId conn = link->second.conn;
-    links.erase(link);
-    if (conns.erase(conn) > 0) transport.close(conn);
-    // Both members of a pair may have linked to each other: the connection
-    // the link no longer used is the departed peer's too.
-    std::vector<ConnId> also;
-    for (const auto& [other, entry] : conns)
-        if (entry.bound == 1 && entry.seat == id) also.push_back(other);
-    for (ConnId other : also) {
-        conns.erase(other);
-        transport.close(other);
-    }
-}
-
-template <typename Transport>
-void Session<Transport>::link_missing_peers() {
-    // A link nobody can prove would only be closed at the other end.
-    if (!link_key) return;
-    std::vector<PeerInfo> missing;
-    for (const PeerInfo& peer : peers)
-        if (peer.id != local_id && peer.id != host_id && !links.contains(peer.id))
-            missing.push_back(peer);
-    for (const PeerInfo& peer : missing)
-        link_member(peer);
 }
 
 template <typename Transport>
@@ -722,28 +643,6 @@ template <typename Transport>
 void Session<Transport>::write_desync_report(std::uint32_t /*seat*/,
                                              const msg::StateReport& /*report*/) {
     // TODO: the report lines, the file in desync_folder, DesyncReport.
-}
-
-template <typename Transport>
-void Session<Transport>::leave() {
-    // TODO: the order of the goodbyes and the World's departure.
-    if (state == SessionState::Closed) return;
-    broadcast(NetMessage{msg::Leave{}});
-    for (const auto& [conn, entry] : conns)
-        transport.close(conn);
-    conns.clear();
-    links.clear();
-    state = SessionState::Closed;
-    raise({ev::Closed{}});
-}
-
-template <typename Transport>
-void Session<Transport>::apply_command(const PendingCommand& command) {
-    // TODO: the local peer's own departure through NetPlayerLeft.
-    world_.apply(command.command);
-    // A newcomer's seat is bound now: the host hands it its token.
-    if (is_host() && std::holds_alternative<sim::cmd::NetPlayerJoined>(command.command.value))
-        grant_seat_tokens();
 }
 
 template struct Session<TcpTransport>;

@@ -185,6 +185,9 @@ struct SessionEvent {
 
 using SessionEvents = std::vector<SessionEvent>;
 
+// Removes every roster entry with the id, keeping the order of the others.
+void retain_not_id(std::vector<PeerInfo>& peers, std::uint32_t id);
+
 // The frame mode of a message: true for the few whose loss or repetition does
 // no harm (KeepAlive, Probe, Ping, Pong, Chat), which go as plain frames;
 // every other message is sequenced, acknowledged and resent.
@@ -267,6 +270,11 @@ struct Session {
     // its beginning; on failure the World and the session stay as they were.
     std::expected<void, std::string> install_start_snapshot(const sim::WorldSnapshot& snapshot);
 
+    // The local player's command: applied at once with fewer than two
+    // peers, else queued for the host's next batch (on the host) or sent to
+    // the host. Dropped outside the game.
+    void submit_command(const sim::WorldCommand& command);
+
     // Takes in what arrived, answers, runs the link timers and the game clock
     // and hands out the events raised since the last poll.
     SessionEvents poll(std::uint64_t now);
@@ -300,6 +308,13 @@ struct Session {
     void write_desync_report(std::uint32_t seat, const msg::StateReport& report);
     void leave();
     void apply_command(const PendingCommand& command);
+    // A batch from the host (or the host's own): stored unless already
+    // applied, then every batch next in order is applied.
+    void receive_batch(msg::CommandBatch batch);
+    // In the game only: takes the batches in number order, applying the
+    // speed commands at once and scheduling the others for the batch's
+    // minute; stops at a gap.
+    void apply_ready_batches();
 
   private:
     Session(SessionSettings settings, Transport transport, sim::World world,
@@ -331,10 +346,10 @@ struct Session {
     void note_ids();
     void update_roster(msg::Roster roster);
     void receive_command(std::uint32_t seat, const msg::Command& command);
-    void receive_batch(msg::CommandBatch batch);
-    void apply_ready_batches();
     void batch_step();
-    void clock_step(std::uint32_t minutes);
+    void clock_step();
+    void apply_due_scheduled();
+    std::int64_t minutes_for(std::uint32_t milliseconds) const;
     void on_snapshot(const msg::Snapshot& snapshot);
     void on_seat_grant(const msg::SeatGrant& grant);
     void grant_seat_tokens();

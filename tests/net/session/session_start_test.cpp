@@ -11,66 +11,18 @@
 #include "net/session_hello.hpp"
 #include "session/game_fixture.hpp"
 #include "session/session_fixture.hpp"
+#include "session/start_hub.hpp"
 #include "sim/network/seats.hpp"
 #include "sim/saves/snapshot.hpp"
 
 namespace kelbo::net {
 namespace {
 
+using fixtures::find_message;
 using fixtures::holds;
 using fixtures::RawEnd;
-
-// A host on "mem:host" owning a game of four human persons, and raw players
-// admitted by their hellos.
-struct StartHub {
-    MemHub hub;
-    MemSession host;
-    std::deque<MemEndpoint> ends;
-    std::deque<RawEnd<MemEndpoint>> raws;
-    std::uint64_t now = 0;
-
-    explicit StartHub(sim::World world = fixtures::seat_world(4),
-                      sim::SharedTables tables = fixtures::game_tables())
-        : host(MemSession::new_host(fixtures::session_settings(), hub.endpoint("host"),
-                                    std::move(world), std::move(tables))) {}
-
-    RawEnd<MemEndpoint>& connect(const std::string& name) {
-        ends.push_back(hub.endpoint(name));
-        auto& raw = raws.emplace_back(ends.back());
-        raw.conn = *ends.back().connect("mem:host");
-        host.poll(now);
-        return raw;
-    }
-    msg::Hello hello(const std::string& name) const {
-        return msg::Hello{.protocol = PROTOCOL_VERSION,
-                          .compat_hash = host.own_compat_hash(),
-                          .identity = 5,
-                          .name = name,
-                          .addr = "mem:" + name,
-                          .member_id = std::nullopt};
-    }
-    // A raw player admitted by its hello (after a seat claim when given);
-    // returns what the host sent it.
-    std::vector<NetMessage> join(const std::string& name,
-                                 std::optional<sim::SeatToken> claim = std::nullopt) {
-        auto& raw = connect(name);
-        if (claim) raw.send(NetMessage{msg::SeatClaim{*claim}});
-        raw.send(NetMessage{hello(name)});
-        host.poll(now);
-        return raw.messages();
-    }
-};
-
-template <typename M>
-const M* find_message(const std::vector<NetMessage>& messages) {
-    for (const auto& message : messages)
-        if (const auto* m = std::get_if<M>(&message.value)) return m;
-    return nullptr;
-}
-
-sim::WorldCommand set_speed(std::uint8_t speed) {
-    return sim::WorldCommand{sim::cmd::SetSpeed{sim::cmd::Absolute{speed}}};
-}
+using fixtures::set_speed;
+using fixtures::StartHub;
 
 bool contains_bytes(const formats::Bytes& haystack, std::span<const std::uint8_t> needle) {
     return std::ranges::search(haystack, needle).begin() != haystack.end();
@@ -165,7 +117,7 @@ TEST(SessionStart, AStartOnlyTheHostInTheLobbyMakesAndOneItCannotLoadGoesToNobod
         EXPECT_EQ(hub.host.state, state_before) << c.what;
         EXPECT_EQ(hub.host.world().clock, clock_before) << c.what;
         EXPECT_TRUE(hub.host.poll(hub.now).empty()) << c.what;
-        EXPECT_TRUE(hub.raws.front().messages().empty()) << c.what;
+        EXPECT_EQ(find_message<msg::Snapshot>(hub.raws.front().messages()), nullptr) << c.what;
         EXPECT_FALSE(hub.host.links.at(2).awaited) << c.what;
         EXPECT_TRUE(hub.host.seat_keys.keys.empty()) << c.what;
     }
@@ -187,6 +139,7 @@ TEST(SessionStart, ALateJoinerGetsTheRunningGameWithItsScheduledCommands) {
     // The lockstep's position as the host's batches left it; ids up to 6 were
     // given before.
     hub.host.largest_id = 6;
+    hub.host.sent_seq = 4;
     hub.host.applied_seq = 4;
     hub.host.until_minute = 900;
     hub.host.announced_until = 1200;
@@ -212,8 +165,9 @@ TEST(SessionStart, ALateJoinerGetsTheRunningGameWithItsScheduledCommands) {
     EXPECT_EQ(record.announced_until, 1200u);
     EXPECT_EQ(record.scheduled, waiting);
     EXPECT_EQ(record.world, sim::to_snapshot(hub.host.world()));
-    ASSERT_EQ(hub.host.pending.size(), 1u);
-    const auto* joined = std::get_if<sim::cmd::NetPlayerJoined>(&hub.host.pending[0].command.value);
+    const auto queued = fixtures::host_queued(hub.host);
+    ASSERT_EQ(queued.size(), waiting.size() + 1);
+    const auto* joined = std::get_if<sim::cmd::NetPlayerJoined>(&queued.back().command.value);
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(joined->net_id, 7u);
     // Player two's person, the second of the roster.
@@ -253,15 +207,16 @@ TEST(SessionStart, ARejoinWithItsTokenGetsItsPersonAndAWrongTokenNone) {
             const auto* refused = find_message<msg::Refuse>(messages);
             ASSERT_NE(refused, nullptr) << c.what;
             EXPECT_EQ(refused->reason, "no free seat in this game") << c.what;
-            EXPECT_TRUE(hub.host.pending.empty()) << c.what;
+            EXPECT_TRUE(fixtures::host_queued(hub.host).empty()) << c.what;
             continue;
         }
-        ASSERT_EQ(hub.host.pending.size(), 1u) << c.what;
-        const auto& joined = std::get<sim::cmd::NetPlayerJoined>(hub.host.pending[0].command.value);
+        const auto queued = fixtures::host_queued(hub.host);
+        ASSERT_EQ(queued.size(), 1u) << c.what;
+        const auto& joined = std::get<sim::cmd::NetPlayerJoined>(queued[0].command.value);
         EXPECT_EQ(joined.person, *c.person) << c.what;
         // Applied, the seat is the player's again; it keeps its token, so
         // the host issues none.
-        hub.host.apply_command(hub.host.pending[0]);
+        hub.host.apply_command(queued[0]);
         EXPECT_EQ(sim::person_of_peer(hub.host.world(), joined.net_id), *c.person) << c.what;
         EXPECT_EQ(hub.host.seat_keys.keys.size(), 1u) << c.what;
         EXPECT_EQ(find_message<msg::SeatGrant>(hub.raws.back().messages()), nullptr) << c.what;
@@ -275,8 +230,9 @@ TEST(SessionStart, ANewcomerSeatedInARunningGameIsGrantedItsTokenOnceItsJoinIsAp
     hub.host.state = SessionState::InGame;
     const auto messages = hub.join("new");
     EXPECT_EQ(find_message<msg::SeatGrant>(messages), nullptr);
-    ASSERT_EQ(hub.host.pending.size(), 1u);
-    hub.host.apply_command(hub.host.pending[0]);
+    const auto queued = fixtures::host_queued(hub.host);
+    ASSERT_EQ(queued.size(), 1u);
+    hub.host.apply_command(queued[0]);
     const auto granted = hub.raws.back().messages();
     const auto* grant = find_message<msg::SeatGrant>(granted);
     ASSERT_NE(grant, nullptr);

@@ -11,9 +11,6 @@
 namespace kelbo::net {
 namespace {
 
-using fixtures::linked_seats;
-using fixtures::poll_all_until;
-
 // Speed factors of 0: no game minute passes, so the peers' states stay
 // comparable at any moment.
 SessionSettings still_settings() {
@@ -23,29 +20,12 @@ SessionSettings still_settings() {
 }
 
 TEST(SessionTcpStart, AHostAndTwoPlayersAllReachTheGameWithEqualDigests) {
-    fixtures::TcpClock clock;
-    const sim::SharedTables tables = fixtures::game_tables();
-    TcpSession host = fixtures::tcp_host(still_settings(), fixtures::seat_world(3), tables);
-    std::vector<SessionEvents> events;
-    auto two = fixtures::tcp_joiner(host, "two", still_settings(), tables);
-    ASSERT_TRUE(two);
-    ASSERT_TRUE(poll_all_until(clock, {&host, &*two}, events,
-                               [&] { return two->state == SessionState::Lobby; }));
-    auto three = fixtures::tcp_joiner(host, "three", still_settings(), tables);
-    ASSERT_TRUE(three);
-    const std::vector<TcpSession*> all{&host, &*two, &*three};
-    ASSERT_TRUE(poll_all_until(clock, all, events, [&] {
-        return linked_seats(host) == std::vector<std::uint32_t>{2, 3} &&
-               linked_seats(*two) == std::vector<std::uint32_t>{1, 3} &&
-               linked_seats(*three) == std::vector<std::uint32_t>{1, 2};
-    }));
-
-    ASSERT_TRUE(host.start_game());
-    ASSERT_TRUE(poll_all_until(clock, all, events, [&] {
-        return std::ranges::all_of(
-                   all, [](TcpSession* s) { return s->state == SessionState::InGame; }) &&
-               two->seat_token && three->seat_token;
-    }));
+    fixtures::TcpTrio trio;
+    ASSERT_NO_FATAL_FAILURE(
+        trio.start(still_settings(), fixtures::seat_world(3), fixtures::game_tables()));
+    TcpSession& host = *trio.host;
+    auto& two = trio.two;
+    auto& three = trio.three;
     const sim::StateDigest digest = fixtures::digest_of(host.world());
     std::vector<std::int32_t> persons;
     for (TcpSession* player : {&*two, &*three}) {
@@ -64,6 +44,36 @@ TEST(SessionTcpStart, AHostAndTwoPlayersAllReachTheGameWithEqualDigests) {
     EXPECT_NE(persons[0], persons[1]);
     EXPECT_EQ(two->local_id, 2u);
     EXPECT_EQ(three->local_id, 3u);
+}
+
+TEST(SessionTcpStart, APlayerThatLeavesAndRejoinsWithItsTokenGetsItsPersonBack) {
+    fixtures::TcpTrio trio;
+    const sim::SharedTables tables = fixtures::game_tables();
+    ASSERT_NO_FATAL_FAILURE(trio.start(still_settings(), fixtures::seat_world(3), tables));
+    TcpSession& host = *trio.host;
+    const auto person = sim::person_of_peer(host.world(), 3);
+    ASSERT_TRUE(person);
+    const sim::SeatToken token = *trio.three->seat_token;
+    trio.three->leave();
+    trio.three.reset();
+    // Every World hands the person to the computer; its seat stays keyed.
+    ASSERT_TRUE(trio.poll_until([&] {
+        return !sim::person_of_peer(host.world(), 3) && !sim::person_of_peer(trio.two->world(), 3);
+    }));
+    EXPECT_FALSE(sim::person_for_identity(host.world(), host.seat_keys, 7));
+
+    trio.three = fixtures::tcp_joiner(host, "back", still_settings(), tables, token);
+    ASSERT_TRUE(trio.three);
+    TcpSession& back = *trio.three;
+    ASSERT_TRUE(trio.poll_until([&] {
+        return back.state == SessionState::InGame &&
+               std::ranges::all_of(trio.all(), [&](TcpSession* s) {
+                   return sim::person_of_peer(s->world(), 4) == person;
+               });
+    }));
+    EXPECT_EQ(back.local_id, 4u);
+    EXPECT_EQ(fixtures::digest_of(back.world()), fixtures::digest_of(host.world()));
+    EXPECT_EQ(fixtures::digest_of(trio.two->world()), fixtures::digest_of(host.world()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -80,5 +81,61 @@ inline bool poll_all_until(const TcpClock& clock, const std::vector<TcpSession*>
         },
         kTcpSessionLimit);
 }
+
+// Fast enough that a game month passes in about two thirds of a second,
+// with a short lead so that commands take effect soon.
+inline SessionSettings month_settings() {
+    SessionSettings settings = session_settings();
+    settings.speed_factors.fill(20.0f);
+    settings.lead_ms = 500;
+    return settings;
+}
+
+// The digest of the session's kept state check of that minute, if any.
+inline const sim::StateDigest* check_at(const TcpSession& session, std::uint32_t minute) {
+    for (const sim::DailySnapshot& check : session.recent_checks)
+        if (check.minute == minute) return &check.digest;
+    return nullptr;
+}
+
+// A host and two players over TCP, started into one game: `start` admits
+// "two" and then "three", waits for every member link and starts the game,
+// waiting until every peer plays and each player holds its seat token.
+struct TcpTrio {
+    TcpClock clock;
+    std::optional<TcpSession> host;
+    std::optional<TcpSession> two;
+    std::optional<TcpSession> three;
+    std::vector<SessionEvents> events;
+
+    std::vector<TcpSession*> all() {
+        std::vector<TcpSession*> out;
+        for (auto* s : {&host, &two, &three})
+            if (*s) out.push_back(&**s);
+        return out;
+    }
+    bool poll_until(const std::function<bool()>& done) {
+        return poll_all_until(clock, all(), events, done);
+    }
+    void start(const SessionSettings& settings, sim::World world, const sim::SharedTables& tables) {
+        host = tcp_host(settings, std::move(world), tables);
+        two = tcp_joiner(*host, "two", settings, tables);
+        ASSERT_TRUE(two);
+        ASSERT_TRUE(poll_until([&] { return two->state == SessionState::Lobby; }));
+        three = tcp_joiner(*host, "three", settings, tables);
+        ASSERT_TRUE(three);
+        ASSERT_TRUE(poll_until([&] {
+            return linked_seats(*host) == std::vector<std::uint32_t>{2, 3} &&
+                   linked_seats(*two) == std::vector<std::uint32_t>{1, 3} &&
+                   linked_seats(*three) == std::vector<std::uint32_t>{1, 2};
+        }));
+        ASSERT_TRUE(host->start_game());
+        ASSERT_TRUE(poll_until([&] {
+            return std::ranges::all_of(
+                       all(), [](TcpSession* s) { return s->state == SessionState::InGame; }) &&
+                   two->seat_token && three->seat_token;
+        }));
+    }
+};
 
 }  // namespace kelbo::net::fixtures
