@@ -30,7 +30,9 @@ void BM_HostPollWithABatchOfTenThousand(benchmark::State& state) {
                                           sim::World::from_loaded(*map, tables, 1), tables);
     std::deque<net::MemEndpoint> players;
     for (std::uint32_t id = 2; id <= kLockstepPlayers; ++id) {
-        players.push_back(hub.endpoint("p" + std::to_string(id)));
+        std::string name = "p";
+        name += std::to_string(id);
+        players.push_back(hub.endpoint(name));
         if (!players.back().connect("mem:host")) {
             state.SkipWithError("cannot connect over the hub");
             return;

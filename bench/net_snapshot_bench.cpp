@@ -26,7 +26,7 @@ sim::World snapshot_bench_world(const sim::SharedTables& tables) {
             tiles[i].bytes[k] = static_cast<std::uint8_t>(i * 7 + k * 13);
     b.tiles(std::move(tiles));
     for (std::uint32_t s = 1; s < 100; ++s)
-        b.train(s, 4, 8);
+        b.train(s, 4, 8, /*route_flag=*/0);
     for (std::uint32_t s = 1; s < 40; ++s)
         b.record(formats::MapPool::Persons, s);
     for (std::uint32_t s = 1; s < 200; ++s)
@@ -77,7 +77,7 @@ void BM_JoinSnapshotOverLoopback(benchmark::State& state) {
         const auto& record = *std::get<net::msg::Snapshot>(decoded->value).record;
         auto world = sim::from_snapshot(record.world, tables);
         if (!world) {
-            state.SkipWithError("the snapshot does not load");
+            state.SkipWithError(("the snapshot does not load: " + world.error()).c_str());
             return;
         }
         sim::set_session(*world, record.world, 2);
