@@ -10,6 +10,7 @@
 #include "game/later/notice_services.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
+#include "game/state/mainwin/toolbar_actions.hpp"
 
 namespace kelbo::game {
 namespace {
