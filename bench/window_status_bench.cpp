@@ -22,6 +22,10 @@ struct BigGame : bench::RunningApp {
         // The pointer over the map, above the bottom panel.
         app.pointer = std::pair{512.0f, 240.0f};
         app.ui.hovered.reset();
+        // The hint line names a tile, so the pointer is over the map.
+        game::draw_status_bar(app);
+        const auto line = app.game()->main_window.hint_line;
+        if (!line || std::get<ui::Label>(app.ui.node(*line).widget).text.empty()) std::abort();
     }
 };
 

@@ -96,9 +96,9 @@ TEST(BuildingInfo, LevelsOwnersAndTheTradeButton) {
     }
 }
 
-TEST(BuildingInfo, NoTradeWithoutTheScenarioOrTheTypeAllowingIt) {
+TEST(BuildingInfo, NoTradeWithoutTheScenarioTheTypeOrThePlayerAllowingIt) {
     Fixture f;
-    for (int variant = 0; variant < 3; ++variant) {
+    for (int variant = 0; variant < 4; ++variant) {
         App app = running(f);
         add_notice_world(app);
         allow_trade(app);
@@ -106,6 +106,8 @@ TEST(BuildingInfo, NoTradeWithoutTheScenarioOrTheTypeAllowingIt) {
         if (variant == 0) sim::state_block(map).set(formats::StateBlock::industry_trade_mode, 1);
         if (variant == 1) sim::state_block(map).set(formats::StateBlock::industry_trade, 0);
         if (variant == 2) app.data_tables->data_image = formats::DataImage{};
+        // The old layout has no player, so it offers no Buy button either.
+        if (variant == 3) map.version = formats::MAP_VERSION_233C;
         building_info_dialog(app, add_mill(app, 100, 0), true);
         EXPECT_EQ(labels_of(app.game()->dialogs.back()), Labels{"OK"}) << variant;
     }
