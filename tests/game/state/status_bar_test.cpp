@@ -186,5 +186,26 @@ TEST(HoverInfo, ATooltipWiderThanTheWindowStandsAtTheLeftMargin) {
     EXPECT_FLOAT_EQ(app.ui.rects[*n.tab_tooltip].x, 2);
 }
 
+TEST(HoverInfo, TheFrontEndsHintRecordOutsideAGame) {
+    Fixture f;
+    App app = f.app();
+    ui::UiTree tree(100);
+    const ui::NodeIndex root = tree.add_root(ui::Panel{}, ui::Placement{0, 0, 200, 100});
+    const ui::NodeIndex line = tree.add_child(root, ui::Label{}, ui::Placement{0, 80, 200, 20});
+    const ui::NodeIndex button = tree.add_child(
+        root, ui::Button{"Go", ui::kNoShortcut, ui::text_style(1), 1, true}, {0, 0, 50, 20});
+    tree.layout(200, 100);
+    app.ui = std::move(tree);
+    app.front_help_node = line;
+    app.front_help_texts = {{button, "Start a new game"}};
+    app.ui.hovered = button;
+    hover_info(app);
+    EXPECT_EQ(text_of(app, line), "Start a new game");
+    app.ui.hovered.reset();
+    app.pointer = std::pair{10.0f, 10.0f};
+    hover_info(app);
+    EXPECT_EQ(text_of(app, line), "");
+}
+
 }  // namespace
 }  // namespace kelbo::game
