@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "artwork/art_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
+#include "game/artwork/artwork.hpp"
 #include "game/later/play_later.hpp"
 #include "notice_fixture.hpp"
 
@@ -106,6 +108,25 @@ TEST(StatusBar, TheRadarIsRedrawnOnlyWhenTheViewOrWindowChanges) {
     app.window_width = 800;
     draw_status_bar(app);
     EXPECT_EQ(g.radar_view_cache->width, 800u);
+}
+
+TEST(StatusBar, TheCompassTurnsWithTheCamera) {
+    Fixture f;
+    App app = running(f);
+    app.artwork = load_artwork(archives_of(support::interface_art_kit()));
+    const auto& pictures = app.artwork.images.main_window.compass;
+    ASSERT_TRUE(pictures);
+    app.window_width = 1024;
+    app.window_height = 768;
+    app.rebuild_ui();
+    GameSession& g = *app.game();
+    const ui::NodeIndex compass = *g.main_window.compass;
+    for (const std::uint8_t turn : {1, 3, 0}) {
+        g.camera.rotation = turn;
+        draw_status_bar(app);
+        EXPECT_EQ(g.main_window.compass_rotation, turn);
+        EXPECT_EQ(std::get<ui::Image>(app.ui.node(compass).widget).image, (*pictures)[turn]);
+    }
 }
 
 TEST(HoverInfo, TileCoordinatesWithTheNameOfWhatStandsThere) {
