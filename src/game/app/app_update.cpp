@@ -6,6 +6,8 @@
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/notice_drain.hpp"
+#include "game/state/mainwin/status_bar.hpp"
+#include "game/state/mainwin/view_camera.hpp"
 #include "game/state/menus/credits.hpp"
 #include "sim/tick/clock.hpp"
 

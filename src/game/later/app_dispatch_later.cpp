@@ -101,16 +101,6 @@ void tips_dialog(App& app, std::uint64_t page) {
     app.push_dialog(tips_page_dialog(app.lang, page));
 }
 
-void building_info_dialog(App& app, std::int32_t industry, bool flag) {
-    // TODO: the building information box (in-game window).
-    note(app, "building_info_dialog {} {}", industry, flag);
-}
-
-void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y) {
-    // TODO: the terrain and territory box (in-game window).
-    note(app, "terrain_info_dialog {},{}", x, y);
-}
-
 void event_history_action(App& app, std::uint32_t id) {
     run_event_history_action(app, id);
 }
@@ -118,12 +108,6 @@ void event_history_action(App& app, std::uint32_t id) {
 void company_logo_action(App& app, std::uint32_t id) {
     // TODO: the company name and logo dialog (in-game window).
     note(app, "company_logo_action {}", id);
-}
-
-bool toolbar_action(App& app, std::uint32_t id) {
-    // TODO: the main window's toolbar and view buttons (in-game window).
-    note(app, "toolbar_action {}", id);
-    return false;
 }
 
 void capital_step(App& app, std::int32_t steps) {
@@ -145,10 +129,6 @@ bool company_name_dialog_key(App&, KeyCode, const std::optional<std::string>&) {
     // TODO: the keys of the Start New Company and company name dialogs
     // (in-game window); until they exist no dialog takes a key.
     return false;
-}
-
-void hover_info(App&) {
-    // TODO: the hover box of the object under the pointer (in-game window).
 }
 
 void open_info_panel(App& app, std::uint64_t key) {
@@ -185,6 +165,19 @@ bool info_panel_keys(App& app, std::uint32_t id) {
 void info_row_activate(App& app, std::uint64_t row) {
     // TODO: what a table row refers to (information panels).
     note(app, "info_row_activate {}", row);
+}
+
+std::optional<PickContext> pick_context(const App& app) {
+    const GameSession* g = app.game();
+    if (!g || !g->world.sim || !app.data_tables) return std::nullopt;
+    const std::int32_t minutes = g->world.clock;
+    return PickContext{g->world.sim->map,
+                       *app.data_tables,
+                       app.lang,
+                       minutes / 483840,
+                       minutes % 483840 / 40320 + 1,
+                       minutes % 40320 / 1440 + 1,
+                       minutes};
 }
 
 PickedEntity pick_entity_at(const PickContext&, std::int32_t, std::int32_t) {

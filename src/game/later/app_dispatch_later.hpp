@@ -40,16 +40,12 @@ void refresh_after_build(App& app);
 
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);
-void building_info_dialog(App& app, std::int32_t industry, bool flag);
-void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y);
 void event_history_action(App& app, std::uint32_t id);
 void company_logo_action(App& app, std::uint32_t id);
-bool toolbar_action(App& app, std::uint32_t id);
 void capital_step(App& app, std::int32_t steps);
 void capital_preview(App& app, std::int32_t steps);
 void found_company(App& app);
 bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::string>& text);
-void hover_info(App& app);
 
 // Information panels.
 void open_info_panel(App& app, std::uint64_t key);
@@ -75,6 +71,8 @@ struct PickedEntity {
     std::int32_t id = 0;
 };
 PickedEntity pick_entity_at(const PickContext& context, std::int32_t x, std::int32_t y);
+// The context at the running game's date; none without its Sim and data.
+std::optional<PickContext> pick_context(const App& app);
 
 // Finance dialogs and reports.
 void apply_finance_dialog(App& app, std::uint32_t id);

@@ -47,14 +47,6 @@ void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
 }
 
-render::Camera camera_for_viewport(const App& app, const formats::MapView&,
-                                   std::pair<std::uint64_t, std::uint64_t> map_size) {
-    // TODO: the view stored in the file, when it brings one (in-game window);
-    // until then the whole map fitted into the window.
-    return render::Camera::fit_map(map_size.first, map_size.second, std::max(app.window_width, 1u),
-                                   std::max(app.window_height, 1u));
-}
-
 std::string format_date(const Lang& lang, std::int32_t clock) {
     // TODO: the month names of the classic texts.
     static constexpr std::array<std::string_view, 12> MONTHS = {
@@ -68,15 +60,6 @@ std::string format_date(const Lang& lang, std::int32_t clock) {
 
 void announce_annual_report(App&, std::int32_t) {
     // TODO: the annual report's message and history entry.
-}
-
-bool view_changed(App&) {
-    // TODO: the in-game window's view check.
-    return false;
-}
-
-void draw_status_bar(App&) {
-    // TODO: the status bar.
 }
 
 void draw_editor(App&, ui::UiTree&) {
@@ -164,21 +147,6 @@ void editor_apply_at(App&, std::int32_t, std::int32_t) {
 bool editor_open_modal_by_name(App&, std::string_view) {
     // TODO: the editor's dialogs by name.
     return false;
-}
-
-void rebuild_on_new_day(App&) {
-    // TODO: the in-game window's daily rebuild.
-}
-
-void timed_rebuild(App&, float) {
-    // TODO: the in-game window's timed rebuilds.
-}
-
-std::optional<formats::Map> store_view_in_save(const App& app) {
-    // TODO: the current camera written into the saved view.
-    const GameSession* g = app.game();
-    if (!g || !g->world.sim) return std::nullopt;
-    return g->world.to_save();
 }
 
 void record_history_sample(App&) {

@@ -33,15 +33,8 @@ std::string company_name(const sim::Sim& sim, std::int32_t company);
 void refresh_info_panel_daily(App& app);
 
 // In-game window.
-render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
-                                   std::pair<std::uint64_t, std::uint64_t> map_size);
 std::string format_date(const Lang& lang, std::int32_t clock);
 void announce_annual_report(App& app, std::int32_t year);
-bool view_changed(App& app);
-void draw_status_bar(App& app);
-void rebuild_on_new_day(App& app);
-void timed_rebuild(App& app, float dt_ms);
-std::optional<formats::Map> store_view_in_save(const App& app);
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
 void draw_editor(App& app, ui::UiTree& tree);
