@@ -5,6 +5,12 @@
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic)
 if(KELBO_WERROR)
   add_compile_options(-Werror)
+  # g++ 12's maybe-uninitialized analysis reports optionals of aggregates
+  # copied through inlined code, and which file it flags shifts with the unity
+  # batches; it stays a warning so a new file elsewhere cannot break the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-error=maybe-uninitialized)
+  endif()
 endif()
 if(KELBO_SANITIZE)
   # Line tables only (-g1, after the Debug type's -g): the sanitizers' reports
