@@ -235,6 +235,8 @@ struct StateBlock {
     // first lines, and byte 461 alone lets the fleet review buy trains;
     // computer persons may found companies; a person may found more than one.
     static constexpr FieldRow<StateBlock, std::uint8_t> ai_permits{461};
+    // The second of those permits is also the scenario's leave to lay track.
+    static constexpr U8 track_laying{462};
     static constexpr U8 computer_founding{470};
     static constexpr U8 found_again{476};
     // Nonzero: the money and time limits of the financial actions are lifted.

@@ -40,15 +40,11 @@ void load_credits_lines(App& app);
 
 // Construction, fleet and information screens.
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
-std::optional<std::int32_t> player_company_id(const App& app);
-std::optional<double> sim_company_cash(const sim::Sim& sim, std::int32_t company);
-std::string company_name(const sim::Sim& sim, std::int32_t company);
 void refresh_info_panel_daily(App& app);
 
 // In-game window.
 render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
                                    std::pair<std::uint64_t, std::uint64_t> map_size);
-std::string format_date(const Lang& lang, std::int32_t clock);
 void announce_annual_report(App& app, std::int32_t year);
 bool view_changed(App& app);
 void draw_status_bar(App& app);
