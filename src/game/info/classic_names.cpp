@@ -7,7 +7,6 @@ namespace kelbo::game {
 namespace {
 
 constexpr std::uint32_t NAMES_ENGINE_TYPE_LIMIT = 128;
-constexpr std::uint32_t NAMES_BUILDING_TYPE_TEXT = 920;
 constexpr std::uint32_t NAMES_DISABLED_SUFFIX_TEXT = 478;
 
 // A section entry that is there and not empty, else the fallback.
@@ -49,9 +48,16 @@ std::string station_size_name(const Lang& lang, std::uint32_t improvements) {
     return names_section_or(lang, "STATION_BUILDINGS", k, tr(lang, "Station"));
 }
 
+std::optional<std::string> building_type_name(const Lang& lang, std::uint8_t type) {
+    if (!lang.merged) return std::nullopt;
+    const auto text = lang.merged->get(building_type_name_number(type));
+    if (!text) return std::nullopt;
+    return std::string(*text);
+}
+
 std::string industry_type_name(const Lang& lang, std::uint8_t type) {
-    return lng_text(lang, NAMES_BUILDING_TYPE_TEXT + type,
-                    tr_fmt(lang, "Building %1", {std::to_string(type)}));
+    if (auto name = building_type_name(lang, type)) return std::move(*name);
+    return tr_fmt(lang, "Building %1", {std::to_string(type)});
 }
 
 std::string city_size_name(const Lang& lang, std::uint8_t size_class) {

@@ -4,6 +4,7 @@
 // labels of the map editor's Industry Weightings list.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,15 @@ std::string city_type_name(const Lang& lang, std::uint8_t kind);
 // Entry 2, 1 or 0 of STATION_BUILDINGS by bits 2 and 1 of the improvement
 // word, else "Station".
 std::string station_size_name(const Lang& lang, std::uint32_t improvements);
-// Classic text 920 + type when the table holds it (even empty), else
-// "Building <type>".
+// The classic text number naming building type t: 920 + t below 38, else
+// 2972 + t.
+constexpr std::uint32_t building_type_name_number(std::uint8_t type) {
+    return type < 38 ? 920u + type : 2972u + type;
+}
+// The classic name of building type t; none when no classic text table is
+// loaded or it has no such text. A text that exists may be empty.
+std::optional<std::string> building_type_name(const Lang& lang, std::uint8_t type);
+// That name (even empty), else "Building <type>".
 std::string industry_type_name(const Lang& lang, std::uint8_t type);
 // Entry `size_class` of CITY_SIZE when not empty, else "Class <n>".
 std::string city_size_name(const Lang& lang, std::uint8_t size_class);

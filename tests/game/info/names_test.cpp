@@ -96,6 +96,7 @@ TEST(ClassicNames, SectionsFallBackToTheirTemplatesAndOnlyCargoChangesCase) {
                      {2002, ""},
                      {3001, "town"},
                      {924, ""},
+                     {3012, "Port"},
                      {4000, "Depot"},
                      {4001, "Station"},
                      {4002, "Terminal"}},
@@ -103,7 +104,9 @@ TEST(ClassicNames, SectionsFallBackToTheirTemplatesAndOnlyCargoChangesCase) {
     EXPECT_EQ(cargo_name(w.lang, 1), "SSteel");   // the full upper-case mapping
     EXPECT_EQ(cargo_name(w.lang, 2), "Cargo 2");  // empty: the template
     EXPECT_EQ(city_type_name(w.lang, 1), "town");
-    EXPECT_EQ(industry_type_name(w.lang, 4), "");  // found, even empty
+    EXPECT_EQ(industry_type_name(w.lang, 4), "");       // found, even empty
+    EXPECT_EQ(industry_type_name(w.lang, 40), "Port");  // the second range of numbers
+    EXPECT_EQ(industry_type_name(w.lang, 41), "Building 41");
     EXPECT_EQ(station_size_name(w.lang, 4 | 2), "Terminal");
     EXPECT_EQ(station_size_name(w.lang, 2), "Station");
     EXPECT_EQ(station_size_name(w.lang, 1), "Depot");
