@@ -3,20 +3,19 @@
 #include <cmath>
 
 #include "game/app/app.hpp"
+#include "game/info/local_player.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/modifiers.hpp"
 #include "sim/finance/person_record.hpp"
+#include "sim/map/tile_objects.hpp"
 
 namespace kelbo::game {
 namespace {
 
 using QcCompany = sim::CompanyRecord;
 using QcPerson = sim::PersonRecord;
-
-// A person record this short ends before the human flag.
-constexpr std::size_t QUERY_PERSON_SHORT = 290;
 
 constexpr std::uint8_t QUERY_TRACK_NOT_IN_SCENARIO = 20;
 constexpr std::uint8_t QUERY_TRACK_NO_COMPANY = 21;
@@ -35,10 +34,7 @@ std::optional<std::uint32_t> player_company_id(const sim::Sim& sim) {
     for (const std::uint64_t id : map.pool(QcCompany::pool).order) {
         const auto c = sim::find_record<QcCompany>(map, id);
         if (!c || c->get_or_zero(QcCompany::active) == 0) continue;
-        const std::int32_t chairman = c->get_or_zero(QcCompany::chairman);
-        if (chairman <= 0) continue;
-        const auto p = sim::find_record<QcPerson>(map, chairman);
-        if (p && p->size() > QUERY_PERSON_SHORT && p->get_or_zero(QcPerson::human) != 0)
+        if (is_human_person(map, c->get_or_zero(QcCompany::chairman)))
             return static_cast<std::uint32_t>(id);
     }
     return std::nullopt;
@@ -86,12 +82,8 @@ std::uint8_t company_territory_rights(const sim::Sim& sim, std::int32_t company,
 }
 
 std::int32_t tile_territory_index(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    if (x < 0 || y < 0 || static_cast<std::uint64_t>(x) >= map.width ||
-        static_cast<std::uint64_t>(y) >= map.height)
-        return 0;
-    const std::uint64_t i =
-        static_cast<std::uint64_t>(y) * map.width + static_cast<std::uint64_t>(x);
-    return i < map.tiles.size() ? map.tiles[i].get(formats::TileFields::territory) : 0;
+    const formats::Tile* tile = sim::map_tile(map, x, y);
+    return tile ? tile->get(formats::TileFields::territory) : 0;
 }
 
 std::uint8_t track_rights_check(const sim::Sim& sim, std::int32_t company, std::int32_t x1,

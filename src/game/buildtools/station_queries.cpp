@@ -12,6 +12,7 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
 
 namespace kelbo::game {
@@ -60,14 +61,9 @@ Tile station_tile_at(const sim::Sim& sim, std::int32_t x, std::int32_t y) {
 StationTrackFlags station_track_flags(const sim::Sim& sim, std::int32_t station) {
     const formats::Map& map = sim.map;
     const auto tile = station_tile(map, station);
-    if (!tile || tile->first < 0 || tile->second < 0 ||
-        static_cast<std::uint64_t>(tile->first) >= map.width ||
-        static_cast<std::uint64_t>(tile->second) >= map.height)
-        return {};
-    const std::uint64_t i = static_cast<std::uint64_t>(tile->second) * map.width +
-                            static_cast<std::uint64_t>(tile->first);
-    if (i >= map.tiles.size()) return {};
-    const std::uint16_t piece = map.tiles[i].get(formats::TileFields::track);
+    const formats::Tile* on = tile ? sim::map_tile(map, tile->first, tile->second) : nullptr;
+    if (!on) return {};
+    const std::uint16_t piece = on->get(formats::TileFields::track);
     const auto t = piece != 0 ? sim::find_record<sim::TrackRecord>(map, piece) : std::nullopt;
     if (!t) return {};
     const std::uint8_t flags = t->get_or_zero(sim::TrackRecord::track_flags);

@@ -20,6 +20,11 @@ bool local_is_human(const sim::RecordView<LpPerson>& p) {
 
 }  // namespace
 
+bool is_human_person(const formats::Map& map, std::int32_t person) {
+    const auto p = person >= 1 ? sim::find_record<LpPerson>(map, person) : std::nullopt;
+    return p && local_is_human(*p);
+}
+
 std::optional<LocalPlayerInfo> local_player_info(const sim::Sim& sim) {
     const formats::Map& map = sim.map;
     std::optional<std::uint64_t> chosen;

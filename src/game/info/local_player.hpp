@@ -22,4 +22,8 @@ struct LocalPlayerInfo {
 // None when the persons pool holds no record.
 std::optional<LocalPlayerInfo> local_player_info(const sim::Sim& sim);
 
+// Whether the person record exists, is long enough to hold the human flag
+// (more than 290 bytes) and has it set.
+bool is_human_person(const formats::Map& map, std::int32_t person);
+
 }  // namespace kelbo::game

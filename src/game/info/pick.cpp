@@ -4,6 +4,7 @@
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/towns/place_record.hpp"
 
 namespace kelbo::game {
@@ -72,13 +73,9 @@ std::optional<PickedEntity> pick_place_at(const formats::Map& map, std::int32_t 
 // territory following another's rights is picked as itself.
 std::optional<PickedEntity> pick_territory_at(const formats::Map& map, std::int32_t x,
                                               std::int32_t y) {
-    if (x < 0 || y < 0 || static_cast<std::uint64_t>(x) >= map.width ||
-        static_cast<std::uint64_t>(y) >= map.height)
-        return std::nullopt;
-    const std::uint64_t index =
-        static_cast<std::uint64_t>(y) * map.width + static_cast<std::uint64_t>(x);
-    if (index >= map.tiles.size()) return std::nullopt;
-    const std::uint8_t n = map.tiles[index].get(formats::TileFields::territory);
+    const formats::Tile* tile = sim::map_tile(map, x, y);
+    if (!tile) return std::nullopt;
+    const std::uint8_t n = tile->get(formats::TileFields::territory);
     if (n == 0) return std::nullopt;
     const formats::SlotPool& pool = map.pool(sim::TerritoryRecord::pool);
     for (const std::uint64_t id : pool.order) {
