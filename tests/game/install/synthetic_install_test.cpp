@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "audio/sfx.hpp"
@@ -17,6 +18,7 @@
 #include "game/info/pick.hpp"
 #include "game/info/record_names.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
+#include "game/view/overview.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
@@ -210,6 +212,54 @@ TEST(SyntheticInstall, TheExampleGameHoldsWhatThePagesRead) {
         EXPECT_GE(train_stops(s, static_cast<std::int32_t>(id)).size(), 2u) << id;
         EXPECT_GT(sim::find_record<sim::TrainRecord>(m, id)->get(sim::TrainRecord::head_car), 0);
     }
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+// A click on the example game's map inspects what lies under it: in the
+// middle of the map the valley, whose rights the player's own game offers.
+TEST(SyntheticInstall, AClickOnTheMapOpensWhatLiesUnderIt) {
+    support::TempDir dir("synthetic-click");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    LaunchSettings launch;
+    launch.game_dir = dir.path() / "kb3";
+    launch.window_width = 1024;
+    launch.window_height = 768;
+    App app = App::create(std::move(launch), [&](std::string_view name) {
+        return name == "KELBO_SAVES" ? std::optional((dir.path() / "saves").string())
+                                     : std::nullopt;
+    });
+    ASSERT_TRUE(app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM"));
+    app.update(0);
+    const GameSession& g = *app.game();
+    const formats::Map& m = g.world.sim->map;
+    const auto tile = pick_tile(g.camera, app.window_width, app.window_height, 512, 300, m);
+    ASSERT_TRUE(tile);
+    const PickContext ctx{m, *app.data_tables, app.lang, 1850, 1, 1, 0};
+    const PickedEntity under =
+        pick_entity_at(ctx, static_cast<std::int32_t>(tile->x), static_cast<std::int32_t>(tile->y));
+    ASSERT_EQ(under.kind, PickedEntity::Kind::Territory);
+    EXPECT_EQ(
+        latin1_cstr(
+            sim::find_record<sim::TerritoryRecord>(m, under.id)->run(sim::TerritoryRecord::name)),
+        "Valley");
+
+    const std::size_t dialogs = g.dialogs.size();
+    app.unbuilt_calls.clear();
+    app.on_cursor_moved(512, 300);
+    app.on_mouse_button(true, true);
+    app.on_mouse_button(true, false);
+    app.update(0);
+    // The territory rights dialog, pushed (or noted while it is not built).
+    const std::string noted = "push_dialog " + std::to_string(DIALOG_TERRITORY_RIGHTS);
+    const bool pushed = (app.game()->dialogs.size() > dialogs &&
+                         app.game()->dialogs.back().kind == DIALOG_TERRITORY_RIGHTS) ||
+                        std::ranges::find(app.unbuilt_calls, noted) != app.unbuilt_calls.end();
+    EXPECT_TRUE(pushed);
 }
 
 }  // namespace

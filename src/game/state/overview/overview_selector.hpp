@@ -36,5 +36,4 @@ void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float 
 void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width,
                            float height, float s, NodeHints& hints);
 
-
 }  // namespace kelbo::game
