@@ -68,17 +68,23 @@ TEST(SyntheticInstall, WritesTheSameReadableFilesOnEveryRun) {
               (std::set<std::uint32_t>{formats::MAP_VERSION_233C, formats::MAP_VERSION_2348}));
 }
 
-TEST(SyntheticInstall, TheExampleGameOpensWithItsTrainsRunning) {
-    support::TempDir dir("synthetic-install");
-    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+// The program over the installation written into `dir`, its window of the
+// given size, its saves in the folder beside the installation.
+App app_over_install(const support::TempDir& dir, std::uint32_t width, std::uint32_t height) {
     LaunchSettings launch;
     launch.game_dir = dir.path() / "kb3";
-    launch.window_width = 800;
-    launch.window_height = 600;
-    App app = App::create(std::move(launch), [&](std::string_view name) {
+    launch.window_width = width;
+    launch.window_height = height;
+    return App::create(std::move(launch), [&](std::string_view name) {
         return name == "KELBO_SAVES" ? std::optional((dir.path() / "saves").string())
                                      : std::nullopt;
     });
+}
+
+TEST(SyntheticInstall, TheExampleGameOpensWithItsTrainsRunning) {
+    support::TempDir dir("synthetic-install");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    App app = app_over_install(dir, 800, 600);
     auto started = app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM");
     ASSERT_TRUE(started) << started.error().message;
     const auto head_tiles = [&] {
@@ -225,14 +231,7 @@ namespace {
 TEST(SyntheticInstall, AClickOnTheMapOpensWhatLiesUnderIt) {
     support::TempDir dir("synthetic-click");
     ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
-    LaunchSettings launch;
-    launch.game_dir = dir.path() / "kb3";
-    launch.window_width = 1024;
-    launch.window_height = 768;
-    App app = App::create(std::move(launch), [&](std::string_view name) {
-        return name == "KELBO_SAVES" ? std::optional((dir.path() / "saves").string())
-                                     : std::nullopt;
-    });
+    App app = app_over_install(dir, 1024, 768);
     ASSERT_TRUE(app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM"));
     app.update(0);
     const GameSession& g = *app.game();
