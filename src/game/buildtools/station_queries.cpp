@@ -89,10 +89,14 @@ std::vector<ImprovementOffer> station_improvement_offers(const formats::ExeTable
     const auto s = station >= 1 ? sim::find_record<SqStation>(map, station) : std::nullopt;
     if (!s) return {};
     const std::int32_t owner = s->get_or_zero(SqStation::owner);
-    // A record that ends inside the word holds only its first byte.
-    std::uint32_t mask = static_cast<std::uint32_t>(s->get_or_zero(SqStation::improvements));
-    if (!s->has(SqStation::improvements) && s->size() > SqStation::improvements.at)
-        mask = s->bytes()[SqStation::improvements.at];
+    // A record that ends inside the word holds only its first bytes; the
+    // missing ones read as 0.
+    std::uint32_t mask = 0;
+    const formats::ByteView word = s->bytes().subspan(
+        std::min(SqStation::improvements.at, s->size()),
+        std::min<std::size_t>(4, s->size() - std::min(SqStation::improvements.at, s->size())));
+    for (std::size_t k = 0; k < word.size(); ++k)
+        mask |= std::uint32_t{word[k]} << (8 * k);
     const std::int32_t territory = s->get_or_zero(SqStation::territory);
     const float f = company_cost_factor(sim, SQ_CATEGORY_STATION, owner, territory);
     const auto header = sim::header_block(map);

@@ -123,6 +123,12 @@ TEST(StationImprovementOffers, FollowTheTableTheDateTheMaskAndTheIndustrySet) {
     EXPECT_FALSE(with_set[2].available);  // 6
     EXPECT_TRUE(with_set[3].available);   // 10
     EXPECT_TRUE(station_improvement_offers(w.data, w.sim, 0, 1860, 9).empty());
+    // A record ending inside the mask holds its first bytes; shorter, none.
+    const std::int32_t short_station = w.add<SqtStation>(std::size_t{74});
+    w.bytes(SqtStation::pool, short_station)[73] = 1;
+    EXPECT_TRUE(station_improvement_offers(w.data, w.sim, short_station, 1860, 9)[0].built);
+    const std::int32_t shorter = w.add<SqtStation>(std::size_t{73});
+    EXPECT_FALSE(station_improvement_offers(w.data, w.sim, shorter, 1860, 9)[0].built);
 }
 
 }  // namespace
