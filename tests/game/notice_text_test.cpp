@@ -58,7 +58,7 @@ TEST(NoticeText, OutsideAGameNamesAreEmpty) {
               "town!");
 }
 
-TEST(FormatMoney, AnyNumberWithoutNarrowing) {
+TEST(FormatMoney, GroupsWholeUnitsSaturatedTo64Bits) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, std::string> cases[] = {
         {0, "$0"},
@@ -68,7 +68,7 @@ TEST(FormatMoney, AnyNumberWithoutNarrowing) {
         {-1234.4, "-$1,234"},
         {-0.4, "$0"},
         {2147483648.0 * 4, "$8,589,934,592"},
-        {1e20, "$100,000,000,000,000,000,000"},
+        {1e20, "$9,223,372,036,854,775,807"},  // saturated to 64 bits
         {std::nan(""), "$0"},
         {inf, "$0"},
         {-inf, "$0"},

@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "game/buildtools/company_queries.hpp"
+#include "game/info/record_names.hpp"
 #include "game/saves/save_name.hpp"
 #include "game/saves/saves.hpp"
 #include "sim/saves/ruleset.hpp"
@@ -81,13 +83,11 @@ std::optional<SaveMeta> App::current_save_meta(SaveKind kind) const {
     meta.scenario = g->scenario_title;
     if (auto company = player_company_id(*this); company && g->world.sim) {
         meta.company = company_name(*g->world.sim, *company);
-        auto cash = sim_company_cash(*g->world.sim, *company);
-        if (cash && std::isfinite(*cash)) {
-            const double r = std::round(*cash);  // halves away from zero
-            meta.cash = r >= 9.2233720368547758e18    ? INT64_MAX
-                        : r <= -9.2233720368547758e18 ? INT64_MIN
-                                                      : static_cast<std::int64_t>(r);
-        }
+        // Always finite: the query reads a stored NaN or infinity as 0.
+        const double r = std::round(sim_company_cash(*g->world.sim, *company));
+        meta.cash = r >= 9.2233720368547758e18    ? INT64_MAX
+                    : r <= -9.2233720368547758e18 ? INT64_MIN
+                                                  : static_cast<std::int64_t>(r);
     }
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())

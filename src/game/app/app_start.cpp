@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/app/app.hpp"
+#include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/read_file.hpp"
@@ -34,8 +35,7 @@ void hand_over_objects(App& app, GameSession& g) {
     g.objects_fingerprint = g.world.sim ? object_pool_fingerprint(*g.world.sim) : 0;
     g.status_figures.reset();
     if (auto company = player_company_id(app); company && g.world.sim) {
-        auto cash = sim_company_cash(*g.world.sim, *company);
-        if (cash && std::isfinite(*cash)) g.status_figures = cash;
+        g.status_figures = sim_company_cash(*g.world.sim, *company);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "game/app/app.hpp"
+#include "game/buildtools/company_queries.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/notice_drain.hpp"
@@ -208,8 +209,7 @@ void App::update(float dt) {
         g->refresh_timer_ms = 500;
         g->status_figures.reset();
         if (auto company = player_company_id(*this); company && g->world.sim) {
-            auto cash = sim_company_cash(*g->world.sim, *company);
-            if (cash && std::isfinite(*cash)) g->status_figures = cash;
+            g->status_figures = sim_company_cash(*g->world.sim, *company);
         }
     }
     count_down(g->status_text, g->status_timer, dt);

@@ -1,4 +1,7 @@
 #include "game/bldinfo/building_info.hpp"
+#include "game/buildtools/building_price.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/info/info_ctx.hpp"
 
 #include <array>
 

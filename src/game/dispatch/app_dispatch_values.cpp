@@ -2,6 +2,8 @@
 #include <bit>
 #include <cmath>
 
+#include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/train_stops.hpp"
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
@@ -37,7 +39,7 @@ void route_map_pick(App& app, const GameSession& g, float fx, float fy) {
     const auto best = nearest_station(own, *map, px, py);
     if (!best) return;
     const std::int32_t train = g.dialogs.back().subject;
-    add_train_stop(app, train, train_stop_count(*map, train), best->first);
+    add_train_stop(app, train, train_stops(*g.world.sim, train).size(), best->first);
 }
 
 void changed_by_id(App& app, const ui::UiEvent& e) {

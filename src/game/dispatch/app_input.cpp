@@ -8,8 +8,12 @@
 
 #include "game/app/app.hpp"
 #include "game/bldinfo/building_info.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/station_queries.hpp"
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/dispatch/app_input.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/pick.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/mainwin/status_bar.hpp"
@@ -58,7 +62,7 @@ std::optional<Tile> tile_under(const App& app, float x, float y) {
 std::optional<Tile> track_tile_under(const App& app, float x, float y) {
     const auto t = tile_under(app, x, y);
     if (!t) return t;
-    return station_tile_at(*loaded_map(*app.game()), t->first, t->second);
+    return station_tile_at(*app.game()->world.sim, t->first, t->second);
 }
 
 void dispatch_from_click(App& app, std::vector<ui::UiEvent> events) {

@@ -2,26 +2,12 @@
 
 #include <vector>
 
+#include "game/info/local_player.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 
 namespace kelbo::game {
-namespace {
-
-// A person record this short ends before the human flag.
-constexpr std::size_t PERSON_WITHOUT_HUMAN_FLAG = 290;
-
-bool chaired_by_human(const formats::Map& map, std::int32_t chairman) {
-    if (chairman <= 0) return false;
-    const formats::Bytes* person =
-        sim::pool_get(map.pool(sim::PersonRecord::pool), static_cast<std::uint64_t>(chairman));
-    if (!person || person->size() <= PERSON_WITHOUT_HUMAN_FLAG) return false;
-    return sim::record_view<sim::PersonRecord>(map, *person)
-               .get_or_zero(sim::PersonRecord::human) != 0;
-}
-
-}  // namespace
 
 std::optional<std::uint32_t> focus_company_id(const sim::Sim& sim) {
     const formats::Map& map = sim.map;
@@ -34,7 +20,7 @@ std::optional<std::uint32_t> focus_company_id(const sim::Sim& sim) {
     if (full)
         for (const auto& [id, c] : companies)
             if (c.get_or_zero(sim::CompanyRecord::active) != 0 &&
-                chaired_by_human(map, c.get_or_zero(sim::CompanyRecord::chairman)))
+                is_human_person(map, c.get_or_zero(sim::CompanyRecord::chairman)))
                 return id;
     for (const auto& [id, c] : companies)
         if (!full || c.get_or_zero(sim::CompanyRecord::active) != 0) return id;

@@ -20,11 +20,6 @@ std::string tile_text(const std::optional<Tile>& t) {
 
 }  // namespace
 
-Tile station_tile_at(const formats::Map&, std::int32_t x, std::int32_t y) {
-    // TODO: the station structures around the tile (construction screens).
-    return {x, y};
-}
-
 void update_build_hover(App& app) {
     // TODO: the tool's preview at the hover tile (construction screens).
     const GameSession* g = app.game();
@@ -75,11 +70,6 @@ void buy_industry(App& app, std::uint32_t value, std::uint8_t argument) {
 void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station) {
     // TODO: the InsertStop construction command (fleet screens).
     note(app, "add_train_stop {} {} {}", train, position, station);
-}
-
-std::size_t train_stop_count(const formats::Map&, std::int32_t) {
-    // TODO: the train's stop list (fleet screens).
-    return 0;
 }
 
 void set_build_message(App& app, std::string text, std::uint8_t kind) {
@@ -165,25 +155,6 @@ bool info_panel_keys(App& app, std::uint32_t id) {
 void info_row_activate(App& app, std::uint64_t row) {
     // TODO: what a table row refers to (information panels).
     note(app, "info_row_activate {}", row);
-}
-
-std::optional<PickContext> pick_context(const App& app) {
-    const GameSession* g = app.game();
-    if (!g || !g->world.sim || !app.data_tables) return std::nullopt;
-    const std::int32_t minutes = g->world.clock;
-    return PickContext{g->world.sim->map,
-                       *app.data_tables,
-                       app.lang,
-                       minutes / 483840,
-                       minutes % 483840 / 40320 + 1,
-                       minutes % 40320 / 1440 + 1,
-                       minutes};
-}
-
-PickedEntity pick_entity_at(const PickContext&, std::int32_t, std::int32_t) {
-    // TODO: the industry, station, city or territory at the tile
-    // (information panels); until then nothing lies anywhere.
-    return {};
 }
 
 void apply_finance_dialog(App& app, std::uint32_t id) {

@@ -22,9 +22,6 @@ namespace kelbo::game {
 using Tile = std::pair<std::int32_t, std::int32_t>;
 
 // Construction and fleet screens.
-// The station's tile when the tile lies on or next to a station structure,
-// else the tile itself.
-Tile station_tile_at(const formats::Map& map, std::int32_t x, std::int32_t y);
 void update_build_hover(App& app);
 void apply_build_tool(App& app);
 void open_station(App& app, std::int32_t station);
@@ -34,7 +31,6 @@ void train_window_event(App& app, std::uint32_t id);
 bool engine_list_navigate(App& app, std::uint32_t id);
 void buy_industry(App& app, std::uint32_t value, std::uint8_t argument);
 void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station);
-std::size_t train_stop_count(const formats::Map& map, std::int32_t train);
 void set_build_message(App& app, std::string text, std::uint8_t kind);
 void refresh_after_build(App& app);
 
@@ -54,25 +50,6 @@ void info_cycle_company(App& app, std::int32_t delta);
 void info_cycle_player(App& app, std::int32_t delta);
 bool info_panel_keys(App& app, std::uint32_t id);
 void info_row_activate(App& app, std::uint64_t row);
-
-// What lies at a tile, as the information panels tell it.
-struct PickContext {
-    const formats::Map& map;
-    const formats::ExeTables& tables;
-    const Lang& lang;
-    std::int32_t year = 0;
-    std::int32_t month = 1;  // 1..12
-    std::int32_t day = 1;    // 1..28
-    std::int32_t minutes = 0;
-};
-struct PickedEntity {
-    enum class Kind : std::uint8_t { Nothing, Industry, Station, City, Territory };
-    Kind kind = Kind::Nothing;
-    std::int32_t id = 0;
-};
-PickedEntity pick_entity_at(const PickContext& context, std::int32_t x, std::int32_t y);
-// The context at the running game's date; none without its Sim and data.
-std::optional<PickContext> pick_context(const App& app);
 
 // Finance dialogs and reports.
 void apply_finance_dialog(App& app, std::uint32_t id);

@@ -23,39 +23,8 @@ std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
     return sim.map.pool(formats::MapPool::Structures).records.size();
 }
 
-std::optional<std::int32_t> player_company_id(const App& app) {
-    // TODO: the local seat of a network game; here the first human person's.
-    const GameSession* g = app.game();
-    if (!g || !g->world.sim) return std::nullopt;
-    const std::int32_t company = sim::first_human_person(*g->world.sim).company;
-    if (company < 1 || !sim::find_record<sim::CompanyRecord>(g->world.sim->map, company))
-        return std::nullopt;
-    return company;
-}
-
-std::optional<double> sim_company_cash(const sim::Sim& sim, std::int32_t company) {
-    const auto c = sim::find_record<sim::CompanyRecord>(sim.map, company);
-    if (!c) return std::nullopt;
-    return c->get(sim::CompanyRecord::balance[sim::CompanyRecord::cash_account]);
-}
-
-std::string company_name(const sim::Sim& sim, std::int32_t company) {
-    return sim::company_name_string(sim.map.pool(sim::CompanyRecord::pool), std::max(company, 0));
-}
-
 void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
-}
-
-std::string format_date(const Lang& lang, std::int32_t clock) {
-    // TODO: the month names of the classic texts.
-    static constexpr std::array<std::string_view, 12> MONTHS = {
-        "January", "February", "March",     "April",   "May",      "June",
-        "July",    "August",   "September", "October", "November", "December"};
-    const auto d = sim::minutes_to_date(clock);
-    const std::string day = std::to_string(d.day);
-    const std::string year = std::to_string(d.year);
-    return tr_fmt(lang, "%1 %2, %3", {MONTHS[(d.month + 11) % 12], day, year});
 }
 
 void announce_annual_report(App&, std::int32_t) {

@@ -27,13 +27,9 @@ std::optional<formats::Map> find_template_scenario(const App& app);
 
 // Construction, fleet and information screens.
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
-std::optional<std::int32_t> player_company_id(const App& app);
-std::optional<double> sim_company_cash(const sim::Sim& sim, std::int32_t company);
-std::string company_name(const sim::Sim& sim, std::int32_t company);
 void refresh_info_panel_daily(App& app);
 
 // In-game window.
-std::string format_date(const Lang& lang, std::int32_t clock);
 void announce_annual_report(App& app, std::int32_t year);
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.

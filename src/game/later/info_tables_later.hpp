@@ -11,17 +11,12 @@
 #include "formats/bytes.hpp"
 #include "formats/exe_tables.hpp"
 #include "game/app/app.hpp"
+#include "game/info/documents.hpp"
+#include "game/info/page_layout.hpp"
 #include "game/later/notice_services.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
-
-struct InfoTable {
-    std::string title;
-    std::vector<std::string> columns;
-    std::vector<std::vector<std::string>> rows;  // cell texts
-    std::vector<std::uint32_t> row_ids;          // the subject of each row
-};
 
 // One company as the companies tab shows it.
 struct CompanySummary {
@@ -38,11 +33,6 @@ InfoTable info_trains(const App& app, const InfoCtx& ctx);
 InfoTable info_players(const App& app, const InfoCtx& ctx);
 InfoTable info_market(const App& app, const InfoCtx& ctx);
 std::vector<CompanySummary> company_list_rows(const App& app, const InfoCtx& ctx);
-
-// Draws rows first..first+rows-1 of the table under a header row.
-void add_info_table(ui::UiTree& tree, ui::NodeIndex parent, const InfoTable& table, float x,
-                    float y, float width, float row_height, float font_size, std::uint64_t first,
-                    std::uint64_t rows);
 
 // An industry's cargos and covered tiles for the year; none for a record
 // that is not an industry.

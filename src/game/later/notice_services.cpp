@@ -1,7 +1,8 @@
 #include "game/later/notice_services.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
 
 #include "game/app/app.hpp"
 #include "game/saves/unicode_text.hpp"
@@ -14,80 +15,6 @@
 #include "sim/towns/place_record.hpp"
 
 namespace kelbo::game {
-namespace {
-
-std::string services_or_dash(std::string name) {
-    return name.empty() ? std::string("-") : name;
-}
-
-std::string services_digits_grouped(std::string_view digits) {
-    std::string out;
-    const std::size_t n = digits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
-}  // namespace
-
-std::optional<InfoCtx> info_ctx(const App& app) {
-    const GameSession* g = app.game();
-    if (!g || !g->world.sim || !app.data_tables) return std::nullopt;
-    return InfoCtx{*g->world.sim, *app.data_tables, app.lang, g->world.clock};
-}
-
-std::string city_name(const InfoCtx& ctx, std::int32_t place) {
-    // TODO: the information panels' place names (a region's name, the
-    // translated names of the classic places).
-    const auto p = sim::find_record<sim::PlaceRecord>(ctx.sim.map, place);
-    if (!p) return "-";
-    return services_or_dash(sim::place_name_text(p->bytes()));
-}
-
-std::string station_name(const InfoCtx& ctx, std::int32_t station) {
-    // TODO: the information panels' station names.
-    const auto s = sim::find_record<sim::StationRecord>(ctx.sim.map, station);
-    if (!s) return "-";
-    return services_or_dash(sim::name_text(s->run(sim::StationRecord::name)));
-}
-
-std::string person_name(const InfoCtx& ctx, std::int32_t person) {
-    return services_or_dash(
-        sim::person_name_string(ctx.sim.map.pool(sim::PersonRecord::pool), std::max(person, 0)));
-}
-
-std::string info_company_name(const InfoCtx& ctx, std::int32_t company) {
-    return services_or_dash(
-        sim::company_name_string(ctx.sim.map.pool(sim::CompanyRecord::pool), std::max(company, 0)));
-}
-
-std::string company_chairman_name(const InfoCtx& ctx, std::int32_t company) {
-    const auto c = sim::find_record<sim::CompanyRecord>(ctx.sim.map, company);
-    if (!c) return "-";
-    return person_name(ctx, c->get(sim::CompanyRecord::chairman));
-}
-
-std::string format_money(double amount) {
-    if (!std::isfinite(amount)) return "$0";
-    const double whole = std::round(amount);
-    // Every digit of the whole number, however large, without a conversion
-    // to an integer type.
-    std::string digits = fmt::format("{:.0f}", std::fabs(whole));
-    const bool negative = whole < 0 && digits != "0";
-    return (negative ? "-$" : "$") + services_digits_grouped(digits);
-}
-
-std::optional<LocalPlayerInfo> local_player_info(const App& app) {
-    // TODO: the local seat of a network game (information panels).
-    const GameSession* g = app.game();
-    if (!g || !g->world.sim) return std::nullopt;
-    const sim::HumanPerson h = sim::first_human_person(*g->world.sim);
-    if (h.person == 0) return std::nullopt;
-    return LocalPlayerInfo{h.person, true};
-}
-
 std::string message_summary_line(std::string_view text) {
     // TODO: the finance subsystem's summary rules (a cut at the width of the
     // message area).
@@ -121,8 +48,9 @@ std::vector<std::string> vote_tally(const App& app, const notice::VoteSide& in_f
     const auto side = [&](std::string_view heading, const notice::VoteSide& s) {
         rows.push_back(tr(app.lang, heading));
         for (const auto& [person, votes] : s.votes)
-            rows.push_back("  " + (ctx ? person_name(*ctx, person) : std::string()) + ": " +
-                           std::to_string(votes));
+            rows.push_back("  " +
+                           (ctx ? player_name(ctx->sim, std::max(person, 0)) : std::string()) +
+                           ": " + std::to_string(votes));
         rows.push_back("  " + tr_fmt(app.lang, "Other investors: %1", {std::to_string(s.others)}));
         rows.push_back("  " + tr_fmt(app.lang, "Total: %1", {std::to_string(s.total)}));
     };
@@ -135,10 +63,10 @@ std::string finance_news_text(const App& app, const Notice& n) {
     // TODO: the finance subsystem's news texts with their classic texts.
     const std::optional<InfoCtx> ctx = info_ctx(app);
     const auto company = [&](std::int32_t id) {
-        return ctx ? info_company_name(*ctx, id) : std::string();
+        return ctx ? company_name(ctx->sim, std::max(id, 0)) : std::string();
     };
     const auto person = [&](std::int32_t id) {
-        return ctx ? person_name(*ctx, id) : std::string();
+        return ctx ? player_name(ctx->sim, std::max(id, 0)) : std::string();
     };
     const Lang& lang = app.lang;
     return std::visit(

@@ -1,7 +1,6 @@
 #pragma once
-// The services around the notices that later screens own: the information
-// panels' names and money (`InfoCtx`), the finance texts and votes, the
-// message summary and the campaign medals. Each body gives its answer in
+// The services around the notices that later screens own: the finance
+// texts and votes, the message summary and the campaign medals. Each body gives its answer in
 // the least form that keeps its callers correct and is marked with what is
 // missing.
 
@@ -12,6 +11,10 @@
 #include <vector>
 
 #include "formats/exe_tables.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/local_player.hpp"
+#include "game/info/money.hpp"
+#include "game/info/record_names.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/notice.hpp"
@@ -20,36 +23,6 @@
 namespace kelbo::game {
 
 struct App;
-
-// What the information panels name things with: the running game's Sim,
-// the classic data record and the language, at the current date.
-struct InfoCtx {
-    const sim::Sim& sim;
-    const formats::ExeTables& tables;
-    const Lang& lang;
-    std::int32_t clock = 0;
-};
-
-// Only in a game with a Sim and the classic data record.
-std::optional<InfoCtx> info_ctx(const App& app);
-
-// Names by record id; "-" for a missing record.
-std::string city_name(const InfoCtx& ctx, std::int32_t place);
-std::string station_name(const InfoCtx& ctx, std::int32_t station);
-std::string company_chairman_name(const InfoCtx& ctx, std::int32_t company);
-std::string person_name(const InfoCtx& ctx, std::int32_t person);
-std::string info_company_name(const InfoCtx& ctx, std::int32_t company);
-
-// A comma before every group of three digits, the dollar sign, the sign
-// first: -$1,234. Rounded to whole dollars; NaN and infinities are $0.
-std::string format_money(double amount);
-
-// The local player: its person id and whether it is human.
-struct LocalPlayerInfo {
-    std::int32_t person = 0;
-    bool human = false;
-};
-std::optional<LocalPlayerInfo> local_player_info(const App& app);
 
 // The first paragraph of a text on one line, trimmed.
 std::string message_summary_line(std::string_view text);

@@ -1,6 +1,8 @@
 #include "game/later/play_later.hpp"
 
 #include "game/app/app.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/info/record_names.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/overview/tile_queries.hpp"
 #include "sim/core/records.hpp"
@@ -8,20 +10,6 @@
 #include "sim/track/rules.hpp"
 
 namespace kelbo::game {
-
-std::string engine_type_name(const formats::DataImage&, const Lang&, std::uint32_t engine_type) {
-    // TODO: the text number of the data image's engine-name table (fleet screens).
-    return "Engine " + std::to_string(engine_type);
-}
-
-std::vector<std::uint32_t> purchasable_engines(const formats::ExeTables& tables, const sim::Sim&,
-                                               std::int32_t, std::int32_t, std::int32_t) {
-    // TODO: availability by date, scenario and region (fleet screens).
-    std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i < tables.engine_types.size(); ++i)
-        out.push_back(static_cast<std::uint32_t>(i));
-    return out;
-}
 
 void toggle_build_tool(App& app, std::uint8_t tool) {
     // TODO: the build panel's options and preview for the tool (construction screens).
@@ -40,19 +28,6 @@ void toggle_build_tool(App& app, std::uint8_t tool) {
     app.rebuild_ui();
 }
 
-std::int32_t building_purchase_price(const formats::ExeTables&, const sim::Sim&, std::int32_t,
-                                     std::int32_t) {
-    // TODO: the building's price for the company (construction screens).
-    return 0;
-}
-
-std::uint8_t company_territory_rights(const sim::Sim& sim, std::int32_t company,
-                                      std::int32_t territory) {
-    // TODO: the construction screens' rights query; the simulation's own
-    // rights byte until then.
-    return sim::company_rights(sim.map, company, territory);
-}
-
 CargoLists industry_cargo_lists(const formats::ExeTables&, std::uint8_t, std::int32_t) {
     // TODO: the industry type's cargo rows for the year (information panels).
     return {};
@@ -60,12 +35,12 @@ CargoLists industry_cargo_lists(const formats::ExeTables&, std::uint8_t, std::in
 
 InfoTable info_station(const InfoCtx& ctx, std::int32_t station) {
     // TODO: the station's table (information panels).
-    return {station_name(ctx, station), {}, {}, {}};
+    return {station_name(ctx, static_cast<std::uint32_t>(station)), {}, {}, {}};
 }
 
 InfoTable info_city(const InfoCtx& ctx, std::int32_t place) {
     // TODO: the city's table (information panels).
-    return {city_name(ctx, place), {}, {}, {}};
+    return {city_name(ctx.sim, static_cast<std::uint32_t>(place)), {}, {}, {}};
 }
 
 InfoTable info_territory(const InfoCtx& ctx, std::int32_t territory) {

@@ -234,13 +234,6 @@ std::vector<std::string> map_list_names(std::span<const MapListEntry> entries) {
     return names;
 }
 
-std::optional<std::string> building_type_name(const Lang& lang, std::uint8_t type) {
-    if (!lang.merged) return std::nullopt;
-    const auto text = lang.merged->get(building_type_name_number(type));
-    if (!text) return std::nullopt;
-    return std::string(*text);
-}
-
 std::vector<std::uint32_t> named_building_types(const Lang& lang, std::uint32_t first,
                                                 std::uint32_t last) {
     std::vector<std::uint32_t> types;

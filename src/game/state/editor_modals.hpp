@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "formats/data_image.hpp"
+#include "game/info/classic_names.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/editor/places.hpp"
 #include "sim/scenario/options.hpp"
@@ -118,14 +119,8 @@ struct MapListEntry {
 // The entries' names, in list order.
 std::vector<std::string> map_list_names(std::span<const MapListEntry> entries);
 
-// The classic text number naming building type t: 920 + t below 38, else
-// 2972 + t.
-constexpr std::uint32_t building_type_name_number(std::uint8_t type) {
-    return type < 38 ? 920u + type : 2972u + type;
-}
-// The classic name of building type t; none when no classic text table is
-// loaded or it has no such text. A text that exists may be empty.
-std::optional<std::string> building_type_name(const Lang& lang, std::uint8_t type);
+// The classic names of building types live with the other classic names
+// (game/info/classic_names.hpp).
 
 // The type numbers first to last (each taken as an 8-bit type), ascending,
 // whose classic name exists and is not empty.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formats/map.hpp"
-#include "game/app/info.hpp"
+#include "game/info/industry_info.hpp"
 #include "render/camera.hpp"
 
 namespace kelbo::game {

@@ -43,8 +43,8 @@ std::uint8_t size_class(const TrainStepView& view, std::int32_t s) {
 ImprovementRow improvement_row(const formats::DataImage& image, std::uint32_t i) {
     if (i >= IMPROVEMENT_ROWS) return {};
     const std::uint32_t va = IMPROVEMENT_TABLE_VA + IMPROVEMENT_ROW_LEN * i;
-    return {i32_at(image, va), i32_at(image, va + 4), i32_at(image, va + 8),
-            i32_at(image, va + 12)};
+    return {i32_at(image, va), i32_at(image, va + 4), i32_at(image, va + 8), i32_at(image, va + 12),
+            static_cast<std::uint32_t>(i32_at(image, va + 16))};
 }
 
 std::int32_t improvement_total(const formats::Map& map, const formats::DataImage& image,

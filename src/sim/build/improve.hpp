@@ -16,7 +16,8 @@ struct ImprovementRow {
     std::int32_t price = 0;
     std::int32_t first_year = 0;
     std::int32_t last_year = 0;
-    std::int32_t ai_flag = 0;  // non-zero: computer players may buy it
+    std::int32_t ai_flag = 0;     // non-zero: computer players may buy it (and it is offered)
+    std::uint32_t exclusion = 0;  // bits of the improvements that rule it out
 };
 // Row i of the table; zeros for a row past the 30.
 ImprovementRow improvement_row(const formats::DataImage& image, std::uint32_t i);

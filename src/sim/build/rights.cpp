@@ -27,13 +27,7 @@ constexpr std::uint8_t ALL_RIGHTS = 15;
 constexpr std::int32_t RIGHT_COUNT = 4;
 constexpr std::int32_t ASSET_RIGHTS = 2, ASSET_INDUSTRIES = 5;
 constexpr std::int32_t LEDGER_INDUSTRY_SALE = 3;
-constexpr std::uint16_t GOODWILL_CAP = 10000;
-
-std::uint32_t territory_index(const formats::Map& map, std::int32_t territory) {
-    if (territory < 1) return 0;
-    const auto t = find_record<TerritoryRecord>(map, territory);
-    return t ? t->get(Tr::territory_id) : 0;
-}
+constexpr std::int16_t GOODWILL_CAP = 10000;
 
 // A company's rights byte for a territory index; indexes past the company's
 // blocks hold no rights and are never written.
@@ -55,6 +49,12 @@ void rights_summary(formats::Map& map, std::int32_t company) {
 
 }  // namespace
 
+std::uint32_t territory_index(const formats::Map& map, std::int32_t territory) {
+    if (territory < 1) return 0;
+    const auto t = find_record<TerritoryRecord>(map, territory);
+    return t ? t->get(Tr::territory_id) : 0;
+}
+
 std::int32_t territory_rights_price(const formats::Map& map, std::int32_t company,
                                     std::int32_t territory, std::int32_t right) {
     if (territory < 1 || right < 0 || right >= RIGHT_COUNT) return 0;
@@ -64,12 +64,13 @@ std::int32_t territory_rights_price(const formats::Map& map, std::int32_t compan
         static_cast<double>(t->get(Tr::rights_price[static_cast<std::size_t>(right)])) * 1000.0;
     float f = 1.5f;
     if (const auto c = company >= 1 ? find_record<CompanyRecord>(map, company) : std::nullopt) {
-        const auto slot = static_cast<std::size_t>(territory);
-        const std::uint16_t g =
-            c->has(C::territory_goodwill[slot])
-                ? std::min(static_cast<std::uint16_t>(c->get(C::territory_goodwill[slot])),
-                           GOODWILL_CAP)
-                : std::uint16_t{0};
+        // Goodwill is kept signed in the block of the territory's index, as
+        // the rights are; a negative one prices as none.
+        const std::uint32_t slot = territory_index(map, territory);
+        const std::int16_t g =
+            rights_slot(slot) && c->has(C::territory_goodwill[slot])
+                ? std::clamp<std::int16_t>(c->get(C::territory_goodwill[slot]), 0, GOODWILL_CAP)
+                : std::int16_t{0};
         f = static_cast<float>(15000 - g) * 0.0001f;
     }
     const double ff = static_cast<double>(f) * static_cast<double>(f);

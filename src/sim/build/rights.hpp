@@ -9,9 +9,14 @@
 
 namespace kelbo::sim {
 
+// The index of a territory record (its number in the tiles and in the
+// companies' territory blocks); 0 for ids below 1 and missing records.
+std::uint32_t territory_index(const formats::Map& map, std::int32_t territory);
+
 // The price of right r (0 trains, 1 track, 2 buildings, 3 stations) in the
 // territory for the company, in whole thousands rounded toward zero; 0 for a
-// missing territory or a right outside 0..3. Goodwill makes it cheaper.
+// missing territory or a right outside 0..3. Goodwill (that of the
+// territory's index, clamped to 0..10000) makes it cheaper.
 std::int32_t territory_rights_price(const formats::Map& map, std::int32_t company,
                                     std::int32_t territory, std::int32_t right);
 

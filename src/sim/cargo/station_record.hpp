@@ -28,6 +28,8 @@ struct StationRecord {
     static constexpr I32 survey_x{18};
     static constexpr I32 survey_y{22};
     static constexpr formats::ByteRun<StationRecord> name{26, 32};
+    // The name's text ends before the owner: at most 31 bytes of the run.
+    static constexpr std::size_t name_max = 31;
     static constexpr I32 owner{57};
     static constexpr I32 link_head{61};
     static constexpr I32 link_count{65};

@@ -47,6 +47,8 @@ struct TrainRecord {
     static constexpr I32 route_count{97};
     static constexpr I32 route_flag{formats::TRAIN_ROUTE_FLAG_OFFSET};
     static constexpr I32 speed{105};
+    // The speed's whole miles per hour: the upper half of `speed`.
+    static constexpr I16 speed_whole{107};
     static constexpr I32 wait_base{109};
     static constexpr I32 wait_timer{113};
     static constexpr I16 planned_tiles{123};

@@ -4,16 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "audio/sfx.hpp"
 #include "formats/map.hpp"
 #include "formats/pk2.hpp"
 #include "game/app/app.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/train_stops.hpp"
 #include "game/info/focus_company.hpp"
+#include "game/info/local_player.hpp"
+#include "game/info/pick.hpp"
+#include "game/info/record_names.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
+#include "game/view/overview.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/finance/person_record.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "support/install/synthetic_install.hpp"
@@ -57,17 +68,23 @@ TEST(SyntheticInstall, WritesTheSameReadableFilesOnEveryRun) {
               (std::set<std::uint32_t>{formats::MAP_VERSION_233C, formats::MAP_VERSION_2348}));
 }
 
-TEST(SyntheticInstall, TheExampleGameOpensWithItsTrainsRunning) {
-    support::TempDir dir("synthetic-install");
-    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+// The program over the installation written into `dir`, its window of the
+// given size, its saves in the folder beside the installation.
+App app_over_install(const support::TempDir& dir, std::uint32_t width, std::uint32_t height) {
     LaunchSettings launch;
     launch.game_dir = dir.path() / "kb3";
-    launch.window_width = 800;
-    launch.window_height = 600;
-    App app = App::create(std::move(launch), [&](std::string_view name) {
+    launch.window_width = width;
+    launch.window_height = height;
+    return App::create(std::move(launch), [&](std::string_view name) {
         return name == "KELBO_SAVES" ? std::optional((dir.path() / "saves").string())
                                      : std::nullopt;
     });
+}
+
+TEST(SyntheticInstall, TheExampleGameOpensWithItsTrainsRunning) {
+    support::TempDir dir("synthetic-install");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    App app = app_over_install(dir, 800, 600);
     auto started = app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM");
     ASSERT_TRUE(started) << started.error().message;
     const auto head_tiles = [&] {
@@ -137,6 +154,111 @@ TEST(SyntheticInstall, TheExampleGameTellsItsStoryToTheDialogs) {
               "The mill owners offer to share the cost of a siding. Accept their offer?");
     ASSERT_TRUE(open_dialog_by_name(app, "win-gold"));
     EXPECT_EQ(app.game()->dialogs.back().text, "The valley line is the envy of the nation.");
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+// What the information pages read of the example game: named companies, a
+// second company with bonds and a shareholder, territories with the
+// player's rights and goodwill (the third following the second), industries
+// standing on the map, and trains with stops and cars.
+TEST(SyntheticInstall, TheExampleGameHoldsWhatThePagesRead) {
+    const auto loaded = formats::Map::parse(support::synthetic_save());
+    ASSERT_TRUE(loaded);
+    sim::Sim s;
+    s.map = *loaded;
+    const formats::Map& m = s.map;
+    const auto company = player_company_id(s);
+    ASSERT_TRUE(company);
+    EXPECT_EQ(company_name(s, *company), "Valley Railroad");
+    const auto companies = sim::pool_ids(m.pool(sim::CompanyRecord::pool));
+    ASSERT_GE(companies.size(), 2u);
+    const auto second = *sim::find_record<sim::CompanyRecord>(m, companies[1]);
+    EXPECT_EQ(second.get(sim::CompanyRecord::bond_count), 2);
+    const auto me = local_player_info(s);
+    ASSERT_TRUE(me && me->human);
+    EXPECT_EQ(me->name, "Ada Brandt");
+    EXPECT_GT(
+        sim::find_record<sim::PersonRecord>(m, me->person)->get(sim::PersonRecord::holdings[1]), 0);
+
+    // The territories: index 3 follows 2; the player's rights at each index.
+    std::vector<std::uint8_t> follows;
+    for (const std::uint64_t id : sim::pool_ids(m.pool(sim::TerritoryRecord::pool)))
+        follows.push_back(
+            sim::find_record<sim::TerritoryRecord>(m, id)->get(sim::TerritoryRecord::group));
+    EXPECT_EQ(follows, (std::vector<std::uint8_t>{1, 2, 2}));
+    const auto player = static_cast<std::int32_t>(*company);
+    EXPECT_EQ(company_territory_rights(s, player, 2), 0x03);
+    const formats::ExeTables tables;
+    const Lang lang = Lang::create(std::nullopt, {}, "en");
+    const PickContext ctx{m, tables, lang, 1860, 1, 1, 0};
+    const PickedEntity east = pick_entity_at(ctx, static_cast<std::int32_t>(m.width) - 1, 0);
+    EXPECT_EQ(east.kind, PickedEntity::Kind::Territory);
+    EXPECT_EQ(sim::territory_index(m, east.id), 3u);
+    // Goodwill below zero prices the coast's rights as none.
+    EXPECT_EQ(territory_rights_price(m, player, east.id, 0),
+              territory_rights_price(m, 0, east.id, 0));
+
+    // An industry on its own footprint is picked as itself.
+    bool industry = false;
+    for (const std::uint64_t id : sim::pool_ids(m.pool(sim::IndustryRecord::pool))) {
+        const auto b = *sim::find_record<sim::IndustryRecord>(m, id);
+        if (b.get(sim::IndustryRecord::industry_type) == 0) continue;
+        const PickedEntity at = pick_entity_at(ctx, b.get(sim::IndustryRecord::rect[0]),
+                                               b.get(sim::IndustryRecord::rect[1]));
+        if (at.kind == PickedEntity::Kind::Industry) industry = true;
+    }
+    EXPECT_TRUE(industry);
+    // Every train has its stops and cars.
+    for (const std::uint64_t id : sim::pool_ids(m.pool(sim::TrainRecord::pool))) {
+        EXPECT_GE(train_stops(s, static_cast<std::int32_t>(id)).size(), 2u) << id;
+        EXPECT_GT(sim::find_record<sim::TrainRecord>(m, id)->get(sim::TrainRecord::head_car), 0);
+    }
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+// A click on the example game's map inspects what lies under it: in the
+// middle of the map the valley, whose rights the player's own game offers.
+TEST(SyntheticInstall, AClickOnTheMapOpensWhatLiesUnderIt) {
+    support::TempDir dir("synthetic-click");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    App app = app_over_install(dir, 1024, 768);
+    ASSERT_TRUE(app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM"));
+    app.update(0);
+    const GameSession& g = *app.game();
+    const formats::Map& m = g.world.sim->map;
+    const auto tile = pick_tile(g.camera, app.window_width, app.window_height, 512, 300, m);
+    ASSERT_TRUE(tile);
+    const PickContext ctx{m, *app.data_tables, app.lang, 1850, 1, 1, 0};
+    const PickedEntity under =
+        pick_entity_at(ctx, static_cast<std::int32_t>(tile->x), static_cast<std::int32_t>(tile->y));
+    ASSERT_EQ(under.kind, PickedEntity::Kind::Territory);
+    EXPECT_EQ(
+        latin1_cstr(
+            sim::find_record<sim::TerritoryRecord>(m, under.id)->run(sim::TerritoryRecord::name)),
+        "Valley");
+
+    const std::size_t dialogs = g.dialogs.size();
+    app.unbuilt_calls.clear();
+    app.on_cursor_moved(512, 300);
+    app.on_mouse_button(true, true);
+    app.on_mouse_button(true, false);
+    app.update(0);
+    // The territory rights dialog, pushed (or noted while it is not built).
+    const std::string noted = "push_dialog " + std::to_string(DIALOG_TERRITORY_RIGHTS);
+    const bool pushed = (app.game()->dialogs.size() > dialogs &&
+                         app.game()->dialogs.back().kind == DIALOG_TERRITORY_RIGHTS) ||
+                        std::ranges::find(app.unbuilt_calls, noted) != app.unbuilt_calls.end();
+    EXPECT_TRUE(pushed);
 }
 
 }  // namespace

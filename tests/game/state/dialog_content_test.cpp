@@ -10,8 +10,8 @@
 namespace kelbo::game {
 namespace {
 
-InfoBlockTable table_of(std::size_t columns, std::string title) {
-    InfoBlockTable t{std::move(title), {}, {}, {7, 8}};
+InfoTable table_of(std::size_t columns, std::string title) {
+    InfoTable t{std::move(title), {}, {}, {7, 8}};
     for (std::size_t c = 0; c < columns; ++c)
         t.columns.push_back({"h" + std::to_string(c), 1.0f + static_cast<float>(c), c == 2});
     for (int r = 0; r < 2; ++r) {
@@ -37,7 +37,7 @@ TEST(IncomeTables, KeepsOnlyFourColumnTablesCutToColumnsZeroAndTwo) {
                                          table_of(4, "Income"), InfoText{"note"}};
     const std::vector<InfoBlock> out = income_tables(left);
     ASSERT_EQ(out.size(), 1u);
-    const auto& t = std::get<InfoBlockTable>(out[0]);
+    const auto& t = std::get<InfoTable>(out[0]);
     EXPECT_EQ(t.title, "Income");
     EXPECT_EQ(t.columns, (std::vector<InfoColumn>{{"h0", 1.0f, false}, {"h2", 3.0f, true}}));
     EXPECT_EQ(t.rows, (std::vector<std::vector<std::string>>{{"0.0", "0.2"}, {"1.0", "1.2"}}));

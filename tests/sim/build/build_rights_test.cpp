@@ -46,9 +46,9 @@ TEST(TerritoryRights, PriceFollowsGoodwillInWholeThousands) {
     EXPECT_EQ(territory_rights_price(w.map(), c, t, 0), 33000);  // trunc(7000 x 4.75)
     w.rec<C>(c).set(C::territory_goodwill[static_cast<std::size_t>(t)], std::int16_t{10000});
     EXPECT_EQ(territory_rights_price(w.map(), c, t, 0), 1000);  // 1750
-    w.rec<C>(c).set(C::territory_goodwill[static_cast<std::size_t>(t)],
-                    std::int16_t{-5536});  // 60000 unsigned: capped
-    EXPECT_EQ(territory_rights_price(w.map(), c, t, 0), 1000);
+    // Goodwill is signed: a negative one prices as none.
+    w.rec<C>(c).set(C::territory_goodwill[static_cast<std::size_t>(t)], std::int16_t{-5536});
+    EXPECT_EQ(territory_rights_price(w.map(), c, t, 0), 33000);
     EXPECT_EQ(territory_rights_price(w.map(), 0, t, 1), 66000);  // no company: 1.5
     EXPECT_EQ(territory_rights_price(w.map(), c, t + 5, 0), 0);
     EXPECT_EQ(territory_rights_price(w.map(), c, t, 4), 0);

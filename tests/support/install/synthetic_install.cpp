@@ -20,6 +20,7 @@
 #include "support/busy_world.hpp"
 #include "support/classic_art_kit.hpp"
 #include "support/exe_image_builder.hpp"
+#include "support/install/example_holdings.hpp"
 #include "support/interface_art_kit.hpp"
 #include "support/lng_writer.hpp"
 #include "support/map_image_builder.hpp"
@@ -221,6 +222,10 @@ formats::Map save_map() {
     for (const std::uint64_t id : sim::pool_ids(m.pool(sim::TrainRecord::pool)))
         sim::find_record_mut<sim::TrainRecord>(m, id)->set(sim::TrainRecord::company, player);
     add_example_scenario(m);
+    name_example_records(m);
+    add_second_company_finances(m);
+    add_example_territories(m);
+    place_example_industries(m);
     return m;
 }
 
@@ -312,6 +317,7 @@ Bytes synthetic_save() {
     w.clock = test::loops::START;
     // Under way: every train placed and running between its stops.
     w.advance(SAVE_DAYS_RUN * sim::MINUTES_PER_DAY);
+    add_waiting_cargo_and_train_names(w.sim->map);
     return w.sim->map.to_bytes();
 }
 

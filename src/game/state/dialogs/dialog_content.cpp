@@ -1,4 +1,5 @@
 #include "game/state/dialogs/dialog_content.hpp"
+#include "game/info/classic_names.hpp"
 
 #include <algorithm>
 #include <compare>
@@ -21,10 +22,9 @@ constexpr std::uint8_t CARGO_LIMIT = 44;
 std::vector<InfoBlock> income_tables(const std::vector<InfoBlock>& blocks) {
     std::vector<InfoBlock> out;
     for (const InfoBlock& block : blocks) {
-        const auto* table = std::get_if<InfoBlockTable>(&block);
+        const auto* table = std::get_if<InfoTable>(&block);
         if (!table || table->columns.size() != 4) continue;
-        InfoBlockTable cut{
-            table->title, {table->columns[0], table->columns[2]}, {}, table->row_ids};
+        InfoTable cut{table->title, {table->columns[0], table->columns[2]}, {}, table->row_ids};
         cut.rows.reserve(table->rows.size());
         for (const auto& row : table->rows) {
             // A row holds a cell for every column; a short one keeps what it has.
@@ -49,7 +49,7 @@ std::vector<InfoBlock> first_pairs_block(const std::vector<InfoBlock>& blocks, s
 
 std::vector<std::pair<std::uint8_t, std::string>> car_cargo_kinds(const InfoCtx& ctx) {
     std::vector<std::uint8_t> ids;
-    for (const formats::CarTypeEntry& car : ctx.tables.car_types)
+    for (const formats::CarTypeEntry& car : ctx.data.car_types)
         if (car.kind == CAR_CLASS && car.cargo < CARGO_LIMIT) ids.push_back(car.cargo);
     std::ranges::sort(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -91,7 +91,9 @@ std::vector<EngineListEntry> engine_names_closure(std::vector<EngineListEntry> e
                                                   const formats::DataImage& image,
                                                   const Lang& lang) {
     for (EngineListEntry& e : entries)
-        e.text = engine_type_name(image, lang, e.engine_type);
+        e.text = e.engine_type > 0xFF
+                     ? std::string("-")
+                     : engine_name(image, lang, static_cast<std::uint8_t>(e.engine_type));
     return entries;
 }
 

@@ -1,4 +1,5 @@
 #include "game/state/dialogs/dialog_pages.hpp"
+#include "game/info/dates.hpp"
 
 #include <algorithm>
 #include <cmath>

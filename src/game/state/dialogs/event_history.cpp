@@ -1,4 +1,5 @@
 #include "game/state/dialogs/event_history.hpp"
+#include "game/info/dates.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,8 @@
 // score, the outcome video and the game-over page; a pending choice shows
 // as a message box on top of all.
 #include "game/state/dialogs/notice_drain.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/info/record_names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +113,8 @@ std::optional<Dialog> drain_pop_up(App& app, const Notice& n, const std::string&
                 return newspaper_dialog(lng_text(lang, 920 + f.type, ""), "", text);
             } else if constexpr (std::is_same_v<T, k::BonusOffer>) {
                 const std::optional<InfoCtx> ctx = info_ctx(app);
-                return newspaper_dialog(ctx ? city_name(*ctx, std::max(f.place, 0)) : "", "", text);
+                return newspaper_dialog(ctx ? city_name(ctx->sim, std::max(f.place, 0)) : "", "",
+                                        text);
             } else if constexpr (std::is_same_v<T, k::Bankruptcy>) {
                 return drain_plain_box(lang, text);
             } else if constexpr (std::is_same_v<T, k::MergerVote> ||
@@ -129,8 +132,12 @@ std::optional<Dialog> drain_pop_up(App& app, const Notice& n, const std::string&
                 return drain_plain_box(lang, std::move(body));
             } else if constexpr (std::is_same_v<T, k::MarginCallWarning> ||
                                  std::is_same_v<T, k::MarginCallAction>) {
-                const std::optional<LocalPlayerInfo> me = local_player_info(app);
-                if (!me || !me->human || me->person != f.person) return std::nullopt;
+                const GameSession* g = app.game();
+                const std::optional<LocalPlayerInfo> me =
+                    g && g->world.sim ? local_player_info(*g->world.sim) : std::nullopt;
+                if (!me || !me->human || f.person < 1 ||
+                    me->person != static_cast<std::uint32_t>(f.person))
+                    return std::nullopt;
                 return drain_plain_box(lang, finance_news_text(app, n));
             } else if constexpr (std::is_same_v<T, k::DividendSuspended> ||
                                  std::is_same_v<T, k::DividendCut>) {
@@ -202,7 +209,7 @@ void drain_write_high_score(App& app, GameSession& g, std::uint8_t level) {
     HiscoreEntry entry;
     entry.company = app.data_tables ? company_name(sim, *company) : std::string();
     entry.scenario = g.scenario_name;
-    entry.score = drain_saturated_score(sim_company_cash(sim, *company).value_or(0.0));
+    entry.score = drain_saturated_score(sim_company_cash(sim, *company));
     const std::int32_t clock = g.world.clock;
     entry.year = static_cast<std::uint16_t>(clock / 483840);
     entry.month = static_cast<std::uint8_t>((clock % 483840) / 40320 + 1);

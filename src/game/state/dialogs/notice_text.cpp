@@ -22,10 +22,10 @@ struct NoticeTextLookups {
         return lng_text(app.lang, id, english);
     }
     std::string city(std::int32_t place) const {
-        return ctx ? city_name(*ctx, std::max(place, 0)) : std::string();
+        return ctx ? city_name(ctx->sim, std::max(place, 0)) : std::string();
     }
     std::string company(std::int32_t id) const {
-        return ctx ? info_company_name(*ctx, std::max(id, 0)) : std::string();
+        return ctx ? company_name(ctx->sim, std::max(id, 0)) : std::string();
     }
     std::string chairman(std::int32_t id) const {
         return ctx ? company_chairman_name(*ctx, std::max(id, 0)) : std::string();

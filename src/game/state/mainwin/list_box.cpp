@@ -40,7 +40,10 @@ ListBoxRows list_box_rows(const App& app, std::uint64_t tab) {
                   : tab == 1 ? info_trains(app, *ctx)
                   : tab == 2 ? info_players(app, *ctx)
                              : info_market(app, *ctx);
-    return {std::move(t.columns), std::move(t.rows), std::move(t.row_ids)};
+    std::vector<std::string> titles;
+    for (InfoColumn& c : t.columns)
+        titles.push_back(std::move(c.title));
+    return {std::move(titles), std::move(t.rows), std::move(t.row_ids)};
 }
 
 std::array<std::string, 4> list_tab_names(const App& app) {
@@ -120,7 +123,9 @@ ui::NodeIndex add_list_box(ui::UiTree& tree, ui::NodeIndex parent, float width, 
         const std::uint64_t k = std::max<std::uint64_t>(
             2, std::min<std::uint64_t>(fit, std::max<std::uint64_t>(in.table.columns.size(), 2)));
         // Only the rows on the page are drawn, so only they are copied.
-        InfoTable table{{}, in.table.columns, {}, {}};
+        InfoTable table;
+        for (const std::string& title : in.table.columns)
+            table.columns.push_back({title, 1, false});
         const auto begin = in.table.rows.begin() + static_cast<std::ptrdiff_t>(first);
         table.rows.assign(begin, begin + static_cast<std::ptrdiff_t>(shown));
         if (table.columns.size() >= k) {
@@ -128,7 +133,7 @@ ui::NodeIndex add_list_box(ui::UiTree& tree, ui::NodeIndex parent, float width, 
             for (auto& row : table.rows)
                 if (row.size() > k) row.resize(k);
         }
-        add_info_table(tree, parent, table, 0, 2, lw, a, f, 0, p);
+        add_info_table(tree, parent, table, 0, 2, lw, a, f, 0, p, false);
     }
 
     if (total > p) {

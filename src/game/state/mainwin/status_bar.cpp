@@ -1,4 +1,5 @@
 #include "game/state/mainwin/status_bar.hpp"
+#include "game/info/info_ctx.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,6 @@
 #include "game/state/mainwin/toolbar_actions.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/engine_offers.hpp"
 
 #include "game/app/app.hpp"
 #include "game/later/app_dispatch_later.hpp"
@@ -58,7 +60,7 @@ void train_purchase(App& app) {
     const std::int32_t stations = own_station_count(sim->map, *company);
     const bool allowed =
         sim::state_block(sim->map).get_or_zero(formats::StateBlock::allow_train_buy) != 0;
-    const double cash = sim_company_cash(*sim, *company).value_or(0);
+    const double cash = sim_company_cash(*sim, *company);
     std::optional<std::string> refusal;
     if (!allowed)
         refusal = lng_text(app.lang, 23, "That action is not allowed in this scenario.");

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/app/app.hpp"
+#include "game/info/classic_names.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
@@ -26,18 +27,6 @@ float cargo_font(float s) {
 }
 
 }  // namespace
-
-std::string cargo_name(const App& app, std::uint32_t cargo) {
-    return cargo_name(app.lang, cargo);
-}
-
-std::string cargo_name(const Lang& lang, std::uint32_t cargo) {
-    std::string name = cargo_classic_name(lang, cargo);
-    std::u32string chars = utf8_decode(name);
-    if (chars.empty()) return name;
-    const std::string head = ui::to_upper_text(utf8_encode(std::u32string(1, chars[0])));
-    return head + utf8_encode(chars.substr(1));
-}
 
 void add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float x, float y,
                         float width, float height, float s, NodeHints& hints) {
@@ -78,7 +67,7 @@ void add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float 
             ui::ToggleButton{{}, button, 12100u + cargo, app.overview_cargos.contains(cargo), true},
             rect);
         tree.add_child(parent,
-                       ui::Label{cargo_name(app, cargo), ui::text_style(1, label_size),
+                       ui::Label{cargo_name(app.lang, cargo), ui::text_style(1, label_size),
                                  cache.supplied.contains(cargo) ? SUPPLIED : DEMANDED_ONLY, false,
                                  ui::TextAlign::Centre},
                        rect);

@@ -37,8 +37,4 @@ void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float 
 void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width,
                            float height, float s, NodeHints& hints);
 
-// A cargo's name with its first character upper-cased.
-std::string cargo_name(const App& app, std::uint32_t cargo);
-std::string cargo_name(const Lang& lang, std::uint32_t cargo);
-
 }  // namespace kelbo::game

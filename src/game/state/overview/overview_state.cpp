@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/app/app.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/info/record_names.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/later/info_tables_later.hpp"
 #include "game/state/overview/overview_selector.hpp"
@@ -74,7 +76,7 @@ std::vector<std::pair<std::uint32_t, std::string>> world_name_list(const App& ap
     for (const std::uint64_t id : sim::pool_ids(sim.map.pool(C::pool)))
         if (const auto c = sim::find_record<C>(sim.map, id); c && c->get_or_zero(C::active) != 0)
             out.emplace_back(static_cast<std::uint32_t>(id),
-                             company_name(sim, static_cast<std::int32_t>(id)));
+                             company_name(sim, static_cast<std::uint32_t>(id)));
     return out;
 }
 

@@ -1,0 +1,54 @@
+#include "game/info/local_player.hpp"
+
+#include <cmath>
+
+#include "game/info/record_names.hpp"
+#include "sim/core/records.hpp"
+#include "sim/finance/person_record.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using LpPerson = sim::PersonRecord;
+
+// A person record this short ends before the human flag.
+constexpr std::size_t LOCAL_PERSON_SHORT = 290;
+
+bool local_is_human(const sim::RecordView<LpPerson>& p) {
+    return p.size() > LOCAL_PERSON_SHORT && p.get_or_zero(LpPerson::human) != 0;
+}
+
+}  // namespace
+
+bool is_human_person(const formats::Map& map, std::int32_t person) {
+    const auto p = person >= 1 ? sim::find_record<LpPerson>(map, person) : std::nullopt;
+    return p && local_is_human(*p);
+}
+
+std::optional<LocalPlayerInfo> local_player_info(const sim::Sim& sim) {
+    const formats::Map& map = sim.map;
+    std::optional<std::uint64_t> chosen;
+    for (const std::uint64_t id : map.pool(LpPerson::pool).order) {
+        const auto p = sim::find_record<LpPerson>(map, id);
+        if (!p) continue;
+        if (!chosen) chosen = id;
+        if (local_is_human(*p)) {
+            chosen = id;
+            break;
+        }
+    }
+    if (!chosen) return std::nullopt;
+    const auto p = *sim::find_record<LpPerson>(map, *chosen);
+    LocalPlayerInfo info;
+    info.name = latin1_cstr(field_bytes(p.bytes(), LpPerson::name.at, LpPerson::name.len));
+    const double cash = p.get_or_zero(LpPerson::cash);
+    info.cash = std::isfinite(cash) ? cash : 0.0;
+    info.person = static_cast<std::uint32_t>(*chosen);
+    info.investment_factor = static_cast<std::uint32_t>(p.get_or_zero(LpPerson::standing));
+    const std::int32_t company = p.get_or_zero(LpPerson::chaired_company);
+    info.company = company > 0 ? static_cast<std::uint32_t>(company) : 0;
+    info.human = local_is_human(p);
+    return info;
+}
+
+}  // namespace kelbo::game
