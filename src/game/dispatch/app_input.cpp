@@ -22,7 +22,6 @@ constexpr std::uint8_t TOOL_TRACK = 0;
 constexpr std::uint8_t TOOL_STATION = 1;
 constexpr std::uint8_t TOOL_BULLDOZE = 2;
 constexpr std::uint8_t DIALOG_REPORTS_RANKINGS = 2;
-constexpr std::uint8_t EDITOR_TOOL_HEIGHT = 1;
 constexpr std::uint8_t INFO_PANEL_STATION = 5;
 constexpr std::uint8_t INFO_PANEL_CITY = 7;
 constexpr std::uint8_t INFO_PANEL_TERRITORY = 10;
@@ -69,7 +68,7 @@ void stop_video(App& app) {
 }
 
 bool height_dragging(const EditorState& e) {
-    return e.tool == EDITOR_TOOL_HEIGHT && e.tool_mode == 0;
+    return e.tool == EditorTool::Height && e.tool_mode == 0;
 }
 
 // The editor's map action at a primary press off the widgets.
@@ -246,7 +245,7 @@ void editor_pointer(App& app, GameSession& g, float y) {
         const float d = e.held->last_y - y;
         if (std::fabs(d) < 2.0f) return;
         g.world.editor_height(0, e.held->anchor.first, e.held->anchor.second,
-                              BRUSH_RADIUS[std::min<std::size_t>(e.brush_size, 4)],
+                              BRUSH_RADIUS[std::min<std::size_t>(e.brush, 4)],
                               saturating_round(0.75 * static_cast<double>(d)));
         e.held->last_y = y;
         e.scene_redraw = true;

@@ -31,11 +31,6 @@ std::string map_display_name(const MapPreview& preview, const std::filesystem::p
     return path.stem().string();
 }
 
-std::optional<formats::Map> find_template_scenario(const App&) {
-    // TODO: a scenario map of the game folder for a network game.
-    return std::nullopt;
-}
-
 void load_credits_lines(App& app) {
     // TODO: the credits page's lines.
     if (!app.credits_lines) app.credits_lines.emplace();
@@ -170,12 +165,6 @@ bool select_tool_by_name(App&, std::string_view,
 
 void preview_apply_tool(App&) {
     // TODO: applying the previewed build (construction screens).
-}
-
-std::expected<void, AppError> editor_open_file(App&, const std::filesystem::path& path) {
-    // TODO: the map editor opening a map.
-    return std::unexpected(
-        AppError::of("the map editor cannot open " + path.filename().string() + " yet"));
 }
 
 bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,

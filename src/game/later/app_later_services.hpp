@@ -35,7 +35,6 @@ struct MapPreview {
 // Front-end screens.
 std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file);
 std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path);
-std::optional<formats::Map> find_template_scenario(const App& app);
 void load_credits_lines(App& app);
 
 // Construction, fleet and information screens.
@@ -83,7 +82,6 @@ bool select_tool_by_name(App& app, std::string_view tool,
                          std::optional<std::pair<std::int32_t, std::int32_t>> hover);
 void preview_apply_tool(App& app);
 bool set_map_overlay_by_name(App& app, std::string_view layer);
-std::expected<void, AppError> editor_open_file(App& app, const std::filesystem::path& path);
 bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
                                 std::optional<std::uint64_t> item);
 void editor_apply_at(App& app, std::int32_t x, std::int32_t y);

@@ -78,13 +78,17 @@ TEST(Pointer, EditorHeightDragRaisesTheAnchorTile) {
     App app = running(f);
     GameSession& g = *app.game();
     g.editor = std::make_unique<EditorState>();
-    g.editor->tool = 1;  // height, dragging
+    g.editor->tool = EditorTool::Height;  // dragging
     const auto p = tile_point(app, 4, 4);
     move_to(app, p);
     EXPECT_EQ(g.editor->hover, (Tile{4, 4}));
     (void)calls(app);
     app.on_mouse_button(true, true);
-    EXPECT_EQ(calls(app), Calls{"editor_push_undo"});
+    // The press keeps an undo copy of the map before the drag changes it.
+    EXPECT_TRUE(calls(app).empty());
+    ASSERT_EQ(g.editor->undo.size(), 1u);
+    EXPECT_EQ(g.editor->undo[0].elevation, g.world.sim->map.elevation);
+    EXPECT_TRUE(g.editor->dirty);
     const auto before = g.world.sim->map.elevation;
     move_to(app, {p.first, p.second - 1.5f});  // under 2 pixels: nothing
     EXPECT_EQ(g.world.sim->map.elevation, before);
@@ -94,7 +98,7 @@ TEST(Pointer, EditorHeightDragRaisesTheAnchorTile) {
     app.on_mouse_button(true, false);
     EXPECT_FALSE(g.editor->held);
     // Another tool paints along the way.
-    g.editor->tool = 2;
+    g.editor->tool = EditorTool::Paint;
     move_to(app, tile_point(app, 1, 1));
     (void)calls(app);
     app.on_mouse_button(true, true);

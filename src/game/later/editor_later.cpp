@@ -1,0 +1,68 @@
+// The least bodies the map editor's session calls; see the header.
+#include "game/later/editor_later.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "game/app/app.hpp"
+#include "game/state/editor_modals.hpp"
+#include "game/state/editor_ui.hpp"
+
+namespace kelbo::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool map_extension(const fs::path& path) {
+    std::string ext = path.extension().string();
+    std::ranges::transform(ext, ext.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return ext == ".map" || ext == ".mp2";
+}
+
+}  // namespace
+
+std::vector<MapFileEntry> list_map_files(const fs::path& game_dir) {
+    // TODO: the front end's map listing with display names.
+    std::vector<MapFileEntry> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(game_dir / "maps", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind) && map_extension(it->path())) files.push_back({it->path()});
+    }
+    std::ranges::sort(files, {}, &MapFileEntry::path);
+    return files;
+}
+
+void store_terrain_types(formats::Map&) {
+    // TODO: the terrain type table's bytes in the map record; no layout of
+    // them is known yet, so the map is written as it is.
+}
+
+void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex parent) {
+    // TODO: the editor's modal frame (backdrop, panel art, scale, the other
+    // windows); only the Unsaved changes window is drawn here.
+    const GameSession* g = app.game();
+    if (!g || !g->editor || !g->editor->modal) return;
+    if (!std::holds_alternative<UnsavedChangesModal>(*g->editor->modal)) return;
+    const ui::NodeIndex panel = tree.add_child(
+        parent, ui::Panel{},
+        ui::Placement{0, 0, UNSAVED_PANEL_WIDTH, UNSAVED_PANEL_HEIGHT, ui::Anchor::Centre});
+    const ModalLayout layout{.tree = tree,
+                             .parent = panel,
+                             .scale = 1.0f,
+                             .width = UNSAVED_PANEL_WIDTH,
+                             .height = UNSAVED_PANEL_HEIGHT,
+                             .focused = g->editor->focused_field,
+                             .style = ui::text_style(1)};
+    draw_unsaved_changes(layout, app.lang);
+}
+
+bool editor_modal_key(App&, KeyCode, const std::optional<std::string>&) {
+    // TODO: the modal frame's keys (Enter, Escape, the text fields).
+    return false;
+}
+
+}  // namespace kelbo::game

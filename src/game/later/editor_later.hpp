@@ -1,0 +1,36 @@
+#pragma once
+// The least bodies the map editor's session calls and that other screens
+// build: the front end's map listing, the terrain type table of a saved map
+// and the editor's modal frame. Each is marked with what is missing.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/map.hpp"
+#include "game/settings/keys.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+struct App;
+
+// TODO: the front end's map list entry (its display name and kind).
+struct MapFileEntry {
+    std::filesystem::path path;
+};
+// TODO: the front end's map listing; here the files of <game folder>/maps
+// with the extension "map" or "mp2" in any case, sorted by path.
+std::vector<MapFileEntry> list_map_files(const std::filesystem::path& game_dir);
+
+// TODO: the terrain type table written into a map before it is saved.
+void store_terrain_types(formats::Map& map);
+
+// TODO: the editor's modal frame; until it is built only the Unsaved
+// changes window is drawn, centred at its base size.
+void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex parent);
+// TODO: the editor's modal frame's keys; until then no key is taken.
+bool editor_modal_key(App& app, KeyCode key, const std::optional<std::string>& text);
+
+}  // namespace kelbo::game
