@@ -11,6 +11,7 @@
 #include "game/dispatch/app_input.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/editor_ui_tools.hpp"
 #include "game/view/overview.hpp"
 #include "ui/scale.hpp"
 
@@ -25,7 +26,6 @@ constexpr std::uint8_t DIALOG_REPORTS_RANKINGS = 2;
 constexpr std::uint8_t INFO_PANEL_STATION = 5;
 constexpr std::uint8_t INFO_PANEL_CITY = 7;
 constexpr std::uint8_t INFO_PANEL_TERRITORY = 10;
-constexpr std::array<std::int32_t, 5> BRUSH_RADIUS = {1, 2, 5, 11, 20};
 
 bool over_widget(const App& app) {
     return app.ui.hovered.has_value();
@@ -77,13 +77,18 @@ void editor_press(App& app, GameSession& g) {
     if (!app.pointer || e.modal || !loaded_map(g)) return;
     const auto tile = tile_under(app, app.pointer->first, app.pointer->second);
     if (!tile) return;
-    if (height_dragging(e))
+    const bool was_dirty = e.dirty;
+    const bool height = height_dragging(e);
+    if (height)
         editor_push_undo(app);
     else
         editor_apply_tool(app, tile->first, tile->second, true);
     // The tool may have ended the editor session.
     if (GameSession* now = app.game(); now && now->editor)
-        now->editor->held = EditorState::Held{*tile, app.pointer->second};
+        now->editor->held = EditorState::Held{.anchor = *tile,
+                                              .last_y = app.pointer->second,
+                                              .height = height,
+                                              .was_dirty = was_dirty};
 }
 
 void primary_press(App& app) {
@@ -194,6 +199,13 @@ void primary_release(App& app) {
     app.track_press_on_map = false;
     g = app.game();
     if (g && g->editor && g->editor->held) {
+        // A Height press that never moved changed nothing: its copy goes
+        // and the map is as changed as it was before.
+        const EditorState::Held held = *g->editor->held;
+        if (held.height && !held.moved) {
+            editor_drop_undo(app);
+            g->editor->dirty = held.was_dirty;
+        }
         g->editor->held.reset();
         g->editor->scene_redraw = true;
         g->editor->minimap_redraw = true;
@@ -245,9 +257,10 @@ void editor_pointer(App& app, GameSession& g, float y) {
         const float d = e.held->last_y - y;
         if (std::fabs(d) < 2.0f) return;
         g.world.editor_height(0, e.held->anchor.first, e.held->anchor.second,
-                              BRUSH_RADIUS[std::min<std::size_t>(e.brush, 4)],
+                              editor_brush_radius(EDITOR_BRUSH_RADII.height, e.brush),
                               saturating_round(0.75 * static_cast<double>(d)));
         e.held->last_y = y;
+        e.held->moved = true;
         e.scene_redraw = true;
         e.minimap_redraw = true;
         app.rebuild_ui();

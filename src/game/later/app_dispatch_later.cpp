@@ -410,16 +410,6 @@ bool editor_modal_command(App& app, std::uint32_t id) {
     return false;
 }
 
-void editor_apply_tool(App& app, std::int32_t x, std::int32_t y, bool first_click) {
-    // TODO: the editor tool at the tile, with its undo copy (map editor screens).
-    note(app, "editor_apply_tool {},{} {}", x, y, first_click);
-}
-
-void editor_key(App& app, KeyCode key, const std::optional<std::string>&) {
-    // TODO: the editor's keys and its modals' text (map editor screens).
-    note(app, "editor_key {}", static_cast<int>(key));
-}
-
 void editor_open_map_options(App& app) {
     note(app, "editor_open_map_options");  // TODO: map editor screens.
 }

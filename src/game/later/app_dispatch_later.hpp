@@ -118,8 +118,6 @@ void join_game(App& app, const std::string& address);
 
 // Map editor screens.
 bool editor_modal_command(App& app, std::uint32_t id);
-void editor_apply_tool(App& app, std::int32_t x, std::int32_t y, bool first_click);
-void editor_key(App& app, KeyCode key, const std::optional<std::string>& text);
 void editor_open_map_options(App& app);
 void editor_open_rules(App& app);
 void editor_open_map_dialog(App& app);

@@ -173,10 +173,6 @@ bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,
     return false;
 }
 
-void editor_apply_at(App&, std::int32_t, std::int32_t) {
-    // TODO: `App::editor_apply_tool` at a tile as a fresh click (map editor).
-}
-
 bool editor_open_modal_by_name(App&, std::string_view) {
     // TODO: the editor's dialogs by name.
     return false;

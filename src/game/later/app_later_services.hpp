@@ -84,7 +84,6 @@ void preview_apply_tool(App& app);
 bool set_map_overlay_by_name(App& app, std::string_view layer);
 bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
                                 std::optional<std::uint64_t> item);
-void editor_apply_at(App& app, std::int32_t x, std::int32_t y);
 bool editor_open_modal_by_name(App& app, std::string_view dialog);
 
 // Finance reports.

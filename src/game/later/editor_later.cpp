@@ -1,6 +1,8 @@
 // The least bodies the map editor's session calls; see the header.
 #include "game/later/editor_later.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <variant>
 
@@ -39,6 +41,16 @@ std::vector<MapFileEntry> list_map_files(const fs::path& game_dir) {
 void store_terrain_types(formats::Map&) {
     // TODO: the terrain type table's bytes in the map record; no layout of
     // them is known yet, so the map is written as it is.
+}
+
+void open_place_editor(App& app, std::uint16_t place, bool is_new) {
+    // TODO: the place editor over the editor (its form of the place).
+    app.unbuilt_calls.push_back(fmt::format("open_place_editor {} {}", place, is_new));
+}
+
+std::string command_refusal_text(const Lang& lang, std::uint8_t code, std::uint32_t) {
+    // TODO: the construction refusals' own texts (and the money message).
+    return tr_fmt(lang, "Refused (code %1).", {std::to_string(code)});
 }
 
 void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex parent) {

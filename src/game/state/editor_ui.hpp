@@ -112,6 +112,11 @@ struct EditorState {
     struct Held {
         std::pair<std::int32_t, std::int32_t> anchor;
         float last_y = 0;
+        // A Height drag: its copy was taken at the press, with the map as
+        // changed or not as `was_dirty`; `moved` once the ground changed.
+        bool height = false;
+        bool was_dirty = false;
+        bool moved = false;
     };
     std::optional<Held> held;
     std::vector<formats::Map> undo;  // oldest first
