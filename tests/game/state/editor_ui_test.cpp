@@ -11,6 +11,7 @@
 #include "game/later/editor_later.hpp"
 #include "game/startup/startup.hpp"
 #include "game/state/editor_modals.hpp"
+#include "game/state/editor_ui_tools.hpp"
 #include "support/install/synthetic_install.hpp"
 
 #include "app_fixture.hpp"
@@ -143,6 +144,11 @@ TEST(EditorStart, TheFrontEndsButtonsWithoutATemplate) {
     ASSERT_TRUE(app.game() && app.game()->editor);
     EXPECT_FALSE(app.game()->world.sim);
     EXPECT_EQ(editor_take_calls(app), Calls{"editor_open_map_dialog"});
+    // The tools refuse there with code 20.
+    editor_of(app).tool = EditorTool::Bulldoze;
+    editor_apply_tool(app, 1, 1, true);
+    EXPECT_EQ(editor_of(app).status_text, "That object no longer exists.");
+    EXPECT_TRUE(editor_of(app).undo.empty());
     // Saving has no map to write there.
     EXPECT_EQ(editor_write_map(app, f.dir.path() / "out" / "x.MP2").error(),
               "No game state to show.");
