@@ -71,16 +71,17 @@ bool usable_template(const formats::Map& map) {
 // Centres the map in the part of the window above the editor's bottom band.
 render::Camera editor_camera(const App& app, const formats::Map& map) {
     const double s = app.ui_scale / 100.0;
-    const double w = app.window_width;
-    const double h = app.window_height;
+    // A window not yet sized counts as one pixel, so the fit stays finite.
+    const std::uint32_t width = std::max(app.window_width, 1u);
+    const double w = width;
+    const double h = std::max(app.window_height, 1u);
     double k = w / s / 1024.0;
     const double k_height = h / s / 768.0;
     if (std::isnan(k) || k_height < k) k = k_height;
     k = std::max(std::isnan(k) ? 0.3 : k, 0.3);
     const double band = std::round(k * 298.0) * s;
     const auto view_height = static_cast<std::uint32_t>(std::max(h - band, 64.0));
-    render::Camera camera =
-        render::Camera::fit_map(map.width, map.height, app.window_width, view_height);
+    render::Camera camera = render::Camera::fit_map(map.width, map.height, width, view_height);
     const double a = camera.rotation * std::numbers::pi / 2 - std::numbers::pi / 4;
     camera.x -= static_cast<float>(std::sin(a) * band / camera.zoom);
     camera.y += static_cast<float>(std::cos(a) * band / camera.zoom);

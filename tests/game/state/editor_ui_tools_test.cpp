@@ -13,6 +13,7 @@
 #include "game/view/overview.hpp"
 #include "sim/editor/refusal.hpp"
 #include "support/install/synthetic_install.hpp"
+#include "support/lng_writer.hpp"
 
 #include "app_fixture.hpp"
 
@@ -306,12 +307,16 @@ TEST(EditorTools, KeysSaveUndoAndQuitUnlessAWindowIsOpen) {
 
 TEST(EditorTools, RowsAndTexts) {
     const Fixture f;
+    // A text table with the name of terrain 12 but none for the ocean.
+    test::write_bytes(f.dir.path() / "kb3" / "default2.lng",
+                      support::LngWriter().entry(1, "Zembrook").entry(712, "Desert").bytes());
     App app = tools_editor(f);
     EXPECT_EQ(editor_refusal_text(app.lang, 26), command_refusal_text(app.lang, 26, 1126));
     EXPECT_EQ(editor_refusal_text(app.lang, 25), "That object no longer exists.");
     EXPECT_EQ(editor_refusal_text(app.lang, 24), "The map already has 31 territories.");
     EXPECT_EQ(editor_terrain_name(app.lang, 13), "Terrain 13");
-    EXPECT_EQ(editor_terrain_name(app.lang, 12), "");  // no text 712 in this table
+    EXPECT_EQ(editor_terrain_name(app.lang, 12), "Desert");
+    EXPECT_EQ(editor_terrain_name(app.lang, 11), "");  // no text 711 in the table
     EXPECT_EQ(editor_terrain_name(app.lang, 18), "ocean");
 
     const Lines rows = editor_add_rows(app.lang, {{"Mill", 30}, {"", 24}});
