@@ -33,6 +33,7 @@
 #include "game/settings/key_names.hpp"
 #include "game/settings/keys.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/editor_ui.hpp"
 #include "game/state/front_end.hpp"
 #include "game/state/mainwin/main_window_nodes.hpp"
 #include "game/state/video.hpp"

@@ -143,8 +143,8 @@ void App::start_network_game() {
     std::optional<formats::Map> map;
     if (g.world.sim)
         map = g.world.sim->map;
-    else
-        map = find_template_scenario(*this);
+    else if (auto found = find_template_scenario(*this))
+        map = std::move(*found);
     if (!map) return;  // no game starts; the lobby is gone
     new_scene = build_scene(*this, *map, g);
     hand_over_objects(*this, g);

@@ -12,9 +12,6 @@ constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
     return id >= lo && id <= hi;
 }
 
-constexpr std::uint8_t EDITOR_TOOL_PAINT = 2;
-constexpr std::uint8_t EDITOR_TOOL_TREES = 4;
-
 // The editor menu's actions; true when the id is one of them.
 bool editor_menu_command(App& app, const EditorState& e, std::uint32_t id) {
     switch (id) {
@@ -35,7 +32,7 @@ bool editor_menu_command(App& app, const EditorState& e, std::uint32_t id) {
         case 7206:
             // Unsaved changes are asked about before another map replaces them.
             if (e.dirty)
-                editor_ask_unsaved(app, id == 7206);
+                editor_ask_unsaved(app, id == 7206 ? UNSAVED_THEN_NEW_MAP : UNSAVED_THEN_OPEN_MAP);
             else if (id == 7205)
                 editor_open_map_dialog(app);
             else
@@ -62,30 +59,30 @@ bool editor_command(App& app, GameSession& g, std::uint32_t id) {
     EditorState& e = *g.editor;
     const auto n = [&](std::uint32_t base) { return static_cast<std::uint8_t>(id - base); };
     if (in(id, 7000, 7008)) {
-        e.tool = n(7000);
+        e.tool = static_cast<EditorTool>(n(7000));
         e.tool_mode = 0;
         e.status_text.reset();
     } else if (in(id, 7010, 7025)) {
         e.tool_mode = n(7010);
     } else if (in(id, 7040, 7044)) {
-        e.brush_size = n(7040);
+        e.brush = n(7040);
     } else if (in(id, 7080, 7085)) {
-        e.building_rotation = n(7080);
+        e.architecture = n(7080);
     } else if (in(id, 7090, 7092)) {
         e.fill_mode = n(7090);
     } else if (in(id, 7100, 7199)) {
-        if (e.tool == EDITOR_TOOL_PAINT && e.tool_mode == 1)
-            e.terrain_mix_row = n(7100);
-        else if (e.tool == EDITOR_TOOL_PAINT)
+        if (e.tool == EditorTool::Paint && e.tool_mode == 1)
+            e.terrain_mix = n(7100);
+        else if (e.tool == EditorTool::Paint)
             e.terrain = n(7100);
-        else if (e.tool == EDITOR_TOOL_TREES)
+        else if (e.tool == EditorTool::Trees)
             e.tree_density = n(7100);
         else
             e.add_row = n(7100);
     } else if (id == 7220) {
-        e.list_page = e.list_page > 0 ? e.list_page - 1 : 0;
+        e.panel_scroll = e.panel_scroll > 0 ? e.panel_scroll - 1 : 0;
     } else if (id == 7221) {
-        e.list_page = std::min<std::uint8_t>(e.list_page + 1, 1);
+        e.panel_scroll = std::min<std::uint64_t>(e.panel_scroll + 1, 1);
     } else if (!editor_menu_command(app, e, id)) {
         return false;
     }

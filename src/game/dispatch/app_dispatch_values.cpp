@@ -67,7 +67,7 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
         case 7210:
         case 7211:
             if (g && g->editor) {
-                g->editor->list_selection[e.id - 7210] = e.value;
+                (e.id == 7210 ? g->editor->add_row : g->editor->territory) = e.value;
                 app.rebuild_ui();
             }
             return;

@@ -16,6 +16,7 @@
 #include "game/info/pick.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/editor_ui_tools.hpp"
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/front_end_draw.hpp"
@@ -30,11 +31,9 @@ constexpr std::uint8_t TOOL_TRACK = 0;
 constexpr std::uint8_t TOOL_STATION = 1;
 constexpr std::uint8_t TOOL_BULLDOZE = 2;
 constexpr std::uint8_t DIALOG_REPORTS_RANKINGS = 2;
-constexpr std::uint8_t EDITOR_TOOL_HEIGHT = 1;
 constexpr std::uint8_t INFO_PANEL_STATION = 5;
 constexpr std::uint8_t INFO_PANEL_CITY = 7;
 constexpr std::uint8_t INFO_PANEL_TERRITORY = 10;
-constexpr std::array<std::int32_t, 5> BRUSH_RADIUS = {1, 2, 5, 11, 20};
 
 bool over_widget(const App& app) {
     return app.ui.hovered.has_value();
@@ -77,7 +76,7 @@ void stop_video(App& app) {
 }
 
 bool height_dragging(const EditorState& e) {
-    return e.tool == EDITOR_TOOL_HEIGHT && e.tool_mode == 0;
+    return e.tool == EditorTool::Height && e.tool_mode == 0;
 }
 
 // The editor's map action at a primary press off the widgets.
@@ -86,13 +85,18 @@ void editor_press(App& app, GameSession& g) {
     if (!app.pointer || e.modal || !loaded_map(g)) return;
     const auto tile = tile_under(app, app.pointer->first, app.pointer->second);
     if (!tile) return;
-    if (height_dragging(e))
+    const bool was_dirty = e.dirty;
+    const bool height = height_dragging(e);
+    if (height)
         editor_push_undo(app);
     else
         editor_apply_tool(app, tile->first, tile->second, true);
     // The tool may have ended the editor session.
     if (GameSession* now = app.game(); now && now->editor)
-        now->editor->held = EditorState::Held{*tile, app.pointer->second};
+        now->editor->held = EditorState::Held{.anchor = *tile,
+                                              .last_y = app.pointer->second,
+                                              .height = height,
+                                              .was_dirty = was_dirty};
 }
 
 void primary_press(App& app) {
@@ -197,6 +201,13 @@ void primary_release(App& app) {
     app.track_press_on_map = false;
     g = app.game();
     if (g && g->editor && g->editor->held) {
+        // A Height press that never moved changed nothing: its copy goes
+        // and the map is as changed as it was before.
+        const EditorState::Held held = *g->editor->held;
+        if (held.height && !held.moved) {
+            editor_drop_undo(app);
+            g->editor->dirty = held.was_dirty;
+        }
         g->editor->held.reset();
         g->editor->scene_redraw = true;
         g->editor->minimap_redraw = true;
@@ -248,9 +259,10 @@ void editor_pointer(App& app, GameSession& g, float y) {
         const float d = e.held->last_y - y;
         if (std::fabs(d) < 2.0f) return;
         g.world.editor_height(0, e.held->anchor.first, e.held->anchor.second,
-                              BRUSH_RADIUS[std::min<std::size_t>(e.brush_size, 4)],
+                              editor_brush_radius(EDITOR_BRUSH_RADII.height, e.brush),
                               saturating_round(0.75 * static_cast<double>(d)));
         e.held->last_y = y;
+        e.held->moved = true;
         e.scene_redraw = true;
         e.minimap_redraw = true;
         app.rebuild_ui();

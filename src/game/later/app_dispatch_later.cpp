@@ -343,34 +343,16 @@ void join_game(App& app, const std::string& address) {
     note(app, "join_game {}", address);
 }
 
-void editor_start(App& app, bool load) {
-    // TODO: the editor opened from the front end (map editor screens).
-    note(app, "editor_start {}", load);
-}
-
 bool editor_modal_command(App& app, std::uint32_t id) {
-    // TODO: the editor's modal windows (map editor screens).
+    // TODO: the editor's modal frame and its windows (map editor screens);
+    // until then only the Unsaved changes window takes its clicks.
+    if (const GameSession* g = app.game(); g && g->editor && g->editor->modal)
+        if (const auto* unsaved = std::get_if<UnsavedChangesModal>(&*g->editor->modal)) {
+            editor_unsaved_command(app, id, unsaved->after_discard);
+            return true;
+        }
     note(app, "editor_modal_command {}", id);
     return false;
-}
-
-void editor_apply_tool(App& app, std::int32_t x, std::int32_t y, bool first_click) {
-    // TODO: the editor tool at the tile, with its undo copy (map editor screens).
-    note(app, "editor_apply_tool {},{} {}", x, y, first_click);
-}
-
-void editor_push_undo(App& app) {
-    // TODO: the editor's undo copies, at most 12 (map editor screens).
-    note(app, "editor_push_undo");
-}
-
-void editor_key(App& app, KeyCode key, const std::optional<std::string>&) {
-    // TODO: the editor's keys and its modals' text (map editor screens).
-    note(app, "editor_key {}", static_cast<int>(key));
-}
-
-void editor_undo(App& app) {
-    note(app, "editor_undo");  // TODO: map editor screens.
 }
 
 void editor_open_map_options(App& app) {
@@ -381,24 +363,12 @@ void editor_open_rules(App& app) {
     note(app, "editor_open_rules");  // TODO: map editor screens.
 }
 
-void editor_save(App& app, bool as) {
-    note(app, "editor_save {}", as);  // TODO: map editor screens.
-}
-
-void editor_ask_unsaved(App& app, bool then_new_map) {
-    note(app, "editor_ask_unsaved {}", then_new_map);  // TODO: map editor screens.
-}
-
 void editor_open_map_dialog(App& app) {
     note(app, "editor_open_map_dialog");  // TODO: map editor screens.
 }
 
 void editor_new_map_dialog(App& app) {
     note(app, "editor_new_map_dialog");  // TODO: map editor screens.
-}
-
-void editor_quit(App& app) {
-    note(app, "editor_quit");  // TODO: map editor screens.
 }
 
 void editor_new_territory(App& app) {

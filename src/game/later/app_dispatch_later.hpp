@@ -90,19 +90,11 @@ bool multiplayer_menu_command(App& app, std::uint32_t id);
 void join_game(App& app, const std::string& address);
 
 // Map editor screens.
-void editor_start(App& app, bool load);
 bool editor_modal_command(App& app, std::uint32_t id);
-void editor_apply_tool(App& app, std::int32_t x, std::int32_t y, bool first_click);
-void editor_push_undo(App& app);
-void editor_key(App& app, KeyCode key, const std::optional<std::string>& text);
-void editor_undo(App& app);
 void editor_open_map_options(App& app);
 void editor_open_rules(App& app);
-void editor_save(App& app, bool as);
-void editor_ask_unsaved(App& app, bool then_new_map);
 void editor_open_map_dialog(App& app);
 void editor_new_map_dialog(App& app);
-void editor_quit(App& app);
 void editor_new_territory(App& app);
 void editor_edit_territory(App& app);
 void rules_editor_select(App& app, std::uint64_t row);

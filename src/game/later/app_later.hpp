@@ -32,36 +32,6 @@ struct EventHistoryEntry {
     friend bool operator==(const EventHistoryEntry&, const EventHistoryEntry&) = default;
 };
 
-// TODO: the map editor's state; only its redraw bookkeeping is here.
-struct EditorState {
-    std::optional<std::uint8_t> modal;  // the open modal window
-    std::uint8_t tool = 0;              // 0 select, 1 height ... 8 overview
-    std::uint8_t tool_mode = 0;
-    std::uint8_t brush_size = 0;  // 0..4
-    std::uint8_t building_rotation = 0;
-    std::uint8_t fill_mode = 0;
-    std::uint8_t terrain = 0;
-    std::uint8_t terrain_mix_row = 0;
-    std::uint8_t tree_density = 0;
-    std::uint8_t add_row = 0;
-    std::uint8_t list_page = 0;  // 0..1
-    std::array<std::uint64_t, 2> list_selection{};
-    std::optional<std::string> status_text;
-    float redraw_timer_ms = 0;
-    bool scene_redraw = false;
-    bool minimap_redraw = false;
-    bool height_drag = false;
-    bool dirty = false;  // unsaved changes
-    // The tile under the pointer, and the press that is painting or
-    // dragging: its anchor tile and the pointer's last y.
-    std::optional<std::pair<std::int32_t, std::int32_t>> hover;
-    struct Held {
-        std::pair<std::int32_t, std::int32_t> anchor;
-        float last_y = 0;
-    };
-    std::optional<Held> held;
-};
-
 // One event of the multiplayer game pump that the shell shows.
 struct MpEvent {
     enum class Kind : std::uint8_t { PlayerLeft, HostMigrated, OutOfSync, Other };

@@ -13,11 +13,6 @@
 
 namespace kelbo::game {
 
-std::optional<formats::Map> find_template_scenario(const App&) {
-    // TODO: a scenario map of the game folder for a network game.
-    return std::nullopt;
-}
-
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
     // TODO: the construction screens' fingerprint of the static objects.
     return sim.map.pool(formats::MapPool::Structures).records.size();
@@ -97,20 +92,10 @@ void preview_apply_tool(App&) {
     // TODO: applying the previewed build (construction screens).
 }
 
-std::expected<void, AppError> editor_open_file(App&, const std::filesystem::path& path) {
-    // TODO: the map editor opening a map.
-    return std::unexpected(
-        AppError::of("the map editor cannot open " + path.filename().string() + " yet"));
-}
-
 bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,
                                 std::optional<std::uint64_t>) {
     // TODO: the editor's tool groups by name.
     return false;
-}
-
-void editor_apply_at(App&, std::int32_t, std::int32_t) {
-    // TODO: `App::editor_apply_tool` at a tile as a fresh click (map editor).
 }
 
 bool editor_open_modal_by_name(App&, std::string_view) {

@@ -23,7 +23,6 @@
 namespace kelbo::game {
 
 // Front-end screens.
-std::optional<formats::Map> find_template_scenario(const App& app);
 
 // Construction, fleet and information screens.
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
@@ -58,10 +57,8 @@ bool select_tool_by_name(App& app, std::string_view tool,
                          std::optional<std::pair<std::int32_t, std::int32_t>> hover);
 void preview_apply_tool(App& app);
 bool set_map_overlay_by_name(App& app, std::string_view layer);
-std::expected<void, AppError> editor_open_file(App& app, const std::filesystem::path& path);
 bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
                                 std::optional<std::uint64_t> item);
-void editor_apply_at(App& app, std::int32_t x, std::int32_t y);
 bool editor_open_modal_by_name(App& app, std::string_view dialog);
 
 // Finance reports.

@@ -1,4 +1,5 @@
 #include "game/window/screenshot.hpp"
+#include "game/state/editor_ui_tools.hpp"
 
 #include <algorithm>
 #include <chrono>

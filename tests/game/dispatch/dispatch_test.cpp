@@ -60,14 +60,14 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         App app = running(f);
         if (c.editor) {
             app.game()->editor = std::make_unique<EditorState>();
-            if (c.modal) app.game()->editor->modal = 1;
+            if (c.modal) app.game()->editor->modal = OpenMapModal{};
         }
         app.overlay = c.overlay;
         app.dispatch_ui_events({click(c.id)});
         EXPECT_EQ(calls(app), c.want) << c.id;
         EXPECT_EQ(cues(app, 0), 1u) << c.id;
         if (c.id == 7000) {
-            EXPECT_EQ(app.game()->editor->tool, 0u);
+            EXPECT_EQ(app.game()->editor->tool, EditorState{}.tool);  // dropped
         }
         if (c.id == 746) {
             ASSERT_EQ(app.game()->dialogs.size(), 1u);
@@ -195,7 +195,8 @@ TEST(FrontEnd, ScreensAndSetupCommands) {
         {400, {}, 1},
         {404, {}, 8},
         {480, {}, 4},
-        {415, {"editor_start true"}, 0},
+        // New Map without a scenario to make it from stays on the menu.
+        {414, {}, 0},
         {432, {"set_difficulty_preset 432"}, 0},
         {473, {"step_computer_revenue true"}, 0},
         {452, {"select_setup_map 0"}, 0},

@@ -85,13 +85,17 @@ TEST(Pointer, EditorHeightDragRaisesTheAnchorTile) {
     App app = running(f);
     GameSession& g = *app.game();
     g.editor = std::make_unique<EditorState>();
-    g.editor->tool = 1;  // height, dragging
+    g.editor->tool = EditorTool::Height;  // dragging
     const auto p = tile_point(app, 4, 4);
     move_to(app, p);
     EXPECT_EQ(g.editor->hover, (Tile{4, 4}));
     (void)calls(app);
     app.on_mouse_button(true, true);
-    EXPECT_EQ(calls(app), Calls{"editor_push_undo"});
+    // The press keeps an undo copy of the map before the drag changes it.
+    EXPECT_TRUE(calls(app).empty());
+    ASSERT_EQ(g.editor->undo.size(), 1u);
+    EXPECT_EQ(g.editor->undo[0].elevation, g.world.sim->map.elevation);
+    EXPECT_TRUE(g.editor->dirty);
     const auto before = g.world.sim->map.elevation;
     move_to(app, {p.first, p.second - 1.5f});  // under 2 pixels: nothing
     EXPECT_EQ(g.world.sim->map.elevation, before);
@@ -101,13 +105,15 @@ TEST(Pointer, EditorHeightDragRaisesTheAnchorTile) {
     app.on_mouse_button(true, false);
     EXPECT_FALSE(g.editor->held);
     // Another tool paints along the way.
-    g.editor->tool = 2;
+    g.editor->tool = EditorTool::Paint;
     move_to(app, tile_point(app, 1, 1));
     (void)calls(app);
+    const std::size_t copies = g.editor->undo.size();
     app.on_mouse_button(true, true);
+    EXPECT_EQ(g.editor->undo.size(), copies + 1);  // the press paints its tile
     move_to(app, tile_point(app, 2, 1));
-    EXPECT_EQ(calls(app), (Calls{"editor_apply_tool 1,1 true", "update_build_hover 2,1",
-                                 "editor_apply_tool 2,1 false"}));
+    EXPECT_EQ(g.editor->undo.size(), copies + 2);  // and so does the tile the drag enters
+    EXPECT_EQ(calls(app), (Calls{"update_build_hover 2,1"}));
 }
 
 TEST(Wheel, FirstOwnerTakesTheTurn) {
@@ -210,10 +216,8 @@ TEST(Keys, OwnerOrder) {
         {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {"toggle_info_tab 2"}, 1},
         {Setup::Lobby, {KeyCode::Enter}, {"multiplayer_menu_command 15015"}, 0},
         {Setup::FrontEnd, {KeyCode::F10}, {}, 0},  // the Options binding on every screen
-        {Setup::Editor,
-         {KeyCode::Escape},
-         {"editor_key " + std::to_string(int(KeyCode::Escape))},
-         0},
+        // The editor takes Escape: with nothing unsaved it leaves at once.
+        {Setup::Editor, {KeyCode::Escape}, {}, 0},
         {Setup::Editor, {KeyCode::KeyA, "a", true}, {}, 0},  // repeats dropped without a modal
         {Setup::Game, {KeyCode::F1}, {}, 1},                 // the tips at page 0
         {Setup::Game, {KeyCode::Escape}, {}, 1},             // the File menu
@@ -257,6 +261,9 @@ TEST(Keys, OwnerOrder) {
         EXPECT_TRUE(app.held_keys.empty());
         if (c.setup == Setup::Video) {
             EXPECT_TRUE(app.shell_requests.empty());
+        }
+        if (c.setup == Setup::Editor) {
+            EXPECT_EQ(app.front_end() != nullptr, c.key.key == KeyCode::Escape);
         }
         if (c.setup == Setup::Chat) {
             EXPECT_TRUE(g->mp->chat_open);

@@ -19,6 +19,7 @@
 #include "sim/trainstep/trainstep_loops.hpp"
 #include "support/busy_world.hpp"
 #include "support/classic_art_kit.hpp"
+#include "support/empty_map.hpp"
 #include "support/exe_image_builder.hpp"
 #include "support/install/example_holdings.hpp"
 #include "support/interface_art_kit.hpp"
@@ -229,6 +230,13 @@ formats::Map save_map() {
     return m;
 }
 
+std::shared_ptr<const formats::ExeTables> example_tables() {
+    auto image = formats::ExeImage::parse(exe_file());
+    auto tables = image ? formats::load_exe_tables(*image) : std::unexpected(image.error());
+    return std::make_shared<const formats::ExeTables>(tables ? std::move(*tables)
+                                                             : formats::ExeTables{});
+}
+
 Bytes map_file(std::uint32_t version, std::string_view name, std::uint32_t width,
                std::uint32_t height) {
     MapImageBuilder b(version, width, height);
@@ -291,6 +299,45 @@ std::vector<InstallFile> front_end_files() {
 
 }  // namespace
 
+// The scenario the map editor makes its new maps from: a small map of the
+// newer layout with towns, a region and a label, three territories sharing
+// the land, and the example rules, but no company yet.
+Bytes local_industry_map() {
+    constexpr std::uint32_t side = 64;
+    formats::Map m = empty_map(side);
+    const auto header = sim::header_block(m);
+    header.set(formats::HeaderBlock::version, formats::MAP_VERSION_2348);
+    header.set(formats::HeaderBlock::width, static_cast<std::uint16_t>(side));
+    header.set(formats::HeaderBlock::height, static_cast<std::uint16_t>(side));
+    for (formats::SlotPool& pool : m.pools)
+        if (pool.bitmap.empty()) pool.bitmap.assign(1, 0xFF);
+    m.set_name("Local Industry");
+    m.title = "Local Industry";
+    for (std::uint32_t y = 0; y <= side; ++y)
+        for (std::uint32_t x = 0; x <= side; ++x)
+            m.elevation[std::size_t{y} * (side + 1) + x] = static_cast<std::int16_t>(
+                std::lround(40.0 + 20.0 * std::sin(0.2 * x) * std::cos(0.15 * y)));
+    add_example_scenario(m);
+
+    sim::World w = sim::World::build(m, example_tables(), 2468, 1357);
+    // Grassland, with a lake in the south-west.
+    w.editor_paint_solid(32, 32, 46, 5);
+    w.editor_paint_solid(14, 48, 6, 18);
+    struct Land {
+        std::string_view name;
+        std::int32_t x, y;
+    };
+    constexpr Land lands[] = {{"Lowlands", 12, 12}, {"Ridge", 44, 20}, {"Coast", 30, 50}};
+    for (const Land& land : lands)
+        if (const auto id = w.territory_new(land.name))
+            w.editor_paint_territory(land.x, land.y, 14, *id);
+    w.editor_add_place(12, 12, 0, "Ashford");
+    w.editor_add_place(44, 20, 0, "Millbrook");
+    w.editor_add_place(30, 50, 1, "Saltmarsh");
+    w.editor_add_place(24, 32, 2, "Old Quarry");
+    return w.sim->map.to_bytes();
+}
+
 Bytes synthetic_exe() {
     return exe_file();
 }
@@ -308,12 +355,7 @@ std::vector<Pk2FileSpec> synthetic_archive_files() {
 }
 
 Bytes synthetic_save() {
-    const Bytes exe = exe_file();
-    auto image = formats::ExeImage::parse(Bytes(exe));
-    auto tables = image ? formats::load_exe_tables(*image) : std::unexpected(image.error());
-    auto shared =
-        std::make_shared<formats::ExeTables>(tables ? std::move(*tables) : formats::ExeTables{});
-    sim::World w = sim::World::build(save_map(), shared, 12345, 6789);
+    sim::World w = sim::World::build(save_map(), example_tables(), 12345, 6789);
     w.clock = test::loops::START;
     // Under way: every train placed and running between its stops.
     w.advance(SAVE_DAYS_RUN * sim::MINUTES_PER_DAY);
@@ -326,8 +368,7 @@ std::vector<InstallFile> synthetic_install_files() {
     files.push_back({"KB3_AUREX.EXE", exe_file()});
     files.push_back({"default2.lng", LngWriter().entry(1, "Zembrook").bytes()});
     files.push_back({fs::path("data") / "KB3.PK2", write_pk2(synthetic_archive_files())});
-    files.push_back({fs::path("maps") / "Local Industry.MP2",
-                     map_file(formats::MAP_VERSION_2348, "Local Industry", 128, 96)});
+    files.push_back({fs::path("maps") / "Local Industry.MP2", local_industry_map()});
     files.push_back({fs::path("maps") / "Old Frontier.MAP",
                      map_file(formats::MAP_VERSION_233C, "Old Frontier", 96, 96)});
     files.push_back({fs::path("games") / "Example save game.GAM", synthetic_save()});

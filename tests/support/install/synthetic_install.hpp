@@ -30,6 +30,9 @@ formats::Bytes synthetic_exe();
 std::vector<Pk2FileSpec> synthetic_archive_files();
 // The example game in progress, as its save file's bytes.
 formats::Bytes synthetic_save();
+// The editor's template scenario, maps/Local Industry.MP2: 64 x 64 with
+// places, three territories and rules, and no company.
+formats::Bytes local_industry_map();
 // Every file of the installation.
 std::vector<InstallFile> synthetic_install_files();
 

@@ -1,0 +1,39 @@
+#pragma once
+// The least bodies the map editor's session calls and that other screens
+// build: the front end's map listing, the terrain type table of a saved map
+// and the editor's modal frame. Each is marked with what is missing.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/map.hpp"
+#include "game/settings/keys.hpp"
+#include "ui/ui.hpp"
+
+namespace kelbo::game {
+
+struct App;
+struct Lang;
+
+// TODO: the terrain type table written into a map before it is saved.
+void store_terrain_types(formats::Map& map);
+
+// TODO: the place editor window (Territory Setup and the place editor);
+// until it is built the call is noted in `App::unbuilt_calls`.
+void open_place_editor(App& app, std::uint16_t place, bool is_new);
+
+// TODO: the construction screens' refusal texts; until they are built a
+// refusal names its code.
+std::string command_refusal_text(const Lang& lang, std::uint8_t code,
+                                 std::uint32_t not_enough_money_text);
+
+// TODO: the editor's modal frame; until it is built only the Unsaved
+// changes window is drawn, centred at its base size.
+void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex parent);
+// TODO: the editor's modal frame's keys; until then no key is taken.
+bool editor_modal_key(App& app, KeyCode key, const std::optional<std::string>& text);
+
+}  // namespace kelbo::game

@@ -1,0 +1,112 @@
+// The map editor's saving: the edited map written as a map file, never into
+// the classic installation, and the outcome on the status line.
+#include <algorithm>
+
+#include "formats/utf8.hpp"
+#include "game/app/app.hpp"
+#include "game/later/editor_later.hpp"
+#include "game/saves/write_atomic.hpp"
+#include "game/state/editor_ui.hpp"
+#include "sim/scenario/options.hpp"
+
+namespace kelbo::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return canonical;
+}
+
+// The target itself when it exists, else the nearest of its folders that
+// exists, resolved. None when nothing on the way resolves.
+std::optional<fs::path> nearest_existing(const fs::path& target) {
+    std::error_code ec;
+    fs::path at = fs::absolute(target, ec);
+    if (ec) return std::nullopt;
+    while (!at.empty()) {
+        if (fs::exists(at, ec)) return resolved(at);
+        const fs::path up = at.parent_path();
+        if (up == at) break;
+        at = up;
+    }
+    return std::nullopt;
+}
+
+// Whether the path is the folder or lies below it, component by component.
+bool at_or_below(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        // A trailing separator shows as an empty last component.
+        if (f->empty() && std::next(f) == folder.end()) break;
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+// Whether writing to the target could reach into the classic installation.
+// Checked before any folder is made, so a missing parent counts by the
+// folder it would be made in.
+bool inside_game_folder(const App& app, const fs::path& target) {
+    const auto game = resolved(app.game_dir);
+    if (!game) return false;
+    const auto ancestor = nearest_existing(target);
+    return ancestor && at_or_below(*ancestor, *game);
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> editor_write_map(App& app, const fs::path& path) {
+    if (inside_game_folder(app, path))
+        return std::unexpected(tr(app.lang, "The original game's folder is read only."));
+    GameSession* g = app.game();
+    if (!g || !g->world.sim) return std::unexpected(tr(app.lang, "No game state to show."));
+
+    g->world.reset_places();
+    formats::Map map = g->world.to_save();
+    sim::map_write_roster_summary(map);
+    store_terrain_types(map);
+    const formats::Bytes bytes = map.to_bytes();
+
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) return std::unexpected(path.parent_path().string() + ": " + ec.message());
+    }
+    if (auto written = write_atomic(path, bytes); !written)
+        return std::unexpected(written.error().message());
+    if (g->editor) {
+        g->editor->dirty = false;
+        g->editor->path = path;
+    }
+    return path;
+}
+
+void report_editor_save(App& app, const std::expected<fs::path, std::string>& result) {
+    if (result) {
+        const std::string name = formats::utf8_lossy(result->filename().string());
+        editor_set_status(app, tr_fmt(app.lang, "Saved %1", {name}), true);
+    } else {
+        editor_set_status(app, tr_fmt(app.lang, "Cannot save: %1", {result.error()}), false);
+    }
+    app.rebuild_ui();
+}
+
+void editor_save(App& app, bool as) {
+    GameSession* g = app.game();
+    if (!g || !g->editor) return;
+    if (g->editor->path && !as) {
+        const fs::path path = *g->editor->path;
+        report_editor_save(app, editor_write_map(app, path));
+        return;
+    }
+    // TODO: the Save Map As window's own opening (its name field).
+    g->editor->modal = SaveMapAsModal{};
+    g->editor->focused_field = 0;
+    app.rebuild_ui();
+}
+
+}  // namespace kelbo::game
