@@ -234,6 +234,10 @@ TEST(SyntheticInstall, AClickOnTheMapOpensWhatLiesUnderIt) {
     App app = app_over_install(dir, 1024, 768);
     ASSERT_TRUE(app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM"));
     app.update(0);
+    // The whole map in the window, whatever view the save brings.
+    app.game()->camera =
+        render::Camera::fit_map(app.game()->world.sim->map.width, app.game()->world.sim->map.height,
+                                app.window_width, app.window_height);
     const GameSession& g = *app.game();
     const formats::Map& m = g.world.sim->map;
     const auto tile = pick_tile(g.camera, app.window_width, app.window_height, 512, 300, m);

@@ -75,7 +75,13 @@ TEST(ToolbarAction, TrainPurchaseRefusalsInTheirOrderThenTheEraOfTheYear) {
         sim::find_record_mut<sim::StationRecord>(s.map, other)
             ->set(sim::StationRecord::owner, w.company + 1);
         app.data_tables->engine_types.clear();
-        if (c.engines) app.data_tables->engine_types.resize(3);
+        if (c.engines) {
+            // A positive purchase modifier of the company offers its engine
+            // at any date, without the engine tables' service years.
+            app.data_tables->engine_types.resize(3);
+            sim::find_record_mut<sim::CompanyRecord>(s.map, w.company)
+                ->set(sim::CompanyRecord::modifiers[127], 5);
+        }
         app.game()->world.clock = c.year * 483840;
         EXPECT_TRUE(toolbar_action(app, 304));
         const GameSession& g = *app.game();
