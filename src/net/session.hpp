@@ -71,6 +71,12 @@ struct SessionSettings {
     std::uint32_t start_lead_ms = 8000;
     bool late_join = true;
     bool resync = true;
+
+    // The settings every session of the application runs with: the name cut
+    // to 30 characters, the identity and the speed factors given, every
+    // other field as above (no desync report folder nor writer).
+    static SessionSettings create(std::string_view name, std::uint32_t identity,
+                                  const std::array<float, sim::SPEED_COUNT>& speed_factors);
 };
 
 enum class SessionState : std::uint8_t {
