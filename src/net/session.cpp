@@ -621,30 +621,6 @@ void Session<Transport>::update_roster(msg::Roster roster) {
     if (state == SessionState::Lobby || state == SessionState::InGame) link_missing_peers();
 }
 
-template <typename Transport>
-void Session<Transport>::answer_mismatch(const msg::StateMismatch& mismatch) {
-    // TODO: the kept copy of the game in the report, and the answer when no
-    // check of that minute is kept.
-    for (const sim::DailySnapshot& check : recent_checks) {
-        if (check.minute != mismatch.minute) continue;
-        send_to_peer(host_id, NetMessage{msg::StateReport{check.minute, check.digest, {}}});
-        return;
-    }
-}
-
-template <typename Transport>
-void Session<Transport>::record_state_check(std::uint32_t /*seat*/, std::uint32_t /*minute*/,
-                                            const sim::StateDigest& /*digest*/) {
-    // TODO: the host's digests per minute and peer, compared into Desync and
-    // a StateMismatch to the player.
-}
-
-template <typename Transport>
-void Session<Transport>::write_desync_report(std::uint32_t /*seat*/,
-                                             const msg::StateReport& /*report*/) {
-    // TODO: the report lines, the file in desync_folder, DesyncReport.
-}
-
 template struct Session<TcpTransport>;
 template struct Session<MemEndpoint>;
 

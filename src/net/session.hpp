@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "net/codec/queued_command.hpp"
 #include "net/mem/mem_hub.hpp"
 #include "net/reliable/reliable_link.hpp"
+#include "net/state_check_book.hpp"
 #include "net/tcp/tcp_transport.hpp"
 #include "net/tcp/transport_event.hpp"
 #include "sim/network/digest.hpp"
@@ -35,11 +37,18 @@
 
 namespace kelbo::net {
 
+// Writes a desync report file whole (path, text); an error text when it
+// could not. The application gives one that never leaves a half-written file
+// in place of a whole one.
+using DesyncWriter =
+    std::function<std::expected<void, std::string>(const std::string&, const std::string&)>;
+
 // Every timing and limit of the protocol, fixed for a session's life. Times
 // are milliseconds of the session clock (the `now_ms` of each poll).
 struct SessionSettings {
     std::string player_name;                   // at most 30 characters
     std::optional<std::string> desync_folder;  // none: no desync report file
+    DesyncWriter desync_writer;                // none: no desync report file
     std::uint64_t compat_word = 0;             // folded into the hello's hash
     std::uint64_t batch_interval_ms = 1000;
     std::uint64_t keepalive_ms = 10000;    // quiet this long: a KeepAlive
@@ -62,6 +71,12 @@ struct SessionSettings {
     std::uint32_t start_lead_ms = 8000;
     bool late_join = true;
     bool resync = true;
+
+    // The settings every session of the application runs with: the name cut
+    // to 30 characters, the identity and the speed factors given, every
+    // other field as above (no desync report folder nor writer).
+    static SessionSettings create(std::string_view name, std::uint32_t identity,
+                                  const std::array<float, sim::SPEED_COUNT>& speed_factors);
 };
 
 enum class SessionState : std::uint8_t {
@@ -205,7 +220,14 @@ struct Session {
     std::vector<PendingCommand> pending;  // host: commands for the next batch
     std::deque<ScheduledCommand> scheduled;
     std::deque<sim::DailySnapshot> recent_checks;  // at most 3
-    std::optional<ConnId> host_conn;               // a joiner's connection to the host
+    // Host: the digests of every peer per checked minute, and the pairs
+    // already reported as differing, both within STATE_CHECK_WINDOW.
+    StateCheckBook state_check_book;
+    CheckPairs reported_mismatches;
+    // Host: the pairs whose StateMismatch went out and whose StateReport has
+    // not come; a report for any other pair is not asked for and dropped.
+    CheckPairs awaited_reports;
+    std::optional<ConnId> host_conn;  // a joiner's connection to the host
     std::map<ConnId, ConnState> conns;
     std::map<std::uint32_t, PeerLink> links;  // by peer id
     std::uint64_t now_ms = 0;
@@ -303,8 +325,15 @@ struct Session {
     void player_left(std::uint32_t id, LeaveReason reason);
     void close_peer(std::uint32_t id);
     void link_missing_peers();
+    // Host: stores a peer's digest of a checked minute and, once the host's
+    // own digest of that minute is in, compares every seat's with it; a
+    // seat that differs is reported once (Desync), told so and, with
+    // `resync` set, sent the game again.
     void record_state_check(std::uint32_t seat, std::uint32_t minute,
                             const sim::StateDigest& digest);
+    // Host: the player's view of a minute it was told differs, compared with
+    // the host's own into the report lines, written to `desync_folder` when
+    // set (DesyncReport).
     void write_desync_report(std::uint32_t seat, const msg::StateReport& report);
     void leave();
     void apply_command(const PendingCommand& command);

@@ -10,6 +10,7 @@
 #include "game/saves/read_file.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/mainwin/view_camera.hpp"
+#include "game/state/mp.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/saves/saved_game.hpp"
 #include "sim/tick/clock.hpp"

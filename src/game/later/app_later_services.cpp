@@ -107,16 +107,6 @@ void record_history_sample(App&) {
     // TODO: the reports' monthly company figures.
 }
 
-sim::NewGameSetup mp_start_game(const NewGameSettings&, const formats::Map& map,
-                                const std::string& name,
-                                const std::optional<CampaignStart>& campaign, std::uint32_t seed) {
-    // TODO: the players, options and texts of the new game in the trailer.
-    sim::NewGameSetup setup = sim::NewGameSetup::from_map(
-        map, formats::string_to_latin1(name), campaign ? 1 : 0, static_cast<std::int32_t>(seed));
-    setup.trailer.resize(formats::TRAILER_LEN, 0);
-    return setup;
-}
-
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
     // TODO: the network session's per-frame pump.
     std::vector<MpEvent> events = std::move(mp.pending_events);

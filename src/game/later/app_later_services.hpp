@@ -76,9 +76,6 @@ bool open_finance_by_name(App& app, std::string_view name);
 std::optional<Dialog> propose_company(App& app);
 
 // Multiplayer.
-sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::Map& map,
-                                const std::string& name,
-                                const std::optional<CampaignStart>& campaign, std::uint32_t seed);
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);
 void mp_lobby_pump(Lobby& lobby, std::uint64_t clock_ms);
 // Sends a chat text, cut to 900 characters.

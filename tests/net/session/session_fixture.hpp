@@ -78,6 +78,15 @@ struct RawEnd {
     }
 };
 
+// The events of one kind, in the order raised.
+template <typename E>
+std::vector<E> events_of(const SessionEvents& events) {
+    std::vector<E> out;
+    for (const auto& event : events)
+        if (const auto* e = std::get_if<E>(&event.value)) out.push_back(*e);
+    return out;
+}
+
 template <typename M>
 bool holds(const NetMessage& message) {
     return std::holds_alternative<M>(message.value);

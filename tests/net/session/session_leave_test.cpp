@@ -16,17 +16,10 @@
 namespace kelbo::net {
 namespace {
 
+using fixtures::events_of;
 using fixtures::find_message;
 using fixtures::HubGame;
 using fixtures::StartHub;
-
-template <typename E>
-std::vector<E> events_of(const SessionEvents& events) {
-    std::vector<E> out;
-    for (const auto& event : events)
-        if (const auto* e = std::get_if<E>(&event.value)) out.push_back(*e);
-    return out;
-}
 
 std::vector<std::uint32_t> roster_ids(const std::vector<PeerInfo>& peers) {
     std::vector<std::uint32_t> ids;
