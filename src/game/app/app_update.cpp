@@ -5,6 +5,7 @@
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/notice_drain.hpp"
 #include "sim/tick/clock.hpp"
 

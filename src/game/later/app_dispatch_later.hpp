@@ -43,12 +43,7 @@ void tips_dialog(App& app, std::uint64_t page);
 void building_info_dialog(App& app, std::int32_t industry, bool flag);
 void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y);
 void event_history_action(App& app, std::uint32_t id);
-void company_logo_action(App& app, std::uint32_t id);
 bool toolbar_action(App& app, std::uint32_t id);
-void capital_step(App& app, std::int32_t steps);
-void capital_preview(App& app, std::int32_t steps);
-void found_company(App& app);
-bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::string>& text);
 void hover_info(App& app);
 
 // Information panels.

@@ -49,7 +49,6 @@ void refresh_info_panel_daily(App& app);
 render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
                                    std::pair<std::uint64_t, std::uint64_t> map_size);
 std::string format_date(const Lang& lang, std::int32_t clock);
-void announce_annual_report(App& app, std::int32_t year);
 bool view_changed(App& app);
 void draw_status_bar(App& app);
 void rebuild_on_new_day(App& app);
@@ -74,7 +73,6 @@ std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>& speed
 
 // The screens the windowless mode opens by name; false: unknown name.
 bool open_options_tab(App& app, std::string_view tab);
-void open_start_company_dialog(App& app, const std::string& name);
 bool open_info_panel_named(App& app, std::string_view name);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
 bool open_saves_browser_by_name(App& app, std::string_view name);
@@ -99,9 +97,6 @@ void draw_build_dialogs(App& app, ui::UiTree& tree, const Dialog& dialog);
 void draw_reports(App& app, ui::UiTree& tree, const Dialog& dialog);
 bool open_build_dialog_by_name(App& app, std::string_view name);
 bool open_finance_by_name(App& app, std::string_view name);
-// The Start New Company form the local player would be offered; none when
-// the player cannot found one.
-std::optional<Dialog> propose_company(App& app);
 
 // Multiplayer.
 sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::Map& map,

@@ -30,6 +30,9 @@ formats::Bytes synthetic_exe();
 std::vector<Pk2FileSpec> synthetic_archive_files();
 // The example game in progress, as its save file's bytes.
 formats::Bytes synthetic_save();
+// The same game with the player no longer chairing the railroad, free to
+// found a company ("Founding start.GAM").
+formats::Bytes synthetic_founding_save();
 // Every file of the installation.
 std::vector<InstallFile> synthetic_install_files();
 
