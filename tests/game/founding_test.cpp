@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/input_fixture.hpp"
+#include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/founding.hpp"
@@ -264,6 +265,28 @@ TEST(Naming, LogosStepAroundFortyOneAndOkRenames) {
     company_logo_action(app, COMPANY_INFO_OK_ID);
     ASSERT_EQ(app.game()->dialogs.size(), 1u);
     EXPECT_EQ(top(app).message, "The command was refused.");
+}
+
+TEST(Founding, PlayBeginsWithTheFoundingDialogThenTheVictoryConditions) {
+    Fixture f;
+    App app = founding_game(f);
+    app.game()->dialogs.clear();
+    begin_play(app);
+    ASSERT_FALSE(app.game()->dialogs.empty());
+    // The example scenario has goals: they come on top of the founding form.
+    ASSERT_TRUE(app.game()->briefing.has_value());
+    ASSERT_FALSE(app.game()->briefing->goals.empty());
+    ASSERT_EQ(app.game()->dialogs.size(), 2u);
+    EXPECT_EQ(app.game()->dialogs[0].kind, DIALOG_START_COMPANY);
+    EXPECT_EQ(app.game()->dialogs[1].kind, DIALOG_VICTORY_CONDITIONS);
+
+    // A player who chairs a company is not offered one.
+    App chair = f.app();
+    ASSERT_TRUE(chair.start_game(f.file("chair.GAM", support::synthetic_save())));
+    chair.game()->dialogs.clear();
+    begin_play(chair);
+    ASSERT_EQ(chair.game()->dialogs.size(), 1u);
+    EXPECT_EQ(chair.game()->dialogs[0].kind, DIALOG_VICTORY_CONDITIONS);
 }
 
 TEST(AnnualReport, TheTurnOfAYearAnnouncesTheReportOfTheFocusCompany) {
