@@ -260,6 +260,24 @@ TEST(Naming, LogosStepAroundFortyOneAndOkRenames) {
     EXPECT_EQ(std::string(stored.begin(), stored.begin() + 9), "Caf\xE9 Line");
     EXPECT_EQ(stored[9], 0);
 
+    // In a network game the rename goes to the session.
+    GameSession& g = *app.game();
+    g.mp = std::make_unique<MpGame>();
+    g.mp->world = g.world;
+    g.mp->seats = {{"a", "", 1}, {"b", "", 2}};
+    app.push_dialog(company_name_logo_dialog(company, "Oak Line", 9));
+    company_logo_action(app, COMPANY_INFO_OK_ID);
+    ASSERT_EQ(g.mp->outgoing.size(), 1u);
+    const auto* info = std::get_if<sim::cmd::SetCompanyInfo>(&g.mp->outgoing[0].value);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->company, company);
+    EXPECT_EQ(info->logo, 9);
+    EXPECT_EQ(std::string(info->name.begin(), info->name.begin() + 9),
+              std::string("Oak Line\0", 9));
+    EXPECT_EQ(sim::find_record<CompanyRecord>(sim_of(app).map, company)->get(CompanyRecord::logo),
+              7);
+    g.mp.reset();
+
     // A company that is gone: the refusal in the dialog, which stays.
     app.push_dialog(company_name_logo_dialog(250, "Nobody", 3));
     company_logo_action(app, COMPANY_INFO_OK_ID);
