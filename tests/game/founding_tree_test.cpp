@@ -234,29 +234,25 @@ TEST(AnnualReportTree, WithoutAGameStateEveryPageSaysSoAndTheTabsStayInPlace) {
 TEST(AnnualReportTree, PagesFromTheFinanceSheetAndTheGoals) {
     const Lang lang = Lang::create(std::nullopt, {}, "en");
     InfoPage sheet;
-    InfoBlock pairs;
-    pairs.kind = InfoBlock::Kind::Pairs;
-    pairs.pairs = {{"Share Price", "$12"}};
-    InfoBlock note;
-    note.text = "note";
-    sheet.right = {note, pairs};
+    sheet.right = {InfoText{"note"}, InfoPairs{{{"Share Price", "$12"}}}};
     const auto balance = annual_report_page_blocks(lang, sheet, 1, nullptr);
     ASSERT_EQ(balance.size(), 1u);
-    EXPECT_EQ(balance[0].text, "note");
-    for (const std::uint64_t page : {3u, 7u}) {
-        const auto none = annual_report_page_blocks(lang, sheet, page, nullptr);
-        ASSERT_EQ(none.size(), 1u);
-        EXPECT_EQ(none[0].text, "This scenario has no victory conditions.");
-    }
+    EXPECT_EQ(balance[0], InfoBlock{InfoText{"note"}});
+    const auto stock = annual_report_page_blocks(lang, sheet, 2, nullptr);
+    ASSERT_EQ(stock.size(), 1u);
+    EXPECT_EQ(stock[0], InfoBlock{(InfoPairs{{{"Share Price", "$12"}}})});
+    const InfoBlock no_goals{InfoText{"This scenario has no victory conditions."}};
+    for (const std::uint64_t page : {3u, 7u})
+        EXPECT_EQ(annual_report_page_blocks(lang, sheet, page, nullptr),
+                  std::vector<InfoBlock>{no_goals});
     ScenarioText scenario;
-    EXPECT_EQ(annual_report_page_blocks(lang, sheet, 3, &scenario)[0].text,
-              "This scenario has no victory conditions.");
+    EXPECT_EQ(annual_report_page_blocks(lang, sheet, 3, &scenario),
+              std::vector<InfoBlock>{no_goals});
     scenario.goals = {{"", "CompanyCash>=1000000", "", GOAL_BRONZE, 0},
                       {"", "Year<1860", "", GOAL_GOLD, 0}};
-    const auto goals = annual_report_page_blocks(lang, sheet, 3, &scenario);
-    ASSERT_EQ(goals.size(), 1u);
-    EXPECT_EQ(goals[0].pairs, (std::vector<std::pair<std::string, std::string>>{
-                                  {"Gold", "Year < 1860"}, {"Bronze", "Company Cash >= 1000000"}}));
+    const std::vector<InfoBlock> goals{
+        InfoPairs{{{"Gold", "Year < 1860"}, {"Bronze", "Company Cash >= 1000000"}}}};
+    EXPECT_EQ(annual_report_page_blocks(lang, sheet, 3, &scenario), goals);
 }
 
 Dialog consist(std::vector<std::uint8_t> cars, std::uint64_t stop = 0) {

@@ -13,24 +13,6 @@
 
 namespace kelbo::game {
 
-std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file) {
-    // TODO: the front end's preview (summary texts, minimap). A saved game
-    // may carry the ruleset footer behind its image; the map is read without it.
-    auto split = sim::split_ruleset_footer(file);
-    const formats::ByteView body = split ? split->body : file;
-    auto header = formats::Map::parse_header(body);
-    if (!header) return std::unexpected(header.error().message());
-    return MapPreview{header->name, header->title, header->width, header->height,
-                      formats::Map::parse(body)};
-}
-
-std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path) {
-    // TODO: the front end's display-name rules.
-    if (!preview.title.empty()) return preview.title;
-    if (!preview.name.empty()) return preview.name;
-    return path.stem().string();
-}
-
 std::optional<formats::Map> find_template_scenario(const App&) {
     // TODO: a scenario map of the game folder for a network game.
     return std::nullopt;

@@ -22,19 +22,7 @@
 
 namespace kelbo::game {
 
-// What the front end reads of a map or save file before opening it.
-struct MapPreview {
-    std::string name;
-    std::string title;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    // The whole image, or why it does not read when only the header does.
-    std::expected<formats::Map, formats::MapError> map;
-};
-
 // Front-end screens.
-std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file);
-std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path);
 std::optional<formats::Map> find_template_scenario(const App& app);
 void load_credits_lines(App& app);
 

@@ -40,49 +40,41 @@ void add_info_blocks(ui::UiTree& tree, ui::NodeIndex parent, const std::vector<I
                        ui::Placement{x + dx, y, w, line});
     };
     for (const InfoBlock& b : blocks) {
-        switch (b.kind) {
-            case InfoBlock::Kind::Pairs:
-                for (const auto& [caption, value] : b.pairs) {
-                    if (!fits(line)) return;
-                    label(caption, BLOCK_TEXT_COLOUR, ui::TextAlign::Left, width * 0.6f);
-                    label(value,
-                          value.starts_with("-$") ? BLOCK_NEGATIVE_COLOUR : BLOCK_TEXT_COLOUR,
-                          ui::TextAlign::Right, width * 0.4f, width * 0.6f);
-                    y += line;
-                }
-                break;
-            case InfoBlock::Kind::Table: {
-                const float heading = std::round(heading_size * 1.3f);
-                if (!b.table.title.empty()) {
-                    if (!fits(heading)) return;
-                    tree.add_child(parent,
-                                   ui::Label{b.table.title, ui::text_style(3, heading_size),
-                                             BLOCK_HEADING_COLOUR, false, ui::TextAlign::Left},
-                                   ui::Placement{x, y, width, heading});
-                    y += heading;
-                }
-                for (const auto& row : b.table.rows) {
-                    if (!fits(line)) return;
-                    const float cell =
-                        width / static_cast<float>(std::max<std::size_t>(row.size(), 1));
-                    for (std::size_t c = 0; c < row.size(); ++c)
-                        label(row[c],
-                              row[c].starts_with("-$") ? BLOCK_NEGATIVE_COLOUR : BLOCK_TEXT_COLOUR,
-                              c == 0 ? ui::TextAlign::Left : ui::TextAlign::Right, cell,
-                              cell * static_cast<float>(c));
-                    y += line;
-                }
-                break;
+        if (const auto* pairs = std::get_if<InfoPairs>(&b)) {
+            for (const auto& [caption, value] : pairs->pairs) {
+                if (!fits(line)) return;
+                label(caption, BLOCK_TEXT_COLOUR, ui::TextAlign::Left, width * 0.6f);
+                label(value, value.starts_with("-$") ? BLOCK_NEGATIVE_COLOUR : BLOCK_TEXT_COLOUR,
+                      ui::TextAlign::Right, width * 0.4f, width * 0.6f);
+                y += line;
             }
-            case InfoBlock::Kind::Text: {
-                const auto chars =
-                    static_cast<std::size_t>(std::max(width / (text_size * 0.56f), 1.0f));
-                for (std::string& l : wrap_text(b.text, chars)) {
-                    if (!fits(line)) return;
-                    label(std::move(l), BLOCK_NOTE_COLOUR, ui::TextAlign::Left, width);
-                    y += line;
-                }
-                break;
+        } else if (const auto* table = std::get_if<InfoBlockTable>(&b)) {
+            const float heading = std::round(heading_size * 1.3f);
+            if (!table->title.empty()) {
+                if (!fits(heading)) return;
+                tree.add_child(parent,
+                               ui::Label{table->title, ui::text_style(3, heading_size),
+                                         BLOCK_HEADING_COLOUR, false, ui::TextAlign::Left},
+                               ui::Placement{x, y, width, heading});
+                y += heading;
+            }
+            for (const auto& row : table->rows) {
+                if (!fits(line)) return;
+                const float cell = width / static_cast<float>(std::max<std::size_t>(row.size(), 1));
+                for (std::size_t c = 0; c < row.size(); ++c)
+                    label(row[c],
+                          row[c].starts_with("-$") ? BLOCK_NEGATIVE_COLOUR : BLOCK_TEXT_COLOUR,
+                          c == 0 ? ui::TextAlign::Left : ui::TextAlign::Right, cell,
+                          cell * static_cast<float>(c));
+                y += line;
+            }
+        } else if (const auto* text = std::get_if<InfoText>(&b)) {
+            const auto chars =
+                static_cast<std::size_t>(std::max(width / (text_size * 0.56f), 1.0f));
+            for (std::string& l : wrap_text(text->text, chars)) {
+                if (!fits(line)) return;
+                label(std::move(l), BLOCK_NOTE_COLOUR, ui::TextAlign::Left, width);
+                y += line;
             }
         }
         y += line * 0.5f;

@@ -10,25 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "game/later/info_tables_later.hpp"
 #include "game/later/notice_services.hpp"
+#include "game/later/play_later.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
 
 struct App;
 
-// One block of an information page: caption and value pairs, a table or a
-// paragraph.
-// TODO: the information panels' own document types (columns with weights).
-struct InfoBlock {
-    enum class Kind : std::uint8_t { Pairs, Table, Text };
-    Kind kind = Kind::Text;
-    std::vector<std::pair<std::string, std::string>> pairs;
-    InfoTable table;
-    std::string text;
-};
-
+// A detail page of the information panels: its headings and two columns
+// of blocks.
 struct InfoPage {
     std::string title;
     std::string subtitle;

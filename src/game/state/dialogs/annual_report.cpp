@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/app/app.hpp"
-#include "game/later/consist_inputs_later.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
 #include "ui/text_style.hpp"
@@ -21,10 +21,7 @@ constexpr std::uint32_t PAGE_TITLE_COLOUR = 0xff143a5a;
 constexpr std::uint64_t GOALS_PAGE = 3;
 
 InfoBlock text_block(std::string text) {
-    InfoBlock b;
-    b.kind = InfoBlock::Kind::Text;
-    b.text = std::move(text);
-    return b;
+    return InfoText{std::move(text)};
 }
 
 std::string goal_medal_name(const Lang& lang, std::uint8_t level) {
@@ -64,12 +61,11 @@ std::vector<InfoBlock> annual_report_page_blocks(const Lang& lang, const InfoPag
     }
     if (!scenario || scenario->goals.empty())
         return {text_block(tr(lang, "This scenario has no victory conditions."))};
-    InfoBlock goals;
-    goals.kind = InfoBlock::Kind::Pairs;
+    InfoPairs goals;
     for (const ScenarioGoal* goal : goals_in_display_order(*scenario))
         goals.pairs.emplace_back(goal_medal_name(lang, goal->level),
                                  spaced_rule_text(goal->condition));
-    return {goals};
+    return {InfoBlock{std::move(goals)}};
 }
 
 std::vector<InfoBlock> annual_report_blocks(const App& app, const Dialog& d) {

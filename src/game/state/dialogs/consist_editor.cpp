@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "game/app/app.hpp"
-#include "game/later/consist_inputs_later.hpp"
 #include "game/later/founding_later.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "ui/text_style.hpp"
 

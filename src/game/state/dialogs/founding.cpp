@@ -6,6 +6,7 @@
 #include "game/info/focus_company.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/later/founding_later.hpp"
 #include "game/later/notice_services.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
