@@ -235,6 +235,8 @@ struct StateBlock {
     // first lines, and byte 461 alone lets the fleet review buy trains;
     // computer persons may found companies; a person may found more than one.
     static constexpr FieldRow<StateBlock, std::uint8_t> ai_permits{461};
+    // The same byte 461 lets the player buy trains.
+    static constexpr U8 allow_train_buy = ai_permits[0];
     static constexpr U8 computer_founding{470};
     static constexpr U8 found_again{476};
     // Nonzero: the money and time limits of the financial actions are lifted.

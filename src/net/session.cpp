@@ -80,7 +80,8 @@ Session<Transport> Session<Transport>::new_host(SessionSettings settings, Transp
 template <typename Transport>
 std::expected<Session<Transport>, NetError> Session<Transport>::join(
     Transport transport, SessionSettings settings, std::string_view host_addr, sim::World world,
-    sim::SharedTables game_data) requires std::same_as<Transport, TcpTransport> {
+    sim::SharedTables game_data,
+    std::optional<sim::SeatToken> seat_token) requires std::same_as<Transport, TcpTransport> {
     auto conn = transport.connect(host_addr);
     if (!conn) return std::unexpected(conn.error());
     Session session(std::move(settings), std::move(transport), std::move(world),
@@ -88,6 +89,8 @@ std::expected<Session<Transport>, NetError> Session<Transport>::join(
     session.state = SessionState::Joining;
     session.conns[*conn] = ConnState{};
     session.host_conn = *conn;
+    session.seat_token = std::move(seat_token);
+    if (session.seat_token) session.send_to(*conn, NetMessage{msg::SeatClaim{*session.seat_token}});
     session.send_to(*conn, NetMessage{session.make_hello(std::nullopt)});
     return session;
 }
@@ -277,7 +280,7 @@ template <typename Transport>
 void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
     auto found = conns.find(conn);
     if (found == conns.end()) return;
-    const ConnState& from = found->second;
+    ConnState& from = found->second;
     auto& value = message.value;
 
     if (const auto* hello = std::get_if<msg::Hello>(&value)) {
@@ -287,6 +290,12 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
     if (from.bound != 1) {
         if (const auto* proof = std::get_if<msg::MemberProof>(&value)) {
             on_member_proof(conn, *proof);
+            return;
+        }
+        // A rejoining peer's token comes just before its hello, which is
+        // judged with it.
+        if (const auto* claim = std::get_if<msg::SeatClaim>(&value)) {
+            if (is_host()) found->second.seat_claim = claim->token;
             return;
         }
         if (host_conn != conn) return;
@@ -334,6 +343,8 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
         if (is_host()) write_desync_report(sender, *report);
     } else if (const auto* snapshot = std::get_if<msg::Snapshot>(&value)) {
         if (from_host) on_snapshot(*snapshot);
+    } else if (const auto* grant = std::get_if<msg::SeatGrant>(&value)) {
+        if (from_host) on_seat_grant(*grant);
     } else if (std::holds_alternative<msg::SnapshotLoaded>(value)) {
         if (auto link = links.find(sender); link != links.end()) link->second.ready = true;
     } else if (const auto* change = std::get_if<msg::HostChange>(&value)) {
@@ -434,10 +445,7 @@ void Session<Transport>::run_game_clock() {
     for (int step = 0; step < kMaxSteps; ++step) {
         if (session_elapsed(now_ms, clock_ms) < tick) break;
         clock_ms += tick;
-        const std::int64_t minutes =
-            sim::game_speed_minutes(settings.speed_factors, world_.speed, settings.tick_ms);
-        clock_step(static_cast<std::uint32_t>(
-            std::clamp<std::int64_t>(minutes, 0, std::numeric_limits<std::uint32_t>::max())));
+        clock_step();
     }
     // A longer backlog is dropped, not caught up.
     if (session_elapsed(now_ms, clock_ms) >= kMaxSteps * tick) clock_ms = now_ms;
@@ -539,7 +547,12 @@ void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
             return;
         }
         if (world_.sim) {
-            auto free = sim::person_for_identity(world_, seat_keys, hello.identity);
+            // A token opens only the seat it was issued for; without one, or
+            // when it opens none, the seat is chosen as for a newcomer.
+            std::optional<std::int32_t> free;
+            if (const auto& claim = conns.at(conn).seat_claim)
+                free = sim::person_for_token(world_, seat_keys, *claim);
+            if (!free) free = sim::person_for_identity(world_, seat_keys, hello.identity);
             if (!free) {
                 refuse(conn, std::string(refusal::kNoSeat));
                 return;
@@ -555,8 +568,8 @@ void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
     send_to(conn, NetMessage{msg::Welcome{id, host_id, running, peers}});
     if (link_key) send_to(conn, NetMessage{*link_key});
     if (running) {
-        // TODO: the kind-1 snapshot of the running game for the newcomer
-        // (Session::make_snapshot) goes here, before the batch that seats it.
+        // The game as it is now, before the batch that seats the newcomer.
+        send_to(conn, NetMessage{make_snapshot(SnapshotKind::Join, id, peers)});
         pending.push_back(PendingCommand{
             local_id, sim::WorldCommand{sim::cmd::NetPlayerJoined{
                           id, hello.identity, person, session_name_field(joiner.name)}}});
@@ -609,49 +622,6 @@ void Session<Transport>::update_roster(msg::Roster roster) {
 }
 
 template <typename Transport>
-void Session<Transport>::receive_command(std::uint32_t seat, const msg::Command& command) {
-    // TODO: the host's checks of a player's command before it is queued.
-    pending.push_back(PendingCommand{seat, command.command});
-}
-
-template <typename Transport>
-void Session<Transport>::receive_batch(msg::CommandBatch batch) {
-    // TODO: the grant of until_minute and the rest of the lockstep rule.
-    if (batch.seq <= applied_seq) return;
-    const std::uint32_t seq = batch.seq;
-    batches.insert_or_assign(seq, std::move(batch));
-    apply_ready_batches();
-}
-
-template <typename Transport>
-void Session<Transport>::apply_ready_batches() {
-    // TODO: apply every batch next in order, scheduling its commands for
-    // their minute.
-}
-
-template <typename Transport>
-void Session<Transport>::batch_step() {
-    // TODO: the host numbers and sends its pending commands with the time it
-    // grants, and receives its own batch.
-}
-
-template <typename Transport>
-void Session<Transport>::clock_step(std::uint32_t minutes) {
-    // TODO: the lockstep rule: clamp to until_minute with two or more peers,
-    // apply scheduled commands at their minute.
-    world_.tick(minutes);
-}
-
-template <typename Transport>
-void Session<Transport>::on_snapshot(const msg::Snapshot& /*snapshot*/) {
-    // TODO: rebuild the World from the record with game_data, take its
-    // roster and scheduled commands, raise Resynced after a resync.
-    state = SessionState::InGame;
-    clock_ms = now_ms;
-    send_to_peer(host_id, NetMessage{msg::SnapshotLoaded{}});
-}
-
-template <typename Transport>
 void Session<Transport>::answer_mismatch(const msg::StateMismatch& mismatch) {
     // TODO: the kept copy of the game in the report, and the answer when no
     // check of that minute is kept.
@@ -660,48 +630,6 @@ void Session<Transport>::answer_mismatch(const msg::StateMismatch& mismatch) {
         send_to_peer(host_id, NetMessage{msg::StateReport{check.minute, check.digest, {}}});
         return;
     }
-}
-
-template <typename Transport>
-void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
-    // TODO: the choice of a new host, the departure through a NetPlayerLeft
-    // command, the host's roster to the others, playing on alone.
-    const PeerInfo* peer = session_find_peer(peers, id);
-    if (!peer && !links.contains(id)) return;
-    std::string name = peer ? peer->name : std::string();
-    std::erase_if(peers, [id](const PeerInfo& p) { return p.id == id; });
-    close_peer(id);
-    raise({ev::PlayerLeft{std::move(name), id, reason}});
-}
-
-template <typename Transport>
-void Session<Transport>::close_peer(std::uint32_t id) {
-    auto link = links.find(id);
-    if (link == links.end()) return;
-    const ConnId conn = link->second.conn;
-    links.erase(link);
-    if (conns.erase(conn) > 0) transport.close(conn);
-    // Both members of a pair may have linked to each other: the connection
-    // the link no longer used is the departed peer's too.
-    std::vector<ConnId> also;
-    for (const auto& [other, entry] : conns)
-        if (entry.bound == 1 && entry.seat == id) also.push_back(other);
-    for (ConnId other : also) {
-        conns.erase(other);
-        transport.close(other);
-    }
-}
-
-template <typename Transport>
-void Session<Transport>::link_missing_peers() {
-    // A link nobody can prove would only be closed at the other end.
-    if (!link_key) return;
-    std::vector<PeerInfo> missing;
-    for (const PeerInfo& peer : peers)
-        if (peer.id != local_id && peer.id != host_id && !links.contains(peer.id))
-            missing.push_back(peer);
-    for (const PeerInfo& peer : missing)
-        link_member(peer);
 }
 
 template <typename Transport>
@@ -715,25 +643,6 @@ template <typename Transport>
 void Session<Transport>::write_desync_report(std::uint32_t /*seat*/,
                                              const msg::StateReport& /*report*/) {
     // TODO: the report lines, the file in desync_folder, DesyncReport.
-}
-
-template <typename Transport>
-void Session<Transport>::leave() {
-    // TODO: the order of the goodbyes and the World's departure.
-    if (state == SessionState::Closed) return;
-    broadcast(NetMessage{msg::Leave{}});
-    for (const auto& [conn, entry] : conns)
-        transport.close(conn);
-    conns.clear();
-    links.clear();
-    state = SessionState::Closed;
-    raise({ev::Closed{}});
-}
-
-template <typename Transport>
-void Session<Transport>::apply_command(const PendingCommand& command) {
-    // TODO: the local peer's own departure and the roster commands.
-    world_.apply(command.command);
 }
 
 template struct Session<TcpTransport>;

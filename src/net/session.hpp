@@ -87,6 +87,9 @@ struct ConnState {
     // holds.
     std::optional<std::uint32_t> claimed;
     std::uint64_t opened_ms = 0;  // when the connection came
+    // The seat token a rejoining peer presented before its hello; the
+    // admission of that hello seats it by the token.
+    std::optional<sim::SeatToken> seat_claim;
 };
 
 // One remote peer this peer exchanges messages with.
@@ -182,6 +185,9 @@ struct SessionEvent {
 
 using SessionEvents = std::vector<SessionEvent>;
 
+// Removes every roster entry with the id, keeping the order of the others.
+void retain_not_id(std::vector<PeerInfo>& peers, std::uint32_t id);
+
 // The frame mode of a message: true for the few whose loss or repetition does
 // no harm (KeepAlive, Probe, Ping, Pong, Chat), which go as plain frames;
 // every other message is sequenced, acknowledged and resent.
@@ -213,6 +219,9 @@ struct Session {
     std::uint32_t largest_id = 0;
     // The host's record of the seat tokens it issued.
     sim::SeatKeys seat_keys;
+    // A player's token of its seat, as the host granted it (or as the
+    // application passed it to `join` for a rejoin). Kept in memory only.
+    std::optional<sim::SeatToken> seat_token;
     // The key every member proves its member links with; the host makes it,
     // the players receive it after their welcome. None until then.
     std::optional<msg::LinkKey> link_key;
@@ -228,10 +237,13 @@ struct Session {
                             sim::SharedTables game_data);
     // A joiner's session: connects to the host (5 s at most) and sends its
     // hello; the welcome or refusal comes in later polls. Joining is over
-    // TCP only.
+    // TCP only. A peer rejoining with the token of its former seat presents
+    // it before the hello, and the host seats it on that person again.
     static std::expected<Session, NetError> join(
         Transport transport, SessionSettings settings, std::string_view host_addr, sim::World world,
-        sim::SharedTables game_data) requires std::same_as<Transport, TcpTransport>;
+        sim::SharedTables game_data,
+        std::optional<sim::SeatToken> seat_token =
+            std::nullopt) requires std::same_as<Transport, TcpTransport>;
 
     // The hello this side sends: a joiner's without a member id, a member
     // link's with this peer's id.
@@ -245,6 +257,23 @@ struct Session {
 
     // `local_id` is set and is the host's.
     bool is_host() const { return local_id != 0 && local_id == host_id; }
+
+    // Host, in the lobby: installs the start state of this side's World,
+    // sends every linked player its start snapshot and its seat token, and
+    // waits in Starting until each reports it loaded.
+    std::expected<void, NetError> start_game();
+    // The snapshot of the running game for one player (a join or a resync):
+    // the World as it is now and the session's position in the lockstep.
+    msg::Snapshot make_snapshot(SnapshotKind kind, std::uint32_t your_id,
+                                std::vector<PeerInfo> players) const;
+    // Rebuilds the World from a start snapshot and resets the lockstep to
+    // its beginning; on failure the World and the session stay as they were.
+    std::expected<void, std::string> install_start_snapshot(const sim::WorldSnapshot& snapshot);
+
+    // The local player's command: applied at once with fewer than two
+    // peers, else queued for the host's next batch (on the host) or sent to
+    // the host. Dropped outside the game.
+    void submit_command(const sim::WorldCommand& command);
 
     // Takes in what arrived, answers, runs the link timers and the game clock
     // and hands out the events raised since the last poll.
@@ -279,6 +308,13 @@ struct Session {
     void write_desync_report(std::uint32_t seat, const msg::StateReport& report);
     void leave();
     void apply_command(const PendingCommand& command);
+    // A batch from the host (or the host's own): stored unless already
+    // applied, then every batch next in order is applied.
+    void receive_batch(msg::CommandBatch batch);
+    // In the game only: takes the batches in number order, applying the
+    // speed commands at once and scheduling the others for the batch's
+    // minute; stops at a gap.
+    void apply_ready_batches();
 
   private:
     Session(SessionSettings settings, Transport transport, sim::World world,
@@ -310,11 +346,13 @@ struct Session {
     void note_ids();
     void update_roster(msg::Roster roster);
     void receive_command(std::uint32_t seat, const msg::Command& command);
-    void receive_batch(msg::CommandBatch batch);
-    void apply_ready_batches();
     void batch_step();
-    void clock_step(std::uint32_t minutes);
+    void clock_step();
+    void apply_due_scheduled();
+    std::int64_t minutes_for(std::uint32_t milliseconds) const;
     void on_snapshot(const msg::Snapshot& snapshot);
+    void on_seat_grant(const msg::SeatGrant& grant);
+    void grant_seat_tokens();
     void answer_mismatch(const msg::StateMismatch& mismatch);
 };
 

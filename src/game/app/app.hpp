@@ -120,7 +120,15 @@ struct GameSession {
     std::array<float, 11> speed_factors = BUILTIN_SPEED_FACTORS;
     float sim_accum_ms = 0;
     float refresh_timer_ms = 500;
-    std::int32_t last_day = -1;
+    // The game day (minutes / 1440) of the last new-day check.
+    std::int32_t last_rebuild_day = -1;
+    // The camera and window size the radar picture was last drawn for.
+    struct RadarViewCache {
+        float x = 0, y = 0, zoom = 0;
+        std::uint8_t rotation = 0;
+        std::uint32_t width = 0, height = 0;
+    };
+    std::optional<RadarViewCache> radar_view_cache;
     std::uint16_t last_autosave_year = 0;
     std::uint8_t last_autosave_month = 1;
     std::uint16_t current_year = 0;
@@ -202,6 +210,19 @@ struct App {
     std::optional<std::pair<bool, std::uint64_t>> hiscore_placed;
     bool await_choices = false;
     std::uint64_t rebuilds = 0;  // how often the interface was rebuilt
+    // The view the map labels were last laid out for: a rebuild follows a
+    // change while labels show.
+    struct LabelViewCache {
+        std::uint64_t fingerprint = 0;
+        float x = 0, y = 0, zoom = 0;
+        std::uint8_t rotation = 0;
+        float scale = 0;
+    };
+    std::optional<LabelViewCache> label_view_cache;
+    // Milliseconds the stock market panel has been open, over the whole run:
+    // a double, since a float stops advancing by a frame's time after about
+    // 2^27 ms and the panel would freeze.
+    double market_rebuild_ms = 0;
 
     // Builds the application for an opened game folder; never fails.
     static App create(LaunchSettings launch, const EnvLookup& env = process_env);
@@ -311,9 +332,13 @@ struct App {
     };
     OverviewCache overview_cache;
     // Node indices of the current tree that the front end's drawing records.
+    // The saved-game list of the load screens, the hint line and the
+    // (node, hint) pairs of every widget with a hint.
     std::optional<ui::NodeIndex> front_list_node;
     std::optional<ui::NodeIndex> front_help_node;
     std::vector<std::pair<ui::NodeIndex, std::string>> front_help_texts;
+    // The interface image behind the front end; none: a solid dark panel.
+    std::optional<std::uint32_t> front_end_backdrop;
     // The quick save: written as "quicksave", its outcome on the status line.
     void quick_save();
 

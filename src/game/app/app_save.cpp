@@ -9,6 +9,7 @@
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/mainwin/view_camera.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {

@@ -8,6 +8,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/mainwin/view_camera.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/saves/saved_game.hpp"
 #include "sim/tick/clock.hpp"

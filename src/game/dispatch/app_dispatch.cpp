@@ -11,6 +11,8 @@
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/founding.hpp"
+#include "game/state/mainwin/toolbar_actions.hpp"
+#include "game/state/menus/saved_game_start.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -133,8 +135,7 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             return;
         case 10:
         case 11:
-            // TODO: starting the selected row needs the front end's list node
-            // and rows (front-end screens) and `App::begin_play`.
+            start_selected_save(app);
             return;
         case 12:
             app.front_end_back();

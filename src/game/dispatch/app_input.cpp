@@ -7,10 +7,14 @@
 #include <variant>
 
 #include "game/app/app.hpp"
+#include "game/bldinfo/building_info.hpp"
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/dispatch/app_input.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/mainwin/status_bar.hpp"
+#include "game/state/menus/credits.hpp"
+#include "game/state/menus/front_end_draw.hpp"
 #include "game/view/overview.hpp"
 #include "ui/scale.hpp"
 
@@ -137,15 +141,9 @@ bool within_click(const App& app, std::pair<float, float> press) {
 // player with a company the dialogs of the player's own game, else the panels.
 void inspect_tile(App& app, const GameSession& g, Tile tile) {
     const formats::Map& map = *loaded_map(g);
-    const std::int32_t minutes = g.world.clock;
-    const PickContext ctx{map,
-                          *app.data_tables,
-                          app.lang,
-                          minutes / 483840,
-                          minutes % 483840 / 40320 + 1,
-                          minutes % 483840 % 40320 / 1440 + 1,
-                          minutes};
-    const PickedEntity what = pick_entity_at(ctx, tile.first, tile.second);
+    const std::optional<PickContext> ctx = pick_context(app);
+    if (!ctx) return;
+    const PickedEntity what = pick_entity_at(*ctx, tile.first, tile.second);
     const bool own_game = map.version >= formats::MAP_VERSION_2348 && player_company_id(app);
     const auto panel = [&](std::uint8_t kind) {
         open_info_panel(app, kind | static_cast<std::uint64_t>(static_cast<std::uint32_t>(what.id))
@@ -314,6 +312,7 @@ void App::on_cursor_moved(float x, float y) {
     g = game();
     if (g && overview_on && !g->editor) overview_legend_hover(*this);
     hover_info(*this);
+    show_front_end_hint(*this);
 }
 
 void App::on_cursor_left() {

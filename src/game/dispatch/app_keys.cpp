@@ -11,6 +11,8 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/founding.hpp"
+#include "game/state/mainwin/view_camera.hpp"
+#include "game/state/menus/credits.hpp"
 #include "game/window/text_input.hpp"
 #include "ui/scale.hpp"
 
@@ -420,24 +422,10 @@ void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
 }  // namespace
 
 render::Camera App::reframe_camera() const {
+    // A view of level 0 is not valid: the map fitted above the bottom panel.
     const GameSession* g = game();
-    const double s = ui_scale / 100.0;
-    const double w = window_width / s;
-    const double h = window_height / s;
-    const double kw = w / 1024.0;
-    const double kh = h / 768.0;
-    const double k = std::max(std::isnan(kw) ? kh : std::min(kw, kh), 0.3);
-    const double panel = std::round(k * 298.0) * s;
-    const double v = std::max(static_cast<double>(window_height) - panel, 64.0);
-    const auto size = g ? g->map_size : std::pair<std::uint64_t, std::uint64_t>{0, 0};
-    render::Camera c = render::Camera::fit_map(size.first, size.second, window_width,
-                                               static_cast<std::uint32_t>(v));
-    // Centred in the part of the window above the bottom panel.
-    const double a = (c.rotation * 90.0 - 45.0) * std::numbers::pi / 180.0;
-    const double d = panel / c.zoom;
-    c.x = static_cast<float>(c.x - std::sin(a) * d);
-    c.y = static_cast<float>(c.y + std::cos(a) * d);
-    return c;
+    return camera_for_viewport(*this, formats::MapView{},
+                               g ? g->map_size : std::pair<std::uint64_t, std::uint64_t>{0, 0});
 }
 
 void App::front_end_back() {

@@ -13,8 +13,8 @@ namespace kelbo::game {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::array<std::string_view, 2> MAP_EXTENSIONS = {"map", "mp2"};
-constexpr std::array<std::string_view, 1> SAVE_EXTENSIONS = {"gam"};
+constexpr std::array<std::string_view, 2> LISTED_MAP_EXTENSIONS = {"map", "mp2"};
+constexpr std::array<std::string_view, 1> LISTED_SAVE_EXTENSIONS = {"gam"};
 
 bool listing_nocase_equal(std::string_view a, std::string_view b) {
     const auto fold = [](char c) {
@@ -26,18 +26,18 @@ bool listing_nocase_equal(std::string_view a, std::string_view b) {
 
 // Component by component, each by its bytes (std::string compares its
 // characters as unsigned bytes).
-bool path_bytes_less(const fs::path& a, const fs::path& b) {
+bool listing_path_less(const fs::path& a, const fs::path& b) {
     return std::lexicographical_compare(
         a.begin(), a.end(), b.begin(), b.end(),
         [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
 }
 
-std::string listed_file_name(const fs::path& path) {
+std::string listing_file_name(const fs::path& path) {
     return path_utf8(path.filename());
 }
 
-bool is_campaign_file(const FrontEndListEntry& entry) {
-    return listed_file_name(entry.path).starts_with('#');
+bool is_campaign_map_file(const FrontEndListEntry& entry) {
+    return listing_file_name(entry.path).starts_with('#');
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ std::vector<fs::path> list_files_with_extensions(const fs::path& folder,
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
         if (has_listed_extension(extensions, it->path())) paths.push_back(it->path());
-    std::stable_sort(paths.begin(), paths.end(), path_bytes_less);
+    std::stable_sort(paths.begin(), paths.end(), listing_path_less);
     return paths;
 }
 
@@ -73,7 +73,7 @@ std::string file_stem_text(const fs::path& path) {
 std::vector<FrontEndListEntry> list_map_files(const fs::path& game_dir) {
     std::vector<FrontEndListEntry> rows;
     for (fs::path& path :
-         list_files_with_extensions(game_folder_entry(game_dir, "maps"), MAP_EXTENSIONS)) {
+         list_files_with_extensions(game_folder_entry(game_dir, "maps"), LISTED_MAP_EXTENSIONS)) {
         std::string name = file_stem_text(path);
         if (auto bytes = read_file(path, map_file_max_bytes()))
             if (auto header = formats::Map::parse_header(*bytes))
@@ -85,7 +85,7 @@ std::vector<FrontEndListEntry> list_map_files(const fs::path& game_dir) {
 
 std::vector<FrontEndListEntry> list_setup_maps(const fs::path& game_dir) {
     std::vector<FrontEndListEntry> rows = list_map_files(game_dir);
-    std::erase_if(rows, is_campaign_file);
+    std::erase_if(rows, is_campaign_map_file);
     return rows;
 }
 
@@ -94,7 +94,7 @@ std::vector<FrontEndListEntry> list_campaign_maps(const fs::path& game_dir,
     std::vector<std::pair<std::string, FrontEndListEntry>> keyed;
     if (campaign > 1) return {};
     for (FrontEndListEntry& entry : list_map_files(game_dir)) {
-        std::string key = lower_case(listed_file_name(entry.path));
+        std::string key = lower_case(listing_file_name(entry.path));
         if (!key.starts_with('#')) continue;
         if (key.starts_with("#e") != (campaign == 1)) continue;
         keyed.emplace_back(std::move(key), std::move(entry));
@@ -112,7 +112,7 @@ std::vector<FrontEndListEntry> list_front_end_saves(const fs::path& game_dir,
                                                     const std::optional<fs::path>& saves_dir) {
     std::vector<FrontEndListEntry> rows;
     const auto add = [&](const fs::path& folder, FrontEndEntryKind kind) {
-        for (fs::path& path : list_files_with_extensions(folder, SAVE_EXTENSIONS)) {
+        for (fs::path& path : list_files_with_extensions(folder, LISTED_SAVE_EXTENSIONS)) {
             std::string name = file_stem_text(path);
             rows.push_back({std::move(path), std::move(name), kind});
         }

@@ -105,28 +105,8 @@ void tips_dialog(App& app, std::uint64_t page) {
     app.push_dialog(tips_page_dialog(app.lang, page));
 }
 
-void building_info_dialog(App& app, std::int32_t industry, bool flag) {
-    // TODO: the building information box (in-game window).
-    note(app, "building_info_dialog {} {}", industry, flag);
-}
-
-void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y) {
-    // TODO: the terrain and territory box (in-game window).
-    note(app, "terrain_info_dialog {},{}", x, y);
-}
-
 void event_history_action(App& app, std::uint32_t id) {
     run_event_history_action(app, id);
-}
-
-bool toolbar_action(App& app, std::uint32_t id) {
-    // TODO: the main window's toolbar and view buttons (in-game window).
-    note(app, "toolbar_action {}", id);
-    return false;
-}
-
-void hover_info(App&) {
-    // TODO: the hover box of the object under the pointer (in-game window).
 }
 
 void open_info_panel(App& app, std::uint64_t key) {
@@ -163,6 +143,19 @@ bool info_panel_keys(App& app, std::uint32_t id) {
 void info_row_activate(App& app, std::uint64_t row) {
     // TODO: what a table row refers to (information panels).
     note(app, "info_row_activate {}", row);
+}
+
+std::optional<PickContext> pick_context(const App& app) {
+    const GameSession* g = app.game();
+    if (!g || !g->world.sim || !app.data_tables) return std::nullopt;
+    const std::int32_t minutes = g->world.clock;
+    return PickContext{g->world.sim->map,
+                       *app.data_tables,
+                       app.lang,
+                       minutes / 483840,
+                       minutes % 483840 / 40320 + 1,
+                       minutes % 40320 / 1440 + 1,
+                       minutes};
 }
 
 PickedEntity pick_entity_at(const PickContext&, std::int32_t, std::int32_t) {
@@ -221,15 +214,6 @@ void reports_open_row(App& app) {
     note(app, "reports_open_row");
 }
 
-void App::open_front_end_screen(MenuScreen menu) {
-    // TODO: the screen's list reloaded (maps, saves, campaigns) and the high
-    // scores read (front-end screens); until then the page is set.
-    if (!front_end()) screen = FrontEndState{};
-    front_end()->menu_screen = menu;
-    note(*this, "open_front_end_screen {}", menu);
-    rebuild_ui();
-}
-
 void open_options(App& app) {
     // TODO: the Options window's own state (front-end screens).
     app.overlay = OverlayWindow::Options;
@@ -274,16 +258,6 @@ void toggle_fullscreen(App& app) {
     // TODO: the display mode flipped, with its display change and settings
     // save (Options window).
     note(app, "toggle_fullscreen");
-}
-
-bool credits_key(App&, KeyCode) {
-    // TODO: the credits screen's scrolling keys (front-end screens).
-    return false;
-}
-
-void scroll_credits(App& app, float pixels) {
-    // TODO: the credits' lines and height bound the offset (front-end screens).
-    app.credits_scroll = std::max(app.credits_scroll + pixels, 0.0f);
 }
 
 void options_key_input(App& app, KeyCode key, bool repeat) {

@@ -40,11 +40,7 @@ void refresh_after_build(App& app);
 
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);
-void building_info_dialog(App& app, std::int32_t industry, bool flag);
-void terrain_info_dialog(App& app, std::int32_t x, std::int32_t y);
 void event_history_action(App& app, std::uint32_t id);
-bool toolbar_action(App& app, std::uint32_t id);
-void hover_info(App& app);
 
 // Information panels.
 void open_info_panel(App& app, std::uint64_t key);
@@ -70,6 +66,8 @@ struct PickedEntity {
     std::int32_t id = 0;
 };
 PickedEntity pick_entity_at(const PickContext& context, std::int32_t x, std::int32_t y);
+// The context at the running game's date; none without its Sim and data.
+std::optional<PickContext> pick_context(const App& app);
 
 // Finance dialogs and reports.
 void apply_finance_dialog(App& app, std::uint32_t id);
@@ -90,8 +88,6 @@ void load_selected_save(App& app);
 void save_from_browser(App& app);
 void quick_load(App& app);
 void toggle_fullscreen(App& app);
-bool credits_key(App& app, KeyCode key);
-void scroll_credits(App& app, float pixels);
 void options_key_input(App& app, KeyCode key, bool repeat);
 bool options_row_command(App& app, const ui::UiEvent& event);
 enum class OptionChange : std::uint8_t { Activate, Choose, StepDown, StepUp };

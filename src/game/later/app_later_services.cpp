@@ -18,11 +18,6 @@ std::optional<formats::Map> find_template_scenario(const App&) {
     return std::nullopt;
 }
 
-void load_credits_lines(App& app) {
-    // TODO: the credits page's lines.
-    if (!app.credits_lines) app.credits_lines.emplace();
-}
-
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
     // TODO: the construction screens' fingerprint of the static objects.
     return sim.map.pool(formats::MapPool::Structures).records.size();
@@ -52,14 +47,6 @@ void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
 }
 
-render::Camera camera_for_viewport(const App& app, const formats::MapView&,
-                                   std::pair<std::uint64_t, std::uint64_t> map_size) {
-    // TODO: the view stored in the file, when it brings one (in-game window);
-    // until then the whole map fitted into the window.
-    return render::Camera::fit_map(map_size.first, map_size.second, std::max(app.window_width, 1u),
-                                   std::max(app.window_height, 1u));
-}
-
 std::string format_date(const Lang& lang, std::int32_t clock) {
     // TODO: the month names of the classic texts.
     static constexpr std::array<std::string_view, 12> MONTHS = {
@@ -69,19 +56,6 @@ std::string format_date(const Lang& lang, std::int32_t clock) {
     const std::string day = std::to_string(d.day);
     const std::string year = std::to_string(d.year);
     return tr_fmt(lang, "%1 %2, %3", {MONTHS[(d.month + 11) % 12], day, year});
-}
-
-bool view_changed(App&) {
-    // TODO: the in-game window's view check.
-    return false;
-}
-
-void draw_status_bar(App&) {
-    // TODO: the status bar.
-}
-
-void draw_front_end(App&, ui::UiTree&) {
-    // TODO: the front-end screens' pages (menus, setup, lists, credits, lobby).
 }
 
 void draw_editor(App&, ui::UiTree&) {
@@ -165,21 +139,6 @@ void editor_apply_at(App&, std::int32_t, std::int32_t) {
 bool editor_open_modal_by_name(App&, std::string_view) {
     // TODO: the editor's dialogs by name.
     return false;
-}
-
-void rebuild_on_new_day(App&) {
-    // TODO: the in-game window's daily rebuild.
-}
-
-void timed_rebuild(App&, float) {
-    // TODO: the in-game window's timed rebuilds.
-}
-
-std::optional<formats::Map> store_view_in_save(const App& app) {
-    // TODO: the current camera written into the saved view.
-    const GameSession* g = app.game();
-    if (!g || !g->world.sim) return std::nullopt;
-    return g->world.to_save();
 }
 
 void record_history_sample(App&) {

@@ -24,7 +24,6 @@ namespace kelbo::game {
 
 // Front-end screens.
 std::optional<formats::Map> find_template_scenario(const App& app);
-void load_credits_lines(App& app);
 
 // Construction, fleet and information screens.
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
@@ -34,17 +33,9 @@ std::string company_name(const sim::Sim& sim, std::int32_t company);
 void refresh_info_panel_daily(App& app);
 
 // In-game window.
-render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
-                                   std::pair<std::uint64_t, std::uint64_t> map_size);
 std::string format_date(const Lang& lang, std::int32_t clock);
-bool view_changed(App& app);
-void draw_status_bar(App& app);
-void rebuild_on_new_day(App& app);
-void timed_rebuild(App& app, float dt_ms);
-std::optional<formats::Map> store_view_in_save(const App& app);
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
-void draw_front_end(App& app, ui::UiTree& tree);
 void draw_editor(App& app, ui::UiTree& tree);
 void draw_info_panel(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);

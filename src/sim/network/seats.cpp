@@ -280,6 +280,14 @@ bool peer_may_command(const World& world, std::uint32_t net_id, const WorldComma
         return peer_may_command(world, net_id, c->command);
     if (const auto* c = std::get_if<cmd::StartCompany>(&command.value))
         return peer_holds_person(world, net_id, c->company.person);
+    // These two act through the construction commands they become, so they
+    // are judged as those: the company named, or the train's owner (a
+    // missing train acts for no one).
+    if (const auto* c = std::get_if<cmd::SetCompanyInfo>(&command.value))
+        return peer_holds_company(world, net_id, c->company);
+    if (const auto* c = std::get_if<cmd::SetThrottle>(&command.value))
+        return peer_may_command(world, net_id,
+                                BuildCommand{build_cmd::TrainThrottle{c->train, c->throttle}});
     return false;
 }
 

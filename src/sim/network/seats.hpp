@@ -80,8 +80,9 @@ bool peer_may_command(const World& world, std::uint32_t net_id, const BuildComma
 // Whether the peer may send a financial command: the person who acts must
 // be the peer's, and the company that acts one the peer's person chairs.
 bool peer_may_command(const World& world, std::uint32_t net_id, const FinanceCommand& command);
-// The same for a world command that acts for a person or a company; kinds
-// that act for no one (the host's own) are refused.
+// The same for a world command that acts for a person or a company
+// (Finance, Build, StartCompany, SetCompanyInfo, SetThrottle); kinds that act
+// for no one (the host's own, the speed and the answers) are refused.
 bool peer_may_command(const World& world, std::uint32_t net_id, const WorldCommand& command);
 
 // A seat token handed out by the host: send `token` to the peer `net_id`

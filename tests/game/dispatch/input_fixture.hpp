@@ -40,6 +40,8 @@ inline App running(const Fixture& f, Config config = {}) {
     EXPECT_TRUE(app.start_game(f.file("run.GAM", test::game_image())));
     // Nothing on the interface: every point is over the map.
     app.ui = ui::UiTree(100);
+    // The main window's record named nodes of the tree just dropped.
+    app.game()->main_window = MainWindowNodes{};
     app.game()->camera = render::Camera{4.0f, 4.0f, 32.0f, 0};
     // The steps behind every dialog are tested as though each kind were drawn.
     app.drawn_dialogs.set();

@@ -56,10 +56,11 @@ TEST(Pointer, AClickIsAtMostFivePixelsFromItsPress) {
         float dx, dy;
         bool dialog;
         Calls want;
+        std::string box;  // the title of the box the click pushed
     } cases[] = {
-        {3.0f, 4.0f, false, {"terrain_info_dialog 2,3"}},
-        {5.01f, 0.0f, false, {}},
-        {0.0f, 0.0f, true, {}},  // a dialog open: nothing
+        {3.0f, 4.0f, false, {}, "Terrain"},
+        {5.01f, 0.0f, false, {}, ""},
+        {0.0f, 0.0f, true, {}, ""},  // a dialog open: nothing
     };
     for (const auto& c : cases) {
         App app = running(f);
@@ -70,6 +71,12 @@ TEST(Pointer, AClickIsAtMostFivePixelsFromItsPress) {
         move_to(app, {p.first + c.dx, p.second + c.dy});
         app.on_mouse_button(false, false);
         EXPECT_EQ(calls(app), c.want) << c.dx;
+        const auto& dialogs = app.game()->dialogs;
+        EXPECT_EQ(dialogs.size(), (c.dialog || !c.box.empty()) ? 1u : 0u) << c.dx;
+        if (!c.box.empty() && !dialogs.empty()) {
+            EXPECT_EQ(dialogs.back().title, c.box);
+            EXPECT_TRUE(dialogs.back().text.ends_with("X,Y: 2, 3")) << dialogs.back().text;
+        }
     }
 }
 

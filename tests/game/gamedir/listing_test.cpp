@@ -23,19 +23,19 @@ std::vector<std::string> listed_names(const std::vector<fs::path>& paths) {
     return out;
 }
 
-std::vector<std::string> entry_files(const std::vector<FrontEndListEntry>& rows) {
+std::vector<std::string> listed_entry_files(const std::vector<FrontEndListEntry>& rows) {
     std::vector<std::string> out;
     for (const FrontEndListEntry& r : rows)
         out.push_back(r.path.filename().string());
     return out;
 }
 
-std::string map_with_title(std::string_view title, std::string_view name = "") {
+std::string titled_map_text(std::string_view title, std::string_view name = "") {
     const formats::Bytes bytes = support::MapImageBuilder().title(title).name(name).build();
     return {bytes.begin(), bytes.end()};
 }
 
-constexpr std::array<std::string_view, 2> MAPS = {"map", "mp2"};
+constexpr std::array<std::string_view, 2> LISTED_MAP_EXTS = {"map", "mp2"};
 
 TEST(FolderListing, KeepsRegularFilesOfTheListedExtensionsInByteOrder) {
     struct Case {
@@ -53,7 +53,7 @@ TEST(FolderListing, KeepsRegularFilesOfTheListedExtensionsInByteOrder) {
         support::TempDir dir("listing");
         for (const std::string& f : c.files)
             dir.write(f, "x");
-        EXPECT_EQ(listed_names(list_files_with_extensions(dir.path(), MAPS)), c.listed);
+        EXPECT_EQ(listed_names(list_files_with_extensions(dir.path(), LISTED_MAP_EXTS)), c.listed);
     }
 }
 
@@ -66,14 +66,14 @@ TEST(FolderListing, LeavesOutFoldersPipesAndInvalidExtensionsAndReadsNoMissingFo
     const std::array<std::string_view, 3> exts = {"map", "mp2", "m\xFF"};
     EXPECT_EQ(listed_names(list_files_with_extensions(dir.path(), exts)),
               std::vector<std::string>{"ok.map"});
-    EXPECT_TRUE(list_files_with_extensions(dir / "missing", MAPS).empty());
+    EXPECT_TRUE(list_files_with_extensions(dir / "missing", LISTED_MAP_EXTS).empty());
 }
 
 TEST(MapList, NamesEachMapByItsHeaderElseByItsStem) {
     support::TempDir dir("listing");
-    dir.write("maps/Texas.MP2", map_with_title("  Texas @@@ "));
+    dir.write("maps/Texas.MP2", titled_map_text("  Texas @@@ "));
     dir.write("maps/Short.map", std::string(100, 'x'));
-    dir.write("maps/Tabbed.mp2", map_with_title("a\tb", "Plain name"));
+    dir.write("maps/Tabbed.mp2", titled_map_text("a\tb", "Plain name"));
     const std::vector<FrontEndListEntry> rows = list_map_files(dir.path());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].name, "Short");
@@ -88,24 +88,25 @@ TEST(MapList, FindsTheMapsAndGamesFoldersInAnotherLetterCase) {
     support::TempDir dir("listing");
     dir.write("MAPS/One.map", "x");
     dir.write("Games/Old.GAM", "x");
-    EXPECT_EQ(entry_files(list_map_files(dir.path())), std::vector<std::string>{"One.map"});
-    EXPECT_EQ(entry_files(list_front_end_saves(dir.path(), std::nullopt)),
+    EXPECT_EQ(listed_entry_files(list_map_files(dir.path())), std::vector<std::string>{"One.map"});
+    EXPECT_EQ(listed_entry_files(list_front_end_saves(dir.path(), std::nullopt)),
               std::vector<std::string>{"Old.GAM"});
     // The exact name wins over another spelling.
     dir.write("maps/Two.map", "x");
-    EXPECT_EQ(entry_files(list_map_files(dir.path())), std::vector<std::string>{"Two.map"});
+    EXPECT_EQ(listed_entry_files(list_map_files(dir.path())), std::vector<std::string>{"Two.map"});
 }
 
 TEST(CampaignMaps, SplitByTheirFileNamesAndSortedLowerCased) {
     support::TempDir dir("listing");
     for (const char* f : {"#e05.mp2", "#E01.MP2", "#02.map", "#.map", "Plain.map"})
         dir.write(std::string("maps/") + f, "x");
-    EXPECT_EQ(entry_files(list_campaign_maps(dir.path(), 1)),
+    EXPECT_EQ(listed_entry_files(list_campaign_maps(dir.path(), 1)),
               (std::vector<std::string>{"#E01.MP2", "#e05.mp2"}));
-    EXPECT_EQ(entry_files(list_campaign_maps(dir.path(), 0)),
+    EXPECT_EQ(listed_entry_files(list_campaign_maps(dir.path(), 0)),
               (std::vector<std::string>{"#.map", "#02.map"}));
     EXPECT_TRUE(list_campaign_maps(dir.path(), 2).empty());
-    EXPECT_EQ(entry_files(list_setup_maps(dir.path())), std::vector<std::string>{"Plain.map"});
+    EXPECT_EQ(listed_entry_files(list_setup_maps(dir.path())),
+              std::vector<std::string>{"Plain.map"});
 }
 
 TEST(SavedGameList, OwnSavesFirstThenTheClassicGames) {

@@ -224,10 +224,10 @@ TEST(SessionAdmit, ALongNameIsCutToThirtyCharactersAndItsBatchNameToThirtyBytes)
         EXPECT_EQ(hub.hello(raw, joiner_hello(c.name, "mem:long")),
                   (SessionEvents{{ev::PlayerJoined{c.roster_name, 2}}}));
         EXPECT_EQ(hub.host.peers.back().name, c.roster_name);
-        ASSERT_EQ(hub.host.pending.size(), 1u);
-        EXPECT_EQ(hub.host.pending[0].seat, 1u);
-        const auto* joined =
-            std::get_if<sim::cmd::NetPlayerJoined>(&hub.host.pending[0].command.value);
+        const auto queued = fixtures::host_queued(hub.host);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].seat, 1u);
+        const auto* joined = std::get_if<sim::cmd::NetPlayerJoined>(&queued[0].command.value);
         ASSERT_NE(joined, nullptr);
         EXPECT_EQ(joined->net_id, 2u);
         EXPECT_EQ(joined->identity, 5u);
@@ -264,11 +264,12 @@ TEST(SessionAdmit, ALateJoinerTakesAFreeSeatOfTheGameOrIsRefused) {
         host.poll(0);
         if (!c.person) {
             EXPECT_EQ(refusal_of(raw), "no free seat in this game") << c.what;
-            EXPECT_TRUE(host.pending.empty()) << c.what;
+            EXPECT_TRUE(fixtures::host_queued(host).empty()) << c.what;
             continue;
         }
-        ASSERT_EQ(host.pending.size(), 1u) << c.what;
-        const auto& joined = std::get<sim::cmd::NetPlayerJoined>(host.pending[0].command.value);
+        const auto queued = fixtures::host_queued(host);
+        ASSERT_EQ(queued.size(), 1u) << c.what;
+        const auto& joined = std::get<sim::cmd::NetPlayerJoined>(queued[0].command.value);
         EXPECT_EQ(joined.person, *c.person) << c.what;
         EXPECT_EQ(joined.net_id, 2u) << c.what;
     }

@@ -117,6 +117,16 @@ Session<Transport> joining_session(Transport own, std::string_view host_addr) {
     return session;
 }
 
+// The commands the host queued for every peer: those waiting for its next
+// batch, then those of its sent batches waiting for their minute.
+template <typename Transport>
+std::vector<PendingCommand> host_queued(const Session<Transport>& host) {
+    std::vector<PendingCommand> out = host.pending;
+    for (const ScheduledCommand& waiting : host.scheduled)
+        out.push_back(PendingCommand{waiting.seat, waiting.command});
+    return out;
+}
+
 inline PeerInfo roster_entry(std::uint32_t id, std::string name) {
     return PeerInfo{std::move(name), "mem:" + std::to_string(id), id, 0};
 }

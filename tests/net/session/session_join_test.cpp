@@ -80,8 +80,10 @@ TEST(SessionJoin, TheHostClosingWhileJoiningDisconnectsAndLaterItIsTheHostLeavin
         fixtures::JoinerAndHost pair;
         pair.welcome(2, {roster_entry(1, "host"), roster_entry(2, "me")}, false);
         pair.host_end.close(2);
+        // Alone, the player hosts what is left.
         EXPECT_EQ(pair.session.poll(10),
-                  (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::Dropped}}}));
+                  (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::Dropped}},
+                                 {ev::HostChanged{2}}}));
         EXPECT_EQ(pair.session.state, SessionState::Lobby);
     }
 }
@@ -110,8 +112,10 @@ TEST(SessionJoin, APlayerWatchesOnlyTheHostsLink) {
     EXPECT_TRUE(pair.session.links.contains(1));
     EXPECT_TRUE(pair.session.links.contains(2));
     // The host's own silence past the time-out is noticed.
-    EXPECT_EQ(pair.session.poll(180002),
-              (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::TimedOut}}}));
+    // The lowest remaining id takes over.
+    EXPECT_EQ(
+        pair.session.poll(180002),
+        (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::TimedOut}}, {ev::HostChanged{2}}}));
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST(SessionSecurity, AHostChangeIsTakenOnlyFromTheNextHostItself) {
         player.from(c.sender).send(NetMessage{msg::HostChange{c.new_host}});
         const auto events = player.pair.session.poll(10);
         if (c.taken) {
-            EXPECT_EQ(events, (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::Dropped}}}))
+            EXPECT_EQ(events, (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::Dropped}},
+                                             {ev::HostChanged{2}}}))
                 << c.sender;
             EXPECT_FALSE(player.pair.session.links.contains(1));
         } else {

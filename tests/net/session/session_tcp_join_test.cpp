@@ -9,6 +9,7 @@
 #include "net/session_hello.hpp"
 #include "net_wait.hpp"
 #include "session/session_fixture.hpp"
+#include "session/tcp_session_fixture.hpp"
 #include "tcp/raw_peer.hpp"
 
 namespace kelbo::net {
@@ -16,46 +17,11 @@ namespace {
 
 using fixtures::wait_until;
 
-// Session time in milliseconds from the test's start.
-struct TcpJoinClock {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::uint64_t now() const {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now() - start)
-                                              .count());
-    }
-};
-
-TcpTransport open_tcp(std::string_view address) {
-    auto transport = TcpTransport::open(address);
-    EXPECT_TRUE(transport) << transport.error().message();
-    return std::move(*transport);
-}
-
-TcpSession tcp_host(SessionSettings settings = fixtures::session_settings()) {
-    return TcpSession::new_host(std::move(settings), open_tcp("127.0.0.1:0"), {}, {});
-}
-
-// A joiner listening on every interface, as the application opens it.
-std::optional<TcpSession> tcp_joiner(const TcpSession& host, std::string name,
-                                     SessionSettings settings = fixtures::session_settings()) {
-    settings.player_name = std::move(name);
-    auto joined = TcpSession::join(open_tcp("0.0.0.0:0"), std::move(settings),
-                                   host.transport.local_addr(), {}, {});
-    EXPECT_TRUE(joined) << joined.error().message();
-    if (!joined) return std::nullopt;
-    return std::move(*joined);
-}
-
-std::vector<std::uint32_t> linked_seats(const TcpSession& session) {
-    std::vector<std::uint32_t> seats;
-    for (const auto& [seat, link] : session.links) {
-        auto conn = session.conns.find(link.conn);
-        if (conn != session.conns.end() && conn->second.bound == 1 && conn->second.seat == seat)
-            seats.push_back(seat);
-    }
-    return seats;
-}
+using fixtures::linked_seats;
+using fixtures::open_tcp;
+using fixtures::tcp_host;
+using fixtures::tcp_joiner;
+using TcpJoinClock = fixtures::TcpClock;
 
 std::string port_part(std::string_view address) {
     return std::string(address.substr(address.rfind(':')));

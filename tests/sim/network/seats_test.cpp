@@ -5,6 +5,7 @@
 #include "sim/core/records.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/network/seats.hpp"
+#include "sim/trains/train_record.hpp"
 #include "sim/world/world.hpp"
 #include "support/seat_map.hpp"
 #include "support/world_loader.hpp"
@@ -253,6 +254,40 @@ TEST(SeatChecks, ConstructionCommandsNeedThePeersCompany) {
     // A train command acts for the train's owner; a missing train for none.
     EXPECT_FALSE(peer_may_command(w, 10, BuildCommand{build_cmd::DeleteTrain{5}}));
     EXPECT_FALSE(peer_may_command(World{}, 10, lay(1)));
+}
+
+TEST(SeatChecks, CompanyInfoAndThrottleNeedThePeersCompany) {
+    auto b = support::seat_map_builder(
+        {{.slot = 3, .human = true, .identity = 1}, {.slot = 4, .human = true, .identity = 2}});
+    support::add_company(b, 1, 3);
+    support::add_company(b, 2, 4);
+    b.train(5, 1, 0);
+    b.train(6, 1, 0);
+    World w = load_world(b);
+    find_record_mut<TrainRecord>(w.sim->map, 5)->set(TrainRecord::company, 1);
+    find_record_mut<TrainRecord>(w.sim->map, 6)->set(TrainRecord::company, 2);
+    set_peers(w, {peer(10, 1), peer(20, 2)}, 10);
+    const auto info = [](std::uint8_t company) {
+        return WorldCommand{cmd::SetCompanyInfo{company, Name31{}, 0}};
+    };
+    const auto throttle = [](std::uint16_t train) {
+        return WorldCommand{cmd::SetThrottle{train, 3}};
+    };
+    struct Case {
+        const char* what;
+        WorldCommand command;
+        bool allowed;
+    };
+    const std::vector<Case> cases{
+        {"its own company's info", info(1), true},
+        {"another's company's info", info(2), false},
+        {"no company's info", info(0), false},
+        {"its own company's train", throttle(5), true},
+        {"another's company's train", throttle(6), false},
+        {"a missing train", throttle(9), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(peer_may_command(w, 10, c.command), c.allowed) << c.what;
 }
 
 }  // namespace

@@ -21,17 +21,16 @@ constexpr std::uint32_t HUMAN_OUTLINE = 0xc0a4b45a;
 constexpr std::uint32_t OTHER_OUTLINE = 0x60000000;
 constexpr std::uint32_t LIST_THUMB = 0xff78b4c8;
 
-// A money amount in list_thousands, "K" behind it; a non-finite amount shows 0.
-std::string list_thousands(double amount) {
-    const double k = std::isfinite(amount) ? std::round(amount / 1000.0) : 0.0;
-    return format_money(k) + "K";
-}
-
 std::uint64_t first_shown(std::uint64_t requested, std::uint64_t total, std::uint64_t per_page) {
     return std::min(requested, total > per_page ? total - per_page : 0);
 }
 
 }  // namespace
+
+std::string money_thousands(double amount) {
+    const double k = std::isfinite(amount) ? std::round(amount / 1000.0) : 0.0;
+    return format_money(k) + "K";
+}
 
 ListBoxRows list_box_rows(const App& app, std::uint64_t tab) {
     const GameSession* g = app.game();
@@ -106,13 +105,13 @@ ui::NodeIndex add_list_box(ui::UiTree& tree, ui::NodeIndex parent, float width, 
             tree.add_child(parent, ui::Label{c.name, style, LIST_NAME, false, ui::TextAlign::Left},
                            ui::Placement{x1, t + 3 * s, lw - x1 - 6 * s, 0.5f * a - 3 * s});
             tree.add_child(parent,
-                           ui::Label{in.cash_word + " " + list_thousands(c.cash), style, LIST_NAME,
+                           ui::Label{in.cash_word + " " + money_thousands(c.cash), style, LIST_NAME,
                                      false, ui::TextAlign::Left},
                            ui::Placement{x1, t + 0.5f * a - 3 * s, 0.5f * lw - x1, 0.5f * a});
             const bool loss = c.profit < 0;
             tree.add_child(
                 parent,
-                ui::Label{in.profits_word + " " + list_thousands(c.profit), style,
+                ui::Label{in.profits_word + " " + money_thousands(c.profit), style,
                           loss ? LIST_LOSS : LIST_NAME, false, ui::TextAlign::Left},
                 ui::Placement{0.55f * lw, t + 0.5f * a - 3 * s, 0.45f * lw - 6 * s, 0.5f * a});
         }

@@ -23,6 +23,9 @@ struct ListBoxRows {
     std::vector<std::uint32_t> row_ids;
 };
 
+// A money amount in thousands, "K" behind it; a non-finite amount shows 0.
+std::string money_thousands(double amount);
+
 // The tab as a table index: any value above 3 is the companies tab.
 inline std::uint64_t list_tab_index(std::uint64_t tab) {
     return tab > 3 ? 3 : tab;

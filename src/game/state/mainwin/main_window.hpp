@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "ui/ui.hpp"
 
@@ -28,6 +29,9 @@ inline constexpr std::array<ViewButtonRow, 4> VIEW_BUTTONS{{
     {"Zoom out (view a larger section of the map)", 4, 312, 1791, "-"},
     {"Zoom in (view a smaller section of the map)", 6, 313, 1792, "+"},
 }};
+
+// The radar picture's pixels as the renderer takes them, R first.
+ui::SharedPixels radar_pixels(const std::vector<std::uint32_t>& words);
 
 // Adds the main window's two roots to the tree and replaces the session's
 // record of its nodes; nothing without a game session or with the editor open.

@@ -1,0 +1,185 @@
+#include "game/state/mainwin/toolbar_actions.hpp"
+
+#include "game/app/app.hpp"
+#include "game/later/app_dispatch_later.hpp"
+#include "game/later/app_later_services.hpp"
+#include "game/later/play_later.hpp"
+#include "game/state/mainwin/list_box.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+
+namespace kelbo::game {
+
+namespace {
+
+constexpr float ZOOM_IN = 1.4f;
+constexpr float ZOOM_OUT = 0.71428573f;
+constexpr std::uint8_t PANEL_FINANCE = 0, PANEL_MARKET_TAB = 1, PANEL_TRAINS = 2, PANEL_TRAIN = 3,
+                       PANEL_STATIONS = 4, PANEL_COMPANIES = 13, PANEL_PLAYERS = 14,
+                       PANEL_PLAYER = 15;
+
+std::uint64_t panel_key(std::uint8_t kind, std::uint32_t id) {
+    return kind | std::uint64_t{id} << 32;
+}
+
+// The turn or zoom is drawn by the map view every frame; the interface is
+// rebuilt only where the view's tiles feed it (a build tool, the overview).
+void view_step(App& app, void (*step)(render::Camera&)) {
+    GameSession* g = app.game();
+    if (!g) return;
+    step(g->camera);
+    if (g->tool != TOOL_NONE || app.overview_on) app.rebuild_ui();
+}
+
+std::int32_t own_station_count(const formats::Map& map, std::int32_t company) {
+    std::int32_t n = 0;
+    for (const std::uint64_t id : map.pool(sim::StationRecord::pool).order) {
+        const auto st = sim::find_record<sim::StationRecord>(map, id);
+        if (st && st->get_or_zero(sim::StationRecord::owner) == company) ++n;
+    }
+    return n;
+}
+
+void train_purchase(App& app) {
+    GameSession* g = app.game();
+    if (!g) return;
+    const sim::Sim* sim = g->world.sim ? &*g->world.sim : nullptr;
+    const auto company = player_company_id(app);
+    if (!sim || sim->map.version < formats::MAP_VERSION_2348 || !company || !app.data_tables) {
+        g->set_status(
+            tr(app.lang, "Construction needs a company: start one first (Start New Company)."));
+        return;
+    }
+    const std::int32_t minutes = g->world.clock;
+    const std::int32_t year = minutes / 483840;
+    const auto engines =
+        purchasable_engines(*app.data_tables, *sim, *company, year, minutes % 483840 / 40320 + 1);
+    const std::int32_t stations = own_station_count(sim->map, *company);
+    const bool allowed =
+        sim::state_block(sim->map).get_or_zero(formats::StateBlock::allow_train_buy) != 0;
+    const double cash = sim_company_cash(*sim, *company).value_or(0);
+    std::optional<std::string> refusal;
+    if (!allowed)
+        refusal = lng_text(app.lang, 23, "That action is not allowed in this scenario.");
+    else if (!(cash > 0))
+        refusal = lng_text(app.lang, 354,
+                           "Your company doesn't have enough money to purchase another train!");
+    else if (stations < 2)
+        refusal =
+            lng_text(app.lang, 352, "You can't add a train until you have at least 2 stations");
+    else if (engines.empty())
+        refusal = lng_text(app.lang, 355, "There are currently no engines available for purchase");
+    if (refusal) {
+        g->set_status(std::move(*refusal));
+        return;
+    }
+    Dialog d = kind_dialog(DIALOG_ENGINE_PURCHASE);
+    d.era = engine_era(year);
+    app.push_dialog(std::move(d));
+}
+
+}  // namespace
+
+std::uint8_t engine_era(std::int32_t year) {
+    return year < 1830 ? 10 : year < 1850 ? 20 : year < 1880 ? 30 : year < 1910 ? 40 : 50;
+}
+
+bool toolbar_action(App& app, std::uint32_t id) {
+    GameSession* g = app.game();
+    switch (id) {
+        case 300:
+        case 301:
+        case 302:
+            app.overview_on = false;
+            toggle_build_tool(app, static_cast<std::uint8_t>(id - 300));
+            return true;
+        case 303:
+            toggle_overview(app);
+            return true;
+        case 304:
+            train_purchase(app);
+            return true;
+        case 305:
+            toggle_info_tab(app, PANEL_MARKET_TAB);
+            return true;
+        case 306:
+            app.push_dialog(tool_placeholder_dialog(6));
+            return true;
+        case 307:
+            app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+            return true;
+        case 310:
+            view_step(app, [](render::Camera& c) { c.rotate(1); });
+            return true;
+        case 311:
+            view_step(app, [](render::Camera& c) { c.rotate(-1); });
+            return true;
+        case 312:
+            view_step(app, [](render::Camera& c) { c.zoom_by(ZOOM_OUT); });
+            return true;
+        case 313:
+            view_step(app, [](render::Camera& c) { c.zoom_by(ZOOM_IN); });
+            return true;
+        case 330:
+        case 331:
+        case 332:
+        case 333:
+            if (g) {
+                g->list_tab = id - 330;
+                g->list_selection.reset();
+                g->list_box_first = 0;
+                app.rebuild_ui();
+            }
+            return true;
+        case 340:
+            list_row_activate(app);
+            return true;
+        case 341:
+            open_list_panel(app);
+            return true;
+        case 342:
+            app.push_dialog(kind_dialog(DIALOG_VICTORY_CONDITIONS));
+            return true;
+        case 343:
+            if (g) {
+                g->messages_expanded = !g->messages_expanded;
+                app.rebuild_ui();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void list_row_activate(App& app) {
+    const GameSession* g = app.game();
+    if (!g || !g->list_selection) return;
+    const ListBoxRows rows = list_box_rows(app, g->list_tab);
+    if (*g->list_selection >= rows.row_ids.size()) return;
+    const std::uint32_t id = rows.row_ids[*g->list_selection];
+    switch (list_tab_index(g->list_tab)) {
+        case 0:
+            open_station(app, static_cast<std::int32_t>(id));
+            break;
+        case 1:
+            open_info_panel(app, panel_key(PANEL_TRAIN, id));
+            break;
+        case 2:
+            open_info_panel(app, panel_key(PANEL_PLAYER, id));
+            break;
+        default:
+            if (id != 0) open_info_panel(app, panel_key(PANEL_FINANCE, id));
+            break;
+    }
+}
+
+void open_list_panel(App& app) {
+    const GameSession* g = app.game();
+    if (!g) return;
+    static constexpr std::uint8_t KINDS[] = {PANEL_STATIONS, PANEL_TRAINS, PANEL_PLAYERS,
+                                             PANEL_COMPANIES};
+    open_info_panel(app, KINDS[list_tab_index(g->list_tab)]);
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,84 @@
+// The main window in play drawn through the interface renderer with the
+// synthetic artwork: a building's box with its Buy button, a tile's terrain
+// box, and the status bar's texts (date, speed, cash, status line).
+#include <gtest/gtest.h>
+
+#include "artwork/art_fixture.hpp"
+#include "dispatch/input_fixture.hpp"
+#include "game/artwork/artwork.hpp"
+#include "game/bldinfo/building_info.hpp"
+#include "gpu/offscreen.hpp"
+#include "gpu/test_context.hpp"
+#include "notice_fixture.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "support/data_image_builder.hpp"
+#include "support/png_image.hpp"
+#include "ui/ui_renderer.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using PlayGoldenTest = gpu::GlTest;
+
+std::string draw_and_compare(App& app, std::uint32_t w, std::uint32_t h,
+                             const std::string& golden) {
+    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
+    if (!renderer) return gpu::error_text(renderer.error());
+    auto pixels = gpu::render_offscreen(
+        *gpu::test_context(),
+        [&](const gpu::Target& target) {
+            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
+        },
+        w, h);
+    if (!pixels) return gpu::error_text(pixels.error());
+    return test::compare_golden(golden, test::RgbaImage{w, h, std::move(*pixels)});
+}
+
+App play_app(const Fixture& f, const Artwork& art, std::uint32_t w, std::uint32_t h) {
+    App app = running(f);
+    app.artwork = art;
+    app.window_width = w;
+    app.window_height = h;
+    add_notice_world(app);
+    return app;
+}
+
+TEST_F(PlayGoldenTest, BuildingBoxTerrainBoxAndStatusTexts) {
+    const Artwork art = load_artwork(archives_of(support::interface_art_kit()));
+    Fixture f;
+    {
+        App app = play_app(f, art, 800, 600);
+        formats::Map& map = app.game()->world.sim->map;
+        sim::state_block(map).set(formats::StateBlock::industry_trade_mode, 2);
+        sim::state_block(map).set(formats::StateBlock::industry_trade, 1);
+        app.data_tables->data_image = *formats::DataImage::from_bytes(
+            test::ClassicDataWriter().set_u8(0x535C39 + 39 * 4, 1).data());
+        sim::Sim& s = *app.game()->world.sim;
+        const std::int32_t id = add_record<sim::IndustryRecord>(s);
+        auto r = *sim::find_record_mut<sim::IndustryRecord>(s.map, id);
+        r.set(sim::IndustryRecord::industry_type, 4);
+        r.set(sim::IndustryRecord::profitability, 130);
+        building_info_dialog(app, id, true);
+        const std::string failure = draw_and_compare(app, 800, 600, "play_building_box");
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
+    {
+        App app = play_app(f, art, 800, 600);
+        terrain_info_dialog(app, 3, 2);
+        const std::string failure = draw_and_compare(app, 800, 600, "play_terrain_box");
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
+    {
+        App app = play_app(f, art, 1024, 768);
+        GameSession& g = *app.game();
+        g.world.speed = 3;
+        g.status_figures = 1234567.0;
+        g.status_text = "Track laid for $12,000.";
+        app.rebuild_ui();
+        const std::string failure = draw_and_compare(app, 1024, 768, "play_status_texts");
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
+}
+
+}  // namespace
+}  // namespace kelbo::game
