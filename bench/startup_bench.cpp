@@ -85,8 +85,7 @@ BENCHMARK(BM_StartupFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StartupGameFolderScreen(benchmark::State& state) {
     for (auto _ : state) {
-        game::GameFolderParams params;
-        params.search_roots = game::SearchRoots{};
+        game::GameFolderParams params{{}, std::nullopt, game::SearchRoots{}, false};
         auto screen = game::game_folder_screen(std::move(params), width, height, 1.0, no_env());
         benchmark::DoNotOptimize(screen.illustration_size);
     }

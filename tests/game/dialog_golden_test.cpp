@@ -1,8 +1,9 @@
 // The dialogs drawn through the interface renderer over the dimmed game
 // screen and its main window (the map itself is empty), with the synthetic
 // interface artwork: the message box with and without its frame pictures,
-// the File menu, the newspaper, a gold game-over page, a tips page and the
-// event history.
+// the File menu, the newspaper, a gold game-over page, a tips page, the
+// event history, Start New Company with and without its frame pictures,
+// the company name and logo dialog and the annual report's first page.
 #include <gtest/gtest.h>
 
 #include "artwork/art_fixture.hpp"
@@ -10,6 +11,7 @@
 #include "game/artwork/artwork.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "gpu/offscreen.hpp"
 #include "gpu/test_context.hpp"
 #include "support/png_image.hpp"
@@ -23,7 +25,8 @@ using DialogGoldenTest = gpu::GlTest;
 constexpr std::uint32_t SHOT_W = 480;
 constexpr std::uint32_t SHOT_H = 360;
 
-std::string draw_and_compare(App& app, const std::string& golden) {
+std::string draw_and_compare(App& app, const std::string& golden, std::uint32_t w = SHOT_W,
+                             std::uint32_t h = SHOT_H) {
     auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
     if (!renderer) return gpu::error_text(renderer.error());
     auto pixels = gpu::render_offscreen(
@@ -31,9 +34,9 @@ std::string draw_and_compare(App& app, const std::string& golden) {
         [&](const gpu::Target& target) {
             renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
         },
-        SHOT_W, SHOT_H);
+        w, h);
     if (!pixels) return gpu::error_text(pixels.error());
-    return test::compare_golden(golden, test::RgbaImage{SHOT_W, SHOT_H, std::move(*pixels)});
+    return test::compare_golden(golden, test::RgbaImage{w, h, std::move(*pixels)});
 }
 
 TEST_F(DialogGoldenTest, DialogsOverTheDimmedGame) {
@@ -78,6 +81,43 @@ TEST_F(DialogGoldenTest, DialogsOverTheDimmedGame) {
         app.window_height = SHOT_H;
         app.push_dialog(c.dialog);
         const std::string failure = draw_and_compare(app, c.golden);
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
+}
+
+TEST_F(DialogGoldenTest, FoundingNamingAndTheAnnualReport) {
+    const Artwork art = load_artwork(archives_of(support::interface_art_kit()));
+    ASSERT_TRUE(art.logos[0].has_value());
+    ASSERT_TRUE(art.images.year_end[0].has_value());
+    Dialog founding = kind_dialog(DIALOG_START_COMPANY);
+    founding.name = "Bar Rail";
+    founding.capital = CapitalForm(1'000'000, 10);
+    Dialog report = kind_dialog(DIALOG_ANNUAL_REPORT);
+    report.year = 1851;
+    struct Case {
+        std::string golden;
+        Dialog dialog;
+        bool frame_art;
+    };
+    const Case cases[] = {
+        {"dialog_start_company", founding, true},
+        {"dialog_start_company_plain", founding, false},
+        {"dialog_company_name_logo", company_name_logo_dialog(1, "Bar Rail", 0), true},
+        {"dialog_annual_report", report, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        Fixture f;
+        App app = running(f);
+        app.artwork = art;
+        if (!c.frame_art) {
+            app.artwork.images.dialog_frame.reset();
+            app.artwork.images.dialog_buttons.reset();
+        }
+        app.window_width = 800;
+        app.window_height = 600;
+        app.push_dialog(c.dialog);
+        const std::string failure = draw_and_compare(app, c.golden, 800, 600);
         EXPECT_TRUE(failure.empty()) << failure;
     }
 }

@@ -398,9 +398,7 @@ TEST(DialogPages, AGameOverTextOfSpacesAddsNothingUnderTheVerdict) {
 }
 
 TEST(DialogPages, KindsNotDrawnYetShowTheBackdropAlone) {
-    for (const std::uint8_t kind :
-         {DIALOG_START_COMPANY, DIALOG_ANNUAL_REPORT, DIALOG_CONSIST_EDITOR,
-          DIALOG_COMPANY_NAME_LOGO, DIALOG_STATION, DIALOG_REPORTS}) {
+    for (const std::uint8_t kind : {DIALOG_STATION, DIALOG_REPORTS}) {
         Fixture f;
         App app = sized(f, 1280, 720);
         app.rebuild_ui();  // the game screen's own roots

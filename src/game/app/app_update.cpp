@@ -6,6 +6,7 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/notice_drain.hpp"
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/mainwin/view_camera.hpp"

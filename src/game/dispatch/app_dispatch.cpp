@@ -10,6 +10,7 @@
 #include "game/later/notice_services.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "game/state/mainwin/toolbar_actions.hpp"
 #include "game/state/menus/saved_game_start.hpp"
 
@@ -291,11 +292,12 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
     }
     if (in(id, 720, 723)) {
         if (top_is(&g, DIALOG_START_COMPANY)) {
+            CapitalForm& form = g.dialogs.back().capital;
             const std::int32_t step = id % 2 == 0 ? -1 : 1;
             if (id < 722)
-                capital_step(app, step);
+                capital_step(form, step);
             else
-                capital_preview(app, step);
+                capital_outside_step(form, step);
         }
         app.rebuild_ui();
         return true;

@@ -7,6 +7,7 @@
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "game/state/mainwin/list_box.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
@@ -141,9 +142,22 @@ void picture_point(App& app, const ui::UiEvent& e) {
         route_map_pick(app, *g, fx, fy);
         return;
     }
+    if (e.id == CAPITAL_PLAYER_BAR_ID || e.id == CAPITAL_OUTSIDE_BAR_ID) {
+        if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_START_COMPANY) {
+            CapitalForm& form = g->dialogs.back().capital;
+            if (e.id == CAPITAL_PLAYER_BAR_ID) {
+                capital_step(form, investment_slider_target(form.cash, fx) - form.player_step);
+            } else {
+                const double last = static_cast<double>(capital_outside_range(form).positions) - 1;
+                capital_outside_step(
+                    form, saturating_round(static_cast<double>(fx) * last) - form.outside_step);
+            }
+        }
+        app.rebuild_ui();
+        return;
+    }
     // TODO: the territory map (11020) needs `sample_map_grid` and the
-    // panel's subject, and the Start New Company sliders (724, 725) the
-    // form's investment limit and steps (`investment_slider_target`).
+    // panel's subject.
 }
 
 }  // namespace kelbo::game

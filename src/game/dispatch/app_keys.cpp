@@ -10,6 +10,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "game/state/editor_ui_tools.hpp"
 #include "game/state/mainwin/view_camera.hpp"
 #include "game/state/menus/credits.hpp"

@@ -1,6 +1,10 @@
 // The least bodies of the screen operations not built yet; see the header.
 #include "game/later/app_dispatch_later.hpp"
+#include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/founding.hpp"
+#include "game/state/dialogs/notice_drain.hpp"
+#include "game/state/dialogs/scenario_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -93,32 +97,6 @@ void tips_dialog(App& app, std::uint64_t page) {
 
 void event_history_action(App& app, std::uint32_t id) {
     run_event_history_action(app, id);
-}
-
-void company_logo_action(App& app, std::uint32_t id) {
-    // TODO: the company name and logo dialog (in-game window).
-    note(app, "company_logo_action {}", id);
-}
-
-void capital_step(App& app, std::int32_t steps) {
-    // TODO: the Start New Company form's investment (in-game window).
-    note(app, "capital_step {}", steps);
-}
-
-void capital_preview(App& app, std::int32_t steps) {
-    // TODO: the Start New Company form's second value (in-game window).
-    note(app, "capital_preview {}", steps);
-}
-
-void found_company(App& app) {
-    // TODO: founding the player's company from its form (in-game window).
-    note(app, "found_company");
-}
-
-bool company_name_dialog_key(App&, KeyCode, const std::optional<std::string>&) {
-    // TODO: the keys of the Start New Company and company name dialogs
-    // (in-game window); until they exist no dialog takes a key.
-    return false;
 }
 
 void open_info_panel(App& app, std::uint64_t key) {
@@ -324,9 +302,16 @@ void step_computer_revenue(App& app, bool up) {
 }
 
 void begin_play(App& app) {
-    // TODO: the Start New Company and Victory Conditions dialogs and the
-    // first notices (front-end screens).
-    note(app, "begin_play");
+    // TODO: the rest of the start of play (front-end screens).
+    const GameSession* g = app.game();
+    if (!g) return;
+    if (!player_company_id(app))
+        if (std::optional<Dialog> proposed = propose_company(app))
+            app.push_dialog(std::move(*proposed));
+    const GameSession* now = app.game();
+    if (now && !drain_notices(app) && now->briefing &&
+        (!briefing_text(*now->briefing).empty() || !now->briefing->goals.empty()))
+        app.push_dialog(kind_dialog(DIALOG_VICTORY_CONDITIONS));
     app.rebuild_ui();
 }
 

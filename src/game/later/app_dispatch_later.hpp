@@ -37,11 +37,6 @@ void refresh_after_build(App& app);
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);
 void event_history_action(App& app, std::uint32_t id);
-void company_logo_action(App& app, std::uint32_t id);
-void capital_step(App& app, std::int32_t steps);
-void capital_preview(App& app, std::int32_t steps);
-void found_company(App& app);
-bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::string>& text);
 
 // Information panels.
 void open_info_panel(App& app, std::uint64_t key);

@@ -22,10 +22,6 @@ void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
 }
 
-void announce_annual_report(App&, std::int32_t) {
-    // TODO: the annual report's message and history entry.
-}
-
 void draw_editor(App&, ui::UiTree&) {
     // TODO: the map editor's window.
 }
@@ -65,10 +61,6 @@ std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>&) {
 bool open_options_tab(App&, std::string_view) {
     // TODO: the Options window's tabs (front-end screens).
     return false;
-}
-
-void open_start_company_dialog(App&, const std::string&) {
-    // TODO: the Start New Company dialog (in-game window).
 }
 
 bool open_info_panel_named(App&, std::string_view) {
@@ -157,12 +149,6 @@ bool open_build_dialog_by_name(App&, std::string_view) {
 bool open_finance_by_name(App&, std::string_view) {
     // TODO: the finance dialogs by name ("fin-...").
     return false;
-}
-
-std::optional<Dialog> propose_company(App&) {
-    // TODO: the Start New Company form with its proposed name and capital
-    // (company founding).
-    return std::nullopt;
 }
 
 }  // namespace kelbo::game

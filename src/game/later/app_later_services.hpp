@@ -29,7 +29,6 @@ std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
 void refresh_info_panel_daily(App& app);
 
 // In-game window.
-void announce_annual_report(App& app, std::int32_t year);
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
 void draw_editor(App& app, ui::UiTree& tree);
@@ -48,7 +47,6 @@ std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>& speed
 
 // The screens the windowless mode opens by name; false: unknown name.
 bool open_options_tab(App& app, std::string_view tab);
-void open_start_company_dialog(App& app, const std::string& name);
 bool open_info_panel_named(App& app, std::string_view name);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
 bool open_saves_browser_by_name(App& app, std::string_view name);
@@ -71,9 +69,6 @@ void draw_build_dialogs(App& app, ui::UiTree& tree, const Dialog& dialog);
 void draw_reports(App& app, ui::UiTree& tree, const Dialog& dialog);
 bool open_build_dialog_by_name(App& app, std::string_view name);
 bool open_finance_by_name(App& app, std::string_view name);
-// The Start New Company form the local player would be offered; none when
-// the player cannot found one.
-std::optional<Dialog> propose_company(App& app);
 
 // Multiplayer.
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);

@@ -129,7 +129,7 @@ const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
     "Companies",
     "Messages",
     "The annual report for %1 is ready.",
-    "%1 would be founded with %2 shares at %3 (founder buys %4 for %5). TODO: company creation is not in the simulation yet.",
+    "%1 would be founded with %2 shares at %3 (founder buys %4 for %5).",
     "This tool is not available yet: construction is still being built into the simulation. (Placeholder panel.)",
     "Main Menu",
     "No scenario rules in this game.",

@@ -15,6 +15,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/saves/write_atomic.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
 #include "game/state/first_run.hpp"
 #include "game/state/first_run_draw.hpp"

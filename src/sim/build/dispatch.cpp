@@ -109,6 +109,10 @@ std::optional<std::uint64_t> build_field_check(const Sim& sim, const BuildComman
                 if (!company_present(map, c.company)) return no_such;
             } else if constexpr (std::is_same_v<K, build_cmd::TradeIndustry>) {
                 if (!company_present(map, c.company)) return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::SetCompanyInfo>) {
+                if (std::find(c.name.begin(), c.name.end(), std::uint8_t{0}) == c.name.end())
+                    return build_refused(CODE_BAD_NAME);
+                if (!company_present(map, c.company)) return no_such;
             }
             return std::nullopt;
         },

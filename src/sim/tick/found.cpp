@@ -230,42 +230,52 @@ CompanyInit company_init(Sim& sim, World& world, const FoundCompany& request, bo
     return {false, 0, cid};
 }
 
-std::uint64_t company_found(Sim& sim, World& world, const FoundCompany& request) {
-    const auto refuse = [](std::uint8_t code) { return (std::uint64_t{code} << 8) | 1; };
-    if (sim.map.version != formats::MAP_VERSION_2348) return refuse(FOUND_OLD_LAYOUT);
+std::uint8_t company_found_check(const Sim& sim, const World& world, const FoundCompany& request) {
+    if (sim.map.version != formats::MAP_VERSION_2348) return FOUND_OLD_LAYOUT;
 
     const formats::Bytes* live =
         request.person > 0
             ? pool_get(sim.map.pool(P::pool), static_cast<std::uint64_t>(request.person))
             : nullptr;
-    if (!live) return refuse(FOUND_NO_PERSON);
-    // The checks read a copy: nothing they call may change what they judge.
-    const formats::Bytes founder = *live;
-    const auto person = record_view<P>(sim.map, founder);
-    if (person.get(P::exists) == 0) return refuse(FOUND_NO_PERSON);
-    if (person.get(P::chaired_company) != 0) return refuse(FOUND_ALREADY_CHAIRMAN);
+    if (!live) return FOUND_NO_PERSON;
+    const auto person = record_view<P>(sim.map, *live);
+    if (person.get(P::exists) == 0) return FOUND_NO_PERSON;
+    if (person.get(P::chaired_company) != 0) return FOUND_ALREADY_CHAIRMAN;
     const std::int64_t slot = state_company_count(sim.map.state);
-    if (slot >= ROSTER_LIMIT) return refuse(FOUND_NO_ROOM);
+    if (slot >= ROSTER_LIMIT) return FOUND_NO_ROOM;
     const std::int32_t now = world.clock;
     if (static_cast<std::int64_t>(now) - person.get(P::last_found_time) < FOUNDING_WAIT)
-        return refuse(FOUND_TOO_SOON);
+        return FOUND_TOO_SOON;
 
-    const double held = person_margin_holdings(sim.map.pool(C::pool), founder,
+    const double held = person_margin_holdings(sim.map.pool(C::pool), *live,
                                                state_roster_companies(sim.map.state, 0, slot));
     const double cash = person.get(P::cash);
     const std::int32_t available =
         formats::trunc_i32(std::min(held > 0.0 ? cash : cash + held, 1e8));
-    if (available < FOUNDING_MIN_CAPITAL) return refuse(FOUND_TOO_LITTLE_CAPITAL);
-    if (!investment_range(available).contains(request.player_investment))
-        return refuse(FOUND_BAD_AMOUNT);
-    const bool human = person.get(P::human) != 0;
+    if (available < FOUNDING_MIN_CAPITAL) return FOUND_TOO_LITTLE_CAPITAL;
+    if (!investment_range(available).contains(request.player_investment)) return FOUND_BAD_AMOUNT;
     const double multiplier =
-        human ? std::min(15.0, std::max(0.5, (person.get(P::standing) + 100) * 0.1)) : 10.0;
+        founding_multiplier(person.get(P::human) != 0, person.get(P::standing));
     const std::int64_t outside =
         static_cast<std::int64_t>(request.capital) - request.player_investment;
     if (!outside_capital_range(multiplier, request.player_investment).contains(outside))
-        return refuse(FOUND_BAD_AMOUNT);
-    if (request.color < -1 || request.color > 40) return refuse(FOUND_BAD_AMOUNT);
+        return FOUND_BAD_AMOUNT;
+    if (request.color < -1 || request.color > 40) return FOUND_BAD_AMOUNT;
+    return FOUND_ALLOWED;
+}
+
+double founding_multiplier(bool human, std::int32_t standing) {
+    return human ? std::min(15.0, std::max(0.5, (standing + 100) * 0.1)) : 10.0;
+}
+
+std::uint64_t company_found(Sim& sim, World& world, const FoundCompany& request) {
+    const auto refuse = [](std::uint8_t code) { return (std::uint64_t{code} << 8) | 1; };
+    if (const std::uint8_t code = company_found_check(sim, world, request); code != FOUND_ALLOWED)
+        return refuse(code);
+    const auto person = *find_record<P>(sim.map, request.person);
+    const bool human = person.get(P::human) != 0;
+    const std::int64_t slot = state_company_count(sim.map.state);
+    const std::int32_t now = world.clock;
 
     const CompanyInit init = company_init(sim, world, request, human,
                                           static_cast<std::uint16_t>(now / MINUTES_PER_YEAR));

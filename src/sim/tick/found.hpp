@@ -64,6 +64,14 @@ struct CompanyInit {
 CompanyInit company_init(Sim& sim, World& world, const FoundCompany& request, bool human,
                          std::uint16_t year);
 
+inline constexpr std::uint8_t FOUND_ALLOWED = 0;
+// The founding rules for the request on the World as it stands, changing
+// nothing: FOUND_ALLOWED or the refusal code that `company_found` would give
+// (a full company pool is found only when the record is made).
+std::uint8_t company_found_check(const Sim& sim, const World& world, const FoundCompany& request);
+// How many outside dollars each dollar of a founder's investment attracts.
+double founding_multiplier(bool human, std::int32_t standing);
+
 // The new company's id << 32 when founded, else (refusal code << 8) | 1.
 std::uint64_t company_found(Sim& sim, World& world, const FoundCompany& request);
 

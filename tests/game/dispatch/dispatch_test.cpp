@@ -147,10 +147,16 @@ TEST(Routing, StartNewCompanyStepsOnlyWithItsDialogOnTop) {
     App app = running(f);
     Dialog form;
     form.kind = DIALOG_START_COMPANY;
+    form.capital = CapitalForm(1'000'000, 10);  // positions 4 of 0..9 and 20 of 0..40
     app.game()->dialogs.push_back(form);
-    app.dispatch_ui_events({click(720), click(721), click(722), click(723), click(726)});
-    EXPECT_EQ(calls(app), (Calls{"capital_step -1", "capital_step 1", "capital_preview -1",
-                                 "capital_preview 1", "found_company"}));
+    app.dispatch_ui_events(
+        {click(720), click(720), click(721), click(723), click(723), click(722)});
+    EXPECT_EQ(app.game()->dialogs.back().capital.player_step, 3);
+    EXPECT_EQ(app.game()->dialogs.back().capital.outside_step, 20);
+    // This game has no person: OK founds nothing and leaves the form open.
+    app.dispatch_ui_events({click(726)});
+    EXPECT_EQ(app.game()->dialogs.size(), 1u);
+    EXPECT_EQ(calls(app), Calls{});
     app.game()->dialogs.back().kind = DIALOG_ANNUAL_REPORT;
     const auto rebuilds = app.rebuilds;
     app.dispatch_ui_events({click(720), click(732)});

@@ -91,6 +91,9 @@ TEST(BuildDispatch, SetCompanyInfoWritesTheNameUpToItsNul) {
     auto name_of = [&] { return w.rec<CompanyRecord>(c).run(C::name); };
     Name31 full{};
     full.fill('A');
+    // The field check, read-only, refuses what the command would.
+    EXPECT_EQ(build_field_check(*w.world.sim, BuildCommand{build_cmd::SetCompanyInfo{c, full, 7}}),
+              0x1001u);
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::SetCompanyInfo{c, full, 7}}), 0x1001u);
     EXPECT_EQ(name_of()[0], 0);
     EXPECT_EQ(w.rec<CompanyRecord>(c).get(C::logo), 0);
@@ -107,6 +110,11 @@ TEST(BuildDispatch, SetCompanyInfoWritesTheNameUpToItsNul) {
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::SetCompanyInfo{c, empty, 1}}), 0u);
     EXPECT_EQ(name_of()[0], 0);
     EXPECT_EQ(name_of()[1], 'A');  // the old tail stays
+    EXPECT_EQ(build_field_check(*w.world.sim, BuildCommand{build_cmd::SetCompanyInfo{c, empty, 1}}),
+              std::nullopt);
+    EXPECT_EQ(
+        build_field_check(*w.world.sim, BuildCommand{build_cmd::SetCompanyInfo{c + 9, empty, 1}}),
+        0xB01u);
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::SetCompanyInfo{c + 9, empty, 1}}),
               0xB01u);
 }

@@ -112,6 +112,8 @@ TEST(CompanyFound, RefusalsInCheckOrder) {
         c.setup(f);
         const auto persons = f.g.map().pool(P::pool).records;
         const std::uint32_t rng = f.g.world.seed_word;
+        // The read-only check gives the same code first.
+        EXPECT_EQ(company_found_check(f.g.sim(), f.g.world, f.request), c.result >> 8) << c.what;
         EXPECT_EQ(f.found(), c.result) << c.what;
         EXPECT_TRUE(pool_ids(f.g.map().pool(C::pool)).empty()) << c.what;
         EXPECT_EQ(f.g.map().pool(P::pool).records, persons) << c.what;
@@ -131,6 +133,7 @@ TEST(CompanyFound, BoundariesThatPass) {
     for (const auto& [what, setup] : cases) {
         Founding f;
         setup(f);
+        EXPECT_EQ(company_found_check(f.g.sim(), f.g.world, f.request), FOUND_ALLOWED) << what;
         EXPECT_EQ(f.found() & 0xFFFFFFFF, 0u) << what;
     }
 }

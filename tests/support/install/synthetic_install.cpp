@@ -15,6 +15,8 @@
 #include "formats/exe_tables.hpp"
 #include "game/app/app.hpp"
 #include "render/sprite_source.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/records.hpp"
 #include "sim/scenario/edit.hpp"
 #include "sim/trainstep/trainstep_loops.hpp"
 #include "support/busy_world.hpp"
@@ -363,6 +365,23 @@ Bytes synthetic_save() {
     return w.sim->map.to_bytes();
 }
 
+Bytes synthetic_founding_save() {
+    auto m = formats::Map::parse(synthetic_save());
+    if (!m) return synthetic_save();
+    // The player has stepped down: the railroad keeps running without a
+    // chairman, and its former chairman may found a company of his own.
+    for (const std::uint64_t id : sim::pool_ids(m->pool(sim::PersonRecord::pool))) {
+        auto p = sim::find_record_mut<sim::PersonRecord>(*m, id);
+        if (!p || p->get(sim::PersonRecord::human) == 0) continue;
+        const std::int32_t company = p->get(sim::PersonRecord::chaired_company);
+        p->set(sim::PersonRecord::chaired_company, 0);
+        if (auto c = sim::find_record_mut<sim::CompanyRecord>(*m, company))
+            c->set(sim::CompanyRecord::chairman, 0);
+        break;
+    }
+    return m->to_bytes();
+}
+
 std::vector<InstallFile> synthetic_install_files() {
     std::vector<InstallFile> files;
     files.push_back({"KB3_AUREX.EXE", exe_file()});
@@ -372,6 +391,7 @@ std::vector<InstallFile> synthetic_install_files() {
     files.push_back({fs::path("maps") / "Old Frontier.MAP",
                      map_file(formats::MAP_VERSION_233C, "Old Frontier", 96, 96)});
     files.push_back({fs::path("games") / "Example save game.GAM", synthetic_save()});
+    files.push_back({fs::path("games") / "Founding start.GAM", synthetic_founding_save()});
     for (InstallFile& f : front_end_files())
         files.push_back(std::move(f));
     return files;

@@ -33,6 +33,9 @@ formats::Bytes synthetic_save();
 // The editor's template scenario, maps/Local Industry.MP2: 64 x 64 with
 // places, three territories and rules, and no company.
 formats::Bytes local_industry_map();
+// The same game with the player no longer chairing the railroad, free to
+// found a company ("Founding start.GAM").
+formats::Bytes synthetic_founding_save();
 // Every file of the installation.
 std::vector<InstallFile> synthetic_install_files();
 

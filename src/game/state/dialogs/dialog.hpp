@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/state/dialogs/capital_form.hpp"
+
 namespace kelbo::game {
 
 // What a message box button does when it is clicked.
@@ -45,18 +47,6 @@ inline MessageButton message_button(std::string label, ButtonAction action,
                                     std::uint64_t page = 0) {
     return {std::move(label), action_code(action), argument, value, page};
 }
-
-// The Start New Company form's two sliders: the outside money each dollar of
-// the player's attracts, the player's cash when the form opened, and the two
-// slider positions.
-// TODO: the sliders' amounts, ranges and starting positions.
-struct CapitalForm {
-    double factor = 0;
-    std::int32_t cash = 0;
-    std::int32_t player_step = 0;
-    std::int32_t outside_step = 0;
-    friend bool operator==(const CapitalForm&, const CapitalForm&) = default;
-};
 
 // The 19 kinds, in their numbering.
 inline constexpr std::uint8_t DIALOG_MESSAGE_BOX = 0;

@@ -6,10 +6,13 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/dialogs/annual_report.hpp"
+#include "game/state/dialogs/consist_editor.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/dialog_pages.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/finance_view.hpp"
+#include "game/state/dialogs/founding_draw.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
 #include "ui/text_style.hpp"
 
@@ -265,10 +268,19 @@ void draw_dialog(App& app, ui::UiTree& tree) {
         case DIALOG_REPORTS:
             draw_reports(app, tree, top);
             break;
+        case DIALOG_START_COMPANY:
+            draw_start_company(app, tree, top);
+            break;
+        case DIALOG_ANNUAL_REPORT:
+            draw_annual_report(app, tree, top);
+            break;
+        case DIALOG_CONSIST_EDITOR:
+            draw_consist_editor(app, tree, top);
+            break;
+        case DIALOG_COMPANY_NAME_LOGO:
+            draw_company_name_logo(app, tree, top);
+            break;
         default:
-            // TODO: the bodies of Start New Company, the annual report, the
-            // consist editor and the company name and logo dialog; until
-            // they are drawn the backdrop alone shows.
             break;
     }
 }

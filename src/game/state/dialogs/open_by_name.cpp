@@ -9,6 +9,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "sim/tick/clock.hpp"
 
