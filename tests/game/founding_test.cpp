@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/input_fixture.hpp"
+#include "game/buildtools/company_queries.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/settings/lang.hpp"

@@ -1,5 +1,6 @@
 // The least bodies of the screen operations not built yet; see the header.
 #include "game/later/app_dispatch_later.hpp"
+#include "game/buildtools/company_queries.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/founding.hpp"

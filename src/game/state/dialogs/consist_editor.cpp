@@ -1,4 +1,5 @@
 #include "game/state/dialogs/consist_editor.hpp"
+#include "game/info/classic_names.hpp"
 
 #include <fmt/format.h>
 
@@ -31,7 +32,7 @@ ConsistEditorView consist_editor_view(const App& app, const Dialog& d) {
     const std::optional<InfoCtx> ctx = info_ctx(app);
     const std::size_t shown = std::min(d.cars.size(), CONSIST_MAX_CARS);
     for (std::size_t i = 0; i < shown; ++i)
-        view.car_names.push_back(ctx ? cargo_name(app, d.cars[i]) : std::string());
+        view.car_names.push_back(ctx ? cargo_name(app.lang, d.cars[i]) : std::string());
     if (!ctx) return view;
     const std::vector<TrainStopInfo> stops =
         train_stops(ctx->sim, static_cast<std::int32_t>(d.train));

@@ -1,4 +1,6 @@
 #include "game/state/dialogs/founding.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/info/local_player.hpp"
 
 #include <algorithm>
 
@@ -114,7 +116,7 @@ std::optional<Dialog> propose_company(App& app) {
     if (!g) return std::nullopt;
     const sim::World& world = local_world(*g);
     if (!world.sim) return std::nullopt;
-    const std::optional<LocalPlayerInfo> player = local_player_info(app);
+    const std::optional<LocalPlayerInfo> player = local_player_info(*world.sim);
     if (!player) return std::nullopt;
     const formats::Map& map = world.sim->map;
     const auto person = sim::find_record<sim::PersonRecord>(map, player->person);
@@ -146,7 +148,7 @@ void found_company(App& app) {
     }
     const sim::World& world = local_world(*g);
     if (!world.sim) return;
-    const std::optional<LocalPlayerInfo> player = local_player_info(app);
+    const std::optional<LocalPlayerInfo> player = local_player_info(*world.sim);
     if (!player) return;
 
     const std::int32_t invested = capital_player_investment(form.capital);
