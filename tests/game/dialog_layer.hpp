@@ -6,7 +6,7 @@
 
 #include "ui/ui.hpp"
 
-namespace kelbo::game::test {
+namespace kelbo::test {
 
 inline constexpr std::uint32_t DIALOG_BACKDROP_COLOR = 0x96000000u;
 
@@ -20,4 +20,4 @@ inline ui::NodeIndex dialog_backdrop_node(const ui::UiTree& tree) {
     return 0;
 }
 
-}  // namespace kelbo::game::test
+}  // namespace kelbo::test

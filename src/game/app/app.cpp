@@ -8,6 +8,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/saves/saves.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
+#include "game/state/menus/front_end_draw.hpp"
 
 namespace kelbo::game {
 
@@ -33,6 +34,8 @@ App App::create(LaunchSettings launch, const EnvLookup& env) {
     app.game_dir = std::move(launch.game_dir);
     app.artwork = std::move(launch.artwork);
     app.intro_video.image = app.artwork.images.video_canvas;
+    // The setup screen's picture is the front end's background.
+    app.front_end_backdrop = app.artwork.setup_background;
     app.archives = std::move(launch.archives);
     app.window_width = launch.window_width;
     app.window_height = launch.window_height;
@@ -120,6 +123,7 @@ void App::rebuild_ui() {
     ui = std::move(tree);
     if (pointer) (void)ui.handle_input(ui::input::PointerMoved{pointer->first, pointer->second});
     if (GameSession* g = game(); g && !g->editor) draw_status_bar(*this);
+    show_front_end_hint(*this);
 }
 
 }  // namespace kelbo::game

@@ -312,9 +312,13 @@ struct App {
     };
     OverviewCache overview_cache;
     // Node indices of the current tree that the front end's drawing records.
+    // The saved-game list of the load screens, the hint line and the
+    // (node, hint) pairs of every widget with a hint.
     std::optional<ui::NodeIndex> front_list_node;
     std::optional<ui::NodeIndex> front_help_node;
     std::vector<std::pair<ui::NodeIndex, std::string>> front_help_texts;
+    // The interface image behind the front end; none: a solid dark panel.
+    std::optional<std::uint32_t> front_end_backdrop;
     // The quick save: written as "quicksave", its outcome on the status line.
     void quick_save();
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/app/app.hpp"
+#include "game/gamedir/map_preview.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/state/dialogs/event_history.hpp"
@@ -14,10 +15,6 @@
 
 namespace kelbo::game {
 namespace {
-
-// The longest map or saved game: the largest map image with the ruleset
-// footer a saved game carries behind it.
-constexpr std::uint64_t GAME_FILE_MAX_BYTES = formats::MAX_MAP_IMAGE_LEN + sim::RULESET_FOOTER_LEN;
 
 bool opens_as_new_game(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
@@ -64,10 +61,10 @@ std::string game_name(const std::filesystem::path& path) {
 
 std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
                                               std::optional<GameStart> start) {
-    auto bytes = read_file(path, GAME_FILE_MAX_BYTES);
+    auto bytes = read_file(path, map_file_max_bytes());
     if (!bytes) return std::unexpected(bytes.error());
     auto preview = read_map_preview(*bytes);
-    if (!preview) return std::unexpected(AppError::of(path.string(), {preview.error()}));
+    if (!preview) return std::unexpected(AppError::of(path.string(), {preview.error().message()}));
     if (!preview->map)
         return std::unexpected(AppError::of(path.string(), {preview->map.error().message()}));
     if (!start)
@@ -113,7 +110,7 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     hand_over_objects(*this, g);
     g.map_size = {scene_map.width, scene_map.height};
     g.camera = camera_for_viewport(*this, parsed.view(), g.map_size);
-    g.scenario_title = map_display_name(*preview, path);
+    g.scenario_title = map_display_name(preview->header, path);
     g.briefing = scenario_text(parsed, g.scenario_title);
     const std::string started = tr_fmt(lang, "Game started: %1.", {g.briefing->name});
     add_event_history(g, lang, config.notices, NoticeCategory::ScenarioEconomy, std::nullopt,

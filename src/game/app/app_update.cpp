@@ -6,6 +6,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/notice_drain.hpp"
+#include "game/state/menus/credits.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {
@@ -19,11 +20,6 @@ std::uint64_t whole_ms(float dt) {
     if (!(dt > 0)) return 0;  // negative and not-a-number add nothing
     if (dt >= 18446744073709551615.0f) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(dt);
-}
-
-float credits_line_height(std::uint8_t style) {
-    static constexpr float HEIGHTS[] = {14, 46, 34, 26, 21};
-    return style < 5 ? HEIGHTS[style] : 0;
 }
 
 bool pan_active(const App& app, KeyAction action) {
@@ -168,18 +164,7 @@ void App::update(float dt) {
     GameSession* g = game();
     if (!g) {
         overview_on = false;
-        if (front_end()->menu_screen == MENU_CREDITS) {
-            load_credits_lines(*this);
-            float total = 40;
-            for (const auto& [style, text] : *credits_lines)
-                total += credits_line_height(style);
-            const float limit = std::max(
-                static_cast<float>(window_height) / (static_cast<float>(ui_scale) / 100.0f) - 70.0f,
-                120.0f);
-            const float s = credits_scroll + dt * 34.0f / 1000.0f;
-            credits_scroll = total < s ? -limit : s;
-            rebuild_ui();
-        }
+        if (front_end()->menu_screen == MENU_CREDITS) roll_credits(*this, dt);
     }
     video_step(dt);
     if (refresh_overview(*this)) rebuild_ui();

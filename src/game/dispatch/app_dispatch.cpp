@@ -2,12 +2,15 @@
 // widget ids meet the program's actions.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/app/app.hpp"
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/notice_services.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog_content.hpp"
+#include "game/state/menus/saved_game_start.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -130,8 +133,7 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             return;
         case 10:
         case 11:
-            // TODO: starting the selected row needs the front end's list node
-            // and rows (front-end screens) and `App::begin_play`.
+            start_selected_save(app);
             return;
         case 12:
             app.front_end_back();
@@ -460,18 +462,10 @@ std::optional<MenuScreen> front_end_screen_for(std::uint32_t id) {
 std::optional<std::pair<std::int32_t, float>> nearest_station(const std::vector<std::int32_t>& ids,
                                                               const formats::Map& map, float px,
                                                               float py) {
-    std::optional<std::pair<std::int32_t, float>> best;
-    // A later station wins only when strictly nearer in the total order of
-    // floats, so ties keep the earlier one.
-    for (std::int32_t id : ids) {
-        if (id <= 0) continue;
-        const auto tile = station_tile(map, id);
-        if (!tile) continue;
-        const float dx = static_cast<float>(tile->first) - px;
-        const float dy = static_cast<float>(tile->second) - py;
-        const float d = dx * dx + dy * dy;
-        if (!best || std::strong_order(d, best->second) < 0) best = std::pair{id, d};
-    }
+    // Any station is nearer than infinity; none found leaves the id 0.
+    const auto best =
+        station_ids_closure(ids, {0, std::numeric_limits<float>::infinity()}, {px, py}, map);
+    if (best.first == 0) return std::nullopt;
     return best;
 }
 

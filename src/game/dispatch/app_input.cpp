@@ -12,6 +12,8 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/editor_ui_tools.hpp"
+#include "game/state/menus/credits.hpp"
+#include "game/state/menus/front_end_draw.hpp"
 #include "game/view/overview.hpp"
 #include "ui/scale.hpp"
 
@@ -326,6 +328,7 @@ void App::on_cursor_moved(float x, float y) {
     g = game();
     if (g && overview_on && !g->editor) overview_legend_hover(*this);
     hover_info(*this);
+    show_front_end_hint(*this);
 }
 
 void App::on_cursor_left() {

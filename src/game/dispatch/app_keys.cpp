@@ -11,6 +11,7 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/editor_ui_tools.hpp"
+#include "game/state/menus/credits.hpp"
 #include "game/window/text_input.hpp"
 #include "ui/scale.hpp"
 

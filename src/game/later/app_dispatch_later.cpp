@@ -243,15 +243,6 @@ void reports_open_row(App& app) {
     note(app, "reports_open_row");
 }
 
-void App::open_front_end_screen(MenuScreen menu) {
-    // TODO: the screen's list reloaded (maps, saves, campaigns) and the high
-    // scores read (front-end screens); until then the page is set.
-    if (!front_end()) screen = FrontEndState{};
-    front_end()->menu_screen = menu;
-    note(*this, "open_front_end_screen {}", menu);
-    rebuild_ui();
-}
-
 void open_options(App& app) {
     // TODO: the Options window's own state (front-end screens).
     app.overlay = OverlayWindow::Options;
@@ -296,16 +287,6 @@ void toggle_fullscreen(App& app) {
     // TODO: the display mode flipped, with its display change and settings
     // save (Options window).
     note(app, "toggle_fullscreen");
-}
-
-bool credits_key(App&, KeyCode) {
-    // TODO: the credits screen's scrolling keys (front-end screens).
-    return false;
-}
-
-void scroll_credits(App& app, float pixels) {
-    // TODO: the credits' lines and height bound the offset (front-end screens).
-    app.credits_scroll = std::max(app.credits_scroll + pixels, 0.0f);
 }
 
 void options_key_input(App& app, KeyCode key, bool repeat) {

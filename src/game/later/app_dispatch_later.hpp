@@ -95,8 +95,6 @@ void load_selected_save(App& app);
 void save_from_browser(App& app);
 void quick_load(App& app);
 void toggle_fullscreen(App& app);
-bool credits_key(App& app, KeyCode key);
-void scroll_credits(App& app, float pixels);
 void options_key_input(App& app, KeyCode key, bool repeat);
 bool options_row_command(App& app, const ui::UiEvent& event);
 enum class OptionChange : std::uint8_t { Activate, Choose, StepDown, StepUp };

@@ -13,29 +13,6 @@
 
 namespace kelbo::game {
 
-std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file) {
-    // TODO: the front end's preview (summary texts, minimap). A saved game
-    // may carry the ruleset footer behind its image; the map is read without it.
-    auto split = sim::split_ruleset_footer(file);
-    const formats::ByteView body = split ? split->body : file;
-    auto header = formats::Map::parse_header(body);
-    if (!header) return std::unexpected(header.error().message());
-    return MapPreview{header->name, header->title, header->width, header->height,
-                      formats::Map::parse(body)};
-}
-
-std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path) {
-    // TODO: the front end's display-name rules.
-    if (!preview.title.empty()) return preview.title;
-    if (!preview.name.empty()) return preview.name;
-    return path.stem().string();
-}
-
-void load_credits_lines(App& app) {
-    // TODO: the credits page's lines.
-    if (!app.credits_lines) app.credits_lines.emplace();
-}
-
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
     // TODO: the construction screens' fingerprint of the static objects.
     return sim.map.pool(formats::MapPool::Structures).records.size();
@@ -95,10 +72,6 @@ bool view_changed(App&) {
 
 void draw_status_bar(App&) {
     // TODO: the status bar.
-}
-
-void draw_front_end(App&, ui::UiTree&) {
-    // TODO: the front-end screens' pages (menus, setup, lists, credits, lobby).
 }
 
 void draw_editor(App&, ui::UiTree&) {

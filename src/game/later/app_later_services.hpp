@@ -22,20 +22,7 @@
 
 namespace kelbo::game {
 
-// What the front end reads of a map or save file before opening it.
-struct MapPreview {
-    std::string name;
-    std::string title;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    // The whole image, or why it does not read when only the header does.
-    std::expected<formats::Map, formats::MapError> map;
-};
-
 // Front-end screens.
-std::expected<MapPreview, std::string> read_map_preview(formats::ByteView file);
-std::string map_display_name(const MapPreview& preview, const std::filesystem::path& path);
-void load_credits_lines(App& app);
 
 // Construction, fleet and information screens.
 std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
@@ -56,7 +43,6 @@ void timed_rebuild(App& app, float dt_ms);
 std::optional<formats::Map> store_view_in_save(const App& app);
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
-void draw_front_end(App& app, ui::UiTree& tree);
 void draw_editor(App& app, ui::UiTree& tree);
 void draw_info_panel(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);

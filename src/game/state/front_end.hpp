@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/gamedir/front_end_entry.hpp"
+#include "game/gamedir/map_preview.hpp"
+
 namespace kelbo::game {
 
 // The page of the front end: 0 main menu ... 8 credits, 9 multiplayer menu,
@@ -35,15 +38,9 @@ struct CampaignStart {
     friend bool operator==(const CampaignStart&, const CampaignStart&) = default;
 };
 
-// TODO: the front end's list rows and map preview belong to the front-end
-// screens; kept as names until they exist.
-struct FrontEndRow {
-    std::string text;
-};
-
 struct FrontEndState {
-    std::vector<FrontEndRow> rows;
-    std::optional<std::string> preview;
+    std::vector<FrontEndListEntry> rows;
+    std::optional<MapPreview> preview;
     std::optional<std::string> pending_message;
     NewGameSettings settings;
     NewGameSettings settings_backup;

@@ -195,9 +195,9 @@ TEST(FrontEnd, ScreensAndSetupCommands) {
         Calls want;
         MenuScreen screen;
     } cases[] = {
-        {400, {"open_front_end_screen 1"}, 1},
-        {404, {"open_front_end_screen 8"}, 8},
-        {480, {"open_front_end_screen 4"}, 4},
+        {400, {}, 1},
+        {404, {}, 8},
+        {480, {}, 4},
         // New Map without a scenario to make it from stays on the menu.
         {414, {}, 0},
         {432, {"set_difficulty_preset 432"}, 0},

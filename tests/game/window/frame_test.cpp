@@ -46,6 +46,8 @@ class Frame : public gpu::GlTest {
 
 TEST_F(Frame, TheMainMenuClearsToTheFrontEndColour) {
     App a = app();
+    // Only the clear colour: the front end's own widgets cover a window this small.
+    a.ui = ui::UiTree(100);
     RenderState s = state(64, 48);
     auto pixels = render_app_offscreen(s, a, 64, 48);
     ASSERT_TRUE(pixels.has_value()) << gpu::error_text(pixels.error());

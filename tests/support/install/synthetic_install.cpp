@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <set>
+#include <string>
 
 #include "audio/sfx.hpp"
 #include "formats/exe.hpp"
@@ -258,6 +260,38 @@ std::expected<void, std::string> write_file(const fs::path& path, formats::ByteV
     return {};
 }
 
+// The rolling credits of the front end: a title part, headings with and
+// without underline marks, entries and blank lines, long enough to roll.
+Bytes credits_file() {
+    std::string text = "Zembrook II\r\nSynthetic Edition\r\n\r\n";
+    const std::array<std::string_view, 6> teams = {"Design", "Programming", "Art",
+                                                   "Music",  "Testing",     "Production"};
+    for (std::size_t t = 0; t < teams.size(); ++t) {
+        text += t % 2 == 0 ? "{[u1][c]" : "{[c]";
+        text += std::string(teams[t]) + "}\r\n";
+        for (char person = 'A'; person < 'E'; ++person)
+            text += std::string(1, static_cast<char>(person + t)) + ". " + std::string(teams[t]) +
+                    " Person\r\n";
+        text += "\r\n";
+    }
+    text += "Special thanks:\r\nEveryone who rode the trains\r\n";
+    return Bytes(text.begin(), text.end());
+}
+
+// What the front end's lists show beyond the maps above: a scenario, one
+// map of each campaign and the credits text.
+std::vector<InstallFile> front_end_files() {
+    std::vector<InstallFile> files;
+    files.push_back({fs::path("maps") / "Twin Rivers.MP2",
+                     map_file(formats::MAP_VERSION_2348, "Twin Rivers", 64, 64)});
+    files.push_back({fs::path("maps") / "#01 First Line.MP2",
+                     map_file(formats::MAP_VERSION_2348, "First Line", 48, 48)});
+    files.push_back({fs::path("maps") / "#e01 Far Coast.MP2",
+                     map_file(formats::MAP_VERSION_2348, "Far Coast", 48, 48)});
+    files.push_back({"credits2.lng", credits_file()});
+    return files;
+}
+
 }  // namespace
 
 // The scenario the map editor makes its new maps from: a small map of the
@@ -332,6 +366,8 @@ std::vector<InstallFile> synthetic_install_files() {
     files.push_back({fs::path("maps") / "Old Frontier.MAP",
                      map_file(formats::MAP_VERSION_233C, "Old Frontier", 96, 96)});
     files.push_back({fs::path("games") / "Example save game.GAM", synthetic_save()});
+    for (InstallFile& f : front_end_files())
+        files.push_back(std::move(f));
     return files;
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/dialog_pages.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/finance_view.hpp"
@@ -158,9 +159,12 @@ void message_box(const App& app, ui::UiTree& tree, const std::string& title,
     const DialogFrame f = add_dialog_frame(app, tree, rows);
     add_dialog_text(
         tree, f, message_box_lines(title, text, chars_per_line(f.w, DIALOG_TEXT_SIZE * f.scale)));
+    std::vector<std::string> texts;
+    for (const MessageButton& b : buttons)
+        texts.push_back(b.label);
     std::vector<RowButton> row;
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        row.push_back({buttons[i].label, MESSAGE_BUTTON_FIRST_ID + static_cast<std::uint32_t>(i)});
+    for (auto& [text, id] : message_box_buttons(texts, 0))
+        row.push_back({std::move(text), id});
     button_row(app, tree, f, row);
 }
 

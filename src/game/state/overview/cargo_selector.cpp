@@ -6,6 +6,7 @@
 
 #include "game/app/app.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "ui/text_case.hpp"
@@ -27,8 +28,11 @@ float cargo_font(float s) {
 }  // namespace
 
 std::string cargo_name(const App& app, std::uint32_t cargo) {
-    std::string name = lng_section_text(app.lang, "CARGO_TYPES", cargo, "");
-    if (name.empty()) name = tr_fmt(app.lang, "cargo %1", {std::to_string(cargo)});
+    return cargo_name(app.lang, cargo);
+}
+
+std::string cargo_name(const Lang& lang, std::uint32_t cargo) {
+    std::string name = cargo_classic_name(lang, cargo);
     std::u32string chars = utf8_decode(name);
     if (chars.empty()) return name;
     const std::string head = ui::to_upper_text(utf8_encode(std::u32string(1, chars[0])));

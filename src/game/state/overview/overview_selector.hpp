@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/settings/lang.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
@@ -38,5 +39,6 @@ void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, flo
 
 // A cargo's name with its first character upper-cased.
 std::string cargo_name(const App& app, std::uint32_t cargo);
+std::string cargo_name(const Lang& lang, std::uint32_t cargo);
 
 }  // namespace kelbo::game

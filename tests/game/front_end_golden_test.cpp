@@ -1,0 +1,80 @@
+// The front end drawn through the interface renderer at 1280 x 720 with the
+// synthetic interface art: the main menu, a saved-game list, the high scores
+// and the credits.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "artwork/art_fixture.hpp"
+#include "game/artwork/artwork.hpp"
+#include "gpu/offscreen.hpp"
+#include "gpu/test_context.hpp"
+#include "support/png_image.hpp"
+#include "ui/ui_renderer.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using FrontEndGoldenTest = gpu::GlTest;
+
+std::string draw_front_end_golden(App& app, const std::string& golden) {
+    constexpr std::uint32_t w = 1280, h = 720;
+    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
+    if (!renderer) return gpu::error_text(renderer.error());
+    auto pixels = gpu::render_offscreen(
+        *gpu::test_context(),
+        [&](const gpu::Target& target) {
+            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
+        },
+        w, h);
+    if (!pixels) return gpu::error_text(pixels.error());
+    return test::compare_golden(golden, test::RgbaImage{w, h, std::move(*pixels)});
+}
+
+TEST_F(FrontEndGoldenTest, MainMenuSavedGamesScoresAndCredits) {
+    const Artwork art = load_artwork(archives_of(support::interface_art_kit()));
+    Fixture f;
+    f.file("saves/Spring.GAM", test::game_image());
+    f.file("kb3/games/Winter.GAM", test::game_image());
+    f.dir.write("kb3/credits2.lng",
+                "Zembrook II\n{[u1]Design}\nA. Planner\nB. Surveyor\n\n{Programming}\nC. Coder\n");
+    App app = f.app();
+    app.artwork = art;
+    app.front_end_backdrop = art.setup_background;
+    app.hiscore_file = f.dir / "hiscore.dat";
+    ASSERT_TRUE(
+        save_hiscores(*app.hiscore_file, {{"Great Western", "Twin Rivers", 1250000, 1875, 3, 4},
+                                          {"Coastal Line", "Far Coast", -4200, 1861, 1, 11}}));
+    app.hiscore_placed = std::pair{true, std::uint64_t{0}};
+    app.on_resize(1280, 720);
+    struct Case {
+        std::string golden;
+        MenuScreen screen;
+        float credits_scroll;
+    };
+    const Case cases[] = {
+        {"front_end_main_menu", MENU_MAIN, 0},
+        {"front_end_saved_games", 6, 0},
+        {"front_end_scores", 7, 0},
+        {"front_end_credits", MENU_CREDITS, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        app.open_front_end_screen(c.screen);
+        if (c.screen == MENU_CREDITS) {
+            app.credits_scroll = c.credits_scroll;
+            app.rebuild_ui();
+        }
+        // The version line names the build's commit and the test's own
+        // folder, which change from run to run.
+        for (ui::UiNode& n : app.ui.nodes)
+            if (const auto* l = std::get_if<ui::Label>(&n.widget);
+                l && l->text.starts_with("kelbo "))
+                n.visible = false;
+        app.ui.layout(1280, 720);
+        const std::string failure = draw_front_end_golden(app, c.golden);
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
+}
+
+}  // namespace
+}  // namespace kelbo::game
