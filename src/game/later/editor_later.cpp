@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <variant>
 
 #include "game/app/app.hpp"
@@ -11,32 +10,6 @@
 #include "game/state/editor_ui.hpp"
 
 namespace kelbo::game {
-namespace {
-
-namespace fs = std::filesystem;
-
-bool map_extension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::ranges::transform(ext, ext.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return ext == ".map" || ext == ".mp2";
-}
-
-}  // namespace
-
-std::vector<MapFileEntry> list_map_files(const fs::path& game_dir) {
-    // TODO: the front end's map listing with display names.
-    std::vector<MapFileEntry> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(game_dir / "maps", ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_regular_file(kind) && map_extension(it->path())) files.push_back({it->path()});
-    }
-    std::ranges::sort(files, {}, &MapFileEntry::path);
-    return files;
-}
 
 void store_terrain_types(formats::Map&) {
     // TODO: the terrain type table's bytes in the map record; no layout of

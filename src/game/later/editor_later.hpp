@@ -1,7 +1,7 @@
 #pragma once
 // The least bodies the map editor's session calls and that other screens
-// build: the front end's map listing, the terrain type table of a saved map
-// and the editor's modal frame. Each is marked with what is missing.
+// build: the terrain type table of a saved map and the editor's modal
+// frame. Each is marked with what is missing.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,14 +17,6 @@ namespace kelbo::game {
 
 struct App;
 struct Lang;
-
-// TODO: the front end's map list entry (its display name and kind).
-struct MapFileEntry {
-    std::filesystem::path path;
-};
-// TODO: the front end's map listing; here the files of <game folder>/maps
-// with the extension "map" or "mp2" in any case, sorted by path.
-std::vector<MapFileEntry> list_map_files(const std::filesystem::path& game_dir);
 
 // TODO: the terrain type table written into a map before it is saved.
 void store_terrain_types(formats::Map& map);

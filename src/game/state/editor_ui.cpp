@@ -8,6 +8,7 @@
 #include "formats/bytes.hpp"
 #include "formats/utf8.hpp"
 #include "game/app/app.hpp"
+#include "game/gamedir/listing.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/later/editor_later.hpp"
@@ -149,7 +150,7 @@ std::expected<formats::Map, AppError> find_template_scenario(const App& app) {
             if (auto map = read_editor_map(*file)) return std::move(*map);
     std::optional<formats::Map> best;
     std::uintmax_t best_size = 0;
-    for (const MapFileEntry& entry : list_map_files(app.game_dir)) {
+    for (const FrontEndListEntry& entry : list_map_files(app.game_dir)) {
         auto map = read_editor_map(entry.path);
         if (!map || !usable_template(*map)) continue;
         std::error_code ec;
