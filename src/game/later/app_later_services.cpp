@@ -74,10 +74,6 @@ void draw_status_bar(App&) {
     // TODO: the status bar.
 }
 
-void draw_editor(App&, ui::UiTree&) {
-    // TODO: the map editor's window.
-}
-
 void draw_info_panel(App&, ui::UiTree&) {
     // TODO: the information panels.
 }

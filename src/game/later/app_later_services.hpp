@@ -43,7 +43,6 @@ void timed_rebuild(App& app, float dt_ms);
 std::optional<formats::Map> store_view_in_save(const App& app);
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
-void draw_editor(App& app, ui::UiTree& tree);
 void draw_info_panel(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);
 

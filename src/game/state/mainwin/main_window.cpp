@@ -74,15 +74,6 @@ ui::ArtButton art_button(const App& app, std::string_view text, std::uint64_t ke
         selected};
 }
 
-// The radar picture's pixels as the renderer takes them, R first.
-ui::SharedPixels radar_pixels(const std::vector<std::uint32_t>& words) {
-    std::vector<std::uint8_t> bytes(words.size() * 4);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        for (std::size_t b = 0; b < 4; ++b)
-            bytes[4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
-    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-}
-
 void add_radar(App& app, const GameSession& g, ui::UiTree& tree, ui::NodeIndex container,
                const ui::Placement& box, MainWindowNodes& nodes) {
     if (!g.save_thumbnail) return;
