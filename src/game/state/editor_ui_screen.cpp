@@ -15,6 +15,8 @@
 #include "game/state/editor_ui_tools.hpp"
 #include "game/view/radar.hpp"
 #include "sim/editor/places.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
 #include "ui/text_style.hpp"
 
 namespace kelbo::game {
@@ -368,10 +370,12 @@ void radar_square(ScreenBuild& b, const GameSession& g, ui::NodeIndex bottom, fl
                          {x, y, side, side, ui::Anchor::TopLeft});
     const float k =
         (side - 4) / static_cast<float>(std::max<std::uint64_t>({img.width, img.height, 1}));
-    // TODO: the territory picture in place of the view for the Territories
-    // and Overview tools.
-    const auto pixels = radar_with_view(img, g.camera, std::max(b.app.window_width, 1u),
-                                        std::max(b.app.window_height, 1u));
+    const bool territories =
+        b.e.tool == EditorTool::Territories || b.e.tool == EditorTool::Overview;
+    const auto pixels = territories && g.world.sim
+                            ? editor_territory_picture(g.world.sim->map, img.width, img.height)
+                            : radar_with_view(img, g.camera, std::max(b.app.window_width, 1u),
+                                              std::max(b.app.window_height, 1u));
     const ui::NodeIndex picture =
         b.tree.add_child(square,
                          ui::Picture{radar_pixels(pixels), static_cast<std::uint32_t>(img.width),
@@ -383,6 +387,45 @@ void radar_square(ScreenBuild& b, const GameSession& g, ui::NodeIndex bottom, fl
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> editor_territory_picture(const formats::Map& map, std::uint64_t w,
+                                                    std::uint64_t h) {
+    std::vector<std::uint32_t> pixels;
+    if (w == 0 || h == 0 || map.width == 0 || map.height == 0) return pixels;
+    pixels.reserve(w * h);
+    const auto sample = [](std::uint64_t p, std::uint64_t side, std::uint64_t pixels_across) {
+        const auto t =
+            static_cast<std::uint64_t>((static_cast<double>(p) + 0.5) * static_cast<double>(side) /
+                                       static_cast<double>(pixels_across));
+        return static_cast<std::int32_t>(std::min(t, side - 1));
+    };
+    const auto channel = [](double v) {
+        return static_cast<std::uint32_t>(std::clamp((v + 0.3825) * 255.0, 0.0, 255.0));
+    };
+    for (std::uint64_t py = 0; py < h; ++py) {
+        const std::int32_t ty = sample(py, map.height, h);
+        for (std::uint64_t px = 0; px < w; ++px) {
+            const std::int32_t tx = sample(px, map.width, w);
+            if (sim::tile_terrain_type(map, tx, ty) == 18) {
+                pixels.push_back(rgba(24, 48, 80, 255));
+                continue;
+            }
+            const formats::Tile* tile = sim::map_tile(map, tx, ty);
+            const std::uint32_t territory = tile ? tile->get(formats::TileFields::territory) : 0;
+            const double hue = static_cast<double>((47 * territory) % 360) / 60.0;
+            const double c = 0.4675;
+            const double x = c * (1 - std::abs(std::fmod(hue, 2.0) - 1));
+            constexpr std::array<std::array<int, 3>, 6> sextants = {
+                {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}}};
+            // Per sextant, which of (C, X, 0) each of red, green and blue takes.
+            const std::array<double, 3> values = {c, x, 0};
+            const auto& pick = sextants[static_cast<std::size_t>(hue) % 6];
+            pixels.push_back(rgba(channel(values[pick[0]]), channel(values[pick[1]]),
+                                  channel(values[pick[2]]), 255));
+        }
+    }
+    return pixels;
+}
 
 EditorScreenSizes editor_screen_sizes(float height, bool strip) {
     EditorScreenSizes s;
@@ -497,10 +540,8 @@ void draw_editor(App& app, ui::UiTree& tree) {
         }
     }
 
-    g->main_window = MainWindowNodes{};
-    g->main_window.built_in = app.rebuilds;
-    g->main_window.hint_line = hover;
-    g->main_window.hints = std::move(hints);
+    g->editor_hover_label = hover;
+    g->editor_hints = std::move(hints);
 
     if (e.modal) {
         const ui::NodeIndex layer = tree.add_root(ui::Panel{}, {0, 0, 0, 0, ui::Anchor::Fill});

@@ -7,8 +7,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "ui/ui.hpp"
+
+namespace kelbo::formats {
+struct Map;
+}
 
 namespace kelbo::game {
 
@@ -31,6 +36,11 @@ struct EditorArtImages {
     std::uint32_t bottom = 0;
 };
 std::optional<EditorArtImages> editor_tool_artwork(const App& app);
+
+// The radar's picture of the territories, w x h pixels (R in the lowest
+// byte): ocean in one colour, every other tile in its territory's hue.
+std::vector<std::uint32_t> editor_territory_picture(const formats::Map& map, std::uint64_t w,
+                                                    std::uint64_t h);
 
 // Adds the editor screen to the tree and records its hover line and hints
 // in the session; nothing without an editor session.

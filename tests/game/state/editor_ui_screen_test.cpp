@@ -7,6 +7,8 @@
 #include "game/app/app.hpp"
 #include "game/state/editor_ui.hpp"
 #include "game/view/radar.hpp"
+#include "sim/editor/paint.hpp"
+#include "sim/map/tile_objects.hpp"
 
 #include "dispatch/input_fixture.hpp"
 
@@ -83,8 +85,8 @@ TEST(EditorScreen, SelectIsAlwaysPlainWithToolBarMenuAndNoRadarWithoutAMinimap) 
     EXPECT_EQ(buttons[7]->text, "Quit");
     EXPECT_TRUE(rig.all<ui::Picture>().empty());
     const GameSession& g = *rig.app.game();
-    ASSERT_TRUE(g.main_window.hint_line);
-    EXPECT_EQ(g.main_window.hints.size(), 9u + 8u);
+    ASSERT_TRUE(g.editor_hover_label);
+    EXPECT_EQ(g.editor_hints.size(), 9u + 8u);
 
     rig.app.game()->save_thumbnail = build_radar_image(rig.app.game()->world.sim->map);
     rig.editor().undo.emplace_back();
@@ -127,8 +129,27 @@ TEST(EditorScreen, ToolArtworkCarriesTheOptionsAndTheStatusMovesAbove) {
     EXPECT_EQ(status(), 0xFF7A8CF0u);  // 240, 140, 122
     // The panel's hint line is the session's hover line.
     const GameSession& g = *rig.app.game();
-    ASSERT_TRUE(g.main_window.hint_line);
-    EXPECT_TRUE(std::holds_alternative<ui::Label>(rig.tree.node(*g.main_window.hint_line).widget));
+    ASSERT_TRUE(g.editor_hover_label);
+    EXPECT_TRUE(std::holds_alternative<ui::Label>(rig.tree.node(*g.editor_hover_label).widget));
+}
+
+TEST(EditorScreen, TerritoryPictureShowsEachTerritoryInItsHueAndTheOcean) {
+    Fixture f;
+    App app = running(f);
+    formats::Map& map = app.game()->world.sim->map;
+    ASSERT_EQ(map.width, 8u);
+    ASSERT_EQ(map.height, 8u);
+    sim::map_tile(map, 0, 0)->set(formats::TileFields::territory, 0);
+    sim::map_tile(map, 2, 3)->set(formats::TileFields::territory, 1);
+    std::uint32_t rng = 1;
+    sim::repick_terrain_tile(map, rng, 5, 5, 18);
+    const auto pixels = editor_territory_picture(map, 8, 8);
+    ASSERT_EQ(pixels.size(), 64u);
+    EXPECT_EQ(pixels[0], 0xFF6161D8u);          // 216, 97, 97
+    EXPECT_EQ(pixels[3 * 8 + 2], 0xFF61BED8u);  // 216, 190, 97
+    EXPECT_EQ(pixels[5 * 8 + 5], 0xFF503018u);  // 24, 48, 80
+    // Two pixels a tile sample the same tile.
+    EXPECT_EQ(editor_territory_picture(map, 16, 16)[6 * 16 + 4], pixels[3 * 8 + 2]);
 }
 
 TEST(EditorScreen, PaintBrushMarksAFilledSquareAndTheCentre) {
