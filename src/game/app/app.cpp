@@ -8,6 +8,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/saves/saves.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
+#include "game/state/editor_ui_screen.hpp"
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 

@@ -117,6 +117,10 @@ struct GameSession {
     std::optional<ScenarioText> briefing;
     std::uint64_t objects_fingerprint = 0;
     std::unique_ptr<EditorState> editor;
+    // What the editor screen's last build left for the hover logic: the
+    // line that shows hints and the hint of each node that has one.
+    std::optional<ui::NodeIndex> editor_hover_label;
+    std::vector<std::pair<ui::NodeIndex, std::string>> editor_hints;
     std::unique_ptr<MpGame> mp;
     std::array<float, 11> speed_factors = BUILTIN_SPEED_FACTORS;
     float sim_accum_ms = 0;

@@ -69,16 +69,16 @@ bool editor_command(App& app, GameSession& g, std::uint32_t id) {
     } else if (in(id, 7080, 7085)) {
         e.architecture = n(7080);
     } else if (in(id, 7090, 7092)) {
-        e.fill_mode = n(7090);
+        // The rule buttons run "=", ">=", "<=": same terrain, above, below.
+        constexpr std::uint8_t rules[] = {2, 0, 1};
+        e.fill_mode = rules[id - 7090];
     } else if (in(id, 7100, 7199)) {
         if (e.tool == EditorTool::Paint && e.tool_mode == 1)
             e.terrain_mix = n(7100);
-        else if (e.tool == EditorTool::Paint)
-            e.terrain = n(7100);
         else if (e.tool == EditorTool::Trees)
             e.tree_density = n(7100);
         else
-            e.add_row = n(7100);
+            e.terrain = n(7100);
     } else if (id == 7220) {
         e.panel_scroll = e.panel_scroll > 0 ? e.panel_scroll - 1 : 0;
     } else if (id == 7221) {

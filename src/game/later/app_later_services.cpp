@@ -22,10 +22,6 @@ void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
 }
 
-void draw_editor(App&, ui::UiTree&) {
-    // TODO: the map editor's window.
-}
-
 void draw_info_panel(App&, ui::UiTree&) {
     // TODO: the information panels.
 }

@@ -31,7 +31,6 @@ void refresh_info_panel_daily(App& app);
 // In-game window.
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
-void draw_editor(App& app, ui::UiTree& tree);
 void draw_info_panel(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);
 

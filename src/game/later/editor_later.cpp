@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <variant>
 
 #include "game/app/app.hpp"
@@ -11,6 +10,7 @@
 #include "game/state/editor_ui.hpp"
 
 namespace kelbo::game {
+
 void store_terrain_types(formats::Map&) {
     // TODO: the terrain type table's bytes in the map record; no layout of
     // them is known yet, so the map is written as it is.

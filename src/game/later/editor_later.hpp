@@ -1,7 +1,7 @@
 #pragma once
 // The least bodies the map editor's session calls and that other screens
-// build: the front end's map listing, the terrain type table of a saved map
-// and the editor's modal frame. Each is marked with what is missing.
+// build: the terrain type table of a saved map and the editor's modal
+// frame. Each is marked with what is missing.
 
 #include <cstdint>
 #include <filesystem>

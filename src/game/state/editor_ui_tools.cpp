@@ -372,7 +372,7 @@ std::optional<ui::NodeIndex> editor_tile_marker(const EditorMarkerContext& c, ui
     // A NaN anywhere fails every comparison and adds nothing.
     if (!(left <= lw && left + width >= 0.0f && top + height >= 0.0f && top + height <= lh - panel))
         return std::nullopt;
-    return tree.add_child(c.parent, ui::Panel{.fill = {ui::PanelFillKind::Solid, color}},
+    return tree.add_child(c.parent, ui::Panel{.fill = {ui::PanelFillKind::Overlay, color}},
                           ui::Placement{left, top, width, height, ui::Anchor::TopLeft});
 }
 

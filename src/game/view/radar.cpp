@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "render/ground_map.hpp"
 
@@ -142,6 +143,14 @@ std::vector<std::uint32_t> radar_with_view(const RadarImage& image, const render
         }
     }
     return out;
+}
+
+ui::SharedPixels radar_pixels(const std::vector<std::uint32_t>& words) {
+    std::vector<std::uint8_t> bytes(words.size() * 4);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t b = 0; b < 4; ++b)
+            bytes[4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
 }  // namespace kelbo::game

@@ -9,6 +9,7 @@
 
 #include "formats/map.hpp"
 #include "render/camera.hpp"
+#include "ui/widget.hpp"
 
 namespace kelbo::game {
 
@@ -67,5 +68,8 @@ RadarImage build_radar_image(const formats::Map& map);
 // drawn on it, clipped at the image border.
 std::vector<std::uint32_t> radar_with_view(const RadarImage& image, const render::Camera& camera,
                                            std::uint32_t view_width, std::uint32_t view_height);
+
+// The image's pixels as the renderer takes them, R first.
+ui::SharedPixels radar_pixels(const std::vector<std::uint32_t>& words);
 
 }  // namespace kelbo::game

@@ -131,14 +131,6 @@ void add_speed_strip(ui::UiTree& tree, ui::NodeIndex root, const FrameGeometry& 
 
 }  // namespace
 
-ui::SharedPixels radar_pixels(const std::vector<std::uint32_t>& words) {
-    std::vector<std::uint8_t> bytes(words.size() * 4);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        for (std::size_t b = 0; b < 4; ++b)
-            bytes[4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
-    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-}
-
 void draw_build_panel(App&, ui::UiTree&, ui::NodeIndex, float, float, float, Hints&) {
     // TODO: the construction tools' build panel (construction screens);
     // until it exists the darkened list area stays empty.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/view/radar.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
@@ -30,8 +31,6 @@ inline constexpr std::array<ViewButtonRow, 4> VIEW_BUTTONS{{
     {"Zoom in (view a smaller section of the map)", 6, 313, 1792, "+"},
 }};
 
-// The radar picture's pixels as the renderer takes them, R first.
-ui::SharedPixels radar_pixels(const std::vector<std::uint32_t>& words);
 
 // Adds the main window's two roots to the tree and replaces the session's
 // record of its nodes; nothing without a game session or with the editor open.
