@@ -14,7 +14,7 @@ namespace {
 
 TEST(DialogStack, TheKindsWithTheirBodiesDrawnArePushed) {
     DialogKinds want;
-    for (const std::uint8_t kind : {0, 1, 8, 9, 12, 13, 14, 16})
+    for (const std::uint8_t kind : {0, 1, 8, 9, 11, 12, 13, 14, 16})
         want.set(kind);
     EXPECT_EQ(drawn_dialog_kinds(), want);
 }
@@ -263,7 +263,8 @@ TEST(OpenDialogByName, UnknownNamesUndrawnKindsAndNoGameOpenNothing) {
     EXPECT_TRUE(app.game()->dialogs.empty());
     // With only the kinds that are drawn, a kind drawn by no screen yet is refused.
     app.drawn_dialogs = drawn_dialog_kinds();
-    EXPECT_FALSE(open_dialog_by_name(app, "year-end"));
+    EXPECT_FALSE(open_dialog_by_name(app, "reports"));
+    EXPECT_TRUE(open_dialog_by_name(app, "year-end"));
     EXPECT_TRUE(open_dialog_by_name(app, "goals"));
     App front = f.app();
     EXPECT_FALSE(open_dialog_by_name(front, "goals"));

@@ -141,8 +141,8 @@ void picture_point(App& app, const ui::UiEvent& e) {
         route_map_pick(app, *g, fx, fy);
         return;
     }
-    // TODO: the territory map (11020) needs `sample_map_grid` and the
-    // panel's subject, and the Start New Company sliders (724, 725) the
+    // TODO: the territory map (11020) needs the panel's subject for
+    // `sample_map_grid`, and the Start New Company sliders (724, 725) the
     // form's investment limit and steps (`investment_slider_target`).
 }
 

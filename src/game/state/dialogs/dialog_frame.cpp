@@ -6,6 +6,7 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/dialogs/annual_report.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/dialog_pages.hpp"
 #include "game/state/dialogs/event_history.hpp"
@@ -265,8 +266,11 @@ void draw_dialog(App& app, ui::UiTree& tree) {
         case DIALOG_REPORTS:
             draw_reports(app, tree, top);
             break;
+        case DIALOG_ANNUAL_REPORT:
+            draw_annual_report(app, tree, top);
+            break;
         default:
-            // TODO: the bodies of Start New Company, the annual report, the
+            // TODO: the bodies of Start New Company, the
             // consist editor and the company name and logo dialog; until
             // they are drawn the backdrop alone shows.
             break;

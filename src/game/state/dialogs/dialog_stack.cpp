@@ -11,7 +11,8 @@ DialogKinds drawn_dialog_kinds() {
     DialogKinds kinds;
     for (const std::uint8_t kind :
          {DIALOG_MESSAGE_BOX, DIALOG_TOOL_PLACEHOLDER, DIALOG_FILE_MENU, DIALOG_VICTORY_CONDITIONS,
-          DIALOG_NEWSPAPER, DIALOG_GAME_OVER, DIALOG_FINANCE, DIALOG_EVENT_HISTORY})
+          DIALOG_ANNUAL_REPORT, DIALOG_NEWSPAPER, DIALOG_GAME_OVER, DIALOG_FINANCE,
+          DIALOG_EVENT_HISTORY})
         kinds.set(kind);
     return kinds;
 }
