@@ -12,6 +12,8 @@
 #include "game/info/info_market.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/core/records.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/world/world.hpp"
@@ -23,7 +25,7 @@ using namespace kelbo;
 using CbCompany = sim::CompanyRecord;
 using CbPerson = sim::PersonRecord;
 
-constexpr int COMPANIES = 32;
+constexpr int MARKET_COMPANIES = 32;
 
 struct MarketWorld {
     sim::Sim sim;
@@ -33,7 +35,7 @@ struct MarketWorld {
     MarketWorld() {
         sim.map = support::empty_map(64);
         formats::RecordFaults faults;
-        for (int k = 0; k < COMPANIES; ++k) {
+        for (int k = 0; k < MARKET_COMPANIES; ++k) {
             const auto person =
                 *sim::pool_alloc(sim.map, CbPerson::pool, formats::Bytes(CbPerson::size, 0));
             const auto id =
