@@ -63,10 +63,11 @@ TEST(CreditRating, RoundsHalvesAwayClampsAndRatesWhatIsNoNumberF) {
     const struct {
         double raw;
         std::string_view name;
-    } cases[] = {
-        {4.5, "B"},  {10.4, "AAA"},       {10.6, "AAA"},
-        {-0.3, "F"}, {-3, "F"},           {0.49, "F"},
-        {7.5, "A"},  {std::nan(""), "F"}, {std::numeric_limits<double>::infinity(), "AAA"}};
+    } cases[] = {{4.5, "B"},          {10.4, "AAA"},
+                 {10.6, "AAA"},       {10.7, "AAA"},
+                 {-0.3, "F"},         {-3, "F"},
+                 {0.49, "F"},         {7.5, "A"},
+                 {std::nan(""), "F"}, {std::numeric_limits<double>::infinity(), "AAA"}};
     for (const auto& c : cases)
         EXPECT_EQ(credit_rating_name(w.lang, c.raw), c.name) << c.raw;
     w.classic_texts({{1025, "Bee"}, {1020, ""}});
