@@ -8,9 +8,15 @@
 
 #include "dialog_layer.hpp"
 #include "dispatch/input_fixture.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/info_finance.hpp"
+#include "game/state/dialogs/annual_report.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/dialog_pages.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/finance/company_record.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -409,6 +415,57 @@ TEST(DialogPages, KindsNotDrawnYetShowTheBackdropAlone) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->fill.color, 0x96000000u);
     }
+}
+
+}  // namespace
+}  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+TEST(AnnualReport, TheSheetsPagesUnderTheTitleWithFourTabsAndExit) {
+    Fixture f;
+    App app = sized(f, 1280, 694);  // g = (694 - 90) / 604 = 1
+    Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
+    d.year = 1851;
+    // A company of the running game for the sheet.
+    formats::Map& map = app.game()->world.sim->map;
+    d.company = static_cast<std::uint32_t>(*sim::pool_alloc(
+        map, sim::CompanyRecord::pool, formats::Bytes(sim::CompanyRecord::size, 0)));
+    app.push_dialog(d);
+    const auto labels = widgets<ui::Label>(app.ui);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[0].second.text, "Annual Report 1851");
+    EXPECT_EQ(labels[1].second.text, "Income Statement");
+    const auto tabs = widgets<ui::ToggleButton>(app.ui);
+    ASSERT_EQ(tabs.size(), 4u);
+    const float xs[] = {88, 161, 234, 307};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(tabs[i].second.id, 730 + i);
+        EXPECT_EQ(tabs[i].second.selected, i == 0);
+        EXPECT_EQ(app.ui.nodes[tabs[i].first].placement.x, xs[i]);
+        EXPECT_EQ(app.ui.nodes[tabs[i].first].placement.w, 70.0f);
+    }
+    const auto exit = widgets<ui::Button>(app.ui);
+    ASSERT_EQ(exit.size(), 1u);
+    EXPECT_EQ(exit[0].second.id, 700u);
+    EXPECT_EQ(app.ui.nodes[exit[0].first].placement.x, 441.0f);
+
+    // The pages cut from the company's finance sheet; the goals page from the
+    // scenario; without a game a paragraph says so.
+    const std::optional<InfoCtx> ctx = info_ctx(app);
+    ASSERT_TRUE(ctx);
+    const InfoPage sheet = info_finance(*ctx, d.company);
+    EXPECT_EQ(annual_report_blocks(app, d), income_tables(sheet.left));
+    d.page = 1;
+    EXPECT_EQ(annual_report_blocks(app, d), std::vector<InfoBlock>{sheet.right.front()});
+    d.page = 2;
+    EXPECT_EQ(annual_report_blocks(app, d), first_pairs_block(sheet.right, 1));
+    d.page = 9;
+    EXPECT_FALSE(annual_report_blocks(app, d).empty());
+    App front = f.app();
+    EXPECT_EQ(annual_report_blocks(front, d),
+              std::vector<InfoBlock>{InfoText{"No game state to show."}});
 }
 
 }  // namespace

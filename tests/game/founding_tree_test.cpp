@@ -193,6 +193,8 @@ TEST(AnnualReportTree, WithoutAGameStateEveryPageSaysSoAndTheTabsStayInPlace) {
     Fixture f;
     App app = sized(f, 1000, 694);  // g = 1
     app.artwork.images.year_end = {1, 2, std::nullopt, 4};
+    // A session whose World holds no game: no sheet can be read.
+    app.game()->world.sim.reset();
     for (std::uint64_t page = 0; page <= 4; ++page) {
         SCOPED_TRACE(page);
         Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);

@@ -1,6 +1,8 @@
 #include "game/info/money.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -45,6 +47,18 @@ std::string format_count(std::int64_t count) {
     std::string text = format_money(static_cast<double>(count));
     std::erase(text, '$');
     return text;
+}
+
+std::string format_fixed(double value, int decimals) {
+    char text[400];
+    const int n = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return n > 0 ? std::string(text,
+                               std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1))
+                 : std::string();
+}
+
+std::string format_cents(double amount) {
+    return "$" + format_fixed(amount, 2);
 }
 
 }  // namespace kelbo::game

@@ -14,4 +14,11 @@ std::string format_money(double amount);
 // The same figure without the dollar sign: -1,250,000.
 std::string format_count(std::int64_t count);
 
+// A per-share figure: "$", then the plain value with two decimals and no
+// grouping, a minus sign after the dollar: $0.50, $-1.25.
+std::string format_cents(double amount);
+
+// The plain value with that many decimals (0..9), no grouping: 8.5.
+std::string format_fixed(double value, int decimals);
+
 }  // namespace kelbo::game

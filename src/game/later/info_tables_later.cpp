@@ -16,21 +16,6 @@ InfoTable info_trains(const App&, const InfoCtx&) {
     return {"Trains", {}, {}, {}};
 }
 
-InfoTable info_players(const App&, const InfoCtx&) {
-    // TODO: the players table of the information panels.
-    return {"Players", {}, {}, {}};
-}
-
-InfoTable info_market(const App&, const InfoCtx&) {
-    // TODO: the "Market Overview" table of the information panels.
-    return {"Market Overview", {}, {}, {}};
-}
-
-std::vector<CompanySummary> company_list_rows(const App&, const InfoCtx&) {
-    // TODO: the companies pool's summaries (information panels).
-    return {};
-}
-
 std::optional<App::OverviewIndustry> industry_info(const formats::ExeTables&, std::int32_t,
                                                    formats::ByteView) {
     // TODO: the industry's supplied and demanded cargos and its rectangle

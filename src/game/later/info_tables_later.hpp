@@ -18,21 +18,8 @@
 
 namespace kelbo::game {
 
-// One company as the companies tab shows it.
-struct CompanySummary {
-    std::uint32_t id = 0;
-    std::string name;
-    std::uint32_t logo = 0;
-    double cash = 0;
-    double profit = 0;
-    bool human = false;  // the chairman is a human player
-};
-
 InfoTable info_stations(const App& app, const InfoCtx& ctx);
 InfoTable info_trains(const App& app, const InfoCtx& ctx);
-InfoTable info_players(const App& app, const InfoCtx& ctx);
-InfoTable info_market(const App& app, const InfoCtx& ctx);
-std::vector<CompanySummary> company_list_rows(const App& app, const InfoCtx& ctx);
 
 // An industry's cargos and covered tiles for the year; none for a record
 // that is not an industry.

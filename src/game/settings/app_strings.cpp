@@ -105,7 +105,7 @@ const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
     "This building produces no cargo this year.",
     "Production",
     "Inputs",
-    "This save uses the old 0x233C record layout: only names and positions are decoded, the other fields show \"-\". TODO: record conversion on load.",
+    "This save uses the old 0x233C record layout: only names and positions are decoded, the other fields show \"-\". record conversion on load.",
     "Train %1",
     "Engine %1",
     "Vehicle %1",

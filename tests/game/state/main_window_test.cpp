@@ -222,9 +222,9 @@ TEST(ListBox, CompanyRows) {
     ListBoxInput in;
     in.tab = 3;
     in.table = stations(3, 1);
-    in.companies = {{1, "Alpha Lines", 0, 1500000, -25000, true},
-                    {2, "Beta Rail", 0, 2000, 3000, false},
-                    {3, "Gamma", 0, 0, 0, false}};
+    in.companies = {{"Alpha Lines", 0, 1500000, -25000, 1, true},
+                    {"Beta Rail", 0, 2000, 3000, 2, false},
+                    {"Gamma", 0, 0, 0, 3, false}};
     add_list_box(tree, root, 412, 158, 1.0f, in);
     std::vector<std::uint32_t> outlines;
     for (const auto i : nodes_of<ui::Panel>(tree)) {

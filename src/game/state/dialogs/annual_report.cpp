@@ -71,12 +71,11 @@ std::vector<InfoBlock> annual_report_page_blocks(const Lang& lang, const InfoPag
 
 std::vector<InfoBlock> annual_report_blocks(const App& app, const Dialog& d) {
     const std::optional<InfoCtx> ctx = info_ctx(app);
-    const std::optional<InfoPage> sheet =
-        ctx ? info_finance(*ctx, d.company) : std::optional<InfoPage>{};
-    if (!sheet) return {text_block(tr(app.lang, "No game state to show."))};
+    if (!ctx) return {text_block(tr(app.lang, "No game state to show."))};
+    const InfoPage sheet = info_finance(*ctx, d.company);
     const GameSession* g = app.game();
     const ScenarioText* scenario = g && g->briefing ? &*g->briefing : nullptr;
-    return annual_report_page_blocks(app.lang, *sheet, std::min(d.page, GOALS_PAGE), scenario);
+    return annual_report_page_blocks(app.lang, sheet, std::min(d.page, GOALS_PAGE), scenario);
 }
 
 void draw_annual_report(const App& app, ui::UiTree& tree, const Dialog& d) {

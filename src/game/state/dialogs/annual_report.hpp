@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/later/founding_later.hpp"
+#include "game/info/info_finance.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "ui/ui.hpp"

@@ -59,6 +59,17 @@ std::string game_over_medal_name(const App& app, std::uint8_t medal) {
     }
 }
 
+bool is_blank_text(std::string_view text) {
+    return trim_white_space(text).empty();
+}
+
+void append_lines(std::vector<std::string>& lines, std::vector<std::string> more) {
+    for (std::string& line : more)
+        lines.push_back(std::move(line));
+}
+
+}  // namespace
+
 std::string goal_medal_text(const App& app, std::uint8_t level) {
     switch (level) {
         case GOAL_GOLD:
@@ -71,17 +82,6 @@ std::string goal_medal_text(const App& app, std::uint8_t level) {
             return lng_text(app.lang, 2761, "Bronze");
     }
 }
-
-bool is_blank_text(std::string_view text) {
-    return trim_white_space(text).empty();
-}
-
-void append_lines(std::vector<std::string>& lines, std::vector<std::string> more) {
-    for (std::string& line : more)
-        lines.push_back(std::move(line));
-}
-
-}  // namespace
 
 std::string tool_placeholder_title(std::uint64_t tool) {
     return std::string(MAIN_TOOLBAR[std::min<std::uint64_t>(tool, 7)].label);

@@ -30,6 +30,9 @@ std::vector<std::string> victory_conditions_lines(const App& app, float width, f
 std::string tool_placeholder_title(std::uint64_t tool);
 std::string tool_placeholder_text(const App& app, std::uint64_t tool);
 
+// The medal name of a goal's level.
+std::string goal_medal_text(const App& app, std::uint8_t level);
+
 // The verdict of a game-over page with its medal.
 std::string game_over_verdict(const App& app, std::uint8_t medal);
 

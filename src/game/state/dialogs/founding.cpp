@@ -6,10 +6,10 @@
 
 #include "game/app/app.hpp"
 #include "game/info/focus_company.hpp"
+#include "game/info/info_finance.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/later/editor_later.hpp"
-#include "game/later/founding_later.hpp"
 #include "game/later/notice_services.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "game/app/app.hpp"
+#include "game/info/info_market.hpp"
+#include "game/info/info_players.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
 
@@ -38,8 +40,8 @@ ListBoxRows list_box_rows(const App& app, std::uint64_t tab) {
     if (!g || !ctx) return {};
     InfoTable t = tab == 0   ? info_stations(app, *ctx)
                   : tab == 1 ? info_trains(app, *ctx)
-                  : tab == 2 ? info_players(app, *ctx)
-                             : info_market(app, *ctx);
+                  : tab == 2 ? info_players(*ctx)
+                             : info_market(*ctx);
     std::vector<std::string> titles;
     for (InfoColumn& c : t.columns)
         titles.push_back(std::move(c.title));
@@ -92,7 +94,7 @@ ui::NodeIndex add_list_box(ui::UiTree& tree, ui::NodeIndex parent, float width, 
         ui::TextStyle style = ui::text_style(2, std::max(0.36f * a, 6.0f));
         style.shadow = true;
         for (std::uint64_t k = 0; k < shown && first + k < in.companies.size(); ++k) {
-            const CompanySummary& c = in.companies[first + k];
+            const CompanyListRow& c = in.companies[first + k];
             const float t = static_cast<float>(k) * a;
             const float x1 = a + 4 * s;
             const ui::Placement row{2, t + 2, lw - 4, a - 4};
@@ -156,7 +158,7 @@ ListBoxInput list_box_input(const App& app) {
     in.first_row = g->list_box_first;
     in.table = list_box_rows(app, in.tab);
     if (const std::optional<InfoCtx> ctx = info_ctx(app); in.tab == 3 && ctx)
-        in.companies = company_list_rows(app, *ctx);
+        in.companies = company_list_rows(*ctx);
     in.logos.assign(app.artwork.logos.begin(), app.artwork.logos.end());
     in.logo_count = in.logos.size();
     in.cash_word = lng_text(app.lang, 31, "Cash");

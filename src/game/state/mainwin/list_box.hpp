@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/info/company_list_rows.hpp"
 #include "game/later/info_tables_later.hpp"
 #include "ui/ui.hpp"
 
@@ -42,7 +43,7 @@ struct ListBoxInput {
     std::optional<std::uint64_t> selection;
     std::uint64_t first_row = 0;
     ListBoxRows table;
-    std::vector<CompanySummary> companies;  // the companies tab's drawn rows
+    std::vector<CompanyListRow> companies;  // the companies tab's drawn rows
     std::uint64_t logo_count = 0;           // logos of the loaded artwork
     std::vector<std::optional<std::uint32_t>> logos;
     std::string cash_word = "Cash";
