@@ -55,7 +55,7 @@ bool pan_camera(App& app, GameSession& g, float dt) {
     const float f =
         (static_cast<float>(app.config.gameplay.pan_speed) / 100.0f * 900.0f) * dt / 1000.0f;
     g.camera.pan_pixels(static_cast<float>(x) * f, static_cast<float>(y) * f);
-    return g.tool != TOOL_NONE || app.overview_on;
+    return g.build.tool != TOOL_NONE || app.overview_on;
 }
 
 void take_live_objects(App& app, GameSession& g, bool reset) {

@@ -126,7 +126,7 @@ std::expected<void, AppError> editor_sequence(App& app, const Args& args) {
         return std::unexpected(refused(fmt::format("unknown editor tool group {}", *args.page)));
     apply_focus(app, args);
     if (args.hover)
-        if (GameSession* g = app.game(); g && g->editor) g->build_hover = tile_of(args.hover);
+        if (GameSession* g = app.game(); g && g->editor) g->build.hover = tile_of(args.hover);
     if (args.hover) app.rebuild_ui();
     for (const Point& at : args.edit_at)
         editor_apply_at(app, whole_tile(at.x), whole_tile(at.y));
