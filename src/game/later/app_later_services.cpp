@@ -18,11 +18,6 @@ std::optional<formats::Map> find_template_scenario(const App&) {
     return std::nullopt;
 }
 
-std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
-    // TODO: the construction screens' fingerprint of the static objects.
-    return sim.map.pool(formats::MapPool::Structures).records.size();
-}
-
 void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
 }
@@ -84,17 +79,6 @@ bool open_info_panel_named(App&, std::string_view) {
 bool open_saves_browser_by_name(App&, std::string_view) {
     // TODO: the Save/Load browser (front-end screens).
     return false;
-}
-
-bool select_tool_by_name(App&, std::string_view,
-                         std::optional<std::pair<std::int32_t, std::int32_t>>,
-                         std::optional<std::pair<std::int32_t, std::int32_t>>) {
-    // TODO: the construction tools by name.
-    return false;
-}
-
-void preview_apply_tool(App&) {
-    // TODO: applying the previewed build (construction screens).
 }
 
 std::expected<void, AppError> editor_open_file(App&, const std::filesystem::path& path) {
