@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "game/app/app.hpp"
+#include "game/buildtools/company_queries.hpp"
 #include "game/install_fixture.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "sim/core/records.hpp"
+#include "sim/finance/company_record.hpp"
 #include "support/busy_world.hpp"
 
 #include "running_app.hpp"
@@ -23,6 +25,12 @@ struct BuildGame : bench::RunningApp {
         auto st = sim::state_block(app.game()->world.sim->map);
         st.set(formats::StateBlock::track_laying, 1);
         st.set(formats::StateBlock::ai_permits[2], 1);
+        // The player's company may lay track in territory 0, that of every tile.
+        sim::Sim& s = *app.game()->world.sim;
+        const auto company = game::player_company_id(s);
+        if (!company) std::abort();
+        sim::find_record_mut<sim::CompanyRecord>(s.map, *company)
+            ->set(sim::CompanyRecord::territory_rights[0], sim::CompanyRecord::right_track);
     }
 };
 

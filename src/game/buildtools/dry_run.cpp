@@ -125,7 +125,10 @@ BuildPreview build_dry_run(sim::World& world, std::int32_t company,
     } give_back{world, undo};
     sim::World copy = world;
     BuildPreview out;
-    out.result = copy.apply_build(command);
+    // The construction code of `World::apply_build`, without the undo copy
+    // it would take first: the copy is dropped anyway.
+    copy.with_sim(
+        [&](sim::Sim& s, sim::World& w) { out.result = s.run_build_command(w, command); });
     const formats::Map& real = world.sim->map;
     const formats::Map& tried = copy.sim->map;
     const std::size_t n = std::min(real.tiles.size(), tried.tiles.size());

@@ -53,9 +53,9 @@ OrientationChoice station_pick_orientation(sim::World& world, const formats::Exe
                                            std::int32_t y, std::int32_t hint, std::int32_t mode,
                                            std::uint8_t fixed);
 
-// Runs the command on a copy of the world. The copy leaves out the undo
-// copy (a dry run never undoes); the world is lent for that and given back
-// unchanged.
+// Runs the command on a copy of the world. Neither the copy nor the command
+// on it takes an undo copy (a dry run never undoes); the world is lent for
+// that and given back unchanged.
 BuildPreview build_dry_run(sim::World& world, std::int32_t company,
                            const sim::BuildCommand& command);
 
