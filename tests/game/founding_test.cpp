@@ -132,7 +132,7 @@ TEST(Founding, ABlankNameFoundsANewCompanyThroughTheCommandPath) {
     EXPECT_EQ(g.event_history.front().headline, "a new company was founded.");
     EXPECT_EQ(g.event_history.front().category, 1);
     EXPECT_EQ(g.status_text, "a new company was founded.");
-    EXPECT_EQ(calls(app), std::vector<std::string>{"refresh_after_build"});
+    EXPECT_TRUE(calls(app).empty());  // the refresh after the build is no stub now
 
     // A second founding is refused by the rules: the text, and the dialog stays.
     sim::find_record_mut<PersonRecord>(sim_of(app).map, player_person(app))

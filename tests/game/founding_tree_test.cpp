@@ -58,7 +58,7 @@ std::vector<std::uint32_t> bar_of(const ui::UiTree& tree, std::uint32_t id) {
     return {};
 }
 
-App sized(const Fixture& f, std::uint32_t w, std::uint32_t h) {
+App founding_sized(const Fixture& f, std::uint32_t w, std::uint32_t h) {
     App app = running(f);
     app.window_width = w;
     app.window_height = h;
@@ -76,7 +76,7 @@ Dialog start_company(double cash, std::optional<std::string> message = std::null
 TEST(StartCompanyTree, SixRowsOrEightWithAMessage) {
     Fixture f;
     for (const bool message : {false, true}) {
-        App app = sized(f, 1024, 768);
+        App app = founding_sized(f, 1024, 768);
         app.artwork.images.dialog_frame = std::array<std::uint32_t, 3>{11, 12, 13};
         app.push_dialog(
             start_company(1'000'000, message ? std::optional<std::string>("No.") : std::nullopt));
@@ -98,7 +98,7 @@ TEST(StartCompanyTree, SixRowsOrEightWithAMessage) {
 
 TEST(StartCompanyTree, TooLittleMoneyDarkensTheBarsAndDisablesTheSteppers) {
     Fixture f;
-    App app = sized(f, 1024, 768);
+    App app = founding_sized(f, 1024, 768);
     app.push_dialog(start_company(50'000));
     for (const std::uint32_t bar : {CAPITAL_PLAYER_BAR_ID, CAPITAL_OUTSIDE_BAR_ID}) {
         const auto px = bar_of(app.ui, bar);
@@ -139,7 +139,7 @@ TEST(StartCompanyTree, BarPixelsFollowTheirSteps) {
 
 TEST(StartCompanyTree, PlanRowsPastTheFrameAreLeftOut) {
     Fixture f;
-    App app = sized(f, 1024, 768);
+    App app = founding_sized(f, 1024, 768);
     std::string intro = "Start New Company\n\n";
     for (int i = 0; i < 97; ++i)
         intro += "word ";
@@ -165,7 +165,7 @@ TEST(StartCompanyTree, PlanRowsPastTheFrameAreLeftOut) {
 
 TEST(CompanyNameLogoTree, PreviewsTheNeighboursAndCountsFromOne) {
     Fixture f;
-    App app = sized(f, 1024, 768);
+    App app = founding_sized(f, 1024, 768);
     for (std::uint32_t i = 0; i < 41; ++i)
         app.artwork.logos[i] = 1000 + i;
     app.push_dialog(company_name_logo_dialog(1, "Bar Rail", 0));
@@ -191,7 +191,7 @@ TEST(CompanyNameLogoTree, PreviewsTheNeighboursAndCountsFromOne) {
 
 TEST(AnnualReportTree, WithoutAGameStateEveryPageSaysSoAndTheTabsStayInPlace) {
     Fixture f;
-    App app = sized(f, 1000, 694);  // g = 1
+    App app = founding_sized(f, 1000, 694);  // g = 1
     app.artwork.images.year_end = {1, 2, std::nullopt, 4};
     // A session whose World holds no game: no sheet can be read.
     app.game()->world.sim.reset();
@@ -303,7 +303,7 @@ TEST(ConsistEditorTree, SlotsAndAddableCarsFollowTheConsist) {
 
 TEST(ConsistEditorTree, AStopPastTheRouteAndASmallWindow) {
     Fixture f;
-    App app = sized(f, 400, 300);
+    App app = founding_sized(f, 400, 300);
     app.push_dialog(consist({3, 3}, 4));
     EXPECT_TRUE(has_label(app.ui, "Car list, stop 5: "));  // no world names the stop
     // The panel is the window less 16 units; the widgets keep their positions at s = 1.

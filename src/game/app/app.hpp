@@ -33,6 +33,7 @@
 #include "game/settings/key_names.hpp"
 #include "game/settings/keys.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/build_ui/build_tool_state.hpp"
 #include "game/state/editor_ui.hpp"
 #include "game/state/front_end.hpp"
 #include "game/state/mainwin/main_window_nodes.hpp"
@@ -92,7 +93,6 @@ struct GameStart {
 inline constexpr std::array<float, 11> BUILTIN_SPEED_FACTORS = {0.0f, 0.3f, 0.6f, 1.0f,  1.7f, 2.1f,
                                                                 3.0f, 5.0f, 8.0f, 12.0f, 18.0f};
 
-inline constexpr std::uint8_t TOOL_NONE = 255;
 inline constexpr std::uint8_t INFO_PANEL_NONE = 255;
 
 struct GameSession {
@@ -109,7 +109,6 @@ struct GameSession {
     std::optional<std::string> caption_text;
     float caption_timer = 0;
     std::optional<RadarImage> save_thumbnail;
-    std::uint8_t tool = TOOL_NONE;
     NewGameSettings settings;
     std::uint8_t info_panel = INFO_PANEL_NONE;
     std::pair<std::uint64_t, std::uint64_t> map_size{0, 0};
@@ -142,11 +141,9 @@ struct GameSession {
     // Over page come once.
     bool game_over = false;
 
-    // The construction tools' tiles as the pointer sets them: the hover tile
-    // and the start of a track drag (its presence is the drag state).
-    std::optional<std::pair<std::int32_t, std::int32_t>> build_hover;
-    std::optional<std::pair<std::int32_t, std::int32_t>> drag_start;
-    std::optional<BuildPreview> build_preview;
+    // The construction tools: the tool, its options, the hover tile, the
+    // start of a track drag (its presence is the drag state) and the preview.
+    BuildToolState build;
     std::uint64_t info_scroll = 0;
     std::uint64_t list_box_first = 0;
     // The list box's tab (0 stations, 1 trains, 2 players, 3 companies;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "game/later/app_later_services.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
 #include "game/view/overview.hpp"
 #include "ui/text_style.hpp"
 
@@ -89,43 +90,42 @@ void build_markers(App& app, GameSession& session, const formats::Map& map, ui::
     MarkerContext c{0, &map, &app, &session, 0, 0, full_window_layer(tree)};
     const float z = session.camera.zoom / ui_units(app);
     const std::uint32_t refused = rgba(240, 80, 64, 144);
-    const auto& preview = session.build_preview;
+    const auto& preview = session.build.preview;
     const bool valid = preview && !preview->refusal;
     auto path = [&](std::size_t cap, std::uint32_t good) {
-        const std::size_t n = std::min(preview->path.size(), cap);
+        const std::size_t n = std::min(preview->tiles.size(), cap);
         for (std::size_t i = 0; i < n; ++i)
-            diamond(c, tree, preview->path[i], 0.9f * z, 0.45f * z, valid ? good : refused);
+            diamond(c, tree, preview->tiles[i], 0.9f * z, 0.45f * z, valid ? good : refused);
     };
-    if (session.tool == 0) {
+    if (session.build.tool == TOOL_TRACK) {
         if (preview) path(TRACK_PATH_MARKER_CAP, rgba(96, 224, 96, 144));
-        if (session.drag_start)
-            diamond(c, tree, *session.drag_start, z, z / 2, rgba(255, 255, 255, 160));
-    } else if (session.tool == 1) {
-        if (preview && preview->footprint) {
-            const auto& tiles = *preview->footprint;
-            std::pair<std::int32_t, std::int32_t> centre = preview->fallback;
-            if (!tiles.empty()) {
-                std::int64_t sx = 0, sy = 0;
-                for (const auto& [x, y] : tiles) {
-                    sx += x;
-                    sy += y;
-                }
-                const auto n = static_cast<std::int64_t>(tiles.size());
-                centre = {static_cast<std::int32_t>(sx / n), static_cast<std::int32_t>(sy / n)};
+        if (session.build.drag_start)
+            diamond(c, tree, *session.build.drag_start, z, z / 2, rgba(255, 255, 255, 160));
+    } else if (session.build.tool == TOOL_STATION) {
+        if (preview && preview->placement) {
+            const auto& tiles = preview->footprint;
+            std::int64_t sx = 0, sy = 0;
+            for (const auto& [x, y] : tiles) {
+                sx += x;
+                sy += y;
             }
-            for (const auto& tile : coverage_tiles(centre.first, centre.second, preview->radius))
+            const BuildTile centre =
+                footprint_centre(sx, sy, static_cast<std::int64_t>(tiles.size()),
+                                 {preview->placement->x, preview->placement->y});
+            for (const auto& tile :
+                 coverage_tiles(centre.first, centre.second, preview->catchment_radius))
                 diamond(c, tree, tile, 0.85f * z, 0.425f * z, rgba(240, 200, 64, 56));
-            const std::uint32_t colour = !valid                    ? refused
-                                         : preview->footprint_flag ? rgba(96, 224, 96, 144)
-                                                                   : rgba(240, 224, 80, 144);
+            const std::uint32_t colour = !valid                ? refused
+                                         : preview->near_track ? rgba(96, 224, 96, 144)
+                                                               : rgba(240, 224, 80, 144);
             for (const auto& tile : tiles)
                 diamond(c, tree, tile, z, z / 2, colour);
         }
-    } else if (session.tool != TOOL_NONE && preview) {
+    } else if (session.build.tool != TOOL_NONE && preview) {
         path(TOOL_PATH_MARKER_CAP, rgba(240, 144, 48, 112));
     }
-    if (session.build_hover)
-        diamond(c, tree, *session.build_hover, z, z / 2, rgba(255, 255, 255, 112));
+    if (session.build.hover)
+        diamond(c, tree, *session.build.hover, z, z / 2, rgba(255, 255, 255, 112));
 }
 
 void industry_layer(App& app, MarkerContext& c, ui::UiTree& tree, bool supply_demand) {
@@ -355,7 +355,7 @@ std::string mp_status_text(const MpGame& mp) {
 void draw_world_overlays(App& app, GameSession& session, ui::UiTree& tree) {
     const formats::Map* map = session.world.sim ? &session.world.sim->map : nullptr;
     if (map) place_labels(app, session, *map, tree);
-    if (map && session.tool != TOOL_NONE) build_markers(app, session, *map, tree);
+    if (map && session.build.tool != TOOL_NONE) build_markers(app, session, *map, tree);
     if (map && app.overview_on) overview_layers(app, session, *map, tree);
 }
 

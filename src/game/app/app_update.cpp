@@ -5,6 +5,7 @@
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/notice_drain.hpp"
@@ -56,7 +57,7 @@ bool pan_camera(App& app, GameSession& g, float dt) {
     const float f =
         (static_cast<float>(app.config.gameplay.pan_speed) / 100.0f * 900.0f) * dt / 1000.0f;
     g.camera.pan_pixels(static_cast<float>(x) * f, static_cast<float>(y) * f);
-    return g.tool != TOOL_NONE || app.overview_on;
+    return g.build.tool != TOOL_NONE || app.overview_on;
 }
 
 void take_live_objects(App& app, GameSession& g, bool reset) {
@@ -209,9 +210,9 @@ void App::update(float dt) {
     if (g->refresh_timer_ms <= 0) {
         g->refresh_timer_ms = 500;
         g->status_figures.reset();
-        if (auto company = player_company_id(*this); company && g->world.sim) {
-            g->status_figures = sim_company_cash(*g->world.sim, *company);
-        }
+        if (g->world.sim)
+            if (const auto [present, cash] = has_player_company(*g->world.sim); present)
+                g->status_figures = cash;
     }
     count_down(g->status_text, g->status_timer, dt);
     count_down(g->caption_text, g->caption_timer, dt);

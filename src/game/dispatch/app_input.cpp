@@ -27,9 +27,6 @@ namespace kelbo::game {
 namespace {
 
 constexpr std::uint8_t CUE_MOUSE_CLICK = 1;
-constexpr std::uint8_t TOOL_TRACK = 0;
-constexpr std::uint8_t TOOL_STATION = 1;
-constexpr std::uint8_t TOOL_BULLDOZE = 2;
 constexpr std::uint8_t DIALOG_REPORTS_RANKINGS = 2;
 constexpr std::uint8_t INFO_PANEL_STATION = 5;
 constexpr std::uint8_t INFO_PANEL_CITY = 7;
@@ -113,20 +110,20 @@ void primary_press(App& app) {
         if (off) editor_press(app, *g);
         return;
     }
-    if (g->tool != TOOL_NONE && off && g->dialogs.empty()) {
+    if (g->build.tool != TOOL_NONE && off && g->dialogs.empty()) {
         app.drag_active = false;
         app.mouse_button_held = false;
         const auto at = app.pointer;
-        if (g->tool == TOOL_TRACK) {
+        if (g->build.tool == TOOL_TRACK) {
             const auto tile = at ? track_tile_under(app, at->first, at->second) : std::nullopt;
-            g->build_hover = tile;
-            g->drag_start = tile;
-            // TODO: the build preview is dropped here (construction screens).
+            g->build.hover = tile;
+            g->build.drag_start = tile;
+            g->build.preview.reset();
             app.track_press_on_map = true;
             app.rebuild_ui();
-        } else if (g->tool == TOOL_STATION || g->tool == TOOL_BULLDOZE) {
+        } else if (g->build.tool == TOOL_STATION || g->build.tool == TOOL_BULLDOZE) {
             // These tools act at the press.
-            g->build_hover = at ? tile_under(app, at->first, at->second) : std::nullopt;
+            g->build.hover = at ? tile_under(app, at->first, at->second) : std::nullopt;
             update_build_hover(app);
             apply_build_tool(app);
         }
@@ -187,15 +184,15 @@ void inspect_tile(App& app, const GameSession& g, Tile tile) {
 
 void primary_release(App& app) {
     GameSession* g = app.game();
-    if (g && g->tool == TOOL_TRACK && app.pointer) {
+    if (g && g->build.tool == TOOL_TRACK && app.pointer) {
         // Track is laid only after a press on the map with the tool chosen,
         // never after a click that began on a button or a dialog.
         if (app.track_press_on_map) {
-            g->build_hover = track_tile_under(app, app.pointer->first, app.pointer->second);
+            g->build.hover = track_tile_under(app, app.pointer->first, app.pointer->second);
             update_build_hover(app);
             apply_build_tool(app);
         }
-        if (GameSession* now = app.game()) now->drag_start.reset();
+        if (GameSession* now = app.game()) now->build.drag_start.reset();
         app.rebuild_ui();
     }
     app.track_press_on_map = false;
@@ -224,7 +221,7 @@ void other_release(App& app) {
     const auto press = std::exchange(app.pending_right_click, std::nullopt);
     const GameSession* g = app.game();
     if (!press || !g || g->info_panel != INFO_PANEL_NONE || !g->dialogs.empty() ||
-        app.overlay != OverlayWindow::None || g->tool != TOOL_NONE || g->editor ||
+        app.overlay != OverlayWindow::None || g->build.tool != TOOL_NONE || g->editor ||
         !loaded_map(*g) || !within_click(app, *press))
         return;
     if (const auto tile = tile_under(app, press->first, press->second))
@@ -233,12 +230,12 @@ void other_release(App& app) {
 
 // The construction hover tile as the pointer sets it.
 void update_construction_hover(App& app, GameSession& g, float x, float y) {
-    if (g.tool == TOOL_NONE && !g.editor) return;
+    if (g.build.tool == TOOL_NONE && !g.editor) return;
     std::optional<Tile> tile;
     if (!over_widget(app))
-        tile = g.tool == TOOL_TRACK ? track_tile_under(app, x, y) : tile_under(app, x, y);
-    if (tile == g.build_hover) return;
-    g.build_hover = tile;
+        tile = g.build.tool == TOOL_TRACK ? track_tile_under(app, x, y) : tile_under(app, x, y);
+    if (tile == g.build.hover) return;
+    g.build.hover = tile;
     update_build_hover(app);
     app.rebuild_ui();
 }
@@ -314,7 +311,7 @@ void App::on_cursor_moved(float x, float y) {
     if (drag_active && pointer && g) {
         const float gain = config.gameplay.invert_drag ? -1.0f : 1.0f;
         g->camera.pan_pixels(-(x - pointer->first) * gain, (y - pointer->second) * gain);
-        if (g->tool != TOOL_NONE || overview_on) {
+        if (g->build.tool != TOOL_NONE || overview_on) {
             pointer = std::pair{x, y};
             rebuild_ui();
         }
@@ -355,11 +352,14 @@ void App::on_mouse_button(bool primary, bool pressed) {
             drag_active = g && !over_widget(*this);
             mouse_button_held = false;
             // Another button cancels a track drag.
-            if (g && (g->tool != TOOL_NONE || g->editor)) {
-                const bool was_dragging = g->drag_start.has_value();
-                g->drag_start.reset();
+            if (g && (g->build.tool != TOOL_NONE || g->editor)) {
+                const bool was_dragging = g->build.drag_start.has_value();
+                g->build.drag_start.reset();
                 track_press_on_map = false;
-                if (was_dragging) rebuild_ui();
+                if (was_dragging) {
+                    g->build.preview.reset();
+                    rebuild_ui();
+                }
             }
             pending_right_click = drag_active ? pointer : std::nullopt;
         }
@@ -424,7 +424,7 @@ void App::on_wheel(float notches) {
     if (over_widget(*this)) return;
     g->camera.zoom_by(
         zoom_factor(notches, config.gameplay.zoom_speed, config.gameplay.invert_zoom));
-    if (g->tool != TOOL_NONE || overview_on) rebuild_ui();
+    if (g->build.tool != TOOL_NONE || overview_on) rebuild_ui();
 }
 
 void App::on_scale_factor(double factor) {

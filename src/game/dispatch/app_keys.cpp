@@ -24,8 +24,6 @@ constexpr std::size_t SAVE_NAME_CHARS = 60;
 constexpr std::size_t CHAT_LINE_BYTES = 900;
 constexpr std::uint8_t INFO_PANEL_PLAYER = 15;
 constexpr std::uint8_t MENU_SETUP = 3;
-constexpr std::uint8_t BUILD_REFUSAL = 0;
-constexpr std::uint8_t BUILD_SUCCESS = 1;
 constexpr std::uint32_t SAVES_DELETE_BUTTON = 9002;
 constexpr std::size_t CONNECT_ADDRESS_BYTES = 40;
 constexpr std::size_t PROFILE_NAME_BYTES = 30;
@@ -475,11 +473,12 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
     }
     const bool dialog_open = !g->dialogs.empty();
     if (key == KeyCode::Escape && !dialog_open) {
-        if (g->tool != TOOL_NONE) {
+        if (g->build.tool != TOOL_NONE) {
             // A first Escape ends a track drag and keeps the tool; a second
             // one puts the tool down.
-            if (!g->drag_start) g->tool = TOOL_NONE;
-            g->drag_start.reset();
+            if (!g->build.drag_start) g->build.tool = TOOL_NONE;
+            g->build.drag_start.reset();
+            g->build.preview.reset();
             track_press_on_map = false;
             rebuild_ui();
             return;

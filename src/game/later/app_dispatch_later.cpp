@@ -19,25 +19,7 @@ void note(App& app, fmt::format_string<Args...> what, Args&&... args) {
     app.unbuilt_calls.push_back(fmt::format(what, std::forward<Args>(args)...));
 }
 
-std::string tile_text(const std::optional<Tile>& t) {
-    return t ? fmt::format("{},{}", t->first, t->second) : std::string("-");
-}
-
 }  // namespace
-
-void update_build_hover(App& app) {
-    // TODO: the tool's preview at the hover tile (construction screens).
-    const GameSession* g = app.game();
-    note(app, "update_build_hover {}", tile_text(g ? g->build_hover : std::nullopt));
-}
-
-void apply_build_tool(App& app) {
-    // TODO: the tool applied through `World::apply_build` (construction screens).
-    const GameSession* g = app.game();
-    if (!g) return;
-    note(app, "apply_build_tool {} {}->{}", g->tool, tile_text(g->drag_start),
-         tile_text(g->build_hover));
-}
 
 void open_station(App& app, std::int32_t station) {
     // TODO: the station's build dialog or panel (construction screens).
@@ -47,12 +29,6 @@ void open_station(App& app, std::int32_t station) {
 bool fleet_dialog_event(App& app, std::uint32_t id) {
     // TODO: the engine purchase and fleet dialogs (fleet screens).
     note(app, "fleet_dialog_event {}", id);
-    return false;
-}
-
-bool build_option_event(App& app, std::uint32_t id) {
-    // TODO: the build tools' settings (construction screens).
-    note(app, "build_option_event {}", id);
     return false;
 }
 
@@ -75,21 +51,6 @@ void buy_industry(App& app, std::uint32_t value, std::uint8_t argument) {
 void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station) {
     // TODO: the InsertStop construction command (fleet screens).
     note(app, "add_train_stop {} {} {}", train, position, station);
-}
-
-void set_build_message(App& app, std::string text, std::uint8_t kind) {
-    // TODO: the build panel's message line (construction screens); the text
-    // shows on the status line until then.
-    if (GameSession* g = app.game()) g->set_status(text);
-    note(app, "set_build_message {} {}", kind, text);
-    app.rebuild_ui();
-}
-
-void refresh_after_build(App& app) {
-    // TODO: the renderer caches, the objects' fingerprint and the cash
-    // (construction screens).
-    note(app, "refresh_after_build");
-    app.rebuild_ui();
 }
 
 void tips_dialog(App& app, std::uint64_t page) {

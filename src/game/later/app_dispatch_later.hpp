@@ -16,23 +16,21 @@
 #include "formats/exe_tables.hpp"
 #include "formats/map.hpp"
 #include "game/app/app.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
 
 namespace kelbo::game {
 
 using Tile = std::pair<std::int32_t, std::int32_t>;
 
 // Construction and fleet screens.
-void update_build_hover(App& app);
-void apply_build_tool(App& app);
 void open_station(App& app, std::int32_t station);
 bool fleet_dialog_event(App& app, std::uint32_t id);
-bool build_option_event(App& app, std::uint32_t id);
 void train_window_event(App& app, std::uint32_t id);
 bool engine_list_navigate(App& app, std::uint32_t id);
 void buy_industry(App& app, std::uint32_t value, std::uint8_t argument);
 void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station);
-void set_build_message(App& app, std::string text, std::uint8_t kind);
-void refresh_after_build(App& app);
 
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);

@@ -81,19 +81,6 @@ struct MpGame {
     void submit(const sim::WorldCommand& command);
 };
 
-// The build tool's preview of what a click would build.
-// TODO: the construction screens compute it; only what the markers read is here.
-struct BuildPreview {
-    std::optional<std::string> refusal;                       // none: the build is valid
-    std::vector<std::pair<std::int32_t, std::int32_t>> path;  // the drag path's tiles
-    // A station's footprint tiles, the tile used when there are none, its
-    // catchment radius and whether the footprint fits.
-    std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> footprint;
-    std::pair<std::int32_t, std::int32_t> fallback{0, 0};
-    std::int32_t radius = 0;
-    bool footprint_flag = false;
-};
-
 // TODO: the network lobby of the front end and its session.
 struct Lobby {
     bool game_begun = false;

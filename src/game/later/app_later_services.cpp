@@ -13,11 +13,6 @@
 
 namespace kelbo::game {
 
-std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
-    // TODO: the construction screens' fingerprint of the static objects.
-    return sim.map.pool(formats::MapPool::Structures).records.size();
-}
-
 void refresh_info_panel_daily(App&) {
     // TODO: the information panels' daily refresh.
 }
@@ -67,17 +62,6 @@ bool open_info_panel_named(App&, std::string_view) {
 bool open_saves_browser_by_name(App&, std::string_view) {
     // TODO: the Save/Load browser (front-end screens).
     return false;
-}
-
-bool select_tool_by_name(App&, std::string_view,
-                         std::optional<std::pair<std::int32_t, std::int32_t>>,
-                         std::optional<std::pair<std::int32_t, std::int32_t>>) {
-    // TODO: the construction tools by name.
-    return false;
-}
-
-void preview_apply_tool(App&) {
-    // TODO: applying the previewed build (construction screens).
 }
 
 bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,

@@ -15,6 +15,8 @@
 #include "formats/bytes.hpp"
 #include "formats/map.hpp"
 #include "game/app/app.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/overview/overview_selector.hpp"
@@ -25,7 +27,6 @@ namespace kelbo::game {
 // Front-end screens.
 
 // Construction, fleet and information screens.
-std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
 void refresh_info_panel_daily(App& app);
 
 // In-game window.
@@ -49,10 +50,6 @@ bool open_options_tab(App& app, std::string_view tab);
 bool open_info_panel_named(App& app, std::string_view name);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
 bool open_saves_browser_by_name(App& app, std::string_view name);
-bool select_tool_by_name(App& app, std::string_view tool,
-                         std::optional<std::pair<std::int32_t, std::int32_t>> drag_from,
-                         std::optional<std::pair<std::int32_t, std::int32_t>> hover);
-void preview_apply_tool(App& app);
 bool set_map_overlay_by_name(App& app, std::string_view layer);
 bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
                                 std::optional<std::uint64_t> item);

@@ -11,23 +11,6 @@
 
 namespace kelbo::game {
 
-void toggle_build_tool(App& app, std::uint8_t tool) {
-    // TODO: the build panel's options and preview for the tool (construction screens).
-    GameSession* g = app.game();
-    if (!g) return;
-    const bool full = g->world.sim && g->world.sim->map.version >= formats::MAP_VERSION_2348;
-    if (!full || !player_company_id(app)) {
-        g->set_status(tr(app.lang,
-                         "Construction needs a company: start one first (Start New "
-                         "Company)."));
-        return;
-    }
-    g->tool = g->tool == tool ? TOOL_NONE : tool;
-    g->drag_start.reset();
-    g->build_preview.reset();
-    app.rebuild_ui();
-}
-
 CargoLists industry_cargo_lists(const formats::ExeTables&, std::uint8_t, std::int32_t) {
     // TODO: the industry type's cargo rows for the year (information panels).
     return {};

@@ -19,12 +19,6 @@
 
 namespace kelbo::game {
 
-// Construction and fleet screens.
-// Selects the build tool (0 track, 1 station, 2 bulldoze), or clears it when
-// it is selected; refused, with a status text, unless the game has the full
-// layout and the player a company.
-// TODO: the build panel's own state for the tool (construction screens).
-void toggle_build_tool(App& app, std::uint8_t tool);
 // Information panels.
 struct CargoLists {
     std::vector<std::uint8_t> supplied;

@@ -225,7 +225,7 @@ std::expected<void, AppError> editor_open_map(App& app, formats::Map map,
     g.scenario_name =
         path && path->has_filename() ? formats::utf8_lossy(path->stem().string()) : live.name;
     g.scenario_title = g.scenario_name;
-    g.tool = TOOL_NONE;
+    g.build = BuildToolState{};
     const std::int32_t clock = g.world.clock;
     g.current_year = static_cast<std::uint16_t>(sim::clock_year(clock));
     g.last_autosave_year = g.current_year;

@@ -124,31 +124,32 @@ TEST(UiRebuild, BuildMarkersAndTheHoverKeptAcrossARebuild) {
     Fixture f;
     App app = app_in_game(f);
     GameSession& g = *app.game();
-    g.tool = 0;
+    g.build.tool = 0;
     app.rebuild_ui();
     // A track tool without preview, drag or hover adds only its empty layer.
     EXPECT_TRUE(panel_colours(app.ui, ui::PanelFillKind::Diamond).empty());
-    g.build_hover = std::pair{32, 32};
-    g.drag_start = std::pair{30, 32};
+    g.build.hover = std::pair{32, 32};
+    g.build.drag_start = std::pair{30, 32};
     app.rebuild_ui();
     EXPECT_EQ(panel_colours(app.ui, ui::PanelFillKind::Diamond),
               (std::vector<std::uint32_t>{rgba(255, 255, 255, 160), rgba(255, 255, 255, 112)}));
     // A station preview: its coverage of radius 3, then its footprint.
-    g.tool = 1;
-    g.drag_start.reset();
-    g.build_hover.reset();
-    BuildPreview preview;
-    preview.footprint = std::vector<std::pair<std::int32_t, std::int32_t>>{{31, 31}, {32, 32}};
-    preview.radius = 3;
-    preview.footprint_flag = true;
-    g.build_preview = preview;
+    g.build.tool = 1;
+    g.build.drag_start.reset();
+    g.build.hover.reset();
+    HoverPreview preview;
+    preview.footprint = {{31, 31}, {32, 32}};
+    preview.placement = StationPlacement{32, 32, 0};
+    preview.catchment_radius = 3;
+    preview.near_track = true;
+    g.build.preview = preview;
     app.rebuild_ui();
     auto colours = panel_colours(app.ui, ui::PanelFillKind::Diamond);
     EXPECT_EQ(std::count(colours.begin(), colours.end(), rgba(240, 200, 64, 56)), 37);
     EXPECT_EQ(std::count(colours.begin(), colours.end(), rgba(96, 224, 96, 144)), 2);
 
     // The pointer over the chat's Send button: hovered again right after a rebuild.
-    g.tool = TOOL_NONE;
+    g.build.tool = TOOL_NONE;
     g.mp = std::make_unique<MpGame>();
     g.mp->chat_open = true;
     g.mp->chat_line = "hello";

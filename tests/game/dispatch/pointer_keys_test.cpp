@@ -5,6 +5,7 @@
 #include "game/later/app_dispatch_later.hpp"
 
 #include "input_fixture.hpp"
+#include "support/busy_world.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -19,32 +20,38 @@ TEST(Pointer, TrackLaidFromThePressToTheReleaseUnlessAnotherButtonCancels) {
     Fixture f;
     for (const bool cancel : {false, true}) {
         App app = running(f);
+        ASSERT_TRUE(app.load_data_tables());
         GameSession& g = *app.game();
-        g.tool = 0;
+        // A player's company, so that the release lays track (or says why not).
+        g.world = support::busy_world(
+            {.side = 8, .companies = 1, .towns = 0, .industries = 0, .stations = 0, .trains = 0});
+        g.build.tool = 0;
         move_to(app, tile_point(app, 2, 3));
         app.on_mouse_button(true, true);
-        EXPECT_EQ(g.drag_start, (Tile{2, 3}));
+        EXPECT_EQ(g.build.drag_start, (Tile{2, 3}));
         if (cancel) app.on_mouse_button(false, true);
         move_to(app, tile_point(app, 5, 3));
         (void)calls(app);
         app.on_mouse_button(true, false);
-        const Calls laid{"update_build_hover 5,3", "apply_build_tool 0 2,3->5,3"};
-        EXPECT_EQ(calls(app), cancel ? Calls{} : laid);
-        EXPECT_FALSE(g.drag_start);
+        EXPECT_EQ(g.build.message.has_value(), !cancel);
+        EXPECT_FALSE(g.build.drag_start);
         // The primary button never pans with a tool; another button does.
         EXPECT_EQ(g.camera.x == 4.0f, !cancel);
     }
     // A press that began on a button lays nothing at its release.
     App app = running(f);
-    app.game()->tool = 0;
+    ASSERT_TRUE(app.load_data_tables());
+    app.game()->world = support::busy_world(
+        {.side = 8, .companies = 1, .towns = 0, .industries = 0, .stations = 0, .trains = 0});
+    app.game()->build.tool = 0;
+    app.game()->build.drag_start = Tile{5, 3};
     move_to(app, tile_point(app, 2, 3));
     app.ui.add_root(ui::Widget{}, {});
     app.ui.hovered = 0;
     app.on_mouse_button(true, true);
     app.ui.hovered.reset();
-    (void)calls(app);
     app.on_mouse_button(true, false);
-    EXPECT_EQ(calls(app), Calls{});
+    EXPECT_FALSE(app.game()->build.message);
 }
 
 TEST(Pointer, AClickIsAtMostFivePixelsFromItsPress) {
@@ -113,7 +120,7 @@ TEST(Pointer, EditorHeightDragRaisesTheAnchorTile) {
     EXPECT_EQ(g.editor->undo.size(), copies + 1);  // the press paints its tile
     move_to(app, tile_point(app, 2, 1));
     EXPECT_EQ(g.editor->undo.size(), copies + 2);  // and so does the tile the drag enters
-    EXPECT_EQ(calls(app), (Calls{"update_build_hover 2,1"}));
+    EXPECT_TRUE(calls(app).empty());
 }
 
 TEST(Wheel, FirstOwnerTakesTheTurn) {

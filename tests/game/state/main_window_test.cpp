@@ -103,7 +103,7 @@ TEST(MainWindow, RadarSpeedStripToolbarAndTexts) {
     Fixture f;
     App app = running(f);
     GameSession& g = *app.game();
-    g.tool = 1;
+    g.build.tool = 1;
     ui::UiTree tree = tree_at(app, 1024, 768);
     const MainWindowNodes& n = g.main_window;
     ASSERT_TRUE(n.radar);
@@ -129,7 +129,7 @@ TEST(MainWindow, RadarSpeedStripToolbarAndTexts) {
     EXPECT_FALSE(n.compass);
     // A build tool leaves no list box.
     EXPECT_FALSE(app.list_box_node);
-    g.tool = TOOL_NONE;
+    g.build.tool = TOOL_NONE;
     tree = tree_at(app, 1024, 768);
     ASSERT_TRUE(app.list_box_node);
     EXPECT_EQ(tree.rects[*tree.parents[*app.list_box_node]], (ui::UiRect{287, 526, 412, 158}));
@@ -391,12 +391,12 @@ TEST(Overview, ToggleDropsTheToolAndRefreshesOnceADay) {
     App app = running(f);
     ASSERT_TRUE(app.load_data_tables());
     GameSession& g = *app.game();
-    g.tool = 0;
-    g.drag_start = std::pair{1, 1};
+    g.build.tool = 0;
+    g.build.drag_start = std::pair{1, 1};
     toggle_overview(app);
     EXPECT_TRUE(app.overview_on);
-    EXPECT_EQ(g.tool, TOOL_NONE);
-    EXPECT_FALSE(g.drag_start);
+    EXPECT_EQ(g.build.tool, TOOL_NONE);
+    EXPECT_FALSE(g.build.drag_start);
     EXPECT_FALSE(refresh_overview(app));  // the toggle refreshed already
     g.world.clock += 1440;
     EXPECT_TRUE(refresh_overview(app));

@@ -18,20 +18,20 @@ TEST(ToolbarAction, TrackTwiceSelectsThenClearsAndClosesTheOverview) {
     add_notice_world(app);
     GameSession& g = *app.game();
     EXPECT_TRUE(toolbar_action(app, 300));
-    EXPECT_EQ(g.tool, 0);
+    EXPECT_EQ(g.build.tool, 0);
     EXPECT_TRUE(toolbar_action(app, 300));
-    EXPECT_EQ(g.tool, TOOL_NONE);
+    EXPECT_EQ(g.build.tool, TOOL_NONE);
     app.overview_on = true;
     EXPECT_TRUE(toolbar_action(app, 302));
     EXPECT_FALSE(app.overview_on);
-    EXPECT_EQ(g.tool, 2);
+    EXPECT_EQ(g.build.tool, 2);
 }
 
 TEST(ToolbarAction, BuildToolsNeedACompany) {
     Fixture f;
     App app = running(f);
     EXPECT_TRUE(toolbar_action(app, 301));
-    EXPECT_EQ(app.game()->tool, TOOL_NONE);
+    EXPECT_EQ(app.game()->build.tool, TOOL_NONE);
     EXPECT_EQ(app.game()->status_text,
               "Construction needs a company: start one first (Start New Company).");
 }
@@ -115,7 +115,7 @@ TEST(ToolbarAction, ZoomRoundTripsAndTurnsRebuildOnlyWithAToolOrTheOverview) {
         bool tool, overview, rebuilds;
     } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
     for (const auto& c : cases) {
-        g.tool = c.tool ? 1 : TOOL_NONE;
+        g.build.tool = c.tool ? 1 : TOOL_NONE;
         app.overview_on = c.overview;
         const std::uint8_t turn = g.camera.rotation;
         const std::uint64_t before = app.rebuilds;

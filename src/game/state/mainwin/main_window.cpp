@@ -131,11 +131,6 @@ void add_speed_strip(ui::UiTree& tree, ui::NodeIndex root, const FrameGeometry& 
 
 }  // namespace
 
-void draw_build_panel(App&, ui::UiTree&, ui::NodeIndex, float, float, float, Hints&) {
-    // TODO: the construction tools' build panel (construction screens);
-    // until it exists the darkened list area stays empty.
-}
-
 void draw_main_window(App& app, ui::UiTree& tree) {
     GameSession* g = app.game();
     if (!g || g->editor) return;
@@ -146,7 +141,7 @@ void draw_main_window(App& app, ui::UiTree& tree) {
     const MainWindowArt& art = app.artwork.images.main_window;
     MainWindowNodes nodes;
     nodes.built_in = app.rebuilds;
-    const bool tool = g->tool != TOOL_NONE;
+    const bool tool = g->build.tool != TOOL_NONE;
 
     const ui::NodeIndex root =
         tree.add_root(mw_none(), ui::Placement{0, 0, 0, 0, ui::Anchor::Fill});
@@ -237,11 +232,11 @@ void draw_main_window(App& app, ui::UiTree& tree) {
 
     for (std::size_t i = 0; i < MAIN_TOOLBAR.size(); ++i) {
         const MainToolbarRow& row = MAIN_TOOLBAR[i];
-        const ui::NodeIndex n =
-            tree.add_child(root,
-                           art_button(app, row.label, row.icon, mw_sized(1, 0.7f * s),
-                                      static_cast<std::uint32_t>(300 + i), i < 3 && g->tool == i),
-                           fg.box(16, 60, TOOLBAR_Y[i], TOOLBAR_Y[i] + 34));
+        const ui::NodeIndex n = tree.add_child(
+            root,
+            art_button(app, row.label, row.icon, mw_sized(1, 0.7f * s),
+                       static_cast<std::uint32_t>(300 + i), i < 3 && g->build.tool == i),
+            fg.box(16, 60, TOOLBAR_Y[i], TOOLBAR_Y[i] + 34));
         nodes.hints.emplace_back(n, lng_text(app.lang, row.text_id, row.hint));
     }
     for (std::size_t j = 0; j < VIEW_BUTTONS.size(); ++j) {

@@ -6,6 +6,7 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/later/play_later.hpp"
+#include "game/state/build_ui/build_tool.hpp"
 #include "game/state/mainwin/list_box.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -31,7 +32,7 @@ void view_step(App& app, void (*step)(render::Camera&)) {
     GameSession* g = app.game();
     if (!g) return;
     step(g->camera);
-    if (g->tool != TOOL_NONE || app.overview_on) app.rebuild_ui();
+    if (g->build.tool != TOOL_NONE || app.overview_on) app.rebuild_ui();
 }
 
 std::int32_t own_station_count(const formats::Map& map, std::int32_t company) {

@@ -24,9 +24,9 @@ void toggle_overview(App& app) {
         return;
     }
     app.overview_on = true;
-    g->tool = TOOL_NONE;
-    g->drag_start.reset();
-    g->build_preview.reset();
+    g->build.tool = TOOL_NONE;
+    g->build.drag_start.reset();
+    g->build.preview.reset();
     if (!app.overview_company && g->world.sim &&
         g->world.sim->map.version >= formats::MAP_VERSION_2348)
         if (const auto id = player_company_id(app); id && *id >= 0)

@@ -1,0 +1,50 @@
+#include "game/state/build_ui/map_fingerprint.hpp"
+
+#include "sim/core/fnv.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/track/track_record.hpp"
+
+namespace kelbo::game {
+namespace {
+
+template <typename T>
+std::uint64_t hash_word(std::uint64_t h, T value) {
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        h = sim::fnv1a64_byte(
+            h, static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+    return h;
+}
+
+}  // namespace
+
+std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
+    using I = sim::IndustryRecord;
+    using T = sim::TrackRecord;
+    const formats::Map& map = sim.map;
+    std::uint64_t h = sim::FNV_OFFSET;
+    for (const std::uint64_t id : sim::pool_ids(map.pool(I::pool))) {
+        const auto b = sim::find_record<I>(map, id);
+        if (!b) continue;
+        h = sim::fnv1a64_byte(h, static_cast<std::uint8_t>(id));
+        h = sim::fnv1a64_byte(h, b->get_or_zero(I::building_type));
+        h = hash_word(h, b->get_or_zero(I::ref_x));
+        h = hash_word(h, b->get_or_zero(I::ref_y));
+        h = sim::fnv1a64_byte(h, b->get_or_zero(I::architecture));
+    }
+    for (const std::uint64_t id : sim::pool_ids(map.pool(T::pool))) {
+        const auto t = sim::find_record<T>(map, id);
+        if (!t) continue;
+        h = sim::fnv1a64_byte(h, static_cast<std::uint8_t>(id));
+        h = sim::fnv1a64_byte(h, t->get_or_zero(T::dirs));
+        h = sim::fnv1a64_byte(h, t->get_or_zero(T::track_flags) & T::flag_double);
+    }
+    for (const formats::Tile& tile : map.tiles) {
+        h = sim::fnv1a64_byte(h, static_cast<std::uint8_t>(tile.get(formats::TileFields::track)));
+        h = sim::fnv1a64_byte(
+            h, static_cast<std::uint8_t>(tile.get(formats::TileFields::first_object)));
+    }
+    return h;
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,13 @@
+#pragma once
+// A hash of what the static map scene shows: buildings, track and the
+// tiles' track and object heads. Equal values: the scene needs no rebuild.
+
+#include <cstdint>
+
+#include "sim/world/world.hpp"
+
+namespace kelbo::game {
+
+std::uint64_t object_pool_fingerprint(const sim::Sim& sim);
+
+}  // namespace kelbo::game
