@@ -26,6 +26,9 @@
 #include "game/settings/lang.hpp"
 #include "game/state/editor_ui.hpp"
 #include "sim/editor/places.hpp"
+#include "sim/scenario/check.hpp"
+#include "sim/scenario/edit.hpp"
+#include "sim/scenario/effect.hpp"
 #include "sim/scenario/options.hpp"
 #include "ui/text_style.hpp"
 #include "ui/ui.hpp"
@@ -152,6 +155,39 @@ std::vector<BuildingRowName> building_type_names(const Lang& lang, const formats
 // 499 "Computer" or 508 "Either".
 std::vector<std::string> player_entry_rows(const Lang& lang,
                                            std::span<const sim::PlayerSlotInfo> players);
+
+// Scenario Rules lists. The effect table may be absent (no data tables);
+// effect ids index it only below its length.
+
+// The name of a rule trigger (0 to 7; higher values read as 7) through `tr`.
+std::string rule_trigger_name(const Lang& lang, std::uint8_t trigger);
+// The classic name of an effect, or "#" and the id when the table, its row,
+// the text table or the text is missing or empty.
+std::string effect_name(const Lang& lang,
+                        std::optional<std::span<const sim::EffectDescriptor>> table,
+                        std::uint32_t effect);
+// One row a rule, numbered from first_number + 1: the number in 2 places,
+// two spaces, the trigger's name, two spaces, the condition's first 40
+// characters ("-" when empty).
+std::vector<std::string> rule_row_texts(const Lang& lang, std::span<const sim::RuleDef> rules,
+                                        std::size_t first_number);
+// The names of the effects "Add effect..." offers.
+std::vector<std::string> effect_catalogue_names(
+    const Lang& lang, std::span<const sim::EffectChoiceRow> rows,
+    std::optional<std::span<const sim::EffectDescriptor>> table);
+// The ids of the effects in use in one of the rule's two effect tables, in
+// ascending order; none for a table number other than 0 or 1.
+std::vector<std::uint32_t> rule_effect_ids(const sim::RuleDef& rule, std::size_t table_number);
+// "<name>: <amount>" an effect: the amount with its sign, or "(TRIGGER)"
+// for the code -100 of an effect whose lowest code is -100.
+std::vector<std::string> rule_effect_rows(
+    const Lang& lang, std::span<const std::uint32_t> effects, const sim::RuleDef& rule,
+    std::size_t table_number, std::optional<std::span<const sim::EffectDescriptor>> table);
+// The first effect the rule's scope cannot serve, as its refusal text; an
+// effect past the table ends the check.
+std::optional<std::string> effect_scope_error(
+    const Lang& lang, const sim::RuleDef& rule, std::span<const std::uint32_t> effects,
+    std::optional<std::span<const sim::EffectDescriptor>> table);
 
 // The modal frame: the one window that lies over the editor, its drawing,
 // the clicks and keys it takes, and the texts its fields edit.
