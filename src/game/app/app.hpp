@@ -155,6 +155,19 @@ struct GameSession {
 
     // Shows a text on the status line for 4 seconds.
     void set_status(std::string text);
+    // The editor's open modal becomes this record; without an editor it is
+    // dropped.
+    void set_editor_modal(EditorModal modal);
+    // The message of the first rule of the map with the goal's effect,
+    // replaced; nothing without such a rule or a map.
+    void set_goal_message(VictoryGoal goal, std::string_view text);
+    // The Map Options page fields from 30 on: whether the typed text or the
+    // removal of the last character changed the window.
+    bool map_options_field_insert(MapOptionsModal& window, std::uint32_t field,
+                                  std::string_view text);
+    bool map_options_field_backspace(MapOptionsModal& window, std::uint32_t field);
+    // A goal's condition as typed, taken into its rule when it is valid.
+    void set_goal_condition(VictoryGoal goal, std::string_view text);
 };
 
 struct App {

@@ -11,6 +11,7 @@
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/founding.hpp"
+#include "game/state/editor_modals.hpp"
 #include "game/state/mainwin/toolbar_actions.hpp"
 #include "game/state/menus/saved_game_start.hpp"
 

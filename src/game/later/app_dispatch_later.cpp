@@ -290,18 +290,6 @@ void join_game(App& app, const std::string& address) {
     note(app, "join_game {}", address);
 }
 
-bool editor_modal_command(App& app, std::uint32_t id) {
-    // TODO: the editor's modal frame and its windows (map editor screens);
-    // until then only the Unsaved changes window takes its clicks.
-    if (const GameSession* g = app.game(); g && g->editor && g->editor->modal)
-        if (const auto* unsaved = std::get_if<UnsavedChangesModal>(&*g->editor->modal)) {
-            editor_unsaved_command(app, id, unsaved->after_discard);
-            return true;
-        }
-    note(app, "editor_modal_command {}", id);
-    return false;
-}
-
 void editor_open_map_options(App& app) {
     note(app, "editor_open_map_options");  // TODO: map editor screens.
 }

@@ -27,28 +27,48 @@ std::string command_refusal_text(const Lang& lang, std::uint8_t, std::uint32_t) 
     return tr(lang, "The command was refused.");
 }
 
-void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex parent) {
-    // TODO: the editor's modal frame (backdrop, panel art, scale, the other
-    // windows); only the Unsaved changes window is drawn here.
-    const GameSession* g = app.game();
-    if (!g || !g->editor || !g->editor->modal) return;
-    if (!std::holds_alternative<UnsavedChangesModal>(*g->editor->modal)) return;
-    const ui::NodeIndex panel = tree.add_child(
-        parent, ui::Panel{},
-        ui::Placement{0, 0, UNSAVED_PANEL_WIDTH, UNSAVED_PANEL_HEIGHT, ui::Anchor::Centre});
-    const ModalLayout layout{.tree = tree,
-                             .parent = panel,
-                             .scale = 1.0f,
-                             .width = UNSAVED_PANEL_WIDTH,
-                             .height = UNSAVED_PANEL_HEIGHT,
-                             .focused = g->editor->focused_field,
-                             .style = ui::text_style(1)};
-    draw_unsaved_changes(layout, app.lang);
+void editor_window_command(App& app, const EditorModal& modal, std::uint32_t id) {
+    // TODO: each window's own handler (its buttons, lists and confirmation).
+    app.unbuilt_calls.push_back(fmt::format("editor_window_command {} {}", modal.index(), id));
+    app.rebuild_ui();
 }
 
-bool editor_modal_key(App&, KeyCode, const std::optional<std::string>&) {
-    // TODO: the modal frame's keys (Enter, Escape, the text fields).
+bool GameSession::map_options_field_insert(MapOptionsModal& window, std::uint32_t field,
+                                           std::string_view text) {
+    // TODO: the page field editors' meaning of each value and its write to
+    // the map; until then the typed text is only kept within the field's
+    // limit in the edit buffer.
+    struct Limit {
+        std::uint32_t first, last;
+        std::size_t size;
+        bool digits;
+    };
+    static constexpr std::array<Limit, 6> limits{{{30, 33, 20, false},
+                                                  {34, 37, 4, true},
+                                                  {38, 38, 3, true},
+                                                  {39, 39, 9, true},
+                                                  {40, 43, 2, true},
+                                                  {46, 46, 3, true}}};
+    const auto limit = std::ranges::find_if(
+        limits, [&](const Limit& l) { return field >= l.first && field <= l.last; });
+    if (limit == limits.end()) return false;
+    std::string before;
+    if (window.edit_buffer && window.edit_buffer->field == field) before = window.edit_buffer->text;
+    const std::string after = limit->digits ? digits_only(before + std::string(text), limit->size)
+                                            : modal_text_append(before, text, limit->size);
+    if (window.edit_buffer && after == before) return false;
+    window.edit_buffer = MapOptionsEdit{field, after};
+    return true;
+}
+
+bool GameSession::map_options_field_backspace(MapOptionsModal&, std::uint32_t) {
+    // TODO: the page field editors' removal of a value's last character.
     return false;
+}
+
+void GameSession::set_goal_condition(VictoryGoal, std::string_view) {
+    // TODO: the goal's rule taking a valid condition (Map Options, Victory
+    // Conditions); until then the condition stays in the window only.
 }
 
 }  // namespace kelbo::game

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/map.hpp"
-#include "game/settings/keys.hpp"
+#include "game/state/editor_ui.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
@@ -30,10 +30,9 @@ void open_place_editor(App& app, std::uint16_t place, bool is_new);
 std::string command_refusal_text(const Lang& lang, std::uint8_t code,
                                  std::uint32_t not_enough_money_text);
 
-// TODO: the editor's modal frame; until it is built only the Unsaved
-// changes window is drawn, centred at its base size.
-void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex parent);
-// TODO: the editor's modal frame's keys; until then no key is taken.
-bool editor_modal_key(App& app, KeyCode key, const std::optional<std::string>& text);
+// TODO: the click handlers of the New Map, Open Map, Save Map As, Map
+// Options, Scenario Rules, place editor and Territory Setup windows; until
+// they are built a click is noted in `App::unbuilt_calls`.
+void editor_window_command(App& app, const EditorModal& modal, std::uint32_t id);
 
 }  // namespace kelbo::game

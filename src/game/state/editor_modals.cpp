@@ -1,7 +1,9 @@
 #include "game/state/editor_modals.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "formats/utf8.hpp"
@@ -286,6 +288,119 @@ std::vector<std::string> player_entry_rows(const Lang& lang,
                        player_kind_text(lang, player.control));
     }
     return rows;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kRuleTriggerNames{
+    "Start of year",   "End of year", "Start of month", "End of month", "Track or station changed",
+    "Company created", "Briefing",    "Status line"};
+
+// The amount code that marks an effect's trigger value.
+constexpr std::int8_t kTriggerAmount = -100;
+
+const sim::EffectDescriptor* rule_effect_row(
+    std::optional<std::span<const sim::EffectDescriptor>> table, std::uint32_t effect) {
+    if (!table || effect >= table->size()) return nullptr;
+    return &(*table)[effect];
+}
+
+std::int8_t rule_effect_amount(const sim::RuleDef& rule, std::size_t table_number,
+                               std::uint32_t effect) {
+    if (table_number >= rule.effects.size()) return 0;
+    const sim::EffectTable& amounts = rule.effects[table_number];
+    return effect < amounts.size() ? amounts[effect] : 0;
+}
+
+}  // namespace
+
+std::string rule_trigger_name(const Lang& lang, std::uint8_t trigger) {
+    return tr(lang,
+              kRuleTriggerNames[std::min<std::size_t>(trigger, kRuleTriggerNames.size() - 1)]);
+}
+
+std::string effect_name(const Lang& lang,
+                        std::optional<std::span<const sim::EffectDescriptor>> table,
+                        std::uint32_t effect) {
+    if (const sim::EffectDescriptor* row = rule_effect_row(table, effect); row && lang.merged)
+        if (const auto text = lang.merged->get(row->word0); text && !text->empty())
+            return std::string(*text);
+    return "#" + std::to_string(effect);
+}
+
+std::vector<std::string> rule_row_texts(const Lang& lang, std::span<const sim::RuleDef> rules,
+                                        std::size_t first_number) {
+    std::vector<std::string> rows;
+    rows.reserve(rules.size());
+    std::size_t n = first_number;
+    for (const sim::RuleDef& rule : rules) {
+        ++n;
+        const std::u32string chars = formats::utf8_decode(rule.condition);
+        const std::string condition =
+            chars.empty() ? std::string("-")
+                          : formats::utf8_encode(std::u32string_view(chars).substr(0, 40));
+        // Joined, never formatted: the condition is data.
+        rows.push_back(modal_pad_figure(std::to_string(n), 2) + "  " +
+                       rule_trigger_name(lang, rule.trigger) + "  " + condition);
+    }
+    return rows;
+}
+
+std::vector<std::string> effect_catalogue_names(
+    const Lang& lang, std::span<const sim::EffectChoiceRow> rows,
+    std::optional<std::span<const sim::EffectDescriptor>> table) {
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const sim::EffectChoiceRow& row : rows) {
+        const auto id =
+            row.effect > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(row.effect);
+        names.push_back(effect_name(lang, table, id));
+    }
+    return names;
+}
+
+std::vector<std::uint32_t> rule_effect_ids(const sim::RuleDef& rule, std::size_t table_number) {
+    std::vector<std::uint32_t> ids;
+    if (table_number >= rule.effects.size()) return ids;
+    const sim::EffectTable& amounts = rule.effects[table_number];
+    for (std::size_t e = 0; e < amounts.size(); ++e)
+        if (amounts[e] != 0) ids.push_back(static_cast<std::uint32_t>(e));
+    return ids;
+}
+
+std::vector<std::string> rule_effect_rows(
+    const Lang& lang, std::span<const std::uint32_t> effects, const sim::RuleDef& rule,
+    std::size_t table_number, std::optional<std::span<const sim::EffectDescriptor>> table) {
+    std::vector<std::string> rows;
+    rows.reserve(effects.size());
+    for (const std::uint32_t e : effects) {
+        const std::int8_t amount = rule_effect_amount(rule, table_number, e);
+        const sim::EffectDescriptor* row = rule_effect_row(table, e);
+        std::string value;
+        if (amount == kTriggerAmount && row && row->lowest == kTriggerAmount)
+            value = "(TRIGGER)";
+        else
+            value = (amount < 0 ? "-" : "+") + std::to_string(std::abs(static_cast<int>(amount)));
+        rows.push_back(effect_name(lang, table, e) + ": " + value);
+    }
+    return rows;
+}
+
+std::optional<std::string> effect_scope_error(
+    const Lang& lang, const sim::RuleDef& rule, std::span<const std::uint32_t> effects,
+    std::optional<std::span<const sim::EffectDescriptor>> table) {
+    if (!table) return std::nullopt;
+    for (const std::uint32_t e : effects) {
+        const sim::EffectDescriptor* row = rule_effect_row(table, e);
+        if (!row) return std::nullopt;
+        if (row->needs_company && !rule.each_company)
+            return tr(lang, "This effect needs the rule to test each company.");
+        if (row->needs_player && !rule.each_player)
+            return tr(lang, "This effect needs the rule to test each player.");
+        if (row->needs_territory && !rule.each_territory)
+            return tr(lang, "This effect needs the rule to test each territory.");
+    }
+    return std::nullopt;
 }
 
 }  // namespace kelbo::game

@@ -17,12 +17,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/data_image.hpp"
 #include "game/info/classic_names.hpp"
+#include "game/settings/key_names.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/editor_ui.hpp"
 #include "sim/editor/places.hpp"
+#include "sim/scenario/check.hpp"
+#include "sim/scenario/edit.hpp"
+#include "sim/scenario/effect.hpp"
 #include "sim/scenario/options.hpp"
 #include "ui/text_style.hpp"
 #include "ui/ui.hpp"
@@ -149,5 +155,87 @@ std::vector<BuildingRowName> building_type_names(const Lang& lang, const formats
 // 499 "Computer" or 508 "Either".
 std::vector<std::string> player_entry_rows(const Lang& lang,
                                            std::span<const sim::PlayerSlotInfo> players);
+
+// Scenario Rules lists. The effect table may be absent (no data tables);
+// effect ids index it only below its length.
+
+// The name of a rule trigger (0 to 7; higher values read as 7) through `tr`.
+std::string rule_trigger_name(const Lang& lang, std::uint8_t trigger);
+// The classic name of an effect, or "#" and the id when the table, its row,
+// the text table or the text is missing or empty.
+std::string effect_name(const Lang& lang,
+                        std::optional<std::span<const sim::EffectDescriptor>> table,
+                        std::uint32_t effect);
+// One row a rule, numbered from first_number + 1: the number in 2 places,
+// two spaces, the trigger's name, two spaces, the condition's first 40
+// characters ("-" when empty).
+std::vector<std::string> rule_row_texts(const Lang& lang, std::span<const sim::RuleDef> rules,
+                                        std::size_t first_number);
+// The names of the effects "Add effect..." offers.
+std::vector<std::string> effect_catalogue_names(
+    const Lang& lang, std::span<const sim::EffectChoiceRow> rows,
+    std::optional<std::span<const sim::EffectDescriptor>> table);
+// The ids of the effects in use in one of the rule's two effect tables, in
+// ascending order; none for a table number other than 0 or 1.
+std::vector<std::uint32_t> rule_effect_ids(const sim::RuleDef& rule, std::size_t table_number);
+// "<name>: <amount>" an effect: the amount with its sign, or "(TRIGGER)"
+// for the code -100 of an effect whose lowest code is -100.
+std::vector<std::string> rule_effect_rows(
+    const Lang& lang, std::span<const std::uint32_t> effects, const sim::RuleDef& rule,
+    std::size_t table_number, std::optional<std::span<const sim::EffectDescriptor>> table);
+// The first effect the rule's scope cannot serve, as its refusal text; an
+// effect past the table ends the check.
+std::optional<std::string> effect_scope_error(
+    const Lang& lang, const sim::RuleDef& rule, std::span<const std::uint32_t> effects,
+    std::optional<std::span<const sim::EffectDescriptor>> table);
+
+// The modal frame: the one window that lies over the editor, its drawing,
+// the clicks and keys it takes, and the texts its fields edit.
+
+struct App;
+struct GameSession;
+
+// What the frame knows of each kind of modal, by the kind's index in
+// `EditorModal`. Sizes are in the window's own units before the scale.
+struct EditorModalKind {
+    float width = 0;  // 0 for Scenario Rules: the window less 24 units a side
+    float height = 0;
+    std::string_view title;                 // through `tr`; empty when the window draws its own
+    std::string_view confirm;               // the 7300 button through `tr`; empty for OK
+    bool cancel = false;                    // a Cancel button (7301)
+    bool extra = false;                     // a third button (7302) at the bottom left
+    std::span<const std::uint32_t> fields;  // the text fields' numbers
+    std::uint32_t first_focus = 0;          // `focused_field` when it opens
+};
+const EditorModalKind& editor_modal_kind(std::size_t index);
+
+// The frame's scale from the window's logical height: 1 up to 620 units,
+// 2 from 1240, in proportion between.
+float editor_modal_scale(float logical_height);
+// The panel of a kind in a window of this logical size: the base size times
+// the scale, each axis at most the window less 8.
+std::pair<float, float> editor_modal_panel_size(std::size_t kind, float window_w, float window_h);
+
+// Adds the open modal over everything in the tree: a dimming layer as a new
+// root covering the window, and the panel centred on it. The parent is not
+// used: the layer is a root of its own so that it lies over the whole screen.
+void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex parent);
+// A click on 7300 to 7999: focus ids focus their field whatever is open;
+// other ids go to the open modal's handler. Whether the click was taken.
+bool editor_modal_command(App& app, std::uint32_t id);
+// One key press while a modal is open; whether the key was taken.
+bool editor_modal_key(App& app, KeyCode key, const std::optional<std::string>& text);
+// Closes the open modal as its kind cancels.
+void editor_cancel_modal(App& app);
+
+// The text after typing `typed` into a field of `limit` bytes: a text already
+// at or past the limit stays as it is, and a cut falls between characters.
+std::string modal_text_append(std::string_view text, std::string_view typed, std::size_t limit);
+// The text less its last character (a whole UTF-8 character).
+std::string modal_text_backspace(std::string_view text);
+
+// The message of the edited map's first rule whose first effect table holds
+// the goal's effect; empty without one, without a map or outside a game.
+std::string goal_message_text(const GameSession& session, VictoryGoal goal);
 
 }  // namespace kelbo::game

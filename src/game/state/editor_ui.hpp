@@ -8,6 +8,7 @@
 // the edited map is the live map of the session's World, and the simulation
 // stands still while it is open.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -58,9 +59,14 @@ inline constexpr std::uint8_t UNSAVED_THEN_OPEN_MAP = 1;
 inline constexpr std::uint8_t UNSAVED_THEN_LEAVE = 2;
 
 // The modal windows, each with the record of its window.
-// TODO: the windows' own records (New Map form, Open Map list, Map Options,
-// Scenario Rules, place editor, Territory Setup) come with their windows.
-struct NewMapModal {};
+// TODO: the rest of the windows' records (the New Map size and terrain, the
+// Open Map list, the Map Options pages, the Scenario Rules lists and map
+// copy, the place and territory settings) come with their windows.
+struct NewMapModal {
+    std::string name;
+    std::string image_file = "EXAMPLE.PCX";
+    std::string height_scale_text = "100";
+};
 struct OpenMapModal {};
 struct SaveMapAsModal {
     std::string name;
@@ -68,10 +74,30 @@ struct SaveMapAsModal {
 struct UnsavedChangesModal {
     std::uint8_t after_discard = UNSAVED_THEN_LEAVE;
 };
-struct MapOptionsModal {};
-struct ScenarioRulesModal {};
-struct PlaceEditorModal {};
-struct TerritorySetupModal {};
+// The scenario's goals, in the order the Map Options window lists them.
+enum class VictoryGoal : std::uint8_t { Bronze = 0, Silver = 1, Gold = 2, Defeat = 3 };
+// A page field being typed: its field number and text.
+struct MapOptionsEdit {
+    std::uint32_t field = 0;
+    std::string text;
+    friend bool operator==(const MapOptionsEdit&, const MapOptionsEdit&) = default;
+};
+struct MapOptionsModal {
+    std::array<std::string, 4> goal_conditions;  // by VictoryGoal
+    std::optional<MapOptionsEdit> edit_buffer;
+};
+struct ScenarioRulesModal {
+    std::string condition_text;
+    std::optional<std::size_t> selected_rule;
+};
+struct PlaceEditorModal {
+    std::string name;
+    bool is_new = false;  // a place the Add tool has just made
+};
+struct TerritorySetupModal {
+    std::string name;
+    bool is_new = false;
+};
 using EditorModal =
     std::variant<NewMapModal, OpenMapModal, SaveMapAsModal, UnsavedChangesModal, MapOptionsModal,
                  ScenarioRulesModal, PlaceEditorModal, TerritorySetupModal>;

@@ -6,6 +6,7 @@
 #include "game/app/app.hpp"
 #include "game/later/editor_later.hpp"
 #include "game/saves/write_atomic.hpp"
+#include "game/state/editor_modals.hpp"
 #include "game/state/editor_ui.hpp"
 #include "sim/scenario/options.hpp"
 
@@ -105,7 +106,7 @@ void editor_save(App& app, bool as) {
     }
     // TODO: the Save Map As window's own opening (its name field).
     g->editor->modal = SaveMapAsModal{};
-    g->editor->focused_field = 0;
+    g->editor->focused_field = editor_modal_kind(2).first_focus;
     app.rebuild_ui();
 }
 

@@ -473,4 +473,117 @@ TEST(EditorModalsRows, PlayerEntriesAndMapNames) {
     EXPECT_TRUE(map_list_names({}).empty());
 }
 
+sim::RuleDef modal_rule(std::string condition, std::uint8_t trigger) {
+    sim::RuleDef rule;
+    rule.condition = std::move(condition);
+    rule.trigger = trigger;
+    return rule;
+}
+
+TEST(EditorModalsRules, RuleRowsNumberTriggerAndCondition) {
+    const Lang lang{};
+    std::string e60;
+    for (int k = 0; k < 60; ++k)
+        e60 += "\xc3\xa9";
+    const struct {
+        const char* what;
+        sim::RuleDef rule;
+        std::size_t first;
+        std::string want;
+    } cases[] = {
+        {"first rule", modal_rule("Year > 5", 3), 0, " 1  End of month  Year > 5"},
+        {"empty condition", modal_rule("", 0), 0, " 1  Start of year  -"},
+        {"long condition", modal_rule(modal_letters(60), 1), 0,
+         " 1  End of year  " + modal_letters(40)},
+        {"long two-byte condition", modal_rule(e60, 2), 0,
+         " 1  Start of month  " + e60.substr(0, 80)},
+        {"tenth rule", modal_rule("%1", 7), 9, "10  Status line  %1"},
+        {"trigger past the last", modal_rule("x", 9), 4, " 5  Status line  x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rule_row_texts(lang, std::span(&c.rule, 1), c.first),
+                  std::vector<std::string>{c.want});
+    }
+    // The stored order is kept, and no rules give no rows.
+    const std::vector<sim::RuleDef> rules{modal_rule("a", 4), modal_rule("b", 5),
+                                          modal_rule("c", 6)};
+    EXPECT_EQ(rule_row_texts(lang, rules, 0),
+              (std::vector<std::string>{" 1  Track or station changed  a", " 2  Company created  b",
+                                        " 3  Briefing  c"}));
+    EXPECT_TRUE(rule_row_texts(lang, {}, 0).empty());
+    std::vector<formats::Rule> stored;
+    for (const sim::RuleDef& r : rules)
+        stored.push_back(sim::event_record_encode(r));
+    const std::vector<sim::RuleDef> decoded = sim::event_records_decode(stored);
+    ASSERT_EQ(decoded.size(), 3u);
+    EXPECT_EQ(decoded[2].condition, "c");
+}
+
+TEST(EditorModalsRules, EffectRowsNamesAmountsAndTheScopeCheck) {
+    support::LngWriter w;
+    w.entry(500, "Cash").entry(501, "Rating %1").entry(502, "Land").entry(503, "");
+    const Lang lang = modal_lang_with(w);
+    // Effects 0 to 5: 2 needs a company, 3 a player, 4 the trigger marker.
+    std::vector<sim::EffectDescriptor> table(6);
+    for (std::uint16_t e = 0; e < 6; ++e)
+        table[e].word0 = static_cast<std::uint16_t>(498 + e);
+    table[2].needs_company = true;
+    table[3].needs_player = true;
+    table[4].lowest = -100;
+    table[5].needs_territory = true;
+    const std::span<const sim::EffectDescriptor> t(table);
+
+    sim::RuleDef rule;
+    rule.effects[0][2] = 5;
+    rule.effects[0][4] = static_cast<std::int8_t>(251);
+    rule.effects[1][3] = static_cast<std::int8_t>(156);
+    rule.effects[1][4] = static_cast<std::int8_t>(156);
+    const std::vector<std::uint32_t> ids = rule_effect_ids(rule, 0);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{2, 4}));
+    EXPECT_EQ(rule_effect_rows(lang, ids, rule, 0, t),
+              (std::vector<std::string>{"Cash: +5", "Land: -5"}));
+    // -100 is the trigger only where the effect's lowest code is -100.
+    const std::vector<std::uint32_t> second = rule_effect_ids(rule, 1);
+    EXPECT_EQ(rule_effect_rows(lang, second, rule, 1, t),
+              (std::vector<std::string>{"Rating %1: -100", "Land: (TRIGGER)"}));
+    EXPECT_TRUE(rule_effect_ids(rule, 2).empty());
+    EXPECT_TRUE(rule_effect_ids(sim::RuleDef{}, 0).empty());
+    // Names: an empty text, a row past the table, no table, no text table.
+    EXPECT_EQ(effect_name(lang, t, 5), "#5");
+    EXPECT_EQ(effect_name(lang, t, 40), "#40");
+    EXPECT_EQ(effect_name(lang, std::nullopt, 2), "#2");
+    EXPECT_EQ(effect_name(Lang{}, t, 2), "#2");
+    const std::vector<sim::EffectChoiceRow> offered{{.effect = 3}, {.effect = 40}};
+    EXPECT_EQ(effect_catalogue_names(lang, offered, t),
+              (std::vector<std::string>{"Rating %1", "#40"}));
+    EXPECT_EQ(rule_trigger_name(lang, 3), "End of month");
+
+    sim::RuleDef players;
+    players.each_player = true;
+    const std::string company = "This effect needs the rule to test each company.";
+    const std::string territory = "This effect needs the rule to test each territory.";
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> effects;
+        bool with_table;
+        std::optional<std::string> want;
+    } checks[] = {
+        {"company and player", {3, 2}, true, company},
+        {"only the player", {3}, true, std::nullopt},
+        {"territory", {0, 5}, true, territory},
+        {"first beyond the table", {40, 2}, true, std::nullopt},
+        {"no table", {2}, false, std::nullopt},
+        {"none", {}, true, std::nullopt},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(effect_scope_error(lang, players, c.effects,
+                                     c.with_table ? std::optional(t) : std::nullopt),
+                  c.want);
+    }
+    EXPECT_EQ(effect_scope_error(lang, sim::RuleDef{}, std::vector<std::uint32_t>{3}, t),
+              "This effect needs the rule to test each player.");
+}
+
 }  // namespace
