@@ -133,13 +133,22 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
 }
 
 void App::start_network_game() {
-    std::unique_ptr<Lobby> taken = std::move(lobby);
+    std::unique_ptr<MpLobby> taken = std::move(lobby);
     lobby.reset();
     if (!taken) return;
+    MpSession& mp_session = taken->session;
+    // A joined seat's token comes with the start; the next join at the same
+    // host offers it again.
+    std::visit(
+        [&](const auto& s) {
+            if (!s.is_host() && s.seat_token)
+                seat_tokens.insert_or_assign(taken->address, *s.seat_token);
+        },
+        mp_session);
     auto session = std::make_unique<GameSession>();
     GameSession& g = *session;
-    g.scenario_name = taken->scenario_text ? *taken->scenario_text : "Multiplayer";
-    if (taken->world) g.world = *taken->world;
+    g.scenario_name = taken->region.empty() ? "Multiplayer" : taken->region;
+    g.world = std::visit([](auto& s) { return s.world(); }, mp_session);
     g.speed_factors = data_tables ? data_tables->speed_factors : BUILTIN_SPEED_FACTORS;
     std::optional<formats::Map> map;
     if (g.world.sim)
@@ -156,9 +165,10 @@ void App::start_network_game() {
     const std::string started = "Multiplayer game started: " + g.scenario_name;
     add_event_history(g, lang, config.notices, NoticeCategory::FinanceStocks, std::nullopt, started,
                       started);
-    g.settings = taken->settings;
+    g.settings = taken->setup;
     g.mp = std::make_unique<MpGame>();
     g.mp->world = g.world;
+    g.mp->session.emplace(std::move(mp_session));
     start_dates(g);
     screen = std::move(session);
     rebuild_ui();

@@ -174,7 +174,9 @@ void App::update(float dt) {
     if (!g) {
         if (front_end()->menu_screen == MENU_LOBBY && lobby) {
             mp_lobby_pump(*lobby, clock_ms);
-            if (lobby->game_begun) start_network_game();
+            const bool begun = std::visit(
+                [](const auto& s) { return s.state == net::SessionState::InGame; }, lobby->session);
+            if (begun) start_network_game();
         }
         return;
     }
