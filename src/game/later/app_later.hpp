@@ -98,8 +98,4 @@ struct BuildPreview {
     bool footprint_flag = false;
 };
 
-std::optional<Profile> profile;
-std::string chat_line;
-};
-
 }  // namespace kelbo::game

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app_fixture.hpp"
