@@ -76,4 +76,13 @@ std::expected<void, net::NetError> join_tcp_lobby(App& app, std::string_view add
     return {};
 }
 
+void remember_seat_token(App& app, const std::string& host_address, const MpSession& session) {
+    std::visit(
+        [&](const auto& s) {
+            if (!s.is_host() && s.seat_token)
+                app.seat_tokens.insert_or_assign(host_address, *s.seat_token);
+        },
+        session);
+}
+
 }  // namespace kelbo::game

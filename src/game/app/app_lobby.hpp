@@ -33,4 +33,7 @@ std::expected<void, net::NetError> host_tcp_lobby(App& app, std::optional<std::u
                                                   NewGameSettings setup);
 std::expected<void, net::NetError> join_tcp_lobby(App& app, std::string_view address);
 
+// A joined seat's token, kept for the next join at the host's address.
+void remember_seat_token(App& app, const std::string& host_address, const MpSession& session);
+
 }  // namespace kelbo::game

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/app/app.hpp"
+#include "game/app/app_lobby.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/later/app_later_services.hpp"
@@ -137,14 +138,7 @@ void App::start_network_game() {
     lobby.reset();
     if (!taken) return;
     MpSession& mp_session = taken->session;
-    // A joined seat's token comes with the start; the next join at the same
-    // host offers it again.
-    std::visit(
-        [&](const auto& s) {
-            if (!s.is_host() && s.seat_token)
-                seat_tokens.insert_or_assign(taken->address, *s.seat_token);
-        },
-        mp_session);
+    remember_seat_token(*this, taken->address, mp_session);
     auto session = std::make_unique<GameSession>();
     GameSession& g = *session;
     g.scenario_name = taken->region.empty() ? "Multiplayer" : taken->region;
@@ -168,6 +162,7 @@ void App::start_network_game() {
     g.settings = taken->setup;
     g.mp = std::make_unique<MpGame>();
     g.mp->world = g.world;
+    g.mp->host_address = taken->address;
     g.mp->session.emplace(std::move(mp_session));
     start_dates(g);
     screen = std::move(session);

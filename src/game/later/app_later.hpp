@@ -76,6 +76,7 @@ struct MpGame {
     // The session that runs the game, moved here from the lobby when the
     // game began; none in a game of one computer's sample pages.
     std::optional<MpSession> session;
+    std::string host_address;  // as the lobby had it
     // Commands waiting for the transport to carry them to the host.
     std::vector<sim::WorldCommand> outgoing;
 

@@ -119,12 +119,19 @@ TEST(AppLobby, AppsJoinedOverTcpReachTheGameAndKeepTheirSeatTokens) {
         ASSERT_TRUE(app.game()->mp && app.game()->mp->session);
         EXPECT_EQ(app.game()->settings.computer_players, 2u);
     }
+    // The grant follows the start; the guests' sessions take it in as the
+    // game's pump will, and the next frame keeps it.
+    ASSERT_TRUE(net::fixtures::wait_until([&] {
+        for (App& app : apps)
+            std::visit([&](auto& s) { s.poll(app.clock_ms); }, *app.game()->mp->session);
+        for (App& app : apps)
+            app.update(0);
+        return apps[1].seat_tokens.contains(target) && apps[2].seat_tokens.contains(target);
+    }));
     EXPECT_TRUE(apps[0].seat_tokens.empty());
-    EXPECT_TRUE(apps[1].seat_tokens.contains(target));
-    EXPECT_TRUE(apps[2].seat_tokens.contains(target));
 }
 
-TEST(AppLobby, LeavingTheLobbyScreenLeavesTheSession) {
+TEST(AppLobby, LeavingTheLobbyScreenFreesTheSeatAtTheHost) {
     Fixture f;
     App host = f.app();
     ASSERT_TRUE(host_tcp_lobby(host, 0, {}, "USA", {}));
