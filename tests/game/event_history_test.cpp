@@ -6,10 +6,12 @@
 
 #include <set>
 
+#include "dialog_layer.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/event_history.hpp"
-#include "dialog_layer.hpp"
+#include "game/state/mp.hpp"
+#include "net/mem/mem_hub.hpp"
 #include "notice_fixture.hpp"
 
 namespace kelbo::game {
@@ -83,10 +85,10 @@ TEST(EventHistory, ANetworkStartsLineIsFirst) {
     App app = running(f);
     sim::World world = app.game()->world;
     app.return_to_main_menu();
-    app.lobby = std::make_unique<Lobby>();
-    app.lobby->game_begun = true;
-    app.lobby->scenario_text = "Coast";
-    app.lobby->world = std::move(world);
+    app.lobby = std::make_unique<MpLobby>(
+        mp_host_local(net::MemHub().endpoint("host"),
+                      net::SessionSettings::create("Host", 1, BUILTIN_SPEED_FACTORS),
+                      std::move(world), nullptr, "Coast", NewGameSettings{}));
     app.start_network_game();
     ASSERT_NE(app.game(), nullptr);
     ASSERT_FALSE(app.game()->event_history.empty());

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -204,7 +205,10 @@ struct App {
     std::shared_ptr<const render::MapScene> new_scene;
     std::set<std::uint8_t> held_keys;
     double scale_factor = 1.0;
-    std::unique_ptr<Lobby> lobby;
+    std::unique_ptr<MpLobby> lobby;
+    // The seat token each host granted, by the host's address as typed: the
+    // next join there offers it. Kept for this run only, never written out.
+    std::map<std::string, sim::SeatToken> seat_tokens;
     std::uint64_t clock_ms = 0;
     std::optional<std::pair<float, float>> pointer;
     bool mouse_button_held = false;

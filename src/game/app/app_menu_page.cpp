@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/app/app.hpp"
+#include "game/app/app_lobby.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/startup/screen_pages.hpp"
 

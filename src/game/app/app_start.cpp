@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/app/app.hpp"
+#include "game/app/app_lobby.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/later/app_later_services.hpp"
@@ -133,13 +134,15 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
 }
 
 void App::start_network_game() {
-    std::unique_ptr<Lobby> taken = std::move(lobby);
+    std::unique_ptr<MpLobby> taken = std::move(lobby);
     lobby.reset();
     if (!taken) return;
+    MpSession& mp_session = taken->session;
+    remember_seat_token(*this, taken->address, mp_session);
     auto session = std::make_unique<GameSession>();
     GameSession& g = *session;
-    g.scenario_name = taken->scenario_text ? *taken->scenario_text : "Multiplayer";
-    if (taken->world) g.world = *taken->world;
+    g.scenario_name = taken->region.empty() ? "Multiplayer" : taken->region;
+    g.world = std::visit([](auto& s) { return s.world(); }, mp_session);
     g.speed_factors = data_tables ? data_tables->speed_factors : BUILTIN_SPEED_FACTORS;
     std::optional<formats::Map> map;
     if (g.world.sim)
@@ -156,9 +159,11 @@ void App::start_network_game() {
     const std::string started = "Multiplayer game started: " + g.scenario_name;
     add_event_history(g, lang, config.notices, NoticeCategory::FinanceStocks, std::nullopt, started,
                       started);
-    g.settings = taken->settings;
+    g.settings = taken->setup;
     g.mp = std::make_unique<MpGame>();
     g.mp->world = g.world;
+    g.mp->host_address = taken->address;
+    g.mp->session.emplace(std::move(mp_session));
     start_dates(g);
     screen = std::move(session);
     rebuild_ui();

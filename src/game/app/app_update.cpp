@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "game/app/app.hpp"
+#include "game/app/app_lobby.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
@@ -106,6 +107,9 @@ void append_history(App& app, GameSession& g, std::string text) {
 
 void multiplayer_step(App& app, GameSession& g, float dt) {
     MpGame& mp = *g.mp;
+    // The host grants a joined seat its token just after the start; it is
+    // kept once the session holds it.
+    if (mp.session) remember_seat_token(app, mp.host_address, *mp.session);
     for (MpEvent& e : mp_game_pump(mp, app.clock_ms, dt)) {
         switch (e.kind) {
             case MpEvent::Kind::PlayerLeft:
@@ -176,7 +180,9 @@ void App::update(float dt) {
     if (!g) {
         if (front_end()->menu_screen == MENU_LOBBY && lobby) {
             mp_lobby_pump(*lobby, clock_ms);
-            if (lobby->game_begun) start_network_game();
+            const bool begun = std::visit(
+                [](const auto& s) { return s.state == net::SessionState::InGame; }, lobby->session);
+            if (begun) start_network_game();
         }
         return;
     }

@@ -106,7 +106,8 @@ bool chat_key(App& app, GameSession& g, KeyCode key, const std::optional<std::st
     } else if (is_enter(key)) {
         const std::string line = std::exchange(mp.chat_line, {});
         if (!trim_white_space(line).empty()) {
-            mp_send_chat(mp, line);
+            if (mp.session) mp_send_chat(*mp.session, line);
+            mp.chat_sent.push_back(line);
             mp_push_chat_line(mp, app.config.network.player_name, line);
         }
         mp.chat_open = false;
@@ -135,7 +136,7 @@ void step_ui_scale(App& app, std::int32_t steps) {
 
 // The text lines of the front end's multiplayer object; true when the key was
 // taken. None of them looks at repeats.
-bool lobby_key(App& app, Lobby& lobby, KeyCode key, const std::optional<std::string>& text) {
+bool lobby_key(App& app, MpLobby& lobby, KeyCode key, const std::optional<std::string>& text) {
     if (lobby.connect_open) {
         bool taken = true;
         if (key == KeyCode::Backspace)
@@ -155,7 +156,7 @@ bool lobby_key(App& app, Lobby& lobby, KeyCode key, const std::optional<std::str
         if (!lobby.profile) return false;
     }
     if (lobby.profile) {
-        Lobby::Profile& p = *lobby.profile;
+        MpLobby::Profile& p = *lobby.profile;
         std::string& field = p.description_focused ? p.description : p.name;
         if (key == KeyCode::Backspace) {
             remove_last_char(field);
@@ -454,6 +455,9 @@ void App::front_end_back() {
             open(1);
             break;
         case MENU_LOBBY:
+            // The others hear of the leaving at once instead of after the
+            // time-out.
+            if (lobby) std::visit([](auto& s) { s.leave(); }, lobby->session);
             lobby.reset();
             open(9);
             break;

@@ -15,6 +15,7 @@
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/front_end.hpp"
+#include "game/state/mp.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {
@@ -71,7 +72,11 @@ struct MpGame {
     std::vector<ChatLine> chat_lines;  // at most 6, oldest first
     bool chat_open = false;
     std::string chat_line;
-    std::vector<std::string> chat_sent;  // TODO: sent as Chat messages by the session
+    std::vector<std::string> chat_sent;  // the lines this player sent, oldest first
+    // The session that runs the game, moved here from the lobby when the
+    // game began; none in a game of one computer's sample pages.
+    std::optional<MpSession> session;
+    std::string host_address;  // as the lobby had it
     // Commands waiting for the transport to carry them to the host.
     std::vector<sim::WorldCommand> outgoing;
 
@@ -79,26 +84,6 @@ struct MpGame {
     // players.
     // TODO: the lockstep batches that carry relayed commands to every peer.
     void submit(const sim::WorldCommand& command);
-};
-
-// TODO: the network lobby of the front end and its session.
-struct Lobby {
-    bool game_begun = false;
-    std::optional<std::string> scenario_text;
-    std::optional<sim::World> world;  // the session's World once the game has begun
-    NewGameSettings settings;
-    // The text lines the keys edit: the connect prompt's address, the
-    // optional profile editor and the lobby chat line.
-    bool connect_open = false;
-    std::string connect_address;
-    struct Profile {
-        std::string name;
-        std::string description;
-        bool description_focused = false;
-        std::uint8_t portrait = 0;  // 0..40
-    };
-    std::optional<Profile> profile;
-    std::string chat_line;
 };
 
 }  // namespace kelbo::game

@@ -1,5 +1,4 @@
 #include "game/later/app_later_services.hpp"
-#include "game/saves/unicode_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -39,16 +38,6 @@ void open_character_profile(App&) {
     // TODO: the "Character Profile" editor (front-end screens).
 }
 
-std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>&) {
-    // TODO: `mp_host_local` on an in-memory hub's "host" endpoint with the
-    // player's name, identity and the speed table; the setup starting at
-    // minute 919296000 with the new-game seed and option bytes 3, region
-    // "USA", seat 1 approved and the chat line "Player 1: Ready to start!"
-    // (multiplayer). Until the session exists the lobby is an empty one.
-    (void)app.new_game_seed;
-    return std::make_unique<Lobby>();
-}
-
 bool open_options_tab(App&, std::string_view) {
     // TODO: the Options window's tabs (front-end screens).
     return false;
@@ -86,23 +75,12 @@ std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
     return events;
 }
 
-void mp_lobby_pump(Lobby&, std::uint64_t) {
-    // TODO: the lobby's per-frame pump.
-}
-
 void MpGame::submit(const sim::WorldCommand& command) {
     // TODO: relayed commands travel to the host in lockstep batches.
     if (seats.size() < 2)
         world.apply(command);
     else
         outgoing.push_back(command);
-}
-
-void mp_send_chat(MpGame& mp, const std::string& text) {
-    // TODO: the Chat message through the lobby or game session.
-    std::u32string chars = utf8_decode(text);
-    if (chars.size() > 900) chars.resize(900);
-    mp.chat_sent.push_back(utf8_encode(chars));
 }
 
 void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text) {

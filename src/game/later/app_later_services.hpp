@@ -40,10 +40,9 @@ std::vector<MapLabel> place_label_candidates(const App& app, const GameSession& 
                                              const formats::Map& map);
 
 // Multiplayer menu: the "Connect (IP:port)" prompt and the "Character
-// Profile" editor; the single-machine lobby of the sample page.
+// Profile" editor.
 void open_connect_prompt(App& app);
 void open_character_profile(App& app);
-std::unique_ptr<Lobby> sample_lobby(App& app, const std::array<float, 11>& speeds);
 
 // The screens the windowless mode opens by name; false: unknown name.
 bool open_options_tab(App& app, std::string_view tab);
@@ -68,9 +67,6 @@ bool open_finance_by_name(App& app, std::string_view name);
 
 // Multiplayer.
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);
-void mp_lobby_pump(Lobby& lobby, std::uint64_t clock_ms);
-// Sends a chat text, cut to 900 characters.
-void mp_send_chat(MpGame& mp, const std::string& text);
 // Appends a line to the in-game chat overlay (14 seconds, at most 6 lines).
 void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text);
 

@@ -10,6 +10,7 @@
 #include "game/app/app.hpp"
 #include "game/app/app_rebuild.hpp"
 #include "game/later/editor_later.hpp"
+#include "game/state/editor_modals.hpp"
 #include "game/state/editor_panel.hpp"
 #include "game/state/editor_ui.hpp"
 #include "game/state/editor_ui_tools.hpp"

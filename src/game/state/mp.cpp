@@ -140,11 +140,13 @@ std::expected<MpLobby, net::NetError> mp_host_tcp(std::uint16_t port, net::Sessi
 
 std::expected<MpLobby, net::NetError> mp_join_tcp(std::string_view host_addr,
                                                   net::SessionSettings settings, sim::World world,
-                                                  sim::SharedTables game_data) {
+                                                  sim::SharedTables game_data,
+                                                  std::optional<sim::SeatToken> seat_token) {
     auto transport = net::TcpTransport::open("0.0.0.0:0");
     if (!transport) return std::unexpected(transport.error());
-    auto joined = net::TcpSession::join(std::move(*transport), std::move(settings), host_addr,
-                                        std::move(world), std::move(game_data));
+    auto joined =
+        net::TcpSession::join(std::move(*transport), std::move(settings), host_addr,
+                              std::move(world), std::move(game_data), std::move(seat_token));
     if (!joined) return std::unexpected(joined.error());
     MpLobby lobby{.session = std::move(*joined), .address = std::string(host_addr)};
     lobby.status = "Connecting to " + std::string(host_addr) + "...";

@@ -61,9 +61,10 @@ MpLobby mp_host_local(net::MemEndpoint endpoint, net::SessionSettings settings, 
 std::expected<MpLobby, net::NetError> mp_host_tcp(std::uint16_t port, net::SessionSettings settings,
                                                   sim::World world, sim::SharedTables game_data,
                                                   std::string region, NewGameSettings setup);
-std::expected<MpLobby, net::NetError> mp_join_tcp(std::string_view host_addr,
-                                                  net::SessionSettings settings, sim::World world,
-                                                  sim::SharedTables game_data);
+// A seat token the host granted before is offered with the hello.
+std::expected<MpLobby, net::NetError> mp_join_tcp(
+    std::string_view host_addr, net::SessionSettings settings, sim::World world,
+    sim::SharedTables game_data, std::optional<sim::SeatToken> seat_token = std::nullopt);
 
 // Steps the session and shows its events in the lobby; returns them.
 net::SessionEvents mp_lobby_pump(MpLobby& lobby, std::uint64_t now_ms);

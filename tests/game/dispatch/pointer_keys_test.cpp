@@ -3,12 +3,22 @@
 
 #include "game/dispatch/app_input.hpp"
 #include "game/later/app_dispatch_later.hpp"
+#include "game/state/mp.hpp"
+#include "net/mem/mem_hub.hpp"
 
 #include "input_fixture.hpp"
 #include "support/busy_world.hpp"
 
 namespace kelbo::game {
 namespace {
+
+// A lobby on one computer, as the keys see it: no line open.
+std::unique_ptr<MpLobby> keys_bare_lobby() {
+    return std::make_unique<MpLobby>(
+        mp_host_local(net::MemHub().endpoint("host"),
+                      net::SessionSettings::create("Player", 1, BUILTIN_SPEED_FACTORS),
+                      sim::World{}, nullptr, "USA", NewGameSettings{}));
+}
 
 using Calls = std::vector<std::string>;
 
@@ -252,7 +262,7 @@ TEST(Keys, OwnerOrder) {
                 g->mp = std::make_unique<MpGame>();
                 break;
             case Setup::Lobby:
-                app.lobby = std::make_unique<Lobby>();
+                app.lobby = keys_bare_lobby();
                 break;
             case Setup::Editor:
                 g->editor = std::make_unique<EditorState>();
@@ -358,8 +368,8 @@ TEST(Keys, TextLinesStopAtTheirLimits) {
     } cases[] = {{"connect", 40}, {"name", 30}, {"description", 250}, {"chat", 200}};
     for (const auto& c : cases) {
         App app = f.app();
-        app.lobby = std::make_unique<Lobby>();
-        Lobby& l = *app.lobby;
+        app.lobby = keys_bare_lobby();
+        MpLobby& l = *app.lobby;
         const std::string line = c.line;
         std::string* field = &l.chat_line;
         if (line == "connect") {
@@ -378,7 +388,7 @@ TEST(Keys, TextLinesStopAtTheirLimits) {
     }
     // The profile editor's portrait wraps, Tab moves the focus.
     App app = f.app();
-    app.lobby = std::make_unique<Lobby>();
+    app.lobby = keys_bare_lobby();
     app.lobby->profile.emplace();
     press(app, {KeyCode::ArrowLeft});
     EXPECT_EQ(app.lobby->profile->portrait, 40u);
