@@ -6,6 +6,8 @@
 // the company name and logo dialog and the annual report's first page.
 #include <gtest/gtest.h>
 
+#include "ui_golden.hpp"
+
 #include "artwork/art_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/artwork/artwork.hpp"
@@ -27,16 +29,7 @@ constexpr std::uint32_t SHOT_H = 360;
 
 std::string draw_and_compare(App& app, const std::string& golden, std::uint32_t w = SHOT_W,
                              std::uint32_t h = SHOT_H) {
-    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
-    if (!renderer) return gpu::error_text(renderer.error());
-    auto pixels = gpu::render_offscreen(
-        *gpu::test_context(),
-        [&](const gpu::Target& target) {
-            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
-        },
-        w, h);
-    if (!pixels) return gpu::error_text(pixels.error());
-    return test::compare_golden(golden, test::RgbaImage{w, h, std::move(*pixels)});
+    return test::compare_ui_golden(app, w, h, golden);
 }
 
 TEST_F(DialogGoldenTest, DialogsOverTheDimmedGame) {

@@ -3,6 +3,8 @@
 // and the credits.
 #include <gtest/gtest.h>
 
+#include "ui_golden.hpp"
+
 #include "app_fixture.hpp"
 #include "artwork/art_fixture.hpp"
 #include "game/artwork/artwork.hpp"
@@ -18,16 +20,7 @@ using FrontEndGoldenTest = gpu::GlTest;
 
 std::string draw_front_end_golden(App& app, const std::string& golden) {
     constexpr std::uint32_t w = 1280, h = 720;
-    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
-    if (!renderer) return gpu::error_text(renderer.error());
-    auto pixels = gpu::render_offscreen(
-        *gpu::test_context(),
-        [&](const gpu::Target& target) {
-            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
-        },
-        w, h);
-    if (!pixels) return gpu::error_text(pixels.error());
-    return test::compare_golden(golden, test::RgbaImage{w, h, std::move(*pixels)});
+    return test::compare_ui_golden(app, w, h, golden);
 }
 
 TEST_F(FrontEndGoldenTest, MainMenuSavedGamesScoresAndCredits) {

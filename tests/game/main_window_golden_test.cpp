@@ -4,6 +4,8 @@
 // tritanopia.
 #include <gtest/gtest.h>
 
+#include "ui_golden.hpp"
+
 #include "artwork/art_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/artwork/artwork.hpp"
@@ -20,16 +22,7 @@ using MainWindowGoldenTest = gpu::GlTest;
 std::string draw_window(App& app, std::uint32_t w, std::uint32_t h, const std::string& golden) {
     app.on_resize(w, h);
     app.rebuild_ui();
-    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
-    if (!renderer) return gpu::error_text(renderer.error());
-    auto pixels = gpu::render_offscreen(
-        *gpu::test_context(),
-        [&](const gpu::Target& target) {
-            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
-        },
-        w, h);
-    if (!pixels) return gpu::error_text(pixels.error());
-    return test::compare_golden(golden, test::RgbaImage{w, h, std::move(*pixels)});
+    return test::compare_ui_golden(app, w, h, golden);
 }
 
 TEST_F(MainWindowGoldenTest, FrameListBoxMessagesAndOverview) {

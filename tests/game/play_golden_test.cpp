@@ -3,6 +3,8 @@
 // box, and the status bar's texts (date, speed, cash, status line).
 #include <gtest/gtest.h>
 
+#include "ui_golden.hpp"
+
 #include "artwork/art_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/artwork/artwork.hpp"
@@ -22,16 +24,7 @@ using PlayGoldenTest = gpu::GlTest;
 
 std::string draw_and_compare(App& app, std::uint32_t w, std::uint32_t h,
                              const std::string& golden) {
-    auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
-    if (!renderer) return gpu::error_text(renderer.error());
-    auto pixels = gpu::render_offscreen(
-        *gpu::test_context(),
-        [&](const gpu::Target& target) {
-            renderer->render(target, app.ui, ui::ClearColor{0.1f, 0.3f, 0.2f, 1});
-        },
-        w, h);
-    if (!pixels) return gpu::error_text(pixels.error());
-    return test::compare_golden(golden, test::RgbaImage{w, h, std::move(*pixels)});
+    return test::compare_ui_golden(app, w, h, golden);
 }
 
 App play_app(const Fixture& f, const Artwork& art, std::uint32_t w, std::uint32_t h) {
