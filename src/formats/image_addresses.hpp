@@ -30,9 +30,16 @@ inline constexpr std::uint32_t FINANCE_TRIPLE_VA = 0x5504D0;
 inline constexpr std::uint32_t PLACE_NAMING_RADIUS_VA = 0x5503F4;
 inline constexpr std::uint32_t CITY_RADIUS_VA = 0x550408;
 inline constexpr std::uint32_t TOWN_BONUS_VA = 0x53A4B0;
-// The personality table: one 35-byte row per persona.
-inline constexpr std::uint32_t PERSONA_TABLE_VA = 0x551E8B;
+// The personality table: one 35-byte row per persona, 0..PERSONA_LAST. A row
+// starts with a byte, then seven i32 ratings from byte 2 (PERSONA_TABLE_VA is
+// the first rating of row 0), then the u16 text numbers of the persona's
+// name (byte 30) and description (byte 32).
+inline constexpr std::uint32_t PERSONA_ROW_VA = 0x551E89;
+inline constexpr std::uint32_t PERSONA_TABLE_VA = PERSONA_ROW_VA + 2;
 inline constexpr std::uint32_t PERSONA_ROW_LEN = 35;
+inline constexpr std::uint32_t PERSONA_NAME_TEXT = 30;
+inline constexpr std::uint32_t PERSONA_DESCRIPTION_TEXT = 32;
+inline constexpr std::uint8_t PERSONA_LAST = 40;
 // An f64 the manager valuation takes as its percent factor and the new game
 // as the scale of the town growth value.
 inline constexpr std::uint32_t MANAGER_PERCENT_VA = 0x5350B8;

@@ -9,6 +9,7 @@
 #include "game/info/record_names.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/finance/manager.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -26,9 +27,10 @@ std::string overview_count_pair(std::int64_t a, std::int64_t b) {
 
 InfoPairs manager_pairs(const InfoCtx& ctx, std::uint32_t manager, bool full) {
     const std::string label = lng_text(ctx.lang, 116, "Manager");
-    if (!full || manager >= MANAGER_COUNT) return InfoPairs{{{label, "-"}}};
-    const auto salary = static_cast<std::int32_t>(
-        ctx.data.data_image.u32_at(MANAGER_SALARY_TABLE + MANAGER_ENTRY * manager).value_or(0));
+    if (!full || manager >= static_cast<std::uint32_t>(sim::MANAGER_COUNT))
+        return InfoPairs{{{label, "-"}}};
+    const std::int32_t salary =
+        sim::manager_row(ctx.data.data_image, static_cast<std::int32_t>(manager)).salary;
     return InfoPairs{{{label, lng_text(ctx.lang, 1456 + 2 * manager, "")},
                       {salary_caption(ctx.lang, salary), ""}}};
 }
@@ -64,7 +66,7 @@ InfoPage info_company_overview(const InfoCtx& ctx, std::uint32_t company) {
     }});
     const auto manager = static_cast<std::uint32_t>(r->get_or_zero(C::manager));
     page.left.push_back(manager_pairs(ctx, manager, full));
-    if (full && manager < MANAGER_COUNT)
+    if (full && manager < static_cast<std::uint32_t>(sim::MANAGER_COUNT))
         page.left.push_back(InfoText{lng_text(lang, 1457 + 2 * manager, "")});
 
     const CompanyFinanceView view = company_finance_view(ctx, r->bytes());

@@ -9,11 +9,6 @@
 
 namespace kelbo::game {
 
-// The classic manager table: manager i's yearly salary at 17 bytes a manager.
-inline constexpr std::uint32_t MANAGER_SALARY_TABLE = 0x54FDAD;
-inline constexpr std::uint32_t MANAGER_ENTRY = 17;
-inline constexpr std::uint32_t MANAGER_COUNT = 40;
-
 InfoPage info_company_overview(const InfoCtx& ctx, std::uint32_t company);
 
 // The active companies (every company on the older layout), in list order.

@@ -35,7 +35,6 @@ constexpr std::array<Rating, 7> RATINGS = {{{2, "Aggressiveness"},
                                             {18, "Bond issuance"},
                                             {22, "Rail expansion"},
                                             {26, "Industry investment"}}};
-constexpr std::uint32_t PERSONALITY_TEXT = 32;
 
 std::uint32_t personality_entry(std::uint8_t p) {
     return PERSONALITY_TABLE + PERSONALITY_ENTRY * std::min(p, PERSONALITY_LAST);
@@ -60,7 +59,8 @@ std::string player_description(const InfoCtx& ctx, const sim::RecordView<PgPerso
         latin1_cstr(field_bytes(r.bytes(), PgPerson::biography.at, PgPerson::biography.len));
     if (!own.empty() || !ctx.lang.merged) return own;
     const formats::DataImage& image = ctx.data.data_image;
-    const std::uint16_t number = image.u16_at(personality_entry(p) + PERSONALITY_TEXT).value_or(0);
+    const std::uint16_t number =
+        image.u16_at(personality_entry(p) + formats::PERSONA_DESCRIPTION_TEXT).value_or(0);
     if (number != 0)
         if (const auto text = ctx.lang.merged->get(number); text && !text->empty())
             return std::string(*text);

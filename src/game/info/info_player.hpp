@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "formats/image_addresses.hpp"
 #include "game/info/documents.hpp"
 #include "game/info/info_ctx.hpp"
 
@@ -13,9 +14,9 @@ namespace kelbo::game {
 
 // The classic table of the 41 personalities, 35 bytes each: the portrait,
 // seven ratings and the number of the description text.
-inline constexpr std::uint32_t PERSONALITY_TABLE = 0x551E89;
-inline constexpr std::uint32_t PERSONALITY_ENTRY = 35;
-inline constexpr std::uint8_t PERSONALITY_LAST = 40;
+inline constexpr std::uint32_t PERSONALITY_TABLE = formats::PERSONA_ROW_VA;
+inline constexpr std::uint32_t PERSONALITY_ENTRY = formats::PERSONA_ROW_LEN;
+inline constexpr std::uint8_t PERSONALITY_LAST = formats::PERSONA_LAST;
 
 InfoPage info_player(const InfoCtx& ctx, std::uint32_t person);
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/terrain.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
@@ -27,7 +28,7 @@ struct SwatchColour {
     friend bool operator==(const SwatchColour&, const SwatchColour&) = default;
 };
 
-inline constexpr std::size_t TERRAIN_TYPE_COUNT = 19;
+using formats::TERRAIN_TYPE_COUNT;
 
 // The swatch colour of each terrain type 0..18.
 inline constexpr std::array<SwatchColour, TERRAIN_TYPE_COUNT> TERRAIN_SWATCH_COLOURS = {{

@@ -21,9 +21,6 @@ namespace {
 using C = CompanyRecord;
 using formats::StateBlock;
 
-constexpr std::uint32_t MANAGER_TABLE_VA = 0x54FDAD;
-constexpr std::uint32_t MANAGER_ROW_LEN = 17;
-
 bool is_manager(std::int32_t m) {
     return m >= 0 && m < MANAGER_COUNT;
 }

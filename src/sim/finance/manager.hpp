@@ -20,6 +20,10 @@ inline constexpr std::int32_t MANAGER_COUNT = 40;
 // The index that stands for no manager.
 inline constexpr std::int32_t NO_MANAGER = 40;
 
+// The classic manager table in the data image, one 17-byte row a manager.
+inline constexpr std::uint32_t MANAGER_TABLE_VA = 0x54FDAD;
+inline constexpr std::uint32_t MANAGER_ROW_LEN = 17;
+
 // One row of the classic manager table: the yearly salary and four trait
 // pairs (cost category, percent); category 0 changes nothing.
 struct ManagerRow {

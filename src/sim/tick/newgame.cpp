@@ -32,9 +32,10 @@ using formats::TrailerBlock;
 using Person = PersonRecord;
 
 // The persona table of the classic data image: 35-byte rows.
-constexpr std::uint32_t PERSONA_BYTE_VA = 0x551E89;
-constexpr std::uint32_t PERSONA_NAME_VA = 0x551EA7;
-constexpr std::uint32_t PERSONA_BIOGRAPHY_VA = 0x551EA9;
+constexpr std::uint32_t PERSONA_BYTE_VA = formats::PERSONA_ROW_VA;
+constexpr std::uint32_t PERSONA_NAME_VA = formats::PERSONA_ROW_VA + formats::PERSONA_NAME_TEXT;
+constexpr std::uint32_t PERSONA_BIOGRAPHY_VA =
+    formats::PERSONA_ROW_VA + formats::PERSONA_DESCRIPTION_TEXT;
 // Scale of the town growth value of the state block.
 // First year of each of the 53 building types, 39-byte rows.
 constexpr std::uint32_t TYPE_FIRST_YEAR_VA = 0x535C44;

@@ -16,6 +16,7 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/finance/manager.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/trains/train_record.hpp"
 
@@ -160,7 +161,7 @@ TEST(InfoCompanyOverview, FiguresStatisticsAndTheManager) {
     r.set(CpCompany::chairman_salary, 12000);
     r.set(CpCompany::track_single, 1200);
     r.set(CpCompany::track_double, 3);
-    w.poke(MANAGER_SALARY_TABLE + MANAGER_ENTRY * 2, 45000, 4);
+    w.poke(sim::MANAGER_TABLE_VA + sim::MANAGER_ROW_LEN * 2, 45000, 4);
     w.classic_texts({{1460, "Mr Smith"}, {1461, "Steady hand."}});
     const InfoPage page = info_company_overview(w.ctx(), static_cast<std::uint32_t>(c));
     EXPECT_EQ(page.title, "Acme");
