@@ -38,8 +38,12 @@ std::string engine_name(const formats::ExeTables& data, const Lang& lang, std::u
 }
 
 std::string cargo_name(const Lang& lang, std::uint8_t cargo) {
-    return names_upper_first(names_section_or(lang, "CARGO_TYPES", cargo,
-                                              tr_fmt(lang, "cargo %1", {std::to_string(cargo)})));
+    return names_upper_first(cargo_classic_name(lang, cargo));
+}
+
+std::string cargo_classic_name(const Lang& lang, std::uint32_t cargo) {
+    return names_section_or(lang, "CARGO_TYPES", cargo,
+                            tr_fmt(lang, "cargo %1", {std::to_string(cargo)}));
 }
 
 std::string city_type_name(const Lang& lang, std::uint8_t kind) {

@@ -21,6 +21,8 @@ std::string engine_name(const formats::DataImage& image, const Lang& lang, std::
 // Entry `cargo` of CARGO_TYPES when not empty, else "cargo <n>"; the first
 // character upper-cased by the full Unicode mapping.
 std::string cargo_name(const Lang& lang, std::uint8_t cargo);
+// The cargo's classic name as written, "cargo N" without one.
+std::string cargo_classic_name(const Lang& lang, std::uint32_t cargo);
 // Entry `kind` of CITY_TYPE when not empty, else "Type <kind>".
 std::string city_type_name(const Lang& lang, std::uint8_t kind);
 // Entry 2, 1 or 0 of STATION_BUILDINGS by bits 2 and 1 of the improvement

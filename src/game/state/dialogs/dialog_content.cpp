@@ -64,12 +64,6 @@ std::vector<std::pair<std::uint8_t, std::string>> car_cargo_kinds(const InfoCtx&
     return out;
 }
 
-std::string cargo_classic_name(const Lang& lang, std::uint32_t cargo) {
-    std::string name = lng_section_text(lang, "CARGO_TYPES", cargo, "");
-    if (name.empty()) name = tr_fmt(lang, "cargo %1", {std::to_string(cargo)});
-    return name;
-}
-
 std::vector<std::string> cargo_names(const std::vector<std::uint8_t>& cargos, const Lang& lang) {
     std::vector<std::string> out;
     out.reserve(cargos.size());

@@ -12,6 +12,7 @@
 
 #include "formats/data_image.hpp"
 #include "formats/map.hpp"
+#include "game/info/classic_names.hpp"
 #include "game/later/notice_services.hpp"
 #include "game/later/play_later.hpp"
 #include "game/settings/lang.hpp"
@@ -30,8 +31,6 @@ std::vector<InfoBlock> first_pairs_block(const std::vector<InfoBlock>& blocks, s
 // left out.
 std::vector<std::pair<std::uint8_t, std::string>> car_cargo_kinds(const InfoCtx& ctx);
 
-// The classic name of a cargo, or "cargo %1" with its number.
-std::string cargo_classic_name(const Lang& lang, std::uint32_t cargo);
 // The classic name of each cargo, in order.
 std::vector<std::string> cargo_names(const std::vector<std::uint8_t>& cargos, const Lang& lang);
 
