@@ -12,6 +12,7 @@
 #include "game/app/app.hpp"
 #include "game/state/editor_ui.hpp"
 #include "sim/editor/paint.hpp"
+#include "sim/editor/places.hpp"
 
 #include "dispatch/input_fixture.hpp"
 

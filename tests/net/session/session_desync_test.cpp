@@ -21,6 +21,7 @@ namespace kelbo::net {
 namespace {
 
 using fixtures::events_of;
+using fixtures::RawEnd;
 
 using fixtures::find_message;
 
