@@ -164,9 +164,9 @@ struct GameSession {
     void set_goal_message(VictoryGoal goal, std::string_view text);
     // The Map Options page fields from 30 on: whether the typed text or the
     // removal of the last character changed the window.
-    bool map_options_field_insert(MapOptionsModal& window, std::uint32_t field,
+    bool map_options_field_insert(MapOptionsWindow& window, std::uint32_t field,
                                   std::string_view text);
-    bool map_options_field_backspace(MapOptionsModal& window, std::uint32_t field);
+    bool map_options_field_backspace(MapOptionsWindow& window, std::uint32_t field);
     // A goal's condition as typed, taken into its rule when it is valid.
     void set_goal_condition(VictoryGoal goal, std::string_view text);
 };

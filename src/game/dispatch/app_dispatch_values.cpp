@@ -8,6 +8,7 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/founding.hpp"
+#include "game/state/editor_options_ui.hpp"
 #include "game/state/mainwin/list_box.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
@@ -65,6 +66,12 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
                 app.rebuild_ui();
             }
             return;
+        case 7700:
+            map_options_select_player(app, e.value);
+            return;
+        case 7981:
+            map_options_select_building_type(app, e.value);
+            return;
         case 7210:
         case 7211:
             if (g && g->editor) {
@@ -89,8 +96,8 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             return;
         default:
             // TODO: the Save/Load browser row 9000 and the
-            // editor modals' lists (7370, 7550, 7624, 7700, 7981) need their
-            // screens' state.
+            // editor modals' lists (7370, 7550, 7624) need their screens'
+            // state.
             return;
     }
 }

@@ -290,10 +290,6 @@ void join_game(App& app, const std::string& address) {
     note(app, "join_game {}", address);
 }
 
-void editor_open_map_options(App& app) {
-    note(app, "editor_open_map_options");  // TODO: map editor screens.
-}
-
 void editor_open_rules(App& app) {
     note(app, "editor_open_rules");  // TODO: map editor screens.
 }

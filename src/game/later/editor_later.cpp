@@ -33,42 +33,4 @@ void editor_window_command(App& app, const EditorModal& modal, std::uint32_t id)
     app.rebuild_ui();
 }
 
-bool GameSession::map_options_field_insert(MapOptionsModal& window, std::uint32_t field,
-                                           std::string_view text) {
-    // TODO: the page field editors' meaning of each value and its write to
-    // the map; until then the typed text is only kept within the field's
-    // limit in the edit buffer.
-    struct Limit {
-        std::uint32_t first, last;
-        std::size_t size;
-        bool digits;
-    };
-    static constexpr std::array<Limit, 6> limits{{{30, 33, 20, false},
-                                                  {34, 37, 4, true},
-                                                  {38, 38, 3, true},
-                                                  {39, 39, 9, true},
-                                                  {40, 43, 2, true},
-                                                  {46, 46, 3, true}}};
-    const auto limit = std::ranges::find_if(
-        limits, [&](const Limit& l) { return field >= l.first && field <= l.last; });
-    if (limit == limits.end()) return false;
-    std::string before;
-    if (window.edit_buffer && window.edit_buffer->field == field) before = window.edit_buffer->text;
-    const std::string after = limit->digits ? digits_only(before + std::string(text), limit->size)
-                                            : modal_text_append(before, text, limit->size);
-    if (window.edit_buffer && after == before) return false;
-    window.edit_buffer = MapOptionsEdit{field, after};
-    return true;
-}
-
-bool GameSession::map_options_field_backspace(MapOptionsModal&, std::uint32_t) {
-    // TODO: the page field editors' removal of a value's last character.
-    return false;
-}
-
-void GameSession::set_goal_condition(VictoryGoal, std::string_view) {
-    // TODO: the goal's rule taking a valid condition (Map Options, Victory
-    // Conditions); until then the condition stays in the window only.
-}
-
 }  // namespace kelbo::game

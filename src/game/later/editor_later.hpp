@@ -30,9 +30,9 @@ void open_place_editor(App& app, std::uint16_t place, bool is_new);
 std::string command_refusal_text(const Lang& lang, std::uint8_t code,
                                  std::uint32_t not_enough_money_text);
 
-// TODO: the click handlers of the New Map, Open Map, Save Map As, Map
-// Options, Scenario Rules, place editor and Territory Setup windows; until
-// they are built a click is noted in `App::unbuilt_calls`.
+// TODO: the click handlers of the New Map, Open Map, Save Map As, Scenario
+// Rules, place editor and Territory Setup windows; until they are built a
+// click is noted in `App::unbuilt_calls`.
 void editor_window_command(App& app, const EditorModal& modal, std::uint32_t id);
 
 }  // namespace kelbo::game

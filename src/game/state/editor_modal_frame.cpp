@@ -11,6 +11,7 @@
 #include "game/later/editor_later.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/editor_modals.hpp"
+#include "game/state/editor_options_ui.hpp"
 #include "game/state/editor_ui.hpp"
 #include "sim/scenario/check.hpp"
 #include "sim/scenario/edit.hpp"
@@ -68,19 +69,7 @@ formats::Map* edited_map(GameSession& g) {
     return g.world.sim ? &g.world.sim->map : nullptr;
 }
 
-const formats::Rule* goal_rule(const formats::Map& map, VictoryGoal goal, sim::RuleDef* decoded) {
-    const std::size_t effect = static_cast<std::size_t>(goal) + 1;
-    for (const formats::Rule& rule : map.rules) {
-        sim::RuleDef def = sim::event_record_decode(rule);
-        if (effect < def.effects[0].size() && def.effects[0][effect] != 0) {
-            if (decoded) *decoded = std::move(def);
-            return &rule;
-        }
-    }
-    return nullptr;
-}
-
-void edit_map_options(GameSession& g, MapOptionsModal window, std::uint32_t n,
+void edit_map_options(GameSession& g, MapOptionsWindow window, std::uint32_t n,
                       const FieldEdit& edit) {
     if (n >= 30) {
         const bool changed = edit.backspace ? g.map_options_field_backspace(window, n)
@@ -167,7 +156,7 @@ void apply_field_edit(App& app, GameSession& g, EditorModal modal, std::uint32_t
             } else if constexpr (std::is_same_v<M, TerritorySetupModal>) {
                 m.name = edit.apply(m.name, 30);
                 store_modal(app, std::move(m));
-            } else if constexpr (std::is_same_v<M, MapOptionsModal>) {
+            } else if constexpr (std::is_same_v<M, MapOptionsWindow>) {
                 edit_map_options(g, std::move(m), n, edit);
             } else if constexpr (std::is_same_v<M, ScenarioRulesModal>) {
                 edit_rules(g, std::move(m), n, edit);
@@ -259,18 +248,19 @@ void GameSession::set_editor_modal(EditorModal modal) {
 
 std::string goal_message_text(const GameSession& session, VictoryGoal goal) {
     if (!session.world.sim) return {};
-    sim::RuleDef def;
-    return goal_rule(session.world.sim->map, goal, &def) ? def.message : std::string();
+    const formats::Map& map = session.world.sim->map;
+    const auto at = goal_rule_index(map, goal);
+    return at ? sim::event_record_decode(map.rules[*at]).message : std::string();
 }
 
 void GameSession::set_goal_message(VictoryGoal goal, std::string_view text) {
     if (!world.sim) return;
     formats::Map& map = world.sim->map;
-    sim::RuleDef def;
-    const formats::Rule* rule = goal_rule(map, goal, &def);
-    if (!rule) return;
+    const auto at = goal_rule_index(map, goal);
+    if (!at) return;
+    formats::Rule& stored = map.rules[*at];
+    sim::RuleDef def = sim::event_record_decode(stored);
     def.message = std::string(text);
-    auto& stored = map.rules[static_cast<std::size_t>(rule - map.rules.data())];
     stored = sim::scenario_rule_edit(def, &stored);
     if (editor) editor->dirty = true;
 }
@@ -300,7 +290,10 @@ void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex) {
                              .height = h,
                              .focused = focused,
                              .style = style};
-    draw_modal_content(layout, app.lang, modal);
+    if (const auto* options = std::get_if<MapOptionsWindow>(&modal))
+        draw_map_options(app, layout, *options);
+    else
+        draw_modal_content(layout, app.lang, modal);
 }
 
 bool editor_modal_command(App& app, std::uint32_t id) {
@@ -316,6 +309,8 @@ bool editor_modal_command(App& app, std::uint32_t id) {
     const EditorModal modal = *g->editor->modal;
     if (const auto* unsaved = std::get_if<UnsavedChangesModal>(&modal))
         editor_unsaved_command(app, id, unsaved->after_discard);
+    else if (const auto* options = std::get_if<MapOptionsWindow>(&modal))
+        map_options_command(app, id, *options);
     else
         editor_window_command(app, modal, id);
     return true;

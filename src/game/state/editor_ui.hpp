@@ -21,6 +21,7 @@
 
 #include "formats/map.hpp"
 #include "game/app/app_error.hpp"
+#include "game/state/editor_options_ui.hpp"
 
 namespace kelbo::game {
 
@@ -60,8 +61,9 @@ inline constexpr std::uint8_t UNSAVED_THEN_LEAVE = 2;
 
 // The modal windows, each with the record of its window.
 // TODO: the rest of the windows' records (the New Map size and terrain, the
-// Open Map list, the Map Options pages, the Scenario Rules lists and map
-// copy, the place and territory settings) come with their windows.
+// Open Map list, the Scenario Rules lists and map copy, the place and
+// territory settings) come with their windows. Map Options keeps its own
+// (editor_options_ui.hpp).
 struct NewMapModal {
     std::string name;
     std::string image_file = "EXAMPLE.PCX";
@@ -73,18 +75,6 @@ struct SaveMapAsModal {
 };
 struct UnsavedChangesModal {
     std::uint8_t after_discard = UNSAVED_THEN_LEAVE;
-};
-// The scenario's goals, in the order the Map Options window lists them.
-enum class VictoryGoal : std::uint8_t { Bronze = 0, Silver = 1, Gold = 2, Defeat = 3 };
-// A page field being typed: its field number and text.
-struct MapOptionsEdit {
-    std::uint32_t field = 0;
-    std::string text;
-    friend bool operator==(const MapOptionsEdit&, const MapOptionsEdit&) = default;
-};
-struct MapOptionsModal {
-    std::array<std::string, 4> goal_conditions;  // by VictoryGoal
-    std::optional<MapOptionsEdit> edit_buffer;
 };
 struct ScenarioRulesModal {
     std::string condition_text;
@@ -99,7 +89,7 @@ struct TerritorySetupModal {
     bool is_new = false;
 };
 using EditorModal =
-    std::variant<NewMapModal, OpenMapModal, SaveMapAsModal, UnsavedChangesModal, MapOptionsModal,
+    std::variant<NewMapModal, OpenMapModal, SaveMapAsModal, UnsavedChangesModal, MapOptionsWindow,
                  ScenarioRulesModal, PlaceEditorModal, TerritorySetupModal>;
 
 // A building type the Add tool offers.

@@ -53,12 +53,13 @@ std::string modal_field_text(App& app, std::uint32_t n) {
     if (const auto* m = std::get_if<SaveMapAsModal>(&modal)) return m->name;
     if (const auto* m = std::get_if<PlaceEditorModal>(&modal)) return m->name;
     if (const auto* m = std::get_if<TerritorySetupModal>(&modal)) return m->name;
-    if (const auto* m = std::get_if<MapOptionsModal>(&modal)) {
+    if (const auto* m = std::get_if<MapOptionsWindow>(&modal)) {
         if (n == 0) return modal_frame_map(app).name;
         if (n == 1) return modal_frame_map(app).briefing();
         if (n >= 10 && n <= 13) return m->goal_conditions[n - 10];
         if (n >= 20 && n <= 23)
             return goal_message_text(*app.game(), static_cast<VictoryGoal>(n - 20));
+        if (n >= 30 && n <= 33) return modal_frame_map(app).robber_entry(n - 30)->name;
         return m->edit_buffer ? m->edit_buffer->text : std::string();
     }
     return {};
@@ -104,7 +105,7 @@ TEST(EditorModalFrame, TheOpenModalIsDrawnCentredOverADimmingLayer) {
     draw_editor_modal(app, tree, screen);
     EXPECT_EQ(tree.roots.size(), 1u);  // nothing without a modal
 
-    app.game()->set_editor_modal(MapOptionsModal{});
+    app.game()->set_editor_modal(MapOptionsWindow{});
     draw_editor_modal(app, tree, screen);
     ASSERT_EQ(tree.roots.size(), 2u);
     const ui::UiNode& dim = tree.nodes[tree.roots.back()];
@@ -126,8 +127,11 @@ TEST(EditorModalFrame, TheOpenModalIsDrawnCentredOverADimmingLayer) {
             buttons.emplace_back(b->id, b->text);
         if (const auto* l = std::get_if<ui::Label>(&n.widget)) labels.push_back(l->text);
     }
-    EXPECT_EQ(labels, std::vector<std::string>{"MAP OPTIONS"});
-    EXPECT_EQ(buttons, (std::vector<std::pair<std::uint32_t, std::string>>{{7300, "OK"}}));
+    // The window's title comes first and its one closing button last.
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front(), "MAP OPTIONS");
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(buttons.back(), (std::pair<std::uint32_t, std::string>{7300, "OK"}));
 
     // A field's line break shows as "|".
     const ModalLayout layout{.tree = tree, .parent = dim.children[0], .style = ui::text_style(1)};
@@ -196,19 +200,19 @@ TEST(EditorModalFrame, KeysEditTheFocusedFieldWithinItsCharactersAndLimit) {
           {KeyCode::KeyA, "\x01"},
           {KeyCode::Delete, std::nullopt}},
          "ab"},
-        {"map name", MapOptionsModal{}, 0, std::string(59, 'm'), typed_keys("xy"),
+        {"map name", MapOptionsWindow{}, 0, std::string(59, 'm'), typed_keys("xy"),
          std::string(59, 'm') + "x"},
         {"briefing line break",
-         MapOptionsModal{},
+         MapOptionsWindow{},
          1,
          "one",
          {{KeyCode::Enter, std::nullopt}},
          "one\n"},
-        {"briefing limit", MapOptionsModal{}, 1, std::string(298, 'b'), typed_keys("xy"),
+        {"briefing limit", MapOptionsWindow{}, 1, std::string(298, 'b'), typed_keys("xy"),
          std::string(298, 'b') + "x"},
-        {"goal condition", MapOptionsModal{}, 11, "", typed_keys("Year > 5"), "Year > 5"},
-        {"robber year", MapOptionsModal{}, 35, "", typed_keys("1a8b6x07"), "1860"},
-        {"robber name", MapOptionsModal{}, 31, "", typed_keys(std::string(25, 'r')),
+        {"goal condition", MapOptionsWindow{}, 11, "", typed_keys("Year > 5"), "Year > 5"},
+        {"robber year", MapOptionsWindow{}, 35, "", typed_keys("1a8b6x07"), "1860"},
+        {"robber name", MapOptionsWindow{}, 31, "", typed_keys(std::string(25, 'r')),
          std::string(20, 'r')},
     };
     for (const auto& c : cases) {
@@ -219,7 +223,7 @@ TEST(EditorModalFrame, KeysEditTheFocusedFieldWithinItsCharactersAndLimit) {
         if (c.field == 0 && !c.start.empty()) modal_frame_map(app).set_name(c.start);
         if (c.field == 1) modal_frame_map(app).set_briefing(c.start);
         modal_frame_state(app).focused_field = c.field + 1;
-        const bool map_field = std::holds_alternative<MapOptionsModal>(c.modal);
+        const bool map_field = std::holds_alternative<MapOptionsWindow>(c.modal);
         for (const ModalKey& k : c.keys)
             EXPECT_TRUE(editor_modal_key(app, k.first, k.second));
         EXPECT_EQ(modal_field_text(app, c.field), c.want);
@@ -271,7 +275,7 @@ TEST(EditorModalFrame, GoalMessagesAreThoseOfTheFirstRuleWithTheGoalsEffect) {
     EXPECT_EQ(goal_message_text(g, VictoryGoal::Bronze), "Bronze %1");  // as data
     EXPECT_EQ(goal_message_text(g, VictoryGoal::Silver), "Silver one");
     // Typed through the Map Options field of the Silver message.
-    g.set_editor_modal(MapOptionsModal{});
+    g.set_editor_modal(MapOptionsWindow{});
     modal_frame_state(app).focused_field = 22;
     editor_modal_key(app, KeyCode::KeyA, "!");
     EXPECT_EQ(goal_message_text(g, VictoryGoal::Silver), "Silver one!");
