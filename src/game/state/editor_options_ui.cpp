@@ -195,6 +195,9 @@ void draw_page(const App& app, const ModalLayout& layout, const MapOptionsWindow
         case MapOptionsPage::VictoryConditions:
             draw_victory_page(app, layout, window);
             break;
+        case MapOptionsPage::Players:
+            draw_players_page(app, layout, window);
+            break;
         case MapOptionsPage::PlayerPool:
             draw_player_pool_page(app, layout);
             break;
@@ -205,7 +208,7 @@ void draw_page(const App& app, const ModalLayout& layout, const MapOptionsWindow
             draw_engines_page(app, layout);
             break;
         default:
-            // TODO: the Players page and the eight later pages.
+            // TODO: the eight later pages.
             break;
     }
 }

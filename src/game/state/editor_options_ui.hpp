@@ -102,6 +102,13 @@ void draw_player_pool_page(const App& app, const ModalLayout& layout);
 void draw_managers_page(const App& app, const ModalLayout& layout);
 void draw_engines_page(const App& app, const ModalLayout& layout);
 
+// The Players page: the roster list with its counts, and the panel of the
+// highlighted player.
+void draw_players_page(const App& app, const ModalLayout& layout, const MapOptionsWindow& window);
+// The text of a roster or territory operation's refusal (a
+// `sim::OptionStatus`), empty for none; %1 is `value` in decimal.
+std::string map_option_refusal_text(const Lang& lang, std::uint8_t status, std::uint32_t value);
+
 // Colours of the window's texts.
 inline constexpr std::uint32_t OPTIONS_HEADING_COLOR = 0xff6ac2e6;
 inline constexpr std::uint32_t OPTIONS_NOTE_COLOR = 0xff8eaab4;

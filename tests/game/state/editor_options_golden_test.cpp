@@ -23,6 +23,8 @@ TEST_F(MapOptionsGoldenTest, PagesAtBothScales) {
     const Case cases[] = {
         {"map_options_general_100", MapOptionsPage::General, 100, 1024, 768},
         {"map_options_general_200", MapOptionsPage::General, 200, 2048, 1536},
+        {"map_options_players_100", MapOptionsPage::Players, 100, 1024, 768},
+        {"map_options_players_200", MapOptionsPage::Players, 200, 2048, 1536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -32,6 +34,8 @@ TEST_F(MapOptionsGoldenTest, PagesAtBothScales) {
         rig.app().ui_scale = c.scale;
         rig.app().on_resize(c.w, c.h);
         rig.page(c.page);
+        // The first player may not be Computer: the refusal shows.
+        if (c.page == MapOptionsPage::Players) rig.click(7708);
         rig.app().ui.layout(c.w, c.h);
         const std::string failure = test::compare_ui_golden(rig.app(), c.w, c.h, c.golden);
         EXPECT_TRUE(failure.empty()) << failure;
