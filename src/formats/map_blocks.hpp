@@ -189,6 +189,9 @@ struct StateBlock {
     static constexpr FieldRow<StateBlock, std::uint8_t> robber_kind{14522 + 21, 24};
     static constexpr FieldRow<StateBlock, std::int16_t> robber_first_year{14522 + 22, 24};
     static constexpr std::size_t robber_entries = 4;
+    // The scenario's 22 restriction switches the editor lists, bytes 449..470
+    // (the finance and computer-player permissions below among them).
+    static constexpr FieldRow<StateBlock, std::uint8_t> restriction_flags{449};
     // Game option flags n, each a byte (non-zero: on).
     static constexpr FieldRow<StateBlock, std::uint8_t> option_flags{237};
     static constexpr Field<StateBlock, std::uint32_t> robbery_level{14518};

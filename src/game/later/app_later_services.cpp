@@ -1,4 +1,5 @@
 #include "game/later/app_later_services.hpp"
+#include "game/state/editor_options_ui.hpp"
 
 #include <algorithm>
 #include <array>
@@ -59,9 +60,11 @@ bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,
     return false;
 }
 
-bool editor_open_modal_by_name(App&, std::string_view) {
-    // TODO: the editor's dialogs by name.
-    return false;
+bool editor_open_modal_by_name(App& app, std::string_view dialog) {
+    // TODO: the editor's other windows by name (New Map, Open Map, Save Map
+    // As, Scenario Rules, the place editor, Territory Setup, an image
+    // import); the Map Options pages are the window's own names.
+    return editor_open_map_options_page(app, dialog);
 }
 
 void record_history_sample(App&) {

@@ -23,6 +23,26 @@ formats::Map* options_map(App& app);
 const formats::DataImage* options_tables(const App& app);
 const formats::DataImage* options_tables(const GameSession& g);
 
+inline bool options_in_range(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
+    return id >= lo && id <= hi;
+}
+
+// Writes a byte of a block when the block holds it; a byte beyond its
+// block is never written.
+template <typename Layout>
+bool options_set_byte(const formats::RecordSpan<Layout>& block,
+                      formats::Field<Layout, std::uint8_t> f, std::uint8_t value) {
+    if (!block.has(f)) return false;
+    block.set(f, value);
+    return true;
+}
+// Flips a byte between 0 and 1 (anything not 0 becomes 0).
+template <typename Layout>
+bool options_toggle_byte(const formats::RecordSpan<Layout>& block,
+                         formats::Field<Layout, std::uint8_t> f) {
+    return block.has(f) && options_set_byte(block, f, block.get(f) == 0 ? 1 : 0);
+}
+
 // A digit string of at most 9 digits as its value (0 when empty).
 std::uint64_t options_digits_value(std::string_view digits);
 

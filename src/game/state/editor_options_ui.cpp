@@ -96,13 +96,10 @@ constexpr std::uint32_t kEngineRegionFirst = 7800;
 constexpr std::uint32_t kEngineFirst = 7810;
 constexpr float kAllowedItemWidth = 176;
 
-bool in_range(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
-    return id >= lo && id <= hi;
-}
-
 const OptionsFieldLimit* field_limit(std::uint32_t field) {
-    const auto it = std::ranges::find_if(
-        kFieldLimits, [&](const OptionsFieldLimit& l) { return in_range(field, l.first, l.last); });
+    const auto it = std::ranges::find_if(kFieldLimits, [&](const OptionsFieldLimit& l) {
+        return options_in_range(field, l.first, l.last);
+    });
     return it == kFieldLimits.end() ? nullptr : &*it;
 }
 
@@ -121,15 +118,6 @@ std::optional<std::string> condition_error(const Lang& lang, std::string_view te
     if (const auto* unknown = std::get_if<sim::ConditionUnknownWord>(&check))
         return tr(lang, sim::scenario_validate(sim::UnknownWord{unknown->word}));
     return tr(lang, sim::scenario_validate(std::get<sim::EvalCode>(check)));
-}
-
-// Flips a byte between 0 and 1 (anything not 0 becomes 0); a byte beyond
-// its block is never written.
-template <typename Layout>
-bool toggle_byte(const formats::RecordSpan<Layout>& block, formats::Field<Layout, std::uint8_t> f) {
-    if (!block.has(f)) return false;
-    block.set(f, block.get(f) == 0 ? 1 : 0);
-    return true;
 }
 
 void draw_general_page(const App& app, const ModalLayout& layout) {
@@ -208,7 +196,7 @@ void draw_page(const App& app, const ModalLayout& layout, const MapOptionsWindow
             draw_engines_page(app, layout);
             break;
         default:
-            // TODO: the eight later pages.
+            draw_later_page(app, layout, window);
             break;
     }
 }
@@ -218,7 +206,7 @@ bool first_pages_command(App& app, std::uint32_t id, bool& changed) {
     formats::Map* map = options_map(app);
     GameSession* g = app.game();
     const formats::DataImage* tables = options_tables(app);
-    if (in_range(id, 7440, 7443)) {
+    if (options_in_range(id, 7440, 7443)) {
         if (map) {
             map->set_start_year(std::clamp<std::int64_t>(
                 std::int64_t{map->year} + kYearSteps[id - 7440], kYearMin, kYearMax));
@@ -235,29 +223,29 @@ bool first_pages_command(App& app, std::uint32_t id, bool& changed) {
             sim::map_set_starting_cash(*map, static_cast<double>(next));
             changed = true;
         }
-    } else if (in_range(id, kPersonaRegionFirst, kPersonaRegionFirst + 2)) {
+    } else if (options_in_range(id, kPersonaRegionFirst, kPersonaRegionFirst + 2)) {
         if (map && tables) {
             map->set_personas_for_region(*tables,
                                          static_cast<std::uint8_t>(id - kPersonaRegionFirst));
             changed = true;
         }
-    } else if (in_range(id, kPersonaFirst + 1, kPersonaFirst + formats::PERSONA_COUNT)) {
+    } else if (options_in_range(id, kPersonaFirst + 1, kPersonaFirst + formats::PERSONA_COUNT)) {
         if (map)
-            changed = toggle_byte(sim::header_block(*map),
-                                  HeaderBlock::persona_allowed[id - kPersonaFirst]);
-    } else if (in_range(id, kManagerFirst, kManagerFirst + kManagerCount - 1)) {
+            changed = options_toggle_byte(sim::header_block(*map),
+                                          HeaderBlock::persona_allowed[id - kPersonaFirst]);
+    } else if (options_in_range(id, kManagerFirst, kManagerFirst + kManagerCount - 1)) {
         if (map)
-            changed = toggle_byte(sim::state_block(*map),
-                                  StateBlock::manager_allowed[id - kManagerFirst]);
-    } else if (in_range(id, kEngineRegionFirst, kEngineRegionFirst + 2)) {
+            changed = options_toggle_byte(sim::state_block(*map),
+                                          StateBlock::manager_allowed[id - kManagerFirst]);
+    } else if (options_in_range(id, kEngineRegionFirst, kEngineRegionFirst + 2)) {
         if (map && tables) {
             map->set_engines_for_region(*tables, id - kEngineRegionFirst);
             changed = true;
         }
-    } else if (in_range(id, kEngineFirst, kEngineFirst + formats::ENGINE_FLAG_COUNT - 1)) {
+    } else if (options_in_range(id, kEngineFirst, kEngineFirst + formats::ENGINE_FLAG_COUNT - 1)) {
         if (map)
-            changed =
-                toggle_byte(sim::state_block(*map), StateBlock::engine_allowed[id - kEngineFirst]);
+            changed = options_toggle_byte(sim::state_block(*map),
+                                          StateBlock::engine_allowed[id - kEngineFirst]);
     } else {
         return false;
     }
@@ -343,6 +331,16 @@ void editor_open_map_options(App& app) {
         g->editor->focused_field = 0;
     }
     app.rebuild_ui();
+}
+
+bool editor_open_map_options_page(App& app, std::string_view name) {
+    const GameSession* g = app.game();
+    const auto page = std::ranges::find(MAP_OPTIONS_PAGE_NAMES, name);
+    if (!g || !g->editor || page == MAP_OPTIONS_PAGE_NAMES.end()) return false;
+    editor_open_map_options(app);
+    editor_modal_command(
+        app, kOptionsTabFirst + static_cast<std::uint32_t>(page - MAP_OPTIONS_PAGE_NAMES.begin()));
+    return true;
 }
 
 void draw_map_options(const App& app, const ModalLayout& layout, const MapOptionsWindow& window) {
@@ -445,7 +443,7 @@ void map_options_command(App& app, std::uint32_t id, MapOptionsWindow window) {
         return;
     }
     bool changed = false;
-    if (in_range(id, kOptionsTabFirst, kOptionsTabFirst + MAP_OPTIONS_PAGE_COUNT - 1)) {
+    if (options_in_range(id, kOptionsTabFirst, kOptionsTabFirst + MAP_OPTIONS_PAGE_COUNT - 1)) {
         window.page = static_cast<MapOptionsPage>(id - kOptionsTabFirst);
         window.roster_message.clear();
         window.edit_buffer.reset();

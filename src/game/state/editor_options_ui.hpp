@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/map_blocks.hpp"
+
 namespace kelbo::formats {
 struct Map;
 class DataImage;
@@ -77,6 +79,14 @@ std::optional<std::size_t> goal_rule_index(const formats::Map& map, VictoryGoal 
 // editor session it only rebuilds.
 void editor_open_map_options(App& app);
 
+// The pages by the names the screenshot mode gives them, in page order.
+inline constexpr std::array<std::string_view, MAP_OPTIONS_PAGE_COUNT> MAP_OPTIONS_PAGE_NAMES{
+    "options",    "goals",        "players", "pool",    "managers", "economy",  "engines",
+    "industries", "restrictions", "ports",   "robbers", "special",  "regional", "ai"};
+// Opens the window and clicks the named page's tab; false for another name
+// or without an editor session.
+bool editor_open_map_options_page(App& app, std::string_view name);
+
 // The window inside its modal frame: title, both tab rows, the page shown
 // and the OK button.
 void draw_map_options(const App& app, const ModalLayout& layout, const MapOptionsWindow& window);
@@ -108,6 +118,46 @@ void draw_players_page(const App& app, const ModalLayout& layout, const MapOptio
 // The text of a roster or territory operation's refusal (a
 // `sim::OptionStatus`), empty for none; %1 is `value` in decimal.
 std::string map_option_refusal_text(const Lang& lang, std::uint8_t status, std::uint32_t value);
+
+// The later pages. The upper part of Industry draws the lower part, its
+// weightings list, which needs the data tables; without them it is left out.
+void draw_industry_weightings(const App& app, const ModalLayout& layout,
+                              const MapOptionsWindow& window);
+void draw_ports_page(const App& app, const ModalLayout& layout, const MapOptionsWindow& window);
+void draw_robbers_page(const App& app, const ModalLayout& layout, const MapOptionsWindow& window);
+void draw_special_restrictions_page(const App& app, const ModalLayout& layout,
+                                    const MapOptionsWindow& window);
+void draw_regional_page(const App& app, const ModalLayout& layout);
+void draw_computer_ai_page(const App& app, const ModalLayout& layout);
+// Economy, Industry, Restrictions and the pages above, by the window's page.
+void draw_later_page(const App& app, const ModalLayout& layout, const MapOptionsWindow& window);
+
+// The Industry list's rows: one a building type 0..47 whose 9-byte row the
+// header holds, "<name>[ (disabled)]   [<class>]".
+std::vector<std::string> building_type_rows(const formats::Map& map,
+                                            const formats::DataImage& tables, const Lang& lang);
+
+// The Special Restrictions page's check boxes in display order: their label
+// and hint texts and the header byte each toggles. The tenth shares its
+// byte with the Industry set.
+struct SpecialRestrictionRow {
+    std::uint32_t label;
+    std::uint32_t hint;
+    formats::Field<formats::HeaderBlock, std::uint8_t> header_byte;
+};
+using SpecialRestrictionRows = std::array<SpecialRestrictionRow, 10>;
+inline constexpr SpecialRestrictionRows SPECIAL_RESTRICTION_ROWS{{
+    {2871, 2872, formats::HeaderBlock::no_town_growth},
+    {2873, 2874, formats::HeaderBlock::option_34558},
+    {2875, 2876, formats::HeaderBlock::quiet_messages},
+    {2877, 2878, formats::HeaderBlock::no_border_wait},
+    {3331, 3332, formats::HeaderBlock::no_lot_expiry},
+    {3333, 3334, formats::HeaderBlock::byte_34544},
+    {3335, 3336, formats::HeaderBlock::option_34545},
+    {3337, 3338, formats::HeaderBlock::limited_track},
+    {3339, 3340, formats::HeaderBlock::quiet_messages_b},
+    {3341, 3342, formats::HeaderBlock::industry_set},
+}};
 
 // Colours of the window's texts.
 inline constexpr std::uint32_t OPTIONS_HEADING_COLOR = 0xff6ac2e6;
