@@ -187,8 +187,8 @@ TEST(FrontEnd, ScreensAndSetupCommands) {
         {480, {}, 4},
         // New Map without a scenario to make it from stays on the menu.
         {414, {}, 0},
-        {432, {"set_difficulty_preset 432"}, 0},
-        {473, {"step_computer_revenue true"}, 0},
+        {432, {}, 0},
+        {473, {}, 0},
         {452, {"select_setup_map 0"}, 0},
         {495, {"start_campaign_scenario"}, 0},
         {20, {}, 0},  // the game's buttons do nothing here
