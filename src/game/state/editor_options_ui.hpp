@@ -91,9 +91,8 @@ bool editor_open_map_options_page(App& app, std::string_view name);
 // and the OK button.
 void draw_map_options(const App& app, const ModalLayout& layout, const MapOptionsWindow& window);
 
-// A click on 7300..7999 while the window is open. Every path puts the
-// window back and rebuilds, but OK (7300, and 7301) closes it.
-void map_options_command(App& app, std::uint32_t id, MapOptionsWindow window);
+// Its clicks go to `map_options_command` (editor_modals.hpp): every path
+// puts the window back and rebuilds, but OK (7300, and 7301) closes it.
 // A row chosen in the Players list (7700) and in the Industry list (7981).
 void map_options_select_player(App& app, std::uint64_t row);
 void map_options_select_building_type(App& app, std::uint64_t row);
