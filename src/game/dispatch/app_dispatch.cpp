@@ -13,6 +13,7 @@
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/editor_modals.hpp"
 #include "game/state/mainwin/toolbar_actions.hpp"
+#include "game/state/menus/new_game_settings.hpp"
 #include "game/state/menus/saved_game_start.hpp"
 
 namespace kelbo::game {
@@ -153,7 +154,7 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             fe.setup_panel = 2;
             break;
         case 440:
-            s.computer_players = std::min<std::uint64_t>(s.computer_players + 1, 8);
+            s.computer_players = std::min(s.computer_players + 1, MAX_ADDED_COMPUTER_PLAYERS);
             break;
         case 441:
             s.computer_players = s.computer_players > 0 ? s.computer_players - 1 : 0;

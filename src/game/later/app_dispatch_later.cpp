@@ -220,31 +220,6 @@ void start_campaign_scenario(App& app) {
     note(app, "start_campaign_scenario");
 }
 
-void set_difficulty_preset(App& app, std::uint32_t id) {
-    // TODO: the setup panel's presets (front-end screens).
-    note(app, "set_difficulty_preset {}", id);
-}
-
-void set_financial_model(App& app, std::uint32_t id) {
-    // TODO: the setup panel's models (front-end screens).
-    note(app, "set_financial_model {}", id);
-}
-
-void set_industrial_model(App& app, std::uint32_t id) {
-    // TODO: the setup panel's models (front-end screens).
-    note(app, "set_industrial_model {}", id);
-}
-
-void step_human_revenue(App& app, bool up) {
-    // TODO: the setup panel's revenue steps (front-end screens).
-    note(app, "step_human_revenue {}", up);
-}
-
-void step_computer_revenue(App& app, bool up) {
-    // TODO: the setup panel's revenue steps (front-end screens).
-    note(app, "step_computer_revenue {}", up);
-}
-
 void begin_play(App& app) {
     // TODO: the rest of the start of play (front-end screens).
     const GameSession* g = app.game();

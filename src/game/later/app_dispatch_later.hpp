@@ -69,11 +69,6 @@ void reset_options_tab_of(App& app, std::uint8_t tab);
 void select_setup_map(App& app, std::uint64_t row);
 void start_setup_game(App& app);
 void start_campaign_scenario(App& app);
-void set_difficulty_preset(App& app, std::uint32_t id);
-void set_financial_model(App& app, std::uint32_t id);
-void set_industrial_model(App& app, std::uint32_t id);
-void step_human_revenue(App& app, bool up);
-void step_computer_revenue(App& app, bool up);
 void begin_play(App& app);
 
 // Multiplayer menu.

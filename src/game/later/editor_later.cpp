@@ -27,10 +27,43 @@ std::string command_refusal_text(const Lang& lang, std::uint8_t, std::uint32_t) 
     return tr(lang, "The command was refused.");
 }
 
-void editor_window_command(App& app, const EditorModal& modal, std::uint32_t id) {
-    // TODO: each window's own handler (its buttons, lists and confirmation).
-    app.unbuilt_calls.push_back(fmt::format("editor_window_command {} {}", modal.index(), id));
+namespace {
+
+// TODO: each of these windows' own buttons, lists and confirmation; until
+// they are built a click is noted in `App::unbuilt_calls`.
+void unbuilt_click(App& app, std::string_view handler, std::uint32_t id) {
+    app.unbuilt_calls.push_back(fmt::format("{} {}", handler, id));
     app.rebuild_ui();
+}
+
+}  // namespace
+
+void new_map_command(App& app, std::uint32_t id, NewMapModal) {
+    unbuilt_click(app, "new_map_command", id);
+}
+
+void open_map_command(App& app, std::uint32_t id, OpenMapModal) {
+    unbuilt_click(app, "open_map_command", id);
+}
+
+void save_map_as_command(App& app, std::uint32_t id, SaveMapAsModal) {
+    unbuilt_click(app, "save_map_as_command", id);
+}
+
+void map_options_command(App& app, std::uint32_t id, MapOptionsModal) {
+    unbuilt_click(app, "map_options_command", id);
+}
+
+void rules_editor_command(App& app, std::uint32_t id, ScenarioRulesModal) {
+    unbuilt_click(app, "rules_editor_command", id);
+}
+
+void place_editor_command(App& app, std::uint32_t id, PlaceEditorModal) {
+    unbuilt_click(app, "place_editor_command", id);
+}
+
+void territory_setup_command(App& app, std::uint32_t id, TerritorySetupModal) {
+    unbuilt_click(app, "territory_setup_command", id);
 }
 
 bool GameSession::map_options_field_insert(MapOptionsModal& window, std::uint32_t field,

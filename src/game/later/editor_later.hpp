@@ -1,7 +1,8 @@
 #pragma once
 // The least bodies the map editor's session calls and that other screens
-// build: the terrain type table of a saved map and the editor's modal
-// frame. Each is marked with what is missing.
+// build: the terrain type table of a saved map and the click handlers of
+// the modal windows not built yet (declared with the modal frame, in
+// editor_modals.hpp). Each is marked with what is missing.
 
 #include <cstdint>
 #include <filesystem>
@@ -29,10 +30,5 @@ void open_place_editor(App& app, std::uint16_t place, bool is_new);
 // built every code gets the text of an unlisted one.
 std::string command_refusal_text(const Lang& lang, std::uint8_t code,
                                  std::uint32_t not_enough_money_text);
-
-// TODO: the click handlers of the New Map, Open Map, Save Map As, Map
-// Options, Scenario Rules, place editor and Territory Setup windows; until
-// they are built a click is noted in `App::unbuilt_calls`.
-void editor_window_command(App& app, const EditorModal& modal, std::uint32_t id);
 
 }  // namespace kelbo::game

@@ -313,12 +313,34 @@ bool editor_modal_command(App& app, std::uint32_t id) {
     }
     GameSession* g = app.game();
     if (!g || !g->editor || !g->editor->modal) return false;
-    const EditorModal modal = *g->editor->modal;
-    if (const auto* unsaved = std::get_if<UnsavedChangesModal>(&modal))
-        editor_unsaved_command(app, id, unsaved->after_discard);
-    else
-        editor_window_command(app, modal, id);
+    editor_window_command(app, *g->editor->modal, id);
     return true;
+}
+
+void editor_window_command(App& app, EditorModal modal, std::uint32_t id) {
+    std::visit(
+        [&](auto& window) {
+            using W = std::decay_t<decltype(window)>;
+            if constexpr (std::is_same_v<W, NewMapModal>)
+                new_map_command(app, id, std::move(window));
+            else if constexpr (std::is_same_v<W, OpenMapModal>)
+                open_map_command(app, id, std::move(window));
+            else if constexpr (std::is_same_v<W, SaveMapAsModal>)
+                save_map_as_command(app, id, std::move(window));
+            else if constexpr (std::is_same_v<W, UnsavedChangesModal>)
+                editor_unsaved_command(app, id, window.after_discard);
+            else if constexpr (std::is_same_v<W, MapOptionsModal>)
+                map_options_command(app, id, std::move(window));
+            else if constexpr (std::is_same_v<W, ScenarioRulesModal>)
+                rules_editor_command(app, id, std::move(window));
+            else if constexpr (std::is_same_v<W, PlaceEditorModal>)
+                place_editor_command(app, id, std::move(window));
+            else if constexpr (std::is_same_v<W, TerritorySetupModal>)
+                territory_setup_command(app, id, std::move(window));
+            else
+                static_assert(sizeof(W) == 0, "every modal kind has a handler");
+        },
+        modal);
 }
 
 void editor_cancel_modal(App& app) {

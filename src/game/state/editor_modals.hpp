@@ -228,6 +228,20 @@ bool editor_modal_key(App& app, KeyCode key, const std::optional<std::string>& t
 // Closes the open modal as its kind cancels.
 void editor_cancel_modal(App& app);
 
+// The click handlers of the windows, one per kind, each defined in its
+// window's own file; `editor_modal_command` hands each its own copy of the
+// open window's record with every id of 7300 to 7999 but the focus ids.
+// Every handler ends with a rebuild.
+void new_map_command(App& app, std::uint32_t id, NewMapModal window);
+void open_map_command(App& app, std::uint32_t id, OpenMapModal window);
+void save_map_as_command(App& app, std::uint32_t id, SaveMapAsModal window);
+void map_options_command(App& app, std::uint32_t id, MapOptionsModal window);
+void rules_editor_command(App& app, std::uint32_t id, ScenarioRulesModal window);
+void place_editor_command(App& app, std::uint32_t id, PlaceEditorModal window);
+void territory_setup_command(App& app, std::uint32_t id, TerritorySetupModal window);
+// The open window's handler by its kind (Unsaved changes included).
+void editor_window_command(App& app, EditorModal modal, std::uint32_t id);
+
 // The text after typing `typed` into a field of `limit` bytes: a text already
 // at or past the limit stays as it is, and a cut falls between characters.
 std::string modal_text_append(std::string_view text, std::string_view typed, std::size_t limit);

@@ -19,13 +19,31 @@ inline constexpr MenuScreen MENU_MAIN = 0;
 inline constexpr MenuScreen MENU_CREDITS = 8;
 inline constexpr MenuScreen MENU_LOBBY = 10;
 
+// The preset a new game's four difficulty values make; Custom for any
+// other combination.
+enum class DifficultyPreset : std::uint8_t {
+    Easy = 0,
+    Medium = 1,
+    Hard = 2,
+    Expert = 3,
+    Custom = 4
+};
+inline constexpr std::uint8_t DIFFICULTY_PRESET_COUNT = 5;
+
+// The level of the financial or the industrial model.
+enum class ModelLevel : std::uint8_t { Basic = 0, Advanced = 1, Expert = 2 };
+inline constexpr std::uint8_t MODEL_LEVEL_COUNT = 3;
+
+// What a new game starts with, as the scenario setup, the campaign chooser
+// and the multiplayer lobby edit it. The default is the Easy preset with no
+// added computer players and sandbox off.
 struct NewGameSettings {
-    std::uint64_t computer_players = 0;  // 0..8
-    std::int32_t human_revenue_pct = 20;
-    std::int32_t computer_revenue_pct = -10;
-    std::uint8_t difficulty = 0;  // preset, 0 Easy
-    std::uint8_t financial_model = 0;
-    std::uint8_t industrial_model = 0;
+    std::uint64_t computer_players = 0;       // added to the map's own, 0..8
+    std::int32_t human_revenue_pct = 20;      // -50..50 in steps of 5
+    std::int32_t computer_revenue_pct = -10;  // the same range
+    DifficultyPreset difficulty = DifficultyPreset::Easy;
+    ModelLevel financial_model = ModelLevel::Basic;
+    ModelLevel industrial_model = ModelLevel::Basic;
     bool sandbox = false;
     friend bool operator==(const NewGameSettings&, const NewGameSettings&) = default;
 };

@@ -6,6 +6,7 @@
 
 #include "formats/bytes.hpp"
 #include "formats/latin1.hpp"
+#include "game/state/menus/new_game_settings.hpp"
 #include "net/session_hello.hpp"
 
 namespace kelbo::game {
@@ -17,12 +18,6 @@ constexpr std::string_view kApprovePrefix = "[MP_APPROVE:";
 constexpr std::string_view kNotice = "***";
 constexpr std::size_t kChatChars = 900;
 constexpr std::size_t kTrailerNeeded = 54;
-
-// The front end's ranges: what a peer sends is held to them as it is read.
-constexpr std::uint64_t kMaxComputerPlayers = 8;
-constexpr std::int32_t kRevenueMin = -50;
-constexpr std::int32_t kRevenueMax = 50;
-constexpr std::uint8_t kMaxDifficulty = 4;
 
 template <typename F>
 decltype(auto) mp_visit(MpSession& session, F&& f) {
@@ -60,21 +55,10 @@ std::optional<T> mp_number(std::string_view field) {
     return value;
 }
 
-std::uint8_t mp_model(std::string_view name) {
-    if (name == "Basic") return 0;
-    if (name == "Advanced") return 1;
-    return 2;
-}
-
-std::string_view mp_model_name(std::uint8_t model) {
-    switch (model) {
-        case 0:
-            return "Basic";
-        case 1:
-            return "Advanced";
-        default:
-            return "Expert";
-    }
+ModelLevel mp_model(std::string_view name) {
+    if (name == model_level_name(ModelLevel::Basic)) return ModelLevel::Basic;
+    if (name == model_level_name(ModelLevel::Advanced)) return ModelLevel::Advanced;
+    return ModelLevel::Expert;
 }
 
 void mp_add_line(MpLobby& lobby, std::string sender, std::string text) {
@@ -153,9 +137,9 @@ std::expected<MpLobby, net::NetError> mp_join_tcp(std::string_view host_addr,
     lobby.setup = NewGameSettings{.computer_players = 0,
                                   .human_revenue_pct = 0,
                                   .computer_revenue_pct = 0,
-                                  .difficulty = 1,
-                                  .financial_model = 1,
-                                  .industrial_model = 1,
+                                  .difficulty = DifficultyPreset::Medium,
+                                  .financial_model = ModelLevel::Advanced,
+                                  .industrial_model = ModelLevel::Advanced,
                                   .sandbox = false};
     return lobby;
 }
@@ -194,9 +178,9 @@ void mp_send_chat(MpSession& session, std::string_view text) {
 std::string mp_setup_line(std::string_view region, const NewGameSettings& setup) {
     std::string line(kSetupPrefix);
     line += region;
-    line += ':' + std::to_string(setup.difficulty);
-    line += ':' + std::string(mp_model_name(setup.financial_model));
-    line += ':' + std::string(mp_model_name(setup.industrial_model));
+    line += ':' + std::to_string(static_cast<unsigned>(setup.difficulty));
+    line += ':' + std::string(model_level_name(setup.financial_model));
+    line += ':' + std::string(model_level_name(setup.industrial_model));
     line += setup.sandbox ? ":true" : ":false";
     line += ':' + std::to_string(setup.human_revenue_pct);
     line += ':' + std::to_string(setup.computer_revenue_pct);
@@ -219,17 +203,19 @@ bool mp_read_setup_fields(std::string_view body, std::string& region, NewGameSet
     }
     if (fields.size() < 8) return false;
     region = std::string(fields[0]);
+    // What a peer sends is held to the front end's ranges as it is read.
     if (auto v = mp_number<std::uint8_t>(fields[1]))
-        setup.difficulty = std::min(*v, kMaxDifficulty);
+        setup.difficulty =
+            static_cast<DifficultyPreset>(std::min<std::uint8_t>(*v, DIFFICULTY_PRESET_COUNT - 1));
     setup.financial_model = mp_model(fields[2]);
     setup.industrial_model = mp_model(fields[3]);
     setup.sandbox = fields[4] == "true";
     if (auto v = mp_number<std::int32_t>(fields[5]))
-        setup.human_revenue_pct = std::clamp(*v, kRevenueMin, kRevenueMax);
+        setup.human_revenue_pct = std::clamp(*v, REVENUE_PCT_MIN, REVENUE_PCT_MAX);
     if (auto v = mp_number<std::int32_t>(fields[6]))
-        setup.computer_revenue_pct = std::clamp(*v, kRevenueMin, kRevenueMax);
+        setup.computer_revenue_pct = std::clamp(*v, REVENUE_PCT_MIN, REVENUE_PCT_MAX);
     if (auto v = mp_number<std::uint64_t>(fields[7]))
-        setup.computer_players = std::min(*v, kMaxComputerPlayers);
+        setup.computer_players = std::min(*v, MAX_ADDED_COMPUTER_PLAYERS);
     return true;
 }
 
@@ -288,9 +274,10 @@ void mp_write_trailer(formats::Bytes& trailer_bytes, const NewGameSettings& sett
     // A campaign plays both models at Expert and keeps the sandbox bit.
     trailer.set(TrailerBlock::options,
                 campaign ? static_cast<std::uint8_t>((kept & 0xC0) | 0x12)
-                         : static_cast<std::uint8_t>((kept & 0x80) | (settings.sandbox ? 0x40 : 0) |
-                                                     ((settings.financial_model & 7) << 3) |
-                                                     (settings.industrial_model & 7)));
+                         : static_cast<std::uint8_t>(
+                               (kept & 0x80) | (settings.sandbox ? 0x40 : 0) |
+                               ((static_cast<std::uint8_t>(settings.financial_model) & 7) << 3) |
+                               (static_cast<std::uint8_t>(settings.industrial_model) & 7)));
     trailer.set(TrailerBlock::player_revenue_level, mp_revenue_level(settings.human_revenue_pct));
     trailer.set(TrailerBlock::computer_revenue_level,
                 mp_revenue_level(settings.computer_revenue_pct));

@@ -19,6 +19,7 @@
 #include "game/state/dialogs/open_by_name.hpp"
 #include "game/state/first_run.hpp"
 #include "game/state/first_run_draw.hpp"
+#include "game/state/menus/new_game_settings.hpp"
 #include "game/view/overview.hpp"
 #include "game/window/render_state.hpp"
 #include "gpu/offscreen.hpp"
@@ -77,7 +78,7 @@ std::expected<void, AppError> game_sequence(App& app, const Args& args) {
     if (args.campaign) {
         GameStart::Campaign c;
         c.start = CampaignStart{0, *args.campaign, 1, 0};
-        c.settings = NewGameSettings{0, 20, -10, 0, 0, 0, false};
+        c.settings = with_difficulty_preset(NewGameSettings{}, DifficultyPreset::Medium);
         start = GameStart{c};
     } else {
         start = GameStart{GameStart::LoadSaved{}};

@@ -44,7 +44,7 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
          {"saves_browser_command 9002", "fleet_dialog_event 9002", "info_panel_keys 9002"}},
         // With an editor modal open 7000 is dropped and 7305 reaches the modal.
         {7000, true, true, OverlayWindow::None, {}},
-        {7305, true, true, OverlayWindow::None, {"editor_window_command 1 7305"}},
+        {7305, true, true, OverlayWindow::None, {"open_map_command 7305"}},
         {7205, true, false, OverlayWindow::None, {"editor_open_map_dialog"}},
         {6003, false, false, OverlayWindow::None, {"apply_finance_dialog 6003"}},
         {11250, false, false, OverlayWindow::None, {"train_window_event 11250"}},
@@ -187,8 +187,8 @@ TEST(FrontEnd, ScreensAndSetupCommands) {
         {480, {}, 4},
         // New Map without a scenario to make it from stays on the menu.
         {414, {}, 0},
-        {432, {"set_difficulty_preset 432"}, 0},
-        {473, {"step_computer_revenue true"}, 0},
+        {432, {}, 0},
+        {473, {}, 0},
         {452, {"select_setup_map 0"}, 0},
         {495, {"start_campaign_scenario"}, 0},
         {20, {}, 0},  // the game's buttons do nothing here

@@ -154,7 +154,7 @@ TEST(EditorModalFrame, FocusIdsAreTakenWithoutAModalAndOtherIdsOnlyWithOne) {
     // With a modal open the other ids go to its window.
     app.game()->set_editor_modal(OpenMapModal{});
     EXPECT_TRUE(editor_modal_command(app, 7370));
-    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"editor_window_command 1 7370"});
+    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"open_map_command 7370"});
 }
 
 TEST(EditorModalFrame, KeysEditTheFocusedFieldWithinItsCharactersAndLimit) {
@@ -238,7 +238,7 @@ TEST(EditorModalFrame, EnterAndEscapeEndEditingFirstThenConfirmOrCancel) {
     EXPECT_EQ(modal_frame_state(app).focused_field, 0u);
     EXPECT_TRUE(app.unbuilt_calls.empty());  // not saved
     editor_key(app, KeyCode::NumpadEnter, std::nullopt);
-    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"editor_window_command 2 7300"});
+    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"save_map_as_command 7300"});
     // Escape leaves the field with its text, a second one cancels.
     EXPECT_TRUE(editor_modal_command(app, 7310));
     editor_key(app, KeyCode::Escape, std::nullopt);

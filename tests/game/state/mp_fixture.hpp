@@ -26,13 +26,27 @@ inline sim::World lobby_world(std::uint32_t humans) {
     return net::fixtures::seat_world(humans);
 }
 
+// Settings by the numbers a setup line carries them as.
+inline NewGameSettings numbered_setup(std::uint64_t players, std::int32_t human,
+                                      std::int32_t computer, std::uint8_t difficulty,
+                                      std::uint8_t financial, std::uint8_t industrial,
+                                      bool sandbox) {
+    return {players,
+            human,
+            computer,
+            static_cast<DifficultyPreset>(difficulty),
+            static_cast<ModelLevel>(financial),
+            static_cast<ModelLevel>(industrial),
+            sandbox};
+}
+
 // The Easy preset in the region's usual setup, with 2 computer players.
 inline const NewGameSettings kLobbyEasyTwo{.computer_players = 2,
                                            .human_revenue_pct = 20,
                                            .computer_revenue_pct = -10,
-                                           .difficulty = 0,
-                                           .financial_model = 0,
-                                           .industrial_model = 0,
+                                           .difficulty = DifficultyPreset::Easy,
+                                           .financial_model = ModelLevel::Basic,
+                                           .industrial_model = ModelLevel::Basic,
                                            .sandbox = false};
 
 // A lobby joined over the hub to the host at `host_addr`: its hello is sent.

@@ -18,6 +18,7 @@ using mp_fixtures::lobby_tables;
 using mp_fixtures::lobby_world;
 
 const NewGameSettings& kMpEasyTwo = mp_fixtures::kLobbyEasyTwo;
+using mp_fixtures::numbered_setup;
 
 // A host lobby on the hub endpoint "dummy" and one guest, "two".
 struct MpHubLobbies {
@@ -79,27 +80,29 @@ TEST(MpLobby, SetupLinesAreWrittenAndReadFieldByField) {
     const NewGameSettings before{.computer_players = 5,
                                  .human_revenue_pct = 7,
                                  .computer_revenue_pct = 7,
-                                 .difficulty = 3,
-                                 .financial_model = 1,
-                                 .industrial_model = 1,
+                                 .difficulty = DifficultyPreset::Expert,
+                                 .financial_model = ModelLevel::Advanced,
+                                 .industrial_model = ModelLevel::Advanced,
                                  .sandbox = true};
     const std::string max_u64 = std::to_string(std::numeric_limits<std::uint64_t>::max());
     for (const Case& c : {
-             Case{"Europe:1:Advanced:Advanced:false:0:0:3",
-                  true,
-                  "Europe",
-                  {3, 0, 0, 1, 1, 1, false}},
-             Case{"USA:9:Basic:Basic:false:20:-10:2", true, "USA", {2, 20, -10, 4, 0, 0, false}},
-             Case{"USA:x:Basic:Basic:false:20:-10:2", true, "USA", {2, 20, -10, 3, 0, 0, false}},
-             Case{"USA:0:basic:Basic:false:20:-10:2", true, "USA", {2, 20, -10, 0, 2, 0, false}},
-             Case{"USA:+1:Expert:Advanced:true:+20:-99:" + max_u64,
-                  true,
-                  "USA",
-                  {8, 20, -50, 1, 2, 1, true}},
-             Case{"USA:-1:Basic:Basic:TRUE:1e3:99:-2", true, "USA", {5, 7, 50, 3, 0, 0, false}},
+             Case{"Europe:1:Advanced:Advanced:false:0:0:3", true, "Europe",
+                  numbered_setup(3, 0, 0, 1, 1, 1, false)},
+             Case{"USA:9:Basic:Basic:false:20:-10:2", true, "USA",
+                  numbered_setup(2, 20, -10, 4, 0, 0, false)},
+             Case{"USA:x:Basic:Basic:false:20:-10:2", true, "USA",
+                  numbered_setup(2, 20, -10, 3, 0, 0, false)},
+             Case{"USA:0:basic:Basic:false:20:-10:2", true, "USA",
+                  numbered_setup(2, 20, -10, 0, 2, 0, false)},
+             Case{"USA:+1:Expert:Advanced:true:+20:-99:" + max_u64, true, "USA",
+                  numbered_setup(8, 20, -50, 1, 2, 1, true)},
+             Case{"USA:-1:Basic:Basic:TRUE:1e3:99:-2", true, "USA",
+                  numbered_setup(5, 7, 50, 3, 0, 0, false)},
              // A region with ":" shifts every later field by one.
-             Case{"U:SA:0:Basic:Basic:false:20:-10:2", true, "U", {5, 7, 20, 3, 2, 0, false}},
-             Case{"Mid:1:Basic:Basic:false:0:0:3:extra", true, "Mid", {3, 0, 0, 1, 0, 0, false}},
+             Case{"U:SA:0:Basic:Basic:false:20:-10:2", true, "U",
+                  numbered_setup(5, 7, 20, 3, 2, 0, false)},
+             Case{"Mid:1:Basic:Basic:false:0:0:3:extra", true, "Mid",
+                  numbered_setup(3, 0, 0, 1, 0, 0, false)},
              Case{"A:B", false, "old", before},
          }) {
         SCOPED_TRACE(c.body);
@@ -119,11 +122,11 @@ TEST(MpLobby, TheHostsSetupLineChangesTheGuestsSetupAndWithdrawsItsApproval) {
     ASSERT_TRUE(lobbies.host.approvals.at(2));
 
     lobbies.host.region = "Europe";
-    lobbies.host.setup = {3, 0, 0, 1, 1, 1, false};
+    lobbies.host.setup = numbered_setup(3, 0, 0, 1, 1, 1, false);
     mp_setup_changed(lobbies.host);
     lobbies.settle();
     EXPECT_EQ(lobbies.guest.region, "Europe");
-    EXPECT_EQ(lobbies.guest.setup, (NewGameSettings{3, 0, 0, 1, 1, 1, false}));
+    EXPECT_EQ(lobbies.guest.setup, numbered_setup(3, 0, 0, 1, 1, 1, false));
     EXPECT_FALSE(lobbies.guest.approvals.at(2));
     EXPECT_FALSE(lobbies.host.approvals.at(2));
     EXPECT_TRUE(lobbies.guest.chat.empty());
@@ -257,9 +260,9 @@ TEST(MpStartGame, TheTrailerTakesTheSetupWhenItHoldsThePlayerEntries) {
     const NewGameSettings settings{.computer_players = 1,
                                    .human_revenue_pct = 20,
                                    .computer_revenue_pct = -10,
-                                   .difficulty = 0,
-                                   .financial_model = 1,
-                                   .industrial_model = 2,
+                                   .difficulty = DifficultyPreset::Easy,
+                                   .financial_model = ModelLevel::Advanced,
+                                   .industrial_model = ModelLevel::Expert,
                                    .sandbox = true};
     formats::Bytes short_trailer(53, 0xAB);
     mp_write_trailer(short_trailer, settings, 1850, 77, false);

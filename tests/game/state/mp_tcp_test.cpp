@@ -69,7 +69,7 @@ TEST(MpTcp, TwoGuestsSeeTheHostsSetupAndChatApproveAndReachTheGame) {
         ASSERT_TRUE(guest) << guest.error().message();
         EXPECT_EQ(guest->status, "Connecting to " + target + "...");
         EXPECT_EQ(guest->region, "");
-        EXPECT_EQ(guest->setup.difficulty, 1);
+        EXPECT_EQ(guest->setup.difficulty, DifficultyPreset::Medium);
         EXPECT_TRUE(guest->approvals.empty());
         guests.push_back(std::move(*guest));
         all.push_back(&guests.back());
