@@ -41,6 +41,13 @@ void BM_UpdateBuildHover(benchmark::State& state) {
     b.drag_start = game::BuildTile{100, 100};
     b.bulldozer_size = 2;
     std::int32_t x = 110;
+    // The station case is the worst one: no orientation fits, all eight are tried.
+    b.hover = game::BuildTile{x, 104};
+    game::update_build_hover(g.app);
+    if (!b.preview) state.SkipWithError("no preview");
+    if (b.tool == game::TOOL_STATION &&
+        !(b.preview && b.preview->refusal && b.preview->placement->orientation == 7))
+        state.SkipWithError("the station preview does not try all eight orientations");
     for (auto _ : state) {
         // A new tile each time: the preview is computed afresh.
         b.hover = game::BuildTile{x, 104};

@@ -242,6 +242,8 @@ struct StateBlock {
     static constexpr U8 allow_train_buy = ai_permits[0];
     // The second of those permits is also the scenario's leave to lay track.
     static constexpr U8 track_laying{462};
+    // Nonzero: the scenario lets the player buy station improvements.
+    static constexpr U8 allow_improvements{464};
     static constexpr U8 computer_founding{470};
     static constexpr U8 found_again{476};
     // Nonzero: the money and time limits of the financial actions are lifted.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "game/startup/startup.hpp"
+#include "shot_run.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/png_image.hpp"
 #include "support/temp_dir.hpp"
@@ -13,24 +13,10 @@
 namespace kelbo::game {
 namespace {
 
-struct ShotOutcome {
-    int status;
-    std::string err;
-};
+using test::ShotOutcome;
 
 ShotOutcome shoot(const std::filesystem::path& dir, std::vector<std::string> words) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    words.insert(words.begin(), "kelbo");
-    std::ostringstream out, err;
-    const std::string config = (dir / "config.toml").string();
-    const int status = run_main(
-        words,
-        [config](std::string_view name) -> std::optional<std::string> {
-            if (name == "KELBO_CONFIG") return config;
-            return std::nullopt;
-        },
-        out, err);
-    return {status, err.str()};
+    return test::run_shot(dir, std::move(words));
 }
 
 TEST(DialogScreenshots, EveryDrawnPageWritesItsPictureAndNoSuchPageIsRefused) {

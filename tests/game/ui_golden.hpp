@@ -20,6 +20,10 @@ inline std::string compare_ui_golden(game::App& app, std::uint32_t w, std::uint3
                                      const std::string& golden) {
     auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);
     if (!renderer) return gpu::error_text(renderer.error());
+    // Pictures composed while the tree was built, as the frame drawing
+    // writes them first.
+    for (const game::ImageUpdate& update : app.image_uploads)
+        renderer->write_image(update.image, update.pixels);
     auto pixels = gpu::render_offscreen(
         *gpu::test_context(),
         [&](const gpu::Target& target) {

@@ -250,7 +250,19 @@ ClassicArtKit interface_art_kit() {
     kit.add("trainblb.imb", kit_picture_frames(6, 30, 20));
     kit.add("side11_8.imb", kit_picture_frames(139, 16, 12));
     kit.add("buildbuy.imb", kit_picture_frames(2, 60, 24));
-    kit.add("bpaddstn.imb", kit_picture_frames(7, 48, 32));
+    // The add-station form: the picture, five style pictures over its right
+    // part and, as frame 5, the strip under it.
+    std::vector<std::optional<KitPicture>> add_station{
+        KitPicture{.width = 458, .height = 166, .seed = 0, .panel = true}};
+    for (std::uint8_t k = 1; k <= 6; ++k)
+        add_station.push_back(KitPicture{.width = 112,
+                                         .height = 80,
+                                         .offset_x = 336,
+                                         .offset_y = 2,
+                                         .seed = static_cast<std::uint8_t>(40 * k)});
+    add_station[5] =
+        KitPicture{.width = 458, .height = 50, .seed = 5, .panel = true, .panel_tone = 10};
+    kit.add("bpaddstn.imb", kit_picture_file(add_station));
     for (const char* name : {"statna", "statnb", "statnc", "telep", "telegr", "rests",  "restl",
                              "saloo",  "post",   "custom", "sand",  "water",  "hotell", "hotels",
                              "liquid", "refrig", "grain",  "wareh", "round",  "engin"})

@@ -201,6 +201,8 @@ struct App {
     std::uint32_t window_height = 0;
     // Interface pictures waiting to be written into the atlas by the frame drawing.
     std::vector<ImageUpdate> image_uploads;
+    // The engine type whose picture the purchase canvas holds.
+    std::optional<std::int32_t> purchase_picture_engine;
     std::shared_ptr<const render::MapScene> render_scene;
     std::shared_ptr<const render::MapScene> new_scene;
     std::set<std::uint8_t> held_keys;

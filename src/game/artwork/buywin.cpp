@@ -19,6 +19,7 @@ constexpr std::uint64_t STRIP_WIDTH = 229;
 constexpr std::uint64_t STRIP_HEIGHT = 450;
 constexpr std::int32_t STRIP_X = 68;
 constexpr std::int32_t STRIP_Y = 44;
+constexpr std::uint64_t ADD_STATION_STRIP_FRAME = 5;
 
 // The diagonal of the engine picture: from (230, 144) up and left.
 constexpr double LINE_X = 230.0;
@@ -229,6 +230,11 @@ void load_build_frames(const ArchiveSet& archives, ui::UiImageList& images, BuyA
         for (const std::size_t k : {1, 2, 3, 4, 6})
             if (const auto img = imb_frame(archives, *file, k))
                 buy.add_station_pieces[k] = add_piece_2x(images, *img);
+        // The one frame the pieces leave out is the strip under the picture;
+        // a frame of another size is something else and not shown there.
+        if (const auto img = imb_frame(archives, *file, ADD_STATION_STRIP_FRAME);
+            img && img->width == ADD_STATION_WIDTH && img->height == ADD_STATION_STRIP_HEIGHT)
+            buy.add_station_strip = add_image_2x(images, *img);
     }
 }
 

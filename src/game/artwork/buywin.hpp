@@ -21,6 +21,10 @@ inline constexpr std::size_t STATION_PICTURE_COUNT = 23;
 inline constexpr std::size_t ADD_STATION_PIECE_COUNT = 7;
 inline constexpr std::uint64_t ENGINE_PICTURE_WIDTH = 293;
 inline constexpr std::uint64_t ENGINE_PICTURE_HEIGHT = 153;
+// The add-station form: its upper picture and the strip below it.
+inline constexpr std::uint64_t ADD_STATION_WIDTH = 458;
+inline constexpr std::uint64_t ADD_STATION_PICTURE_HEIGHT = 166;
+inline constexpr std::uint64_t ADD_STATION_STRIP_HEIGHT = 50;
 // The largest window a composed background may have: doubled, it still
 // fits into the skin.
 inline constexpr std::uint32_t WIN_PICTURE_MAX_WIDTH = 2046;
@@ -39,7 +43,8 @@ struct BuyArt {
     std::optional<std::uint32_t> train_window;
     std::optional<std::uint32_t> building_window;
     std::optional<std::uint32_t> purchase_canvas;
-    std::optional<std::uint32_t> add_station_picture;
+    std::optional<std::uint32_t> add_station_picture;           // the upper 458 x 166 picture
+    std::optional<std::uint32_t> add_station_strip;             // the lower 458 x 50 strip
     std::optional<std::array<std::uint32_t, 4>> train_buttons;  // up, down; up, down
     std::optional<std::array<std::uint32_t, 4>> train_extras;
     std::optional<std::array<ArtPiece, 4>> trainblb_pieces;

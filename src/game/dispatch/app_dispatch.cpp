@@ -266,7 +266,7 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
             app.answer_choice(b.value, b.argument);
             break;
         case 2:
-            buy_industry(app, b.value, b.argument);
+            buy_industry(app, static_cast<std::int32_t>(b.value), b.argument != 0);
             break;
         case 3:
             app.return_to_main_menu();

@@ -30,8 +30,9 @@ void route_map_pick(App& app, const GameSession& g, float fx, float fy) {
     const formats::Map* map = g.world.sim ? &g.world.sim->map : nullptr;
     const auto company = player_company_id(app);
     if (!map || map->version < formats::MAP_VERSION_2348 || !company || !g.save_thumbnail) return;
-    const float px = fx * static_cast<float>(g.save_thumbnail->width);
-    const float py = fy * static_cast<float>(g.save_thumbnail->height);
+    // The picture's fractions over the map the minimap shows.
+    const float px = fx * static_cast<float>(g.save_thumbnail->map_width);
+    const float py = fy * static_cast<float>(g.save_thumbnail->map_height);
     std::vector<std::int32_t> own;
     for (const std::uint64_t id : map->pool(sim::StationRecord::pool).order) {
         const auto st = sim::find_record<sim::StationRecord>(*map, id);
@@ -40,8 +41,10 @@ void route_map_pick(App& app, const GameSession& g, float fx, float fy) {
     }
     const auto best = nearest_station(own, *map, px, py);
     if (!best) return;
-    const std::int32_t train = g.dialogs.back().subject;
-    add_train_stop(app, train, train_stops(*g.world.sim, train).size(), best->first);
+    const std::uint32_t train = g.dialogs.back().train;
+    const std::size_t stops = train_stops(*g.world.sim, static_cast<std::int32_t>(train)).size();
+    add_train_stop(app, train, static_cast<std::uint32_t>(stops),
+                   static_cast<std::uint32_t>(best->first));
 }
 
 void changed_by_id(App& app, const ui::UiEvent& e) {
@@ -50,7 +53,9 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
         case 5160:
         case 5161:
             if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_TRAIN_WINDOW) {
-                g->dialogs.back().selections[e.id - 5160] = e.value;
+                Dialog& d = g->dialogs.back();
+                (e.id == 5160 ? d.stop : d.station_pick) = e.value;
+                d.retire_armed = 0;
                 app.rebuild_ui();
             }
             return;

@@ -169,10 +169,7 @@ void inspect_tile(App& app, const GameSession& g, Tile tile) {
             break;
         case PickedEntity::Kind::Territory:
             if (own_game) {
-                Dialog d;
-                d.kind = DIALOG_TERRITORY_RIGHTS;
-                d.subject = what.id;
-                app.push_dialog(std::move(d));
+                app.push_dialog(territory_rights_dialog(static_cast<std::uint32_t>(what.id)));
             } else {
                 panel(INFO_PANEL_TERRITORY);
             }

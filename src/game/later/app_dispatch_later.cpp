@@ -21,36 +21,18 @@ void note(App& app, fmt::format_string<Args...> what, Args&&... args) {
 
 }  // namespace
 
-void open_station(App& app, std::int32_t station) {
-    // TODO: the station's build dialog or panel (construction screens).
-    note(app, "open_station {}", station);
-}
-
 bool fleet_dialog_event(App& app, std::uint32_t id) {
-    // TODO: the engine purchase and fleet dialogs (fleet screens).
+    // TODO: the buttons of the construction and fleet dialogs (fleet
+    // screens); until then Close and Cancel close the train window and the
+    // engine purchase, and the engine list's own ids are passed on to it.
     note(app, "fleet_dialog_event {}", id);
-    return false;
-}
-
-void train_window_event(App& app, std::uint32_t id) {
-    // TODO: the train window's actions (fleet screens).
-    note(app, "train_window_event {}", id);
-}
-
-bool engine_list_navigate(App& app, std::uint32_t id) {
-    // TODO: the engine purchase list's scrolling (fleet screens).
-    note(app, "engine_list_navigate {}", id);
-    return true;
-}
-
-void buy_industry(App& app, std::uint32_t value, std::uint8_t argument) {
-    // TODO: the purchase of a building (construction screens).
-    note(app, "buy_industry {} {}", value, argument);
-}
-
-void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station) {
-    // TODO: the InsertStop construction command (fleet screens).
-    note(app, "add_train_stop {} {} {}", train, position, station);
+    const GameSession* g = app.game();
+    const std::uint8_t top = g && !g->dialogs.empty() ? g->dialogs.back().kind : DIALOG_KIND_COUNT;
+    if (id == 5199 && (top == DIALOG_TRAIN_WINDOW || top == DIALOG_ENGINE_PURCHASE)) {
+        app.pop_dialog();
+        return true;
+    }
+    return engine_list_navigate(app, id);
 }
 
 void tips_dialog(App& app, std::uint64_t page) {

@@ -16,21 +16,19 @@
 #include "formats/exe_tables.hpp"
 #include "formats/map.hpp"
 #include "game/app/app.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
 
 namespace kelbo::game {
 
 using Tile = std::pair<std::int32_t, std::int32_t>;
 
 // Construction and fleet screens.
-void open_station(App& app, std::int32_t station);
 bool fleet_dialog_event(App& app, std::uint32_t id);
-void train_window_event(App& app, std::uint32_t id);
-bool engine_list_navigate(App& app, std::uint32_t id);
-void buy_industry(App& app, std::uint32_t value, std::uint8_t argument);
-void add_train_stop(App& app, std::int32_t train, std::size_t position, std::int32_t station);
 
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);

@@ -91,20 +91,9 @@ void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& t
     if (mp.chat_lines.size() > 6) mp.chat_lines.erase(mp.chat_lines.begin());
 }
 
-void draw_build_dialogs(App&, ui::UiTree&, const Dialog&) {
-    // TODO: the construction and fleet dialogs (kinds 2 to 7); until they
-    // are drawn the backdrop alone shows.
-}
-
 void draw_reports(App&, ui::UiTree&, const Dialog&) {
     // TODO: the Reports window (finance reports); until it is drawn the
     // backdrop alone shows.
-}
-
-bool open_build_dialog_by_name(App&, std::string_view) {
-    // TODO: the construction and fleet dialogs by name ("station", "train-buy",
-    // "fleet", "rights", "car-list", "brand", ...).
-    return false;
 }
 
 bool open_finance_by_name(App&, std::string_view) {

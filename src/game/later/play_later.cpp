@@ -8,6 +8,7 @@
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/track/rules.hpp"
+#include "sim/trains/train_record.hpp"
 
 namespace kelbo::game {
 
@@ -40,6 +41,14 @@ InfoTable info_industry(const InfoCtx& ctx, std::int32_t industry) {
             {},
             {},
             {}};
+}
+
+InfoPage info_train(const InfoCtx& ctx, std::uint32_t train) {
+    // TODO: the train's facts and consist (information panels).
+    const std::string trains = lng_text(ctx.lang, 978, "Trains");
+    const auto r = sim::find_record<sim::TrainRecord>(ctx.sim.map, train);
+    if (!r) return {trains, {}, {}, {}};
+    return {train_name(ctx, r->bytes()), trains, {}, {}};
 }
 
 }  // namespace kelbo::game

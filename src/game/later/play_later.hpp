@@ -35,5 +35,9 @@ InfoTable info_station(const InfoCtx& ctx, std::int32_t station);
 InfoTable info_city(const InfoCtx& ctx, std::int32_t place);
 InfoTable info_territory(const InfoCtx& ctx, std::int32_t territory);
 InfoTable info_industry(const InfoCtx& ctx, std::int32_t industry);
+// A train's page: its name over "Trains".
+// TODO: the facts and consist blocks (information panels); until then the
+// page has the title and subtitle alone.
+InfoPage info_train(const InfoCtx& ctx, std::uint32_t train);
 
 }  // namespace kelbo::game

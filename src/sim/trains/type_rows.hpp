@@ -25,6 +25,9 @@ struct CarTypeRow {
     static constexpr formats::Field<CarTypeRow, std::uint16_t> last_year{30};
     // Added to every distance at which the car emits.
     static constexpr formats::Field<CarTypeRow, std::int8_t> draw_offset{38};
+    // The engine purchase list's picture of the car: an index into the side
+    // pictures of the purchase window.
+    static constexpr formats::Field<CarTypeRow, std::uint16_t> side_picture{39};
     static constexpr formats::Field<CarTypeRow, std::uint8_t> emits_running{43};
     // Point and start height of an emission while running.
     static constexpr formats::Field<CarTypeRow, std::int8_t> emission_offset{44};

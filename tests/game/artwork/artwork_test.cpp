@@ -76,13 +76,14 @@ TEST(LoadArtwork, IdsFollowTheLoadingOrderWithoutGaps) {
     EXPECT_EQ(im.buy.add_station_pieces[6].image, 325u);
     EXPECT_EQ(im.buy.add_station_pieces[0].present, 0u);
     EXPECT_EQ(im.buy.add_station_pieces[5].present, 0u);
-    EXPECT_EQ(im.buy.station_pictures[0], 326u);
+    EXPECT_EQ(im.buy.add_station_strip, 326u);
+    EXPECT_EQ(im.buy.station_pictures[0], 327u);
     EXPECT_FALSE(im.buy.station_pictures[12]);
-    EXPECT_EQ(im.buy.station_pictures[22], 345u);
-    EXPECT_EQ(im.video_canvas, 346u);
-    EXPECT_EQ(im.station_view_canvas, 347u);
-    EXPECT_EQ(art.skin.regions.size(), 348u);
-    EXPECT_EQ(art.skin.region(347)->width, 1024.0f);
+    EXPECT_EQ(im.buy.station_pictures[22], 346u);
+    EXPECT_EQ(im.video_canvas, 347u);
+    EXPECT_EQ(im.station_view_canvas, 348u);
+    EXPECT_EQ(art.skin.regions.size(), 349u);
+    EXPECT_EQ(art.skin.region(348)->width, 1024.0f);
     // Images handed in keep their ids; the artwork follows them.
     ui::UiImageList own;
     own.add_blank(4, 4);
@@ -92,9 +93,9 @@ TEST(LoadArtwork, IdsFollowTheLoadingOrderWithoutGaps) {
 TEST(ReadArtwork, TheReadPicturesPackIntoTheLoadedArtwork) {
     const ArchiveSet archives = archives_of(support::interface_art_kit());
     const ArtworkPictures read = read_artwork(archives);
-    ASSERT_EQ(read.list.images.size(), 348u);
-    EXPECT_EQ(read.list.images[347].width, 1024u);
-    EXPECT_EQ(read.list.images[347].pixels.size(), 1024u * 569u * 4u);
+    ASSERT_EQ(read.list.images.size(), 349u);
+    EXPECT_EQ(read.list.images[348].width, 1024u);
+    EXPECT_EQ(read.list.images[348].pixels.size(), 1024u * 569u * 4u);
     EXPECT_EQ(read.panel, 3u);
     EXPECT_EQ(read.buttons, std::pair(1u, 2u));
 
@@ -108,6 +109,20 @@ TEST(ReadArtwork, TheReadPicturesPackIntoTheLoadedArtwork) {
     EXPECT_EQ(packed.skin.panel_frame->image, 3u);
     ASSERT_TRUE(packed.skin.button_frames);
     EXPECT_EQ(packed.skin.button_frames->second.image, 2u);
+}
+
+TEST(LoadArtwork, TheAddStationStripIsFrameFiveOfItsOwnSize) {
+    const auto strip_of = [](std::int32_t width, std::int32_t height) {
+        std::vector<std::optional<KitPicture>> frames(7, KitPicture{.width = 40, .height = 30});
+        frames[5] = KitPicture{.width = width, .height = height};
+        return load_artwork(archives_with({{"bpaddstn.imb", kit_picture_file(frames)}})).images.buy;
+    };
+    const BuyArt strip = strip_of(458, 50);
+    ASSERT_TRUE(strip.add_station_strip);
+    EXPECT_EQ(strip.add_station_pieces[5].present, 0u);
+    // Another frame of that number is not the strip.
+    EXPECT_FALSE(strip_of(458, 49).add_station_strip);
+    EXPECT_FALSE(strip_of(40, 30).add_station_strip);
 }
 
 TEST(LoadArtwork, ButtonFramesAreCutToTheCommonSize) {

@@ -210,13 +210,16 @@ TEST(FrontEnd, ScreensAndSetupCommands) {
 TEST(Values, ListPicksByIdAndTheirCues) {
     Fixture f;
     App app = running(f);
-    Dialog train;
-    train.kind = DIALOG_TRAIN_WINDOW;
+    Dialog train = train_window_dialog(3);
+    train.retire_armed = 1;
     app.game()->dialogs.push_back(train);
     app.click_dispatch = true;
     app.dispatch_ui_events(
         {{ui::UiEventKind::Changed, 5161, 4}, {ui::UiEventKind::Changed, 120, 6}});
-    EXPECT_EQ(app.game()->dialogs.back().selections, (std::array<std::uint64_t, 2>{0, 4}));
+    // The station list's pick, and the retire button disarmed.
+    EXPECT_EQ(app.game()->dialogs.back().station_pick, 4u);
+    EXPECT_EQ(app.game()->dialogs.back().stop, 0u);
+    EXPECT_EQ(app.game()->dialogs.back().retire_armed, 0u);
     EXPECT_EQ(calls(app), (Calls{"options_row_command 1 5161", "info_row_activate 6"}));
     EXPECT_EQ(cues(app, 2), 2u);
     app.click_dispatch = false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/state/buy_ui/engine_purchase.hpp"
+
 #include "dispatch/input_fixture.hpp"
 #include "notice_fixture.hpp"
 #include "sim/core/records.hpp"
@@ -91,12 +93,12 @@ TEST(ToolbarAction, TrainPurchaseRefusalsInTheirOrderThenTheEraOfTheYear) {
         } else {
             ASSERT_EQ(g.dialogs.size(), 1u);
             EXPECT_EQ(g.dialogs.back().kind, DIALOG_ENGINE_PURCHASE);
-            EXPECT_EQ(g.dialogs.back().era, c.era);
+            EXPECT_EQ(g.dialogs.back().car_weight, c.era);
         }
     }
-    EXPECT_EQ(engine_era(1829), 10);
-    EXPECT_EQ(engine_era(1879), 30);
-    EXPECT_EQ(engine_era(1909), 40);
+    EXPECT_EQ(era_car_weight(1829), 10);
+    EXPECT_EQ(era_car_weight(1879), 30);
+    EXPECT_EQ(era_car_weight(1909), 40);
 }
 
 TEST(ToolbarAction, ZoomRoundTripsAndTurnsRebuildOnlyWithAToolOrTheOverview) {

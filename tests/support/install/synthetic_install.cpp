@@ -229,6 +229,13 @@ formats::Map save_map() {
     add_second_company_finances(m);
     add_example_territories(m);
     place_example_industries(m);
+    // The scenario lets the player lay track, build stations and buy their
+    // improvements (not train purchases: with all three of bytes 461..463
+    // the computer companies would start planning lines).
+    const auto state = sim::state_block(m);
+    state.set(formats::StateBlock::track_laying, 1);
+    state.set(formats::StateBlock::ai_permits[2], 1);
+    state.set(formats::StateBlock::allow_improvements, 1);
     return m;
 }
 

@@ -20,23 +20,13 @@ namespace {
 
 constexpr std::uint8_t REFUSAL_NO_STATION_CASH = 23;
 
-std::int32_t result_value(std::uint64_t result) {
-    return static_cast<std::int32_t>(result >> 32);
-}
-bool result_failed(std::uint64_t result) {
-    return (result & 1) != 0;
-}
-std::uint8_t result_code(std::uint64_t result) {
-    return static_cast<std::uint8_t>(result >> 8);
-}
-
 void report(App& app, std::uint64_t result, std::uint32_t money_text, std::string_view success) {
-    if (result_failed(result)) {
-        set_build_message(app, command_refusal_text(app, result_code(result), money_text),
+    if (build_refused(result)) {
+        set_build_message(app, command_refusal_text(app, build_refusal_code(result), money_text),
                           BUILD_REFUSAL);
         return;
     }
-    set_build_message(app, tr_fmt(app.lang, success, {format_money(result_value(result))}),
+    set_build_message(app, tr_fmt(app.lang, success, {format_money(build_result_value(result))}),
                       BUILD_SUCCESS);
 }
 
@@ -53,21 +43,19 @@ void apply_station(App& app, GameSession& g, std::int32_t company) {
     const std::uint64_t result = submit_build_command(
         app, sim::BuildCommand{sim::build_cmd::Build{company, ax, ay, shape,
                                                      architecture_hint(g.build.architecture)}});
-    if (result_failed(result)) {
-        set_build_message(app, command_refusal_text(app, result_code(result), MONEY_TEXT_STATION),
+    if (build_refused(result)) {
+        set_build_message(app,
+                          command_refusal_text(app, build_refusal_code(result), MONEY_TEXT_STATION),
                           BUILD_REFUSAL);
         return;
     }
     set_build_message(app, tr(app.lang, "Station built."), BUILD_SUCCESS);
     GameSession* now = app.game();
     if (!now || !now->world.sim) return;
-    const auto station = record_word_at_8(*now->world.sim, result_value(result));
+    const auto station = record_word_at_8(*now->world.sim, build_result_value(result));
     if (!station || *station < 1) return;
     cancel_build_tool(*now);
-    Dialog d;
-    d.kind = DIALOG_STATION;
-    d.subject = *station;
-    app.push_dialog(std::move(d));
+    app.push_dialog(station_dialog(*station));
 }
 
 }  // namespace
@@ -104,7 +92,16 @@ bool player_electric_available(const App& app) {
 std::uint64_t submit_build_command(App& app, const sim::BuildCommand& command) {
     GameSession* g = app.game();
     if (!g) return sim::NO_SIM;
-    const std::uint64_t result = g->world.apply_build(command);
+    std::uint64_t result = 0;
+    if (g->mp) {
+        // A network game applies the command later, in the host's order:
+        // the player is told the outcome of the same command tried now on a
+        // copy of the session's world, and a refused one is not sent.
+        result = build_dry_run(g->mp->world, 0, command).result;
+        if (!build_refused(result)) app.send_world_command({sim::cmd::Build{command}});
+    } else {
+        result = g->world.apply_build(command);
+    }
     refresh_after_build(app);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "game/buildtools/station_queries.hpp"
 #include "game/info/money.hpp"
 #include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/station_form.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "ui/text_style.hpp"
 
@@ -37,17 +38,16 @@ std::int32_t game_month(const GameSession& g) {
     return g.world.clock % formats::MINUTES_PER_YEAR / formats::MINUTES_PER_MONTH + 1;
 }
 
-// A game on the full layout with the player's company and the data tables.
-std::optional<std::int32_t> ready_company(const App& app) {
-    const GameSession* g = app.game();
-    if (!g || !app.data_tables) return std::nullopt;
-    return session_player_company(*g);
-}
-
 std::string without_station_word(std::string name) {
     for (std::size_t at; (at = name.find(" Station")) != std::string::npos;)
         name.erase(at, 8);
     return name;
+}
+
+// A place whose computed width and height are at least 1: zero or less
+// would stretch the widget over the panel.
+ui::Placement sized(float x, float y, float w, float h, ui::Anchor anchor = ui::Anchor::TopLeft) {
+    return {x, y, std::max(w, 1.0f), std::max(h, 1.0f), anchor};
 }
 
 struct RowContext {
@@ -61,7 +61,7 @@ struct RowContext {
 void option_row(RowContext& c, float& y, const std::string& label,
                 const std::vector<BuildOption>& options) {
     c.tree.add_child(c.parent, ui::Label{label, c.body, ROW_COLOUR, false, ui::TextAlign::Left},
-                     ui::Placement{c.m, y, 110 * c.k, c.h});
+                     sized(c.m, y, 110 * c.k, c.h));
     const float x0 = 110 * c.k + c.m;
     const float n = static_cast<float>(std::max<std::size_t>(options.size(), 1));
     const float fit = (c.width - x0 - c.m) / n;
@@ -70,7 +70,7 @@ void option_row(RowContext& c, float& y, const std::string& label,
         const BuildOption& o = options[i];
         const ui::NodeIndex node = c.tree.add_child(
             c.parent, ui::ToggleButton{o.label, c.body, o.id, o.selected, o.enabled},
-            ui::Placement{x0 + static_cast<float>(i) * w, y + 1, w - 3, c.h - 2});
+            sized(x0 + static_cast<float>(i) * w, y + 1, w - 3, c.h - 2));
         c.hints.emplace_back(node, o.tooltip);
     }
     y += c.h;
@@ -79,7 +79,7 @@ void option_row(RowContext& c, float& y, const std::string& label,
 }  // namespace
 
 std::int64_t station_size_price(const App& app, std::uint8_t size) {
-    const auto company = ready_company(app);
+    const auto company = ready_player_company(app);
     if (!company) return 0;
     return station_build_price(*app.data_tables, *app.game()->world.sim, *company, 8 * size, 0, 0);
 }
@@ -142,12 +142,12 @@ std::vector<BuildOption> bridge_kind_options(const App& app) {
     return out;
 }
 
-void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width, float, float k,
-                      PanelHints& hints) {
-    // TODO: the add-station picture form over the classic add-station
-    // artwork; the generic panel serves every tool until then.
+void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width, float height,
+                      float k, PanelHints& hints) {
     const GameSession* g = app.game();
     if (!g || g->build.tool == TOOL_NONE) return;
+    if (g->build.tool == TOOL_STATION && draw_station_form(app, tree, parent, width, height, hints))
+        return;
     const BuildToolState& b = g->build;
     const float m = 8 * k, h = std::round(24 * k);
     const float size1 = ui::text_style(1).size;
@@ -159,19 +159,19 @@ void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float wi
                    ui::Label{lng_text(app.lang, title_number, title),
                              ui::text_style(2, k * ui::text_style(2).size), TITLE_COLOUR, false,
                              ui::TextAlign::Left},
-                   ui::Placement{m, 4 * k, width / 2, h});
+                   sized(m, 4 * k, width / 2, h));
     const auto company = session_player_company(*g);
     std::string cash = lng_text(app.lang, 31, "Cash") + " ";
     if (company) cash += format_money(sim_company_cash(*g->world.sim, *company));
     tree.add_child(parent, ui::Label{cash, body, BODY_COLOUR, false, ui::TextAlign::Right},
-                   ui::Placement{width / 2, 4 * k, width / 2 - m, h});
+                   sized(width / 2, 4 * k, width / 2 - m, h));
 
     float y = 4 * k + h;
     RowContext c{tree, parent, body, m, k, h, width, hints};
     if (b.tool == TOOL_BULLDOZE) {
         option_row(c, y, tr(app.lang, "Brush"), bulldozer_area_options(app));
     } else if (b.tool == TOOL_STATION) {
-        if (!ready_company(app)) return;
+        if (!ready_player_company(app)) return;
         option_row(c, y, lng_text(app.lang, 545, "Size"), station_kind_options(app));
         option_row(c, y, tr(app.lang, "Direction"), station_direction_options(app));
         option_row(c, y, tr(app.lang, "Style"), station_architecture_options(app));
@@ -181,7 +181,7 @@ void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float wi
                      lng_text(app.lang, 1962, "Lay single track.")},
                     {lng_text(app.lang, 242, "Double Track"), 5002, !b.single_track, true,
                      lng_text(app.lang, 1963, "Lay double track.")}});
-        const bool electric_ok = ready_company(app) &&
+        const bool electric_ok = ready_player_company(app) &&
                                  electric_engine_available(*app.data_tables, *g->world.sim,
                                                            *company, game_year(*g), game_month(*g));
         option_row(
@@ -199,14 +199,13 @@ void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float wi
         ui::Label{tr_fmt(app.lang, "Cost: %1",
                          {priced ? format_money(b.preview->cost) : std::string("-")}),
                   ui::text_style(1, k * size1), TITLE_COLOUR, false, ui::TextAlign::Left},
-        ui::Placement{m, y + 2, 0.4f * width, h});
+        sized(m, y + 2, 0.4f * width, h));
     tree.add_child(parent,
                    ui::Button{lng_text(app.lang, 454, "Cancel"), ui::kNoShortcut, body, 5070, true},
-                   ui::Placement{m, 4 * k, 90 * k, h, ui::Anchor::BottomRight});
+                   sized(m, 4 * k, 90 * k, h, ui::Anchor::BottomRight));
     static constexpr std::array<const char*, 3> HINTS{
         "Drag from a track end or a station to where the track should go. Esc cancels.",
-        "Click next to existing track to place the station. The shaded area is its catchment.",
-        "Click to bulldoze the shaded area. Stations cannot be bulldozed."};
+        STATION_HINT, "Click to bulldoze the shaded area. Stations cannot be bulldozed."};
     std::string line = tr(app.lang, HINTS[std::min<std::size_t>(b.tool, 2)]);
     std::uint32_t colour = ROW_COLOUR;
     if (b.preview && b.preview->refusal) {
@@ -216,11 +215,10 @@ void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float wi
         line = *b.message;
         colour = b.message_kind == BUILD_SUCCESS ? SUCCESS_COLOUR : REFUSAL_COLOUR;
     }
-    tree.add_child(
-        parent,
-        ui::Label{line, ui::text_style(8, 0.62f * k * ui::text_style(8).size), colour, true,
-                  ui::TextAlign::Left},
-        ui::Placement{m, 4 * k, width - 90 * k - 3 * m, 1.4f * h, ui::Anchor::BottomLeft});
+    tree.add_child(parent,
+                   ui::Label{line, ui::text_style(8, 0.62f * k * ui::text_style(8).size), colour,
+                             true, ui::TextAlign::Left},
+                   sized(m, 4 * k, width - 90 * k - 3 * m, 1.4f * h, ui::Anchor::BottomLeft));
 }
 
 }  // namespace kelbo::game

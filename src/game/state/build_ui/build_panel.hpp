@@ -2,6 +2,7 @@
 // The build panel's option lists: one button per choice of a tool option.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,8 @@ std::vector<BuildOption> bridge_kind_options(const App& app);
 // A station size's price for the player's company: trunc(base price x the
 // station cost factor at the map's first tile); 0 without a company.
 std::int64_t station_size_price(const App& app, std::uint8_t size);
+
+inline constexpr const char* STATION_HINT =
+    "Click next to existing track to place the station. The shaded area is its catchment.";
 
 }  // namespace kelbo::game

@@ -59,6 +59,12 @@ std::optional<std::int32_t> session_player_company(const GameSession& session) {
     return static_cast<std::int32_t>(*id);
 }
 
+std::optional<std::int32_t> ready_player_company(const App& app) {
+    const GameSession* g = app.game();
+    if (!g || !app.data_tables) return std::nullopt;
+    return session_player_company(*g);
+}
+
 void toggle_build_tool(App& app, BuildTool tool) {
     GameSession* g = app.game();
     if (!g) return;

@@ -24,5 +24,8 @@ void set_build_message(App& app, std::string text, std::uint8_t kind);
 void cancel_build_tool(GameSession& session);
 // The player's company of a session whose map has the full layout.
 std::optional<std::int32_t> session_player_company(const GameSession& session);
+// The same in a running game with the data tables: what the construction
+// and fleet screens need before they read the classic tables.
+std::optional<std::int32_t> ready_player_company(const App& app);
 
 }  // namespace kelbo::game

@@ -70,6 +70,9 @@ inline constexpr std::uint8_t DIALOG_REPORTS = 17;
 inline constexpr std::uint8_t DIALOG_COMPANY_NAME_LOGO = 18;
 inline constexpr std::uint8_t DIALOG_KIND_COUNT = 19;
 
+// A building purchase dialog that shows no building in detail.
+inline constexpr std::uint32_t NO_BUILDING_SELECTED = 0xFFFFFFFF;
+
 // The medals of a game-over page.
 inline constexpr std::uint8_t MEDAL_BRONZE = 0;
 inline constexpr std::uint8_t MEDAL_SILVER = 1;
@@ -90,11 +93,7 @@ struct Dialog {
     // AnnualReport: 0 income, 1 balance sheet, 2 share price, 3 victory
     // conditions. Reports: the page group.
     std::uint64_t page = 0;
-    // Station window: the station; train window: the train; territory
-    // rights: the territory.
-    // TODO: the rest of the construction and fleet dialogs' records (kinds 2 to 7).
-    std::int32_t subject = 0;
-    std::array<std::uint64_t, 2> selections{};    // train window; Reports
+    std::array<std::uint64_t, 2> selections{};    // Reports
     std::optional<std::uint64_t> selected_row{};  // Reports
     bool chart_hover = false;                     // Reports
     float chart_hover_x = 0;                      // Reports
@@ -102,7 +101,6 @@ struct Dialog {
     std::optional<std::string> export_message{};  // Reports
 
     std::uint64_t tool = 0;  // ToolPlaceholder: the toolbar entry (above 7 read as 7)
-    std::uint8_t era = 0;    // engine purchase: the era the Trains tool chose
 
     // StartCompany and CompanyNameLogo: the name being typed and the
     // refusal or hint under the form.
@@ -111,7 +109,7 @@ struct Dialog {
     CapitalForm capital{};      // StartCompany
     std::uint8_t logo = 0;      // CompanyNameLogo: 0..40
     std::uint32_t year = 0;     // AnnualReport: the year reported
-    std::uint32_t company = 0;  // AnnualReport, CompanyNameLogo
+    std::uint32_t company = 0;  // AnnualReport, CompanyNameLogo, Fleet
 
     // Newspaper: the headline, the subheadline (may be empty) and the body.
     std::string headline{};
@@ -127,10 +125,41 @@ struct Dialog {
     std::uint32_t train = 0;
 
     // EventHistory: the selected row of the filtered list, the filter (0
-    // all, 1 to 4 the tabs) and the list's scroll position.
+    // all, 1 to 4 the tabs) and the list's scroll position (EnginePurchase:
+    // the first row shown).
     std::optional<std::uint64_t> selected{};
     std::uint64_t filter = 0;
     std::uint64_t first_row = 0;
+
+    // The construction and fleet dialogs (kinds 2 to 7) share `train`,
+    // `stop`, `company` and `first_row` with the kinds above.
+    // Station and building purchase: the station; the ticked buildings (bit
+    // k: building k) and the building type shown in detail.
+    std::uint32_t station = 0;
+    std::uint32_t checked = 0;
+    std::uint32_t selected_building = NO_BUILDING_SELECTED;
+    // EnginePurchase: 1 replaces the engine of `train`, any other value buys
+    // a train; the chosen row of the engine list, whose first shown row is
+    // `first_row`; the car weight in tons of the speed table (5..100).
+    std::uint32_t mode = 0;
+    std::uint64_t engine = 0;
+    std::int32_t car_weight = 20;
+    // TrainWindow: `train`, the selected stop `stop`, the row of the
+    // player's station list, and the armed retire button.
+    std::uint64_t station_pick = 0;
+    std::uint8_t retire_armed = 0;
+    // Fleet: opened for one train (`train`) or the fleet of `company`; the
+    // tab (0 Bulk Replace, 1 Consist Templates), the chosen template, all
+    // models (0) or one (1), the engine type to replace and the one to buy.
+    // The company is a u32: a byte would name another company above 255.
+    std::uint32_t one_train = 0;
+    std::uint64_t tab = 0;
+    std::uint64_t template_index = 0;
+    std::uint8_t model_chosen = 0;
+    std::uint8_t replace_model = 0;
+    std::uint8_t new_model = 0;
+    // TerritoryRights: the territory.
+    std::uint32_t territory = 0;
 
     // Finance: the subject company is `company`.
     // TODO: the finance dialogs' own record (kind 14); until it lands a
@@ -152,5 +181,16 @@ Dialog tool_placeholder_dialog(std::uint64_t tool);
 Dialog kind_dialog(std::uint8_t kind);
 Dialog newspaper_dialog(std::string headline, std::string subheadline, std::string body);
 Dialog game_over_dialog(std::uint8_t medal, std::string text);
+// The construction and fleet dialogs' records, every other field at its default.
+Dialog station_dialog(std::uint32_t station);
+Dialog building_purchase_dialog(std::uint32_t station, std::uint32_t checked = 0,
+                                std::uint32_t selected = NO_BUILDING_SELECTED);
+Dialog engine_purchase_dialog(std::uint32_t mode, std::uint32_t train, std::int32_t car_weight);
+Dialog train_window_dialog(std::uint32_t train);
+Dialog fleet_dialog(std::uint32_t one_train, std::uint32_t train, std::uint64_t tab,
+                    std::uint32_t company);
+Dialog territory_rights_dialog(std::uint32_t territory);
+// The car list of a train's stop: the cargo of each car (at most 6).
+Dialog car_list_dialog(std::vector<std::uint8_t> cars, std::uint64_t stop, std::uint32_t train);
 
 }  // namespace kelbo::game

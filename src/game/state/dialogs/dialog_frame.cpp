@@ -6,6 +6,7 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
+#include "game/state/build_dialogs/draw_build_dialogs.hpp"
 #include "game/state/dialogs/annual_report.hpp"
 #include "game/state/dialogs/consist_editor.hpp"
 #include "game/state/dialogs/dialog_content.hpp"

@@ -8,6 +8,7 @@
 #include "game/info/focus_company.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/build_dialogs/dialog_by_name.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"

@@ -1,15 +1,16 @@
 #include "game/state/mainwin/toolbar_actions.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/engine_offers.hpp"
+#include "game/buildtools/owned_records.hpp"
 
 #include "game/app/app.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/later/play_later.hpp"
 #include "game/state/build_ui/build_tool.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/mainwin/list_box.hpp"
 #include "game/state/overview/overview_selector.hpp"
-#include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 
 namespace kelbo::game {
@@ -35,15 +36,6 @@ void view_step(App& app, void (*step)(render::Camera&)) {
     if (g->build.tool != TOOL_NONE || app.overview_on) app.rebuild_ui();
 }
 
-std::int32_t own_station_count(const formats::Map& map, std::int32_t company) {
-    std::int32_t n = 0;
-    for (const std::uint64_t id : map.pool(sim::StationRecord::pool).order) {
-        const auto st = sim::find_record<sim::StationRecord>(map, id);
-        if (st && st->get_or_zero(sim::StationRecord::owner) == company) ++n;
-    }
-    return n;
-}
-
 void train_purchase(App& app) {
     GameSession* g = app.game();
     if (!g) return;
@@ -54,11 +46,8 @@ void train_purchase(App& app) {
             tr(app.lang, "Construction needs a company: start one first (Start New Company)."));
         return;
     }
-    const std::int32_t minutes = g->world.clock;
-    const std::int32_t year = minutes / 483840;
-    const auto engines =
-        purchasable_engines(*app.data_tables, *sim, *company, year, minutes % 483840 / 40320 + 1);
-    const std::int32_t stations = own_station_count(sim->map, *company);
+    const auto engines = purchase_engine_list(app);
+    const std::size_t stations = owned_station_ids(sim->map, *company).size();
     const bool allowed =
         sim::state_block(sim->map).get_or_zero(formats::StateBlock::allow_train_buy) != 0;
     const double cash = sim_company_cash(*sim, *company);
@@ -77,16 +66,10 @@ void train_purchase(App& app) {
         g->set_status(std::move(*refusal));
         return;
     }
-    Dialog d = kind_dialog(DIALOG_ENGINE_PURCHASE);
-    d.era = engine_era(year);
-    app.push_dialog(std::move(d));
+    app.push_dialog(engine_purchase_dialog(PURCHASE_MODE_BUY, 0, purchase_era_weight(app)));
 }
 
 }  // namespace
-
-std::uint8_t engine_era(std::int32_t year) {
-    return year < 1830 ? 10 : year < 1850 ? 20 : year < 1880 ? 30 : year < 1910 ? 40 : 50;
-}
 
 bool toolbar_action(App& app, std::uint32_t id) {
     GameSession* g = app.game();

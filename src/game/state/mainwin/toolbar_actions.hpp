@@ -17,7 +17,4 @@ void list_row_activate(App& app);
 // Opens the information panel of the list box tab's kind.
 void open_list_panel(App& app);
 
-// The engine purchase's era value for a year: 10, 20, 30, 40 or 50.
-std::uint8_t engine_era(std::int32_t year);
-
 }  // namespace kelbo::game

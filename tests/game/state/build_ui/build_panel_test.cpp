@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/app/app.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "support/busy_world.hpp"
 
@@ -118,6 +119,15 @@ TEST(BuildPanel, ButtonsOfARowShareOneWidthWithinThePanel) {
         EXPECT_LE(widths[0], 120 - 3);
         EXPECT_LE(right, width - 8);
     }
+    // A panel too narrow for its parts still gives each a size: none of
+    // zero, which would stretch it over the panel.
+    for (const BuildTool tool : {TOOL_TRACK, TOOL_STATION, TOOL_BULLDOZE}) {
+        app.game()->build.tool = tool;
+        const ui::UiTree tiny = draw(app, 20);
+        for (std::size_t n = 1; n < tiny.nodes.size(); ++n)
+            EXPECT_TRUE(tiny.nodes[n].placement.w >= 1 && tiny.nodes[n].placement.h >= 1) << n;
+    }
+    app.game()->build.tool = TOOL_STATION;
     // The sizes: three buttons named by size and price in whole thousands.
     const auto options = station_kind_options(app);
     ASSERT_EQ(options.size(), 3u);
@@ -129,6 +139,113 @@ TEST(BuildPanel, ButtonsOfARowShareOneWidthWithinThePanel) {
     const ui::UiTree bare = draw(none);
     EXPECT_FALSE(widget_with_id<ui::ToggleButton>(bare, 5020));
     EXPECT_EQ(labels(bare).size(), 2u);
+}
+
+// The add-station artwork: picture 1, the style pictures 2..7 of rows 1..6
+// at (336, 2), and the strip 9 when `strip`.
+BuyArt station_art(bool strip) {
+    BuyArt art;
+    art.add_station_picture = 1;
+    for (std::uint32_t k = 1; k < art.add_station_pieces.size(); ++k)
+        if (k != 5) art.add_station_pieces[k] = ArtPiece{1, 1 + k, 336, 2, 112, 80};
+    if (strip) art.add_station_strip = 9;
+    return art;
+}
+
+const ui::UiNode* node_of_image(const ui::UiTree& tree, std::uint32_t image) {
+    for (const ui::UiNode& n : tree.nodes)
+        if (const auto* i = std::get_if<ui::Image>(&n.widget); i && i->image == image) return &n;
+    return nullptr;
+}
+
+const ui::UiNode* hotspot_node(const ui::UiTree& tree, std::uint32_t id) {
+    for (const ui::UiNode& n : tree.nodes)
+        if (const auto* h = std::get_if<ui::Hotspot>(&n.widget); h && h->id == id) return &n;
+    return nullptr;
+}
+
+TEST(StationForm, OverTheArtworkWithItsAreasAtTheFormsScale) {
+    Fixture f;
+    App app = panel_game(f, 1860);
+    app.artwork.images.buy = station_art(true);
+    BuildToolState& b = app.game()->build;
+    b.tool = TOOL_STATION;
+    b.station_size = 1;
+    b.architecture = 0;
+    b.direction = 2;
+    ui::UiTree tree(100);
+    const auto root = tree.add_root(ui::Panel{}, {});
+    PanelHints hints;
+    // Twice the form's size in a wider rectangle: scale 2, centred across.
+    draw_build_panel(app, tree, root, 1000, 432, 1.0f, hints);
+    const ui::UiNode& form = tree.nodes[tree.nodes[root].children.front()];
+    EXPECT_EQ(form.placement.x, 42);
+    EXPECT_EQ(form.placement.w, 916);
+    ASSERT_TRUE(node_of_image(tree, 1) && node_of_image(tree, 9));
+    EXPECT_EQ(node_of_image(tree, 9)->placement.y, 332);
+    // Default shows the first style's picture, at its offset.
+    const ui::UiNode* style = node_of_image(tree, 2);
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->placement.x, 672);
+    EXPECT_EQ(style->placement.w, 224);
+    const struct {
+        std::uint32_t id;
+        float x, y, w, h;
+        bool selected;
+    } areas[] = {{5020, 10, 6, 212, 318, false},  {5021, 230, 6, 212, 318, true},
+                 {5045, 680, 8, 112, 52, true},   {5050, 794, 114, 112, 52, false},
+                 {5032, 834, 224, 74, 50, true},  {5037, 682, 172, 74, 50, false},
+                 {5038, 758, 224, 74, 50, false}, {5070, 708, 350, 168, 58, false}};
+    for (const auto& a : areas) {
+        const ui::UiNode* n = hotspot_node(tree, a.id);
+        ASSERT_TRUE(n) << a.id;
+        EXPECT_EQ((std::array{n->placement.x, n->placement.y, n->placement.w, n->placement.h}),
+                  (std::array{a.x, a.y, a.w, a.h}))
+            << a.id;
+        EXPECT_EQ(std::get<ui::Hotspot>(n->widget).selected, a.selected) << a.id;
+    }
+    EXPECT_TRUE(
+        has_label(tree, "Cost: $" + std::to_string(station_size_price(app, 2) / 1000) + "K"));
+    EXPECT_TRUE(has_label(tree, "Cancel"));
+    // The style picture follows the architecture: Kyoto (value 5) is picture 7.
+    b.architecture = 5;
+    tree = draw(app);
+    EXPECT_TRUE(node_of_image(tree, 7));
+    EXPECT_FALSE(node_of_image(tree, 2));
+}
+
+TEST(StationForm, ItsMessageLineAndWhatItNeeds) {
+    Fixture f;
+    App app = panel_game(f, 1860);
+    app.artwork.images.buy = station_art(true);
+    BuildToolState& b = app.game()->build;
+    b.tool = TOOL_STATION;
+    const auto line_of = [&](const ui::UiTree& tree) {
+        for (const ui::UiNode& n : tree.nodes)
+            if (const auto* l = std::get_if<ui::Label>(&n.widget); l && l->wrap)
+                return std::pair{l->text, l->color};
+        return std::pair{std::string("(none)"), 0u};
+    };
+    EXPECT_EQ(line_of(draw(app)).first, STATION_HINT);
+    b.preview = HoverPreview{.cost = 41000};
+    EXPECT_EQ(line_of(draw(app)), (std::pair{std::string("Cost: $41,000"), 0xFFC8E4EEu}));
+    b.message = "Station built.";
+    b.message_kind = BUILD_SUCCESS;
+    EXPECT_EQ(line_of(draw(app)), (std::pair{std::string("Station built."), 0xFF8AE09Au}));
+    b.preview->refusal = "not here";
+    EXPECT_EQ(line_of(draw(app)), (std::pair{std::string("not here"), 0xFF7A8CF0u}));
+    // Without the strip the generic panel is drawn.
+    app.artwork.images.buy = station_art(false);
+    EXPECT_FALSE(node_of_image(draw(app), 1));
+    EXPECT_TRUE(widget_with_id<ui::ToggleButton>(draw(app), 5020));
+    // Without a company the pictures alone.
+    App none = running(f);
+    none.artwork.images.buy = station_art(true);
+    none.game()->build.tool = TOOL_STATION;
+    const ui::UiTree bare = draw(none);
+    EXPECT_TRUE(node_of_image(bare, 1) && node_of_image(bare, 9));
+    EXPECT_FALSE(hotspot_node(bare, 5020));
+    EXPECT_TRUE(labels(bare).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/buildtools/company_queries.hpp"
+#include "game/info/money.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
@@ -12,6 +13,7 @@
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
 #include "support/busy_world.hpp"
@@ -207,6 +209,77 @@ TEST(ApplyBuildTool, ABulldozeIsSentOnceAndReported) {
         EXPECT_TRUE(g.world.undo_sim);
     }
     EXPECT_FALSE(g.build.preview);  // the refresh dropped it
+}
+
+// The scenario allows track, and the player's company may lay it in
+// territory 0, that of every tile.
+void allow_track(GameSession& g) {
+    sim::Sim& s = *g.world.sim;
+    sim::state_block(s.map).set(formats::StateBlock::track_laying, 1);
+    sim::find_record_mut<sim::CompanyRecord>(s.map, *player_company_id(s))
+        ->set(sim::CompanyRecord::territory_rights[0], sim::CompanyRecord::right_track);
+}
+
+TEST(ApplyBuildTool, ATrackDragLaysTrackOnReleaseAndReportsItsCost) {
+    Fixture f;
+    App app = with_company(f);
+    GameSession& g = *app.game();
+    allow_track(g);
+    toggle_build_tool(app, TOOL_TRACK);
+    const auto from = tile_point(app, 2, 3), to = tile_point(app, 6, 3);
+    app.on_cursor_moved(from.first, from.second);
+    app.on_mouse_button(true, true);
+    app.on_cursor_moved(to.first, to.second);
+    ASSERT_TRUE(g.build.preview);
+    ASSERT_FALSE(g.build.preview->refusal) << *g.build.preview->refusal;
+    const double previewed = g.build.preview->cost;
+    const auto company = static_cast<std::int32_t>(*player_company_id(*g.world.sim));
+    const double cash = sim_company_cash(*g.world.sim, company);
+    app.on_mouse_button(true, false);
+    EXPECT_FALSE(g.build.drag_start);
+    ASSERT_TRUE(g.world.undo_sim);
+    const double spent = cash - sim_company_cash(*g.world.sim, company);
+    // The fixture's tables price track at nothing: what the preview said.
+    EXPECT_DOUBLE_EQ(spent, previewed);
+    EXPECT_EQ(g.build.message, "Track laid for " + format_money(spent) + ".");
+    EXPECT_EQ(g.build.message_kind, BUILD_SUCCESS);
+    EXPECT_NE(sim::map_tile(g.world.sim->map, 4, 3)->get(formats::TileFields::track), 0);
+}
+
+TEST(TrackCommand, TheBridgeByTheYearAndElectricOnlyWithAnEngine) {
+    Fixture f;
+    App app = with_company(f);
+    GameSession& g = *app.game();
+    g.build.drag_start = BuildTile{1, 1};
+    g.build.hover = BuildTile{5, 1};
+    g.build.bridge = 3;
+    g.build.electric = true;
+    const auto company = static_cast<std::int32_t>(*player_company_id(*g.world.sim));
+    for (const auto& [year, bridge] :
+         {std::pair{1839, 1}, std::pair{1850, 2}, std::pair{1880, 3}}) {
+        g.world.clock = year * formats::MINUTES_PER_YEAR;
+        const auto lay = std::get<sim::build_cmd::LayTrack>(track_command(app, g, company).value);
+        EXPECT_EQ(lay.bridge, bridge) << year;
+        EXPECT_FALSE(lay.electric) << year;  // no electric engine is for sale
+        EXPECT_EQ(std::tuple(lay.x1, lay.y1, lay.x2, lay.y2), std::tuple(1, 1, 5, 1));
+    }
+}
+
+TEST(RecordWordAt8, TheStationIdOfABuilding) {
+    Fixture f;
+    App app = with_company(f);
+    sim::Sim& s = *app.game()->world.sim;
+    const auto add = [&](std::uint16_t word) {
+        formats::Bytes rec(sim::IndustryRecord::size, 0);
+        rec[8] = static_cast<std::uint8_t>(word);
+        rec[9] = static_cast<std::uint8_t>(word >> 8);
+        return static_cast<std::int32_t>(*sim::pool_alloc(s.map, sim::IndustryRecord::pool, rec));
+    };
+    EXPECT_EQ(record_word_at_8(s, add(0x0203)), 0x0203);
+    // No station in the building: the station tool stays selected.
+    EXPECT_EQ(record_word_at_8(s, add(0)), 0);
+    EXPECT_EQ(record_word_at_8(s, 0), std::nullopt);
+    EXPECT_EQ(record_word_at_8(s, 9999), std::nullopt);
 }
 
 TEST(RefreshAfterBuild, SceneDirtyOnlyWhenTheMapChanged) {

@@ -1,0 +1,148 @@
+#include "game/state/build_dialogs/dialog_by_name.hpp"
+
+#include <bit>
+#include <utility>
+
+#include "game/app/app.hpp"
+#include "game/bldinfo/building_info.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/owned_records.hpp"
+#include "game/buildtools/station_queries.hpp"
+#include "game/buildtools/train_stops.hpp"
+#include "game/info/record_names.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/founding.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/territory_record.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/industries/industry_record.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr std::uint8_t BN_KIND_WANTED = 9;
+constexpr std::uint8_t BN_KIND_SKIPPED = 18;
+constexpr std::uint64_t BN_TAB_BULK_REPLACE = 0, BN_TAB_TEMPLATES = 1;
+
+// The building the "industry" page shows: the first of kind 9, else the
+// first of a kind neither 0 nor 18.
+std::optional<std::int32_t> page_industry(const formats::Map& map) {
+    std::optional<std::int32_t> other;
+    for (const std::uint64_t id : map.pool(sim::IndustryRecord::pool).order) {
+        const auto r = sim::find_record<sim::IndustryRecord>(map, id);
+        if (!r) continue;
+        const std::uint8_t kind = r->get_or_zero(sim::IndustryRecord::industry_type);
+        if (kind == BN_KIND_WANTED) return static_cast<std::int32_t>(id);
+        if (!other && kind != 0 && kind != BN_KIND_SKIPPED) other = static_cast<std::int32_t>(id);
+    }
+    return other;
+}
+
+std::optional<Dialog> page_brand_dialog(const formats::Map& map, std::int32_t company) {
+    const auto c = sim::find_record<sim::CompanyRecord>(map, company);
+    if (!c) return std::nullopt;
+    return company_name_logo_dialog(static_cast<std::uint32_t>(company),
+                                    latin1_cstr(c->run(sim::CompanyRecord::name)),
+                                    c->get_or_zero(sim::CompanyRecord::logo));
+}
+
+std::optional<std::uint32_t> page_territory(const formats::Map& map) {
+    for (const std::uint64_t id : map.pool(sim::TerritoryRecord::pool).order)
+        if (sim::find_record<sim::TerritoryRecord>(map, id)) return static_cast<std::uint32_t>(id);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> station_with_most_improvements(const formats::Map& map,
+                                                            std::int32_t company) {
+    std::optional<std::uint32_t> best;
+    int most = -1;
+    for (const std::uint32_t id : owned_station_ids(map, company)) {
+        const auto st = sim::find_record<sim::StationRecord>(map, id);
+        const int n = std::popcount(
+            static_cast<std::uint32_t>(st->get_or_zero(sim::StationRecord::improvements)));
+        if (n >= most) {
+            most = n;
+            best = id;
+        }
+    }
+    return best;
+}
+
+bool open_build_dialog_by_name(App& app, std::string_view name) {
+    GameSession* g = app.game();
+    if (!g) return false;
+    const auto company = session_player_company(*g);
+    if (!company) return false;
+    const formats::Map& map = g->world.sim->map;
+    const std::int32_t year = g->world.clock / formats::MINUTES_PER_YEAR;
+    const auto company_id = static_cast<std::uint32_t>(*company);
+    // Opened when the record reached the stack: a kind not drawn yet is not
+    // pushed, and the name then counts as unknown.
+    const auto open = [&](std::optional<Dialog> dialog) {
+        if (!dialog) return false;
+        const std::uint64_t before = g->next_dialog_serial;
+        app.push_dialog(std::move(*dialog));
+        const GameSession* now = app.game();
+        return now && now->next_dialog_serial != before;
+    };
+    const std::vector<std::uint32_t> trains = owned_train_ids(map, *company);
+    const std::optional<std::uint32_t> first_train =
+        trains.empty() ? std::nullopt : std::optional(trains.front());
+
+    if (name == "industry") {
+        const auto industry = page_industry(map);
+        if (!industry) return false;
+        const std::uint64_t before = g->next_dialog_serial;
+        building_info_dialog(app, *industry, true);
+        const GameSession* now = app.game();
+        return now && now->next_dialog_serial != before;
+    }
+    if (name == "brand") return open(page_brand_dialog(map, *company));
+    if (name == "fleet" || name == "fleet-templates")
+        return open(fleet_dialog(first_train ? 1 : 0, first_train.value_or(0),
+                                 name == "fleet" ? BN_TAB_BULK_REPLACE : BN_TAB_TEMPLATES,
+                                 company_id));
+    if (name == "rights") {
+        const auto territory = page_territory(map);
+        return territory && open(territory_rights_dialog(*territory));
+    }
+    if (name == "station" || name == "station-buy" || name == "station-buy-sel") {
+        const auto station = station_with_most_improvements(map, *company);
+        if (!station) return false;
+        if (name == "station") return open(station_dialog(*station));
+        if (!open(building_purchase_dialog(*station))) return false;
+        if (name == "station-buy-sel") preselect_first_improvement(app);
+        return true;
+    }
+    if (name == "car-list") {
+        if (!first_train) return false;
+        const auto stops = train_stops(*g->world.sim, static_cast<std::int32_t>(*first_train));
+        return !stops.empty() && open(car_list_dialog(stops.front().cargo, 0, *first_train));
+    }
+    if (name == "train-buy")
+        return open(engine_purchase_dialog(PURCHASE_MODE_BUY, 0, era_car_weight(year)));
+    if (name == "train-edit") return first_train && open(train_window_dialog(*first_train));
+    return false;
+}
+
+void preselect_first_improvement(App& app) {
+    GameSession* g = app.game();
+    if (!g || g->dialogs.empty() || g->dialogs.back().kind != DIALOG_BUILDING_PURCHASE) return;
+    if (!ready_player_company(app)) return;
+    Dialog& top = g->dialogs.back();
+    const std::int32_t minutes = g->world.clock;
+    const auto offers = purchasable_improvements(station_improvement_offers(
+        *app.data_tables, *g->world.sim, static_cast<std::int32_t>(top.station),
+        minutes / formats::MINUTES_PER_YEAR,
+        minutes % formats::MINUTES_PER_YEAR / formats::MINUTES_PER_MONTH + 1));
+    if (offers.size() < 2) return;
+    top.checked = 1u << (static_cast<std::uint32_t>(offers[1].index) % 32);
+    top.selected_building = static_cast<std::uint32_t>(offers[0].index);
+    app.rebuild_ui();
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,27 @@
+#pragma once
+// The construction and fleet dialogs the windowless mode opens by name, each
+// on a suitable subject of the player's company.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "formats/map.hpp"
+
+namespace kelbo::game {
+
+struct App;
+
+// Opens the dialog a page name stands for ("station", "train-edit", ...);
+// false for another name, without a subject, or while the dialog's kind is
+// not drawn (nothing is then pushed).
+bool open_build_dialog_by_name(App& app, std::string_view name);
+// On a building purchase dialog: ticks the second offer still to buy and
+// shows the first in detail, so that a picture shows both states.
+void preselect_first_improvement(App& app);
+// Of the company's stations, the one with the most improvement bits; among
+// equals the last. None without a station.
+std::optional<std::uint32_t> station_with_most_improvements(const formats::Map& map,
+                                                            std::int32_t company);
+
+}  // namespace kelbo::game

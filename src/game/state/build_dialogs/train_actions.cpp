@@ -1,0 +1,186 @@
+#include "game/state/build_dialogs/train_actions.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "game/app/app.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/owned_records.hpp"
+#include "game/buildtools/train_stops.hpp"
+#include "game/info/documents.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/train_facts.hpp"
+#include "game/later/app_dispatch_later.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/result_texts.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr std::uint32_t TA_GO_TO_STOP = 11200, TA_WAIT = 11201, TA_SELL = 11202, TA_CLASS = 11203,
+                        TA_CAR_LIST = 11204;
+constexpr std::uint32_t TA_CAR_SLOT = 11220;   // + slot 0..5
+constexpr std::uint32_t TA_ADD_CARGO = 11230;  // + cargo 0..43
+constexpr std::uint32_t TA_LAST_CARGO = 11273;
+constexpr std::uint32_t TA_CLEAR = 11285, TA_OK = 11286, TA_CANCEL = 11287, TA_TEMPLATES = 11288;
+constexpr std::size_t TA_CAR_SLOTS = 6;
+constexpr std::uint8_t TA_NO_CARGO = 255;
+constexpr std::uint64_t TA_TAB_TEMPLATES = 1;
+constexpr std::uint8_t TA_NORMAL_CLASS = 2;
+
+// Submits the command; accepted it rebuilds once more, refused its text
+// shows on the status line.
+bool submit_train_order(App& app, const sim::BuildCommand& command) {
+    const std::uint64_t result = submit_build_command(app, command);
+    if (build_refused(result)) {
+        show_command_refusal(app, build_refusal_code(result));
+        return false;
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+void train_stop_button(App& app, const Dialog& top, std::uint32_t id) {
+    const GameSession& g = *app.game();
+    const auto train = static_cast<std::int32_t>(top.train);
+    const std::vector<TrainStopInfo> stops =
+        g.world.sim ? train_stops(*g.world.sim, train) : std::vector<TrainStopInfo>{};
+    const std::uint64_t s = top.stop;
+    const auto stop = static_cast<std::int32_t>(std::min<std::uint64_t>(s, INT32_MAX));
+    const bool within = s < stops.size();
+    switch (id) {
+        case TA_GO_TO_STOP:
+            submit_train_order(app, {sim::build_cmd::TrainGotoStop{train, stop}});
+            return;
+        case TA_WAIT: {
+            const auto mode = static_cast<std::int8_t>(within ? (stops[s].wait_mode + 1) % 3 : 1);
+            submit_train_order(app, {sim::build_cmd::StopWait{train, stop, mode}});
+            return;
+        }
+        case TA_SELL: {
+            const auto stored =
+                g.world.sim ? train_stop_sell_mode(*g.world.sim, top.train, s) : std::nullopt;
+            const auto mode = static_cast<std::uint8_t>(stored ? (*stored + 1) % 4 : 1);
+            submit_train_order(app, {sim::build_cmd::StopSell{train, stop, mode}});
+            return;
+        }
+        case TA_CLASS: {
+            const std::optional<InfoCtx> ctx = info_ctx(app);
+            const std::optional<TrainStatus> status =
+                ctx ? train_status(*ctx, top.train) : std::nullopt;
+            const std::uint8_t current = status ? status->speed_setting : TA_NORMAL_CLASS;
+            submit_train_order(app, {sim::build_cmd::TrainClass{
+                                        train, static_cast<std::int8_t>((current + 1) % 4)}});
+            return;
+        }
+        case TA_CAR_LIST:
+            app.push_dialog(car_list_dialog(within ? stops[s].cargo : std::vector<std::uint8_t>{},
+                                            s, top.train));
+            return;
+        default:
+            return;
+    }
+}
+
+void car_list_button_click(App& app, Dialog top, std::uint32_t id) {
+    std::vector<std::uint8_t>& cars = top.cars;
+    if (id >= TA_CAR_SLOT && id < TA_CAR_SLOT + TA_CAR_SLOTS) {
+        if (id - TA_CAR_SLOT < cars.size()) cars.erase(cars.begin() + (id - TA_CAR_SLOT));
+    } else if (id >= TA_ADD_CARGO && id <= TA_LAST_CARGO) {
+        // A full list takes no more, silently.
+        if (cars.size() < TA_CAR_SLOTS)
+            cars.push_back(static_cast<std::uint8_t>(id - TA_ADD_CARGO));
+    } else if (id == TA_CLEAR) {
+        cars.clear();
+    } else if (id == TA_OK) {
+        std::array<std::uint8_t, TA_CAR_SLOTS> cargo{};
+        cargo.fill(TA_NO_CARGO);
+        std::copy_n(cars.begin(), std::min(cars.size(), TA_CAR_SLOTS), cargo.begin());
+        const std::uint64_t result = submit_build_command(
+            app,
+            {sim::build_cmd::StopCargo{
+                static_cast<std::int32_t>(top.train),
+                static_cast<std::int32_t>(std::min<std::uint64_t>(top.stop, INT32_MAX)), cargo}});
+        if (build_refused(result))
+            show_command_refusal(app, build_refusal_code(result));
+        else
+            app.pop_dialog();
+        return;
+    } else if (id == TA_CANCEL) {
+        app.pop_dialog();
+        return;
+    } else if (id == TA_TEMPLATES) {
+        const GameSession* g = app.game();
+        const auto company = g ? session_player_company(*g) : std::nullopt;
+        app.push_dialog(fleet_dialog(1, top.train, TA_TAB_TEMPLATES,
+                                     static_cast<std::uint32_t>(company.value_or(0))));
+        return;
+    } else {
+        return;
+    }
+    if (GameSession* g = app.game(); g && !g->dialogs.empty()) g->dialogs.back() = std::move(top);
+    app.rebuild_ui();
+}
+
+}  // namespace
+
+void show_command_refusal(App& app, std::uint8_t code) {
+    const std::string text = command_refusal_text(app, code, MONEY_TEXT_STATION);
+    if (GameSession* g = app.game()) g->set_status(text);
+}
+
+void train_window_event(App& app, std::uint32_t id) {
+    const GameSession* g = app.game();
+    if (!g || g->dialogs.empty()) return;
+    const Dialog top = g->dialogs.back();
+    if (top.kind == DIALOG_TRAIN_WINDOW && id >= TA_GO_TO_STOP && id <= TA_CAR_LIST)
+        train_stop_button(app, top, id);
+    else if (top.kind == DIALOG_CONSIST_EDITOR && id >= TA_CAR_SLOT && id <= TA_TEMPLATES)
+        car_list_button_click(app, top, id);
+}
+
+void add_train_stop(App& app, std::uint32_t train, std::uint32_t position, std::uint32_t station) {
+    submit_train_order(
+        app, {sim::build_cmd::InsertStop{static_cast<std::int32_t>(train),
+                                         static_cast<std::int32_t>(position),
+                                         static_cast<std::int32_t>(station), false, 0, 0}});
+}
+
+std::optional<std::uint32_t> company_station_at(const App& app, std::uint64_t index) {
+    const auto company = ready_player_company(app);
+    if (!company) return std::nullopt;
+    const auto own = owned_station_ids(app.game()->world.sim->map, *company);
+    if (index >= own.size()) return std::nullopt;
+    return own[index];
+}
+
+std::optional<std::size_t> train_stop_count(const App& app, std::uint32_t train) {
+    if (!ready_player_company(app)) return std::nullopt;
+    return train_stops(*app.game()->world.sim, static_cast<std::int32_t>(train)).size();
+}
+
+void open_station(App& app, std::int32_t station) {
+    const GameSession* g = app.game();
+    const auto company = g ? session_player_company(*g) : std::nullopt;
+    if (company && station >= 1) {
+        const auto st = sim::find_record<sim::StationRecord>(g->world.sim->map, station);
+        if (st && st->get_or_zero(sim::StationRecord::owner) == *company) {
+            app.push_dialog(station_dialog(static_cast<std::uint32_t>(station)));
+            return;
+        }
+    }
+    open_info_panel(app, std::uint64_t{static_cast<std::uint32_t>(station)} << 32 | INFO_STATION);
+}
+
+std::string engine_type_name(const App& app, const formats::ExeTables& tables,
+                             std::uint32_t engine) {
+    const auto number = formats::Map::engine_name_id(tables.data_image, engine);
+    if (number && app.lang.merged)
+        if (const auto text = app.lang.merged->get(*number)) return std::string(*text);
+    return "Engine " + std::to_string(engine);
+}
+
+}  // namespace kelbo::game
