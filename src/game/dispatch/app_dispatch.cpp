@@ -14,6 +14,7 @@
 #include "game/state/editor_modals.hpp"
 #include "game/state/mainwin/toolbar_actions.hpp"
 #include "game/state/menus/saved_game_start.hpp"
+#include "game/state/reports_ui/reports_ui.hpp"
 
 namespace kelbo::game {
 namespace {

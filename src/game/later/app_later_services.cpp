@@ -64,10 +64,6 @@ bool editor_open_modal_by_name(App&, std::string_view) {
     return false;
 }
 
-void record_history_sample(App&) {
-    // TODO: the reports' monthly company figures.
-}
-
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
     // TODO: the network session's per-frame pump.
     std::vector<MpEvent> events = std::move(mp.pending_events);
@@ -91,11 +87,6 @@ void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& t
 void draw_build_dialogs(App&, ui::UiTree&, const Dialog&) {
     // TODO: the construction and fleet dialogs (kinds 2 to 7); until they
     // are drawn the backdrop alone shows.
-}
-
-void draw_reports(App&, ui::UiTree&, const Dialog&) {
-    // TODO: the Reports window (finance reports); until it is drawn the
-    // backdrop alone shows.
 }
 
 bool open_build_dialog_by_name(App&, std::string_view) {

@@ -54,14 +54,10 @@ bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t 
                                 std::optional<std::uint64_t> item);
 bool editor_open_modal_by_name(App& app, std::string_view dialog);
 
-// Finance reports.
-void record_history_sample(App& app);
-
-// The dialogs of the construction, fleet and finance screens and the Reports
-// window: drawn from their dialog records, and opened by name for the
-// windowless mode (true: a dialog was opened).
+// The dialogs of the construction, fleet and finance screens: drawn from
+// their dialog records, and opened by name for the windowless mode (true: a
+// dialog was opened).
 void draw_build_dialogs(App& app, ui::UiTree& tree, const Dialog& dialog);
-void draw_reports(App& app, ui::UiTree& tree, const Dialog& dialog);
 bool open_build_dialog_by_name(App& app, std::string_view name);
 bool open_finance_by_name(App& app, std::string_view name);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/state/dialogs/capital_form.hpp"
+#include "game/state/reports_ui/reports_dialog.hpp"
 
 namespace kelbo::game {
 
@@ -88,18 +89,14 @@ struct Dialog {
     std::string text{};
     std::vector<MessageButton> buttons{};
     // AnnualReport: 0 income, 1 balance sheet, 2 share price, 3 victory
-    // conditions. Reports: the page group.
+    // conditions.
     std::uint64_t page = 0;
     // Station window: the station; train window: the train; territory
     // rights: the territory.
     // TODO: the rest of the construction and fleet dialogs' records (kinds 2 to 7).
     std::int32_t subject = 0;
-    std::array<std::uint64_t, 2> selections{};    // train window; Reports
-    std::optional<std::uint64_t> selected_row{};  // Reports
-    bool chart_hover = false;                     // Reports
-    float chart_hover_x = 0;                      // Reports
-    // TODO: the rest of the Reports window's record (kind 17).
-    std::optional<std::string> export_message{};  // Reports
+    std::array<std::uint64_t, 2> selections{};  // train window
+    ReportsDialog reports{};                    // Reports
 
     std::uint64_t tool = 0;  // ToolPlaceholder: the toolbar entry (above 7 read as 7)
     std::uint8_t era = 0;    // engine purchase: the era the Trains tool chose
