@@ -14,7 +14,7 @@ namespace {
 
 TEST(DialogStack, TheKindsWithTheirBodiesDrawnArePushed) {
     DialogKinds want;
-    for (const std::uint8_t kind : {0, 1, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18})
+    for (const std::uint8_t kind : {0, 1, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
         want.set(kind);
     EXPECT_EQ(drawn_dialog_kinds(), want);
 }
@@ -179,11 +179,6 @@ TEST(OpenDialogByName, OpensEachKindWithItsFields) {
         {"year-end-7", DIALOG_ANNUAL_REPORT, 3},
         {"year-end-+", DIALOG_ANNUAL_REPORT, 0},
         {"year-end", DIALOG_ANNUAL_REPORT, 0},
-        {"reports-2-9", DIALOG_REPORTS, 2, 3},
-        {"reports-1-5", DIALOG_REPORTS, 1, 0},
-        {"reports-0-+4", DIALOG_REPORTS, 0, 4},
-        {"reports-9-20", DIALOG_REPORTS, 2, 3},
-        {"reports", DIALOG_REPORTS, 0, 0},
         {"history", DIALOG_EVENT_HISTORY},
         {"goals", DIALOG_VICTORY_CONDITIONS},
         {"file", DIALOG_FILE_MENU},
@@ -263,6 +258,7 @@ TEST(OpenDialogByName, UnknownNamesUndrawnKindsAndNoGameOpenNothing) {
     EXPECT_TRUE(app.game()->dialogs.empty());
     // With only the kinds that are drawn, a kind drawn by no screen yet is refused.
     app.drawn_dialogs = drawn_dialog_kinds();
+    app.drawn_dialogs.reset(DIALOG_REPORTS);
     EXPECT_FALSE(open_dialog_by_name(app, "reports"));
     EXPECT_TRUE(open_dialog_by_name(app, "year-end"));
     EXPECT_TRUE(open_dialog_by_name(app, "goals"));

@@ -404,7 +404,7 @@ TEST(DialogPages, AGameOverTextOfSpacesAddsNothingUnderTheVerdict) {
 }
 
 TEST(DialogPages, KindsNotDrawnYetShowTheBackdropAlone) {
-    for (const std::uint8_t kind : {DIALOG_STATION, DIALOG_REPORTS}) {
+    for (const std::uint8_t kind : {DIALOG_STATION}) {
         Fixture f;
         App app = sized(f, 1280, 720);
         app.rebuild_ui();  // the game screen's own roots

@@ -28,6 +28,7 @@
 #include "game/app/image_update.hpp"
 #include "game/install/folders.hpp"
 #include "game/later/app_later.hpp"
+#include "game/reports/report_data.hpp"
 #include "game/saves/hiscore.hpp"
 #include "game/saves/save_meta.hpp"
 #include "game/settings/config.hpp"
@@ -105,6 +106,7 @@ struct GameSession {
     std::vector<Dialog> dialogs;  // top last
     std::uint64_t next_dialog_serial = 1;
     std::vector<EventHistoryEntry> event_history;  // newest first
+    HistorySeries history;                         // every company's figures, once a game month
     std::optional<std::string> status_text;
     float status_timer = 0;  // seconds
     std::optional<std::string> caption_text;

@@ -13,6 +13,7 @@
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/mainwin/view_camera.hpp"
 #include "game/state/menus/credits.hpp"
+#include "game/state/reports_ui/reports_ui.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {

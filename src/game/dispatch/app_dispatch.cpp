@@ -15,6 +15,7 @@
 #include "game/state/mainwin/toolbar_actions.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 #include "game/state/menus/saved_game_start.hpp"
+#include "game/state/reports_ui/reports_ui.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -1,4 +1,5 @@
 // List selections and pointer positions on pictures.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -143,8 +144,7 @@ void picture_point(App& app, const ui::UiEvent& e) {
     }
     if (e.id == 14090) {
         if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_REPORTS) {
-            g->dialogs.back().chart_hover = true;
-            g->dialogs.back().chart_hover_x = fx;
+            g->dialogs.back().reports.readout = std::isfinite(fx) ? std::clamp(fx, 0.0f, 1.0f) : 0;
         }
         app.rebuild_ui();
         return;

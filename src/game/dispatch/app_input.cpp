@@ -20,6 +20,7 @@
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/front_end_draw.hpp"
+#include "game/state/reports_ui/reports_ui.hpp"
 #include "game/view/overview.hpp"
 #include "ui/scale.hpp"
 
@@ -27,7 +28,6 @@ namespace kelbo::game {
 namespace {
 
 constexpr std::uint8_t CUE_MOUSE_CLICK = 1;
-constexpr std::uint8_t DIALOG_REPORTS_RANKINGS = 2;
 constexpr std::uint8_t INFO_PANEL_STATION = 5;
 constexpr std::uint8_t INFO_PANEL_CITY = 7;
 constexpr std::uint8_t INFO_PANEL_TERRITORY = 10;
@@ -395,7 +395,7 @@ void App::on_wheel(float notches) {
     if (!g->dialogs.empty()) {
         const std::uint8_t top = g->dialogs.back().kind;
         const std::int32_t n = std::max(wheel_rows(std::fabs(notches), 1.0f), 1);
-        if (top == DIALOG_REPORTS && g->dialogs.back().page == DIALOG_REPORTS_RANKINGS) {
+        if (top == DIALOG_REPORTS && g->dialogs.back().reports.page >= REPORTS_PAGE_RANKINGS) {
             reports_page_scroll(*this, notches > 0 ? -3 * n : 3 * n, false);
         } else if (top == DIALOG_ENGINE_PURCHASE) {
             for (std::int32_t i = 0; i < n; ++i)

@@ -14,6 +14,7 @@
 #include "game/state/editor_ui_tools.hpp"
 #include "game/state/mainwin/view_camera.hpp"
 #include "game/state/menus/credits.hpp"
+#include "game/state/reports_ui/reports_ui.hpp"
 #include "game/window/text_input.hpp"
 #include "ui/scale.hpp"
 
@@ -30,9 +31,6 @@ constexpr std::size_t PROFILE_NAME_BYTES = 30;
 constexpr std::size_t PROFILE_DESCRIPTION_BYTES = 250;
 constexpr std::size_t LOBBY_CHAT_BYTES = 200;
 constexpr std::uint8_t PORTRAITS = 41;
-constexpr std::uint8_t REPORTS_CHARTS = 0;
-constexpr std::uint8_t REPORTS_INCOME = 1;
-constexpr std::uint8_t REPORTS_RANKINGS = 2;
 
 bool is_enter(KeyCode key) {
     return key == KeyCode::Enter || key == KeyCode::NumpadEnter;
@@ -269,25 +267,25 @@ std::optional<std::uint8_t> list_panel_of(std::uint8_t panel) {
 }
 
 // The keys of the Reports dialog on top; true when taken.
-bool reports_key(App& app, Dialog& d, KeyCode key) {
-    const auto page_of = [](KeyCode k) -> std::optional<std::uint8_t> {
+bool reports_key(App& app, ReportsDialog& d, KeyCode key) {
+    const auto page_of = [](KeyCode k) -> std::optional<std::uint64_t> {
         switch (k) {
             case KeyCode::Digit1:
             case KeyCode::Numpad1:
-                return REPORTS_CHARTS;
+                return REPORTS_PAGE_CHARTS;
             case KeyCode::Digit2:
             case KeyCode::Numpad2:
-                return REPORTS_INCOME;
+                return REPORTS_PAGE_INCOME;
             case KeyCode::Digit3:
             case KeyCode::Numpad3:
-                return REPORTS_RANKINGS;
+                return REPORTS_PAGE_RANKINGS;
             default:
                 return std::nullopt;
         }
     };
     if (const auto page = page_of(key)) {
-        // TODO: the dialog's export status text is cleared here (finance reports).
         d.page = *page;
+        d.status_line.reset();
         app.rebuild_ui();
         return true;
     }
@@ -297,23 +295,23 @@ bool reports_key(App& app, Dialog& d, KeyCode key) {
     }
     const bool arrow_lr = key == KeyCode::ArrowRight || key == KeyCode::ArrowLeft;
     const std::int32_t lr = key == KeyCode::ArrowRight ? 1 : -1;
-    if (arrow_lr && d.page == REPORTS_CHARTS) {
+    if (arrow_lr && d.page == REPORTS_PAGE_CHARTS) {
         reports_chart_step(app, lr);
         return true;
     }
-    if (arrow_lr && d.page == REPORTS_INCOME) {
+    if (arrow_lr && d.page == REPORTS_PAGE_INCOME) {
         reports_chart_now(app, lr);
         return true;
     }
-    if (d.page != REPORTS_RANKINGS) return false;
+    if (d.page < REPORTS_PAGE_RANKINGS) return false;
     if (key == KeyCode::ArrowDown || key == KeyCode::ArrowUp) {
-        // TODO: the shown ranking (finance reports); the first until then.
-        const std::uint64_t count = reports_row_count(app, 0);
+        const std::uint64_t count = reports_row_count(app, d.rankings_table);
         if (count == 0) return true;
         std::uint64_t row = 0;
         if (d.selected_row) {
-            const std::uint64_t r = std::min(*d.selected_row, count - 1);
-            row = key == KeyCode::ArrowDown ? std::min(r + 1, count - 1) : (r > 0 ? r - 1 : 0);
+            const std::uint64_t s = *d.selected_row;
+            row = key == KeyCode::ArrowDown ? (s >= count - 1 ? count - 1 : s + 1)
+                                            : (s == 0 ? 0 : std::min(s - 1, count - 1));
         }
         reports_scroll_to_row(app, row, reports_visible_rows(app));
         reports_move_selection(app, row);
@@ -497,7 +495,7 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
         return;
     } else {
         if (dialog_open && g->dialogs.back().kind == DIALOG_REPORTS &&
-            reports_key(*this, g->dialogs.back(), key))
+            reports_key(*this, g->dialogs.back().reports, key))
             return;
         if (key == KeyCode::Escape && dialog_open) {
             pop_dialog();

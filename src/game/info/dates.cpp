@@ -23,11 +23,15 @@ std::string format_date(const Lang& lang, std::uint8_t month, std::uint8_t day,
                         std::uint16_t year) {
     const std::uint32_t m = month == 0 ? 1u : month > 12 ? 12u : month;
     const std::string full = lng_text(lang, DATE_MONTH_NAME_TEXT + m, DATE_MONTH_NAMES[m - 1]);
-    const std::string short_name =
-        lng_text(lang, DATE_MONTH_SHORT_TEXT + m, DATE_MONTH_SHORT[m - 1]);
+    const std::string short_name = short_month_name(lang, m);
     // One pass over the pattern: a month name holding "%2" stays as it is.
     return fill_placeholders(tr(lang, "%1 %2, %3"),
                              {full, std::to_string(day), std::to_string(year), short_name});
+}
+
+std::string short_month_name(const Lang& lang, std::uint32_t month) {
+    const std::uint32_t m = month == 0 ? 1u : month > 12 ? 12u : month;
+    return lng_text(lang, DATE_MONTH_SHORT_TEXT + m, DATE_MONTH_SHORT[m - 1]);
 }
 
 std::string format_date(const Lang& lang, std::int32_t clock) {

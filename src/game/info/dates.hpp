@@ -13,6 +13,10 @@ namespace kelbo::game {
 // the short month name (%4), each as written.
 std::string format_date(const Lang& lang, std::uint8_t month, std::uint8_t day, std::uint16_t year);
 
+// The short name of month 1..12 ("Jan"), from the classic texts when they
+// hold it; month 0 counts as January, months above 12 as December.
+std::string short_month_name(const Lang& lang, std::uint32_t month);
+
 // The date of a game clock in minutes.
 std::string format_date(const Lang& lang, std::int32_t clock);
 

@@ -109,18 +109,17 @@ std::vector<CompanySummary> company_summary(const InfoCtx& ctx) {
         s.name = company_name(ctx.sim, s.company);
         s.human = is_human_person(map, c->get_or_zero(C::chairman));
         s.founded = f.founding_year;
-        s.history.decoded = view.priced != 0;
-        if (s.history.decoded) {
+        if (view.priced != 0) {
             const sim::FinanceEnv env = info_finance_env(ctx);
-            s.history.share_price = view.share_price;
+            s.figures.share_price = static_cast<double>(view.share_price);
             s.per_share = PerShareFigures{static_cast<double>(view.share_price),
                                           view.book_value_per_share, f.per_share_value(env, 2),
                                           f.per_share_value(env, 3), f.per_share_value(env, 4)};
         }
-        s.history.cash = f.balance[C::cash_account];
-        s.history.debt = -f.balance[C::bond_account];
-        s.history.equity = -f.balance[C::book_account];
-        s.history.company = s.company;
+        s.figures.cash = f.balance[C::cash_account];
+        s.figures.debt = -f.balance[C::bond_account];
+        s.figures.equity = -f.balance[C::book_account];
+        s.figures.company = s.company;
         s.this_year = f.ledger_year;
         s.lifetime = f.ledger_total;
         for (std::size_t i = 1; i <= SUMMARY_PAST_YEARS; ++i) {

@@ -51,15 +51,15 @@ struct PerShareFigures {
     friend bool operator==(const PerShareFigures&, const PerShareFigures&) = default;
 };
 
-// What the monthly history keeps of a company.
-struct HistoryFigures {
-    bool decoded = false;
-    double share_price = 0;  // only where decoded
+// What the monthly history keeps of a company: its share price where the
+// finance sheet prices it, its cash, debt and book value.
+struct CompanyFigures {
+    std::optional<double> share_price;
     double cash = 0;
     double debt = 0;
     double equity = 0;
     std::uint32_t company = 0;
-    friend bool operator==(const HistoryFigures&, const HistoryFigures&) = default;
+    friend bool operator==(const CompanyFigures&, const CompanyFigures&) = default;
 };
 
 struct CompanyYearFigures {
@@ -75,7 +75,7 @@ struct CompanySummary {
     bool human = false;
     std::int32_t founded = 0;
     std::optional<PerShareFigures> per_share;
-    HistoryFigures history;
+    CompanyFigures figures;
     sim::LedgerRow this_year{};
     sim::LedgerRow lifetime{};
     std::vector<CompanyYearFigures> years;  // newest first, at most ten

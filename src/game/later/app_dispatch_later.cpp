@@ -79,54 +79,15 @@ void info_row_activate(App& app, std::uint64_t row) {
     note(app, "info_row_activate {}", row);
 }
 
+std::optional<std::uint32_t> info_panel_company(const App&) {
+    // TODO: the panel's subject (information panels); the session keeps only
+    // the panel's kind, so no panel names a company yet.
+    return std::nullopt;
+}
+
 void apply_finance_dialog(App& app, std::uint32_t id) {
     // TODO: the finance dialogs' actions (finance dialogs).
     note(app, "apply_finance_dialog {}", id);
-}
-
-void reports_event(App& app, std::uint32_t id) {
-    // TODO: the Reports window's actions (finance reports).
-    note(app, "reports_event {}", id);
-}
-
-void reports_page_scroll(App& app, std::int32_t delta, bool pages) {
-    // TODO: the Rankings list's scrolling (finance reports).
-    note(app, "reports_page_scroll {} {}", delta, pages);
-}
-
-void reports_chart_step(App& app, std::int32_t delta) {
-    // TODO: the chart read-out date (finance reports).
-    note(app, "reports_chart_step {}", delta);
-}
-
-void reports_chart_now(App& app, std::int32_t delta) {
-    // TODO: the company of the income page (finance reports).
-    note(app, "reports_chart_now {}", delta);
-}
-
-std::uint64_t reports_row_count(const App&, std::uint8_t) {
-    // TODO: the rows of a ranking (finance reports).
-    return 0;
-}
-
-std::uint64_t reports_visible_rows(const App&) {
-    // TODO: the ranking rows on screen (finance reports).
-    return 1;
-}
-
-void reports_scroll_to_row(App& app, std::uint64_t row, std::uint64_t visible) {
-    // TODO: the Rankings list scrolled to the row (finance reports).
-    note(app, "reports_scroll_to_row {} {}", row, visible);
-}
-
-void reports_move_selection(App& app, std::uint64_t row) {
-    // TODO: the ranking's selection and the map centred on it (finance reports).
-    note(app, "reports_move_selection {}", row);
-}
-
-void reports_open_row(App& app) {
-    // TODO: the window of the selected row (finance reports).
-    note(app, "reports_open_row");
 }
 
 void open_options(App& app) {

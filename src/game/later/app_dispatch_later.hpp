@@ -41,18 +41,12 @@ void info_cycle_company(App& app, std::int32_t delta);
 void info_cycle_player(App& app, std::int32_t delta);
 bool info_panel_keys(App& app, std::uint32_t id);
 void info_row_activate(App& app, std::uint64_t row);
+// The company the open panel shows (a finance or company page); none for
+// any other panel.
+std::optional<std::uint32_t> info_panel_company(const App& app);
 
 // Finance dialogs and reports.
 void apply_finance_dialog(App& app, std::uint32_t id);
-void reports_event(App& app, std::uint32_t id);
-void reports_page_scroll(App& app, std::int32_t delta, bool pages);
-void reports_chart_step(App& app, std::int32_t delta);
-void reports_chart_now(App& app, std::int32_t delta);
-std::uint64_t reports_row_count(const App& app, std::uint8_t ranking);
-std::uint64_t reports_visible_rows(const App& app);
-void reports_scroll_to_row(App& app, std::uint64_t row, std::uint64_t visible);
-void reports_move_selection(App& app, std::uint64_t row);
-void reports_open_row(App& app);
 
 void open_options(App& app);
 void open_saves_browser(App& app, bool load);

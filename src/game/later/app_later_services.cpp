@@ -67,10 +67,6 @@ bool editor_open_modal_by_name(App& app, std::string_view dialog) {
     return editor_open_map_options_page(app, dialog);
 }
 
-void record_history_sample(App&) {
-    // TODO: the reports' monthly company figures.
-}
-
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
     // TODO: the network session's per-frame pump.
     std::vector<MpEvent> events = std::move(mp.pending_events);
@@ -89,11 +85,6 @@ void MpGame::submit(const sim::WorldCommand& command) {
 void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text) {
     mp.chat_lines.push_back({name, text, 14});
     if (mp.chat_lines.size() > 6) mp.chat_lines.erase(mp.chat_lines.begin());
-}
-
-void draw_reports(App&, ui::UiTree&, const Dialog&) {
-    // TODO: the Reports window (finance reports); until it is drawn the
-    // backdrop alone shows.
 }
 
 bool open_finance_by_name(App&, std::string_view) {

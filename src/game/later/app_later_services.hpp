@@ -54,13 +54,8 @@ bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t 
                                 std::optional<std::uint64_t> item);
 bool editor_open_modal_by_name(App& app, std::string_view dialog);
 
-// Finance reports.
-void record_history_sample(App& app);
-
-// The dialogs of the finance screens and the Reports window: drawn from
-// their dialog records, and the finance dialogs opened by name for the
-// windowless mode (true: a dialog was opened).
-void draw_reports(App& app, ui::UiTree& tree, const Dialog& dialog);
+// The finance dialogs opened by name for the windowless mode (true: a
+// dialog was opened).
 bool open_finance_by_name(App& app, std::string_view name);
 
 // Multiplayer.

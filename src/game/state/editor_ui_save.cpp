@@ -5,6 +5,7 @@
 #include "formats/utf8.hpp"
 #include "game/app/app.hpp"
 #include "game/later/editor_later.hpp"
+#include "game/saves/game_folder_guard.hpp"
 #include "game/saves/write_atomic.hpp"
 #include "game/state/editor_modals.hpp"
 #include "game/state/editor_ui.hpp"
@@ -15,53 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> resolved(const fs::path& path) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(path, ec);
-    if (ec) return std::nullopt;
-    return canonical;
-}
-
-// The target itself when it exists, else the nearest of its folders that
-// exists, resolved. None when nothing on the way resolves.
-std::optional<fs::path> nearest_existing(const fs::path& target) {
-    std::error_code ec;
-    fs::path at = fs::absolute(target, ec);
-    if (ec) return std::nullopt;
-    while (!at.empty()) {
-        if (fs::exists(at, ec)) return resolved(at);
-        const fs::path up = at.parent_path();
-        if (up == at) break;
-        at = up;
-    }
-    return std::nullopt;
-}
-
-// Whether the path is the folder or lies below it, component by component.
-bool at_or_below(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        // A trailing separator shows as an empty last component.
-        if (f->empty() && std::next(f) == folder.end()) break;
-        if (p == path.end() || *p != *f) return false;
-    }
-    return true;
-}
-
-// Whether writing to the target could reach into the classic installation.
-// Checked before any folder is made, so a missing parent counts by the
-// folder it would be made in.
-bool inside_game_folder(const App& app, const fs::path& target) {
-    const auto game = resolved(app.game_dir);
-    if (!game) return false;
-    const auto ancestor = nearest_existing(target);
-    return ancestor && at_or_below(*ancestor, *game);
-}
-
 }  // namespace
 
 std::expected<fs::path, std::string> editor_write_map(App& app, const fs::path& path) {
-    if (inside_game_folder(app, path))
+    if (inside_game_folder(app.game_dir, path))
         return std::unexpected(tr(app.lang, "The original game's folder is read only."));
     GameSession* g = app.game();
     if (!g || !g->world.sim) return std::unexpected(tr(app.lang, "No game state to show."));

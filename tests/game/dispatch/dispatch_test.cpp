@@ -231,7 +231,7 @@ TEST(Values, ListPicksByIdAndTheirCues) {
     EXPECT_EQ(app.audio_requests.size(), 1u);
 }
 
-TEST(Pictures, RadarCentreAndReportsHover) {
+TEST(Pictures, RadarCentreAndReportsReadout) {
     Fixture f;
     App app = running(f);
     GameSession& g = *app.game();
@@ -245,8 +245,9 @@ TEST(Pictures, RadarCentreAndReportsHover) {
     reports.kind = DIALOG_REPORTS;
     g.dialogs.push_back(reports);
     app.dispatch_ui_events({picture(14090, 0.25f, 0.0f)});
-    EXPECT_TRUE(g.dialogs.back().chart_hover);
-    EXPECT_EQ(g.dialogs.back().chart_hover_x, 0.25f);
+    EXPECT_EQ(g.dialogs.back().reports.readout, 0.25f);
+    app.dispatch_ui_events({picture(14090, 1.5f, 0.0f)});
+    EXPECT_EQ(g.dialogs.back().reports.readout, 1.0f);
     EXPECT_TRUE(app.audio_requests.empty());  // pictures make no sound
 }
 

@@ -146,7 +146,7 @@ TEST(Wheel, FirstOwnerTakesTheTurn) {
         float zoom;  // from 32
         std::uint64_t scroll;
     } cases[] = {
-        {DIALOG_REPORTS, 2, false, false, 0.5f, 100, {"reports_page_scroll -3 false"}, 32, 10},
+        {DIALOG_REPORTS, 2, false, false, 0.5f, 100, {}, 32, 10},
         {DIALOG_REPORTS, 0, false, false, 1, 100, {}, 32, 10},
         {DIALOG_ENGINE_PURCHASE,
          0,
@@ -171,6 +171,7 @@ TEST(Wheel, FirstOwnerTakesTheTurn) {
             Dialog d;
             d.kind = c.dialog;
             d.page = c.dialog_page;
+            d.reports.page = c.dialog_page;
             g.dialogs.push_back(d);
         }
         g.info_scroll = 10;

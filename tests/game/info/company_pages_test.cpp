@@ -366,10 +366,10 @@ TEST(ReportRows, TheCompanySummaryWithItsPastYears) {
     EXPECT_EQ(s[0].years[1].history[0], 42.0);
     EXPECT_EQ(s[0].years[2].ledger[1], 7.0);
     ASSERT_TRUE(s[0].per_share);
-    EXPECT_TRUE(s[0].history.decoded);
+    EXPECT_TRUE(s[0].figures.share_price);
     EXPECT_FALSE(s[1].per_share);
     EXPECT_TRUE(s[1].years.empty());
-    EXPECT_EQ(s[1].history.debt, 500.0);
+    EXPECT_EQ(s[1].figures.debt, 500.0);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
+#include "sim/finance/company_finance.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/industries/industry_record.hpp"
@@ -156,6 +158,47 @@ void add_waiting_cargo_and_train_names(formats::Map& m) {
         if (++n % 3 == 1)
             set_name<sim::TrainRecord>(m, id, sim::TrainRecord::name,
                                        fmt::format("Valley Flyer {}", n / 3 + 1));
+}
+
+void add_company_past_years(formats::Map& m, std::int32_t year) {
+    std::size_t k = 0;
+    for (const std::uint64_t id : ids_of(m, C::pool)) {
+        auto c = *sim::find_record_mut<C>(m, id);
+        const auto past = static_cast<std::int32_t>(5 - k % 4);  // the player's railroad the oldest
+        c.set(C::founding_year, year - past);
+        const double size = 1.0 + 0.35 * static_cast<double>(k);
+        for (std::int32_t r = 1; r <= past; ++r) {
+            // Older years earned less.
+            const double age = static_cast<double>(past + 1 - r);
+            const auto row = static_cast<std::size_t>(r);
+            c.set(C::ledger(row, 0), std::round(42000 * age * size));
+            c.set(C::ledger(row, 1), std::round(27000 * age * size));
+            c.set(C::ledger(row, 2), 3000 * age);
+            c.set(C::ledger(row, 5), -9000 * age);
+            c.set(C::ledger(row, 6), std::round(-14000 * age * size));
+            c.set(C::ledger(row, 8), -6000 * age);
+            c.set(C::ledger(row, 9), -2500.0);
+            c.set(C::ledger(row, 10), -5000.0);
+            c.set(C::ledger(row, 11), -10000.0);
+            const std::array<double, 6> figures = {
+                std::round(40 + 20 * age * size) / 100,               // share price
+                0.5 + 0.1 * age,                                      // book value per share
+                0.09 * age * size,                                    // revenue per share
+                0.03 * age * size - 0.02,                             // earnings per share
+                0.02,                                                 // dividend per share
+                0.02 + 0.015 * age - 0.01 * static_cast<double>(k)};  // 5-year return
+            for (std::size_t j = 0; j < figures.size(); ++j)
+                c.set(C::history(row, j), figures[j]);
+        }
+        // The lifetime holds the past years and this year so far.
+        for (std::size_t cat = 0; cat < sim::LEDGER_CATEGORIES; ++cat) {
+            double total = c.get(C::ledger(0, cat));
+            for (std::int32_t r = 1; r <= past; ++r)
+                total += c.get(C::ledger(static_cast<std::size_t>(r), cat));
+            c.set(C::ledger(11, cat), total);
+        }
+        ++k;
+    }
 }
 
 }  // namespace kelbo::support

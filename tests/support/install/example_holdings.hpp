@@ -5,6 +5,8 @@
 // the map with their cargo stock, waiting cargo at the stations and named
 // trains. Each step is a function of its own.
 
+#include <cstdint>
+
 #include "formats/map.hpp"
 
 namespace kelbo::support {
@@ -22,5 +24,10 @@ void place_example_industries(formats::Map& m);
 // Cargo waiting at each station, and names for the trains; applied to the
 // game once it runs, since the stations' figures change on the way.
 void add_waiting_cargo_and_train_names(formats::Map& m);
+// A past for every company: founded two to five years before the year,
+// each past year with its income by category and its year-end share
+// figures, so that the reports have years to chart. Applied once the game
+// runs, like the waiting cargo.
+void add_company_past_years(formats::Map& m, std::int32_t year);
 
 }  // namespace kelbo::support

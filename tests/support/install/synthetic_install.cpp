@@ -18,6 +18,7 @@
 #include "sim/core/id_lists.hpp"
 #include "sim/core/records.hpp"
 #include "sim/scenario/edit.hpp"
+#include "sim/tick/clock.hpp"
 #include "sim/trainstep/trainstep_loops.hpp"
 #include "support/busy_world.hpp"
 #include "support/classic_art_kit.hpp"
@@ -369,6 +370,7 @@ Bytes synthetic_save() {
     // Under way: every train placed and running between its stops.
     w.advance(SAVE_DAYS_RUN * sim::MINUTES_PER_DAY);
     add_waiting_cargo_and_train_names(w.sim->map);
+    add_company_past_years(w.sim->map, sim::clock_year(w.clock));
     return w.sim->map.to_bytes();
 }
 

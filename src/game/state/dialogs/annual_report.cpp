@@ -17,7 +17,7 @@ namespace {
 
 constexpr float BOOK_W = 521;
 constexpr float BOOK_H = 604;
-constexpr std::uint32_t TITLE_COLOUR = 0xff121c24;
+constexpr std::uint32_t ANNUAL_TITLE_COLOUR = 0xff121c24;
 constexpr std::uint32_t PAGE_TITLE_COLOUR = 0xff143a5a;
 constexpr std::uint64_t GOALS_PAGE = 3;
 
@@ -94,7 +94,7 @@ void draw_annual_report(const App& app, ui::UiTree& tree, const Dialog& d) {
     tree.add_child(
         root,
         ui::Label{lng_text(app.lang, 170, "Annual Report") + " " + std::to_string(d.year),
-                  ui::text_style(3, std::round(23 * g)), TITLE_COLOUR, false,
+                  ui::text_style(3, std::round(23 * g)), ANNUAL_TITLE_COLOUR, false,
                   ui::TextAlign::Centre},
         ui::Placement{92 * g, 20 * g, 392 * g, 30 * g});
     static constexpr std::pair<std::uint32_t, std::string_view> PAGE_TITLES[] = {

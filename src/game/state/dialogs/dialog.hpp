@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/state/dialogs/capital_form.hpp"
+#include "game/state/reports_ui/reports_dialog.hpp"
 
 namespace kelbo::game {
 
@@ -91,14 +92,9 @@ struct Dialog {
     std::string text{};
     std::vector<MessageButton> buttons{};
     // AnnualReport: 0 income, 1 balance sheet, 2 share price, 3 victory
-    // conditions. Reports: the page group.
+    // conditions.
     std::uint64_t page = 0;
-    std::array<std::uint64_t, 2> selections{};    // Reports
-    std::optional<std::uint64_t> selected_row{};  // Reports
-    bool chart_hover = false;                     // Reports
-    float chart_hover_x = 0;                      // Reports
-    // TODO: the rest of the Reports window's record (kind 17).
-    std::optional<std::string> export_message{};  // Reports
+    ReportsDialog reports{};  // Reports
 
     std::uint64_t tool = 0;  // ToolPlaceholder: the toolbar entry (above 7 read as 7)
 

@@ -15,6 +15,7 @@
 #include "game/state/dialogs/finance_view.hpp"
 #include "game/state/dialogs/founding_draw.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
+#include "game/state/reports_ui/reports_ui.hpp"
 #include "ui/text_style.hpp"
 
 namespace kelbo::game {
@@ -267,7 +268,7 @@ void draw_dialog(App& app, ui::UiTree& tree) {
             draw_event_history(app, tree, top);
             break;
         case DIALOG_REPORTS:
-            draw_reports(app, tree, top);
+            draw_reports(app, tree, top.reports);
             break;
         case DIALOG_START_COMPANY:
             draw_start_company(app, tree, top);

@@ -12,6 +12,7 @@
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
+#include "game/state/reports_ui/reports_ui.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {
@@ -56,18 +57,19 @@ const ScenarioMessage* first_message(const std::vector<ScenarioMessage>& message
     return it == messages.end() ? nullptr : &*it;
 }
 
-Dialog reports_dialog(std::string_view name) {
+// "reports-TAB-N": the page, then the chart's metric or the ranking table.
+Dialog reports_dialog(const App& app, std::string_view name) {
     const std::vector<std::string_view> parts = name_parts(name);
     auto part = [&](std::size_t i) {
         return i < parts.size() ? unsigned_number(parts[i]) : std::nullopt;
     };
-    Dialog d = kind_dialog(DIALOG_REPORTS);
-    const std::uint64_t group = std::min<std::uint64_t>(part(1).value_or(0), 2);
-    d.page = group;
-    const std::uint64_t s = part(2).value_or(0);
-    d.selections[0] = group == 0   ? std::min<std::uint64_t>(s, 11)
-                      : group == 2 ? std::min<std::uint64_t>(s, 3)
-                                   : 0;
+    Dialog d = reports_window_dialog(app);
+    const std::uint64_t page = std::min<std::uint64_t>(part(1).value_or(0), REPORTS_PAGE_RANKINGS);
+    d.reports.page = page;
+    const std::uint64_t n = part(2).value_or(0);
+    if (page == REPORTS_PAGE_CHARTS) d.reports.chart_metric = std::min<std::uint64_t>(n, 11);
+    if (page == REPORTS_PAGE_RANKINGS)
+        d.reports.rankings_table = std::min<std::uint64_t>(n, RANKING_STATIONS);
     return d;
 }
 
@@ -109,7 +111,7 @@ bool open_dialog_by_name(App& app, std::string_view name) {
         Dialog d = kind_dialog(DIALOG_EVENT_HISTORY);
         return open(std::move(d));
     }
-    if (name.starts_with("reports")) return open(reports_dialog(name));
+    if (name.starts_with("reports")) return open(reports_dialog(app, name));
     if (name.starts_with("dismiss")) {
         std::string_view rest = name.substr(7);
         while (rest.starts_with('-'))

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/app/app.hpp"
+#include "game/info/dates.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/notice_services.hpp"
 #include "game/later/play_later.hpp"
@@ -21,10 +22,6 @@
 namespace kelbo::game {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> SHORT_MONTHS = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::uint32_t MONTH_TEXT_BASE = 1425;  // + month 1..12
 
 bool radar_cache_matches(const GameSession::RadarViewCache& c, const render::Camera& cam,
                          std::uint32_t w, std::uint32_t h) {
@@ -110,9 +107,7 @@ void place_tab_tooltip(App& app, const MainWindowNodes& nodes) {
 std::string status_date_text(const Lang& lang, std::int32_t minutes) {
     const std::int32_t month = std::clamp(minutes % 483840 / 40320 + 1, 1, 12);
     const auto year = static_cast<std::uint16_t>(minutes / 483840);
-    return lng_text(lang, MONTH_TEXT_BASE + static_cast<std::uint32_t>(month),
-                    SHORT_MONTHS[static_cast<std::size_t>(month - 1)]) +
-           " " + std::to_string(year);
+    return short_month_name(lang, static_cast<std::uint32_t>(month)) + " " + std::to_string(year);
 }
 
 std::string status_speed_text(const Lang& lang, std::uint8_t speed) {
