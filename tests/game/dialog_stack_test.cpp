@@ -169,13 +169,12 @@ TEST(OpenDialogByName, OpensEachKindWithItsFields) {
         const char* name;
         std::uint8_t kind;
         std::uint64_t page = 0;
-        std::uint64_t selection = 0;
         std::uint64_t tool = 0;
     };
     const Case cases[] = {
-        {"tool-9", DIALOG_TOOL_PLACEHOLDER, 0, 0, 7},
-        {"tool-3", DIALOG_TOOL_PLACEHOLDER, 0, 0, 3},
-        {"tool-x", DIALOG_TOOL_PLACEHOLDER, 0, 0, 0},
+        {"tool-9", DIALOG_TOOL_PLACEHOLDER, 0, 7},
+        {"tool-3", DIALOG_TOOL_PLACEHOLDER, 0, 3},
+        {"tool-x", DIALOG_TOOL_PLACEHOLDER, 0, 0},
         {"year-end-7", DIALOG_ANNUAL_REPORT, 3},
         {"year-end-+", DIALOG_ANNUAL_REPORT, 0},
         {"year-end", DIALOG_ANNUAL_REPORT, 0},
@@ -198,7 +197,6 @@ TEST(OpenDialogByName, OpensEachKindWithItsFields) {
         const Dialog& d = g.dialogs[0];
         EXPECT_EQ(d.kind, c.kind);
         EXPECT_EQ(d.page, c.page);
-        EXPECT_EQ(d.selections[0], c.selection);
         EXPECT_EQ(d.tool, c.tool);
     }
 }

@@ -152,7 +152,7 @@ TEST(ReportsInput, ClicksKeysAndTheWheelInOrder) {
         {"Enter opens the player's own train in the train window", Key{KeyCode::Enter},
          [&] {
              const Dialog& d = r.game().dialogs.back();
-             return d.kind == DIALOG_TRAIN_WINDOW && d.subject == own_train &&
+             return d.kind == DIALOG_TRAIN_WINDOW && d.train == static_cast<std::uint32_t>(own_train) &&
                     r.game().dialogs.size() == 1;
          }},
     };

@@ -206,9 +206,7 @@ void reports_open_row(App& app) {
     const bool full = g && g->world.sim && g->world.sim->map.version >= formats::MAP_VERSION_2348;
     const auto own = player_company_id(app);
     if (full && own && static_cast<std::int64_t>(*own) == train.company) {
-        Dialog window = kind_dialog(DIALOG_TRAIN_WINDOW);
-        window.subject = static_cast<std::int32_t>(train.train);
-        app.push_dialog(std::move(window));
+        app.push_dialog(train_window_dialog(static_cast<std::uint32_t>(train.train)));
     } else {
         open_info_panel(app, INFO_TRAIN | std::uint64_t{train.train} << 32);
     }

@@ -4,6 +4,7 @@
 #include "game/state/build_dialogs/train_window.hpp"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "sim/cargo/station_record.hpp"
