@@ -101,9 +101,13 @@ TEST(AppLobby, AppsJoinedOverTcpReachTheGameAndKeepTheirSeatTokens) {
             },
             std::chrono::seconds(10));
     };
+    // The peer list and the host's setup line arrive in separate messages:
+    // wait for both on every App.
     ASSERT_TRUE(frames_until([&] {
         return std::ranges::all_of(apps, [](App& a) {
-            return std::visit([](const auto& s) { return s.peers.size() == 3; }, a.lobby->session);
+            return std::visit([](const auto& s) { return s.peers.size() == 3; },
+                              a.lobby->session) &&
+                   a.lobby->setup.computer_players == 2u;
         });
     }));
     EXPECT_EQ(apps[1].lobby->region, "USA");

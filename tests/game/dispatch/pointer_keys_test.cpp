@@ -154,7 +154,7 @@ TEST(Wheel, FirstOwnerTakesTheTurn) {
          false,
          -2,
          100,
-         {"engine_list_navigate 5293", "engine_list_navigate 5293"},
+         {},  // the engine list takes both notches: no zoom
          32,
          10},
         {255, 0, true, false, 1, 100, {}, 32, 7},  // the panel scrolls, no zoom

@@ -127,12 +127,13 @@ TEST(ReportsInput, ClicksKeysAndTheWheelInOrder) {
          [&] { return r.top().selected_row == 0u; }},
         {"a click on another row selects it and centres the map", Click{14110 + 10},
          [&] { return r.top().selected_row == 10u && camera_on(2, 1); }},
-        {"a click on the selected row opens its station", Click{14110 + 10},
+        {"a click on the selected row opens the player's station in its dialog", Click{14110 + 10},
          [&] {
-             return !reports_on_top(r) &&
-                    calls(r.app) ==
-                        std::vector<std::string>{"open_station " + std::to_string(stations[10])};
+             const Dialog& d = r.game().dialogs.back();
+             return d.kind == DIALOG_STATION &&
+                    d.station == static_cast<std::uint32_t>(stations[10]);
          }},
+        {"close it", Key{KeyCode::Escape}, [&] { return !reports_on_top(r); }},
         {"open again", Click{14000}, [&] { return reports_on_top(r); }},
         {"Digit3", Key{KeyCode::Digit3}, [&] { return r.top().page == 2; }},
         {"the trains of this year; the rival's train first", Click{14100},
@@ -152,7 +153,8 @@ TEST(ReportsInput, ClicksKeysAndTheWheelInOrder) {
         {"Enter opens the player's own train in the train window", Key{KeyCode::Enter},
          [&] {
              const Dialog& d = r.game().dialogs.back();
-             return d.kind == DIALOG_TRAIN_WINDOW && d.train == static_cast<std::uint32_t>(own_train) &&
+             return d.kind == DIALOG_TRAIN_WINDOW &&
+                    d.train == static_cast<std::uint32_t>(own_train) &&
                     r.game().dialogs.size() == 1;
          }},
     };
