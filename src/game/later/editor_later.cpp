@@ -21,12 +21,6 @@ void open_place_editor(App& app, std::uint16_t place, bool is_new) {
     app.unbuilt_calls.push_back(fmt::format("open_place_editor {} {}", place, is_new));
 }
 
-std::string command_refusal_text(const Lang& lang, std::uint8_t, std::uint32_t) {
-    // TODO: the construction refusals' own texts by code (and the money
-    // message); until then the text every unlisted code gets.
-    return tr(lang, "The command was refused.");
-}
-
 namespace {
 
 // TODO: each of these windows' own buttons, lists and confirmation; until

@@ -8,6 +8,7 @@
 
 #include "game/app/app.hpp"
 #include "game/later/editor_later.hpp"
+#include "game/state/build_ui/result_texts.hpp"
 #include "game/state/editor_modals.hpp"
 #include "game/state/editor_ui.hpp"
 #include "game/view/overview.hpp"

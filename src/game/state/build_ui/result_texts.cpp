@@ -53,17 +53,21 @@ constexpr std::uint8_t CODE_NO_MONEY = 13;
 constexpr std::uint8_t FIRST_TOOL_CODE = 20;
 constexpr std::uint8_t CODE_NO_RIGHTS = 22;
 
-std::string entry_text(const App& app, const RefusalEntry& e) {
-    return e.classic ? lng_text(app.lang, e.classic, e.english) : tr(app.lang, e.english);
+std::string entry_text(const Lang& lang, const RefusalEntry& e) {
+    return e.classic ? lng_text(lang, e.classic, e.english) : tr(lang, e.english);
 }
 
 }  // namespace
 
-std::string command_refusal_text(const App& app, std::uint8_t code, std::uint32_t money_text) {
-    if (code >= COMMAND_REFUSALS.size()) return tr(app.lang, REFUSED);
+std::string command_refusal_text(const Lang& lang, std::uint8_t code, std::uint32_t money_text) {
+    if (code >= COMMAND_REFUSALS.size()) return tr(lang, REFUSED);
     const RefusalEntry& e = COMMAND_REFUSALS[code];
-    if (code == CODE_NO_MONEY) return lng_text(app.lang, money_text, e.english);
-    return entry_text(app, e);
+    if (code == CODE_NO_MONEY && money_text != 0) return lng_text(lang, money_text, e.english);
+    return entry_text(lang, e);
+}
+
+std::string command_refusal_text(const App& app, std::uint8_t code, std::uint32_t money_text) {
+    return command_refusal_text(app.lang, code, money_text);
 }
 
 std::string hovered_territory_name(const App& app) {
@@ -80,7 +84,7 @@ std::string hovered_territory_name(const App& app) {
 std::string build_refusal_text(const App& app, std::uint8_t code) {
     if (code < FIRST_TOOL_CODE || std::size_t{code} - FIRST_TOOL_CODE >= TOOL_REFUSALS.size())
         return tr(app.lang, REFUSED);
-    const std::string text = entry_text(app, TOOL_REFUSALS[code - FIRST_TOOL_CODE]);
+    const std::string text = entry_text(app.lang, TOOL_REFUSALS[code - FIRST_TOOL_CODE]);
     if (code != CODE_NO_RIGHTS) return text;
     // One pass: a name holding "%1" is not filled again.
     const std::string name = hovered_territory_name(app);

@@ -13,6 +13,7 @@
 #include "game/later/notice_services.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/build_ui/result_texts.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/core/records.hpp"
