@@ -1,7 +1,10 @@
 // The map editor's session and tools: the undo copy taken before every edit
 // (a whole copy of a 512 x 512 map with 900 towns, with the stack full so
 // that the oldest copy goes as the new one comes), and the building-fit
-// preview that copies the World once a redraw (512 x 512 and 2048 x 2048).
+// preview that copies the World once a redraw (512 x 512 and 2048 x 2048),
+// and one build of the editor screen over a 512 x 512 map with 900 towns
+// and the largest brush under the pointer (Paint; Territories also samples
+// the territory picture for the radar).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
 #include "game/state/editor_ui.hpp"
+#include "game/state/editor_ui_screen.hpp"
 #include "game/state/editor_ui_tools.hpp"
 #include "support/busy_world.hpp"
 #include "support/temp_dir.hpp"
@@ -66,5 +70,29 @@ void BM_EditorBuildingFits(benchmark::State& state) {
         benchmark::DoNotOptimize(game::editor_building_fits(editing.app, g, 30, at, at));
 }
 BENCHMARK(BM_EditorBuildingFits)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+void BM_DrawEditor(benchmark::State& state) {
+    EditingApp editing(editor_bench_map(512, 900));
+    game::App& app = editing.app;
+    game::GameSession& g = *app.game();
+    g.editor->tool = static_cast<game::EditorTool>(state.range(0));
+    g.editor->brush = 4;
+    g.editor->hover = std::pair{256, 256};
+    g.camera = render::Camera{256.0f, 256.0f, 8.0f, 0};
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        ui::UiTree tree(100);
+        tree.viewport_width = app.window_width;
+        tree.viewport_height = app.window_height;
+        game::draw_editor(app, tree);
+        nodes = tree.nodes.size();
+        benchmark::DoNotOptimize(tree.nodes.data());
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_DrawEditor)
+    ->Arg(static_cast<int>(game::EditorTool::Paint))
+    ->Arg(static_cast<int>(game::EditorTool::Territories))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

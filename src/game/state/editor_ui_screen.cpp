@@ -14,10 +14,13 @@
 #include "game/state/editor_panel.hpp"
 #include "game/state/editor_ui.hpp"
 #include "game/state/editor_ui_tools.hpp"
+#include "game/view/footprint_preview.hpp"
 #include "game/view/radar.hpp"
+#include "sim/core/records.hpp"
 #include "sim/editor/places.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/map/tilemark.hpp"
+#include "sim/towns/place_record.hpp"
 #include "ui/text_style.hpp"
 
 namespace kelbo::game {
@@ -130,18 +133,39 @@ struct ScreenBuild {
     }
 };
 
-// Brush markers: the tiles of the brush at (hx, hy), square or round, and
-// only the outline's tiles from radius 4 on.
-void brush_markers(const EditorMarkerContext& context, ui::UiTree& tree, std::int32_t hx,
-                   std::int32_t hy, std::int32_t r, bool square, std::uint32_t colour) {
-    for (std::int32_t j = -r; j <= r; ++j)
-        for (std::int32_t i = -r; i <= r; ++i) {
-            if (!square &&
-                static_cast<std::int32_t>(std::sqrt(static_cast<double>(i * i + j * j))) > r)
-                continue;
-            if (r >= 4 && std::abs(i) != r && std::abs(j) != r) continue;
-            editor_tile_marker(context, tree, hx + i, hy + j, colour, 0.1f);
-        }
+// One marker a place of the map, in its kind's colour, in pool order; the
+// first 900 only. A record too short to hold its tile and kind is skipped.
+void place_markers(const EditorMarkerContext& context, const formats::Map& map, ui::UiTree& tree) {
+    using P = sim::PlaceRecord;
+    std::size_t markers = 0;
+    for (const std::uint64_t id : sim::pool_ids(map.pool(P::pool))) {
+        if (markers == PLACE_MARKER_CAP) break;
+        const auto place = sim::find_record<P>(map, id);
+        if (!place || !place->has(P::x) || !place->has(P::y) || !place->has(P::kind)) continue;
+        ++markers;
+        const std::uint8_t kind = place->get(P::kind);
+        const std::uint32_t colour = kind == 0   ? rgba(255, 208, 64, 208)
+                                     : kind == 1 ? rgba(96, 208, 255, 176)
+                                                 : rgba(208, 208, 208, 144);
+        editor_tile_marker(context, tree, place->get(P::x), place->get(P::y), colour, 0.3f);
+    }
+}
+
+// The Add tool's building under the pointer: its occupied cells, green
+// where it fits and red where it does not; nothing without the data tables.
+void footprint_markers(const App& app, const GameSession& g, const EditorState& e,
+                       const EditorMarkerContext& context, ui::UiTree& tree, std::int32_t hx,
+                       std::int32_t hy) {
+    if (e.tool != EditorTool::Add || e.add_row < EDITOR_FIRST_BUILDING_ROW) return;
+    const std::uint64_t index = e.add_row - EDITOR_FIRST_BUILDING_ROW;
+    if (index >= e.add_buildings.size() || !g.world.sim || !g.world.sim->tables) return;
+    const std::uint32_t type = e.add_buildings[index].type;
+    const std::uint32_t colour = editor_building_fits(app, g, type, hx, hy)
+                                     ? rgba(96, 224, 96, 144)
+                                     : rgba(240, 80, 64, 144);
+    for (const auto& [x, y] :
+         footprint_preview_tiles(g.world.sim->tables->data_image, type, hx, hy))
+        editor_tile_marker(context, tree, x, y, colour, 0.0f);
 }
 
 void map_overlay(App& app, const GameSession& g, const EditorState& e, ui::UiTree& tree) {
@@ -150,53 +174,15 @@ void map_overlay(App& app, const GameSession& g, const EditorState& e, ui::UiTre
     const ui::NodeIndex root = tree.add_root(ui::Panel{}, {0, 0, 0, 0, ui::Anchor::Fill});
     const EditorMarkerContext context{map,          g.camera, app.window_width, app.window_height,
                                       app.ui_scale, root};
-    if (!e.modal) {
-        std::size_t markers = 0;
-        for (const sim::PlaceForm& place : g.world.places()) {
-            if (markers == PLACE_MARKER_CAP) break;
-            ++markers;
-            const std::uint32_t colour = place.type == 0   ? rgba(255, 208, 64, 208)
-                                         : place.type == 1 ? rgba(96, 208, 255, 176)
-                                                           : rgba(208, 208, 208, 144);
-            editor_tile_marker(context, tree, place.x, place.y, colour, 0.3f);
-        }
-    }
+    if (!e.modal) place_markers(context, map, tree);
     if (!e.hover) return;
     const auto [hx, hy] = *e.hover;
-    const EditorBrushRadii& radii = EDITOR_BRUSH_RADII;
-    std::int32_t r = 0;
-    bool square = false;
-    switch (e.tool) {
-        case EditorTool::Height:
-            r = editor_brush_radius(radii.height, e.brush);
-            break;
-        case EditorTool::Paint:
-        case EditorTool::Territories:
-            r = editor_brush_radius(radii.paint, e.brush);
-            square = true;
-            break;
-        case EditorTool::Trees:
-            r = editor_brush_radius(radii.trees, e.brush);
-            break;
-        case EditorTool::Bulldoze:
-            // The bulldozer clears a square, so its preview is one.
-            r = editor_brush_radius(radii.trees, e.brush);
-            square = true;
-            break;
-        case EditorTool::Add:
-            if (e.add_row == 4) {
-                r = editor_brush_radius(radii.trees, e.brush);
-                square = true;
-            }
-            break;
-        default:
-            break;
-    }
     const std::uint32_t colour =
         e.tool == EditorTool::Bulldoze ? rgba(240, 144, 48, 112) : rgba(255, 255, 255, 80);
-    brush_markers(context, tree, hx, hy, r, square, colour);
+    for (const auto& [i, j] : editor_brush_offsets(e))
+        editor_tile_marker(context, tree, hx + i, hy + j, colour, 0.1f);
     editor_tile_marker(context, tree, hx, hy, rgba(255, 255, 255, 128), 0.0f);
-    // TODO: the footprint of the building under the pointer on the Add tool.
+    footprint_markers(app, g, e, context, tree, hx, hy);
 }
 
 void plain_grid(ScreenBuild& b, ui::NodeIndex panel, float a, float top, float bottom, float g,
@@ -426,6 +412,48 @@ std::vector<std::uint32_t> editor_territory_picture(const formats::Map& map, std
         }
     }
     return pixels;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> editor_brush_offsets(const EditorState& e) {
+    const EditorBrushRadii& radii = EDITOR_BRUSH_RADII;
+    std::int32_t r = 0;
+    bool square = false;
+    switch (e.tool) {
+        case EditorTool::Height:
+            r = editor_brush_radius(radii.height, e.brush);
+            break;
+        case EditorTool::Paint:
+        case EditorTool::Territories:
+            r = editor_brush_radius(radii.paint, e.brush);
+            square = true;
+            break;
+        case EditorTool::Trees:
+            r = editor_brush_radius(radii.trees, e.brush);
+            break;
+        case EditorTool::Bulldoze:
+            // The bulldozer clears a square, so its preview is one.
+            r = editor_brush_radius(radii.trees, e.brush);
+            square = true;
+            break;
+        case EditorTool::Add:
+            if (e.add_row == EDITOR_ADD_RESERVE_ROW) {
+                r = editor_brush_radius(radii.trees, e.brush);
+                square = true;
+            }
+            break;
+        default:
+            break;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    for (std::int32_t j = -r; j <= r; ++j)
+        for (std::int32_t i = -r; i <= r; ++i) {
+            if (!square &&
+                static_cast<std::int32_t>(std::sqrt(static_cast<double>(i * i + j * j))) > r)
+                continue;
+            if (r >= 4 && std::abs(i) != r && std::abs(j) != r) continue;
+            out.emplace_back(i, j);
+        }
+    return out;
 }
 
 EditorScreenSizes editor_screen_sizes(float height, bool strip) {

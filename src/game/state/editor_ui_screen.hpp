@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/ui.hpp"
@@ -18,6 +19,7 @@ struct Map;
 namespace kelbo::game {
 
 struct App;
+struct EditorState;
 
 // The sizes of the screen for a logical window of w x h units.
 struct EditorScreenSizes {
@@ -41,6 +43,12 @@ std::optional<EditorArtImages> editor_tool_artwork(const App& app);
 // byte): ocean in one colour, every other tile in its territory's hue.
 std::vector<std::uint32_t> editor_territory_picture(const formats::Map& map, std::uint64_t w,
                                                     std::uint64_t h);
+
+// The tiles the current tool's brush marks around the tile under the
+// pointer, as offsets from it: a square for Paint, Territories, Bulldoze and
+// the Add tool's Reserve Cells, else round; only the outline from radius 4
+// on, and the one tile for the tools without a brush.
+std::vector<std::pair<std::int32_t, std::int32_t>> editor_brush_offsets(const EditorState& e);
 
 // Adds the editor screen to the tree and records its hover line and hints
 // in the session; nothing without an editor session.

@@ -21,9 +21,9 @@ namespace {
 constexpr std::uint64_t ADD_CITY = 0;
 constexpr std::uint64_t ADD_LABEL = 2;
 constexpr std::uint64_t ADD_RIVER = 3;
-constexpr std::uint64_t ADD_RESERVE = 4;
+constexpr std::uint64_t ADD_RESERVE = EDITOR_ADD_RESERVE_ROW;
 constexpr std::uint64_t ADD_ROAD = 5;
-constexpr std::uint64_t ADD_FIRST_BUILDING = 6;
+constexpr std::uint64_t ADD_FIRST_BUILDING = EDITOR_FIRST_BUILDING_ROW;
 constexpr std::uint32_t ADD_FALLBACK_TYPE = 24;
 
 struct AddSpecialRow {

@@ -59,6 +59,11 @@ inline constexpr std::array<EditorArchitecture, 6> EDITOR_ARCHITECTURES = {{{"De
                                                                             {"Tudor", 3},
                                                                             {"Kyoto", 5}}};
 
+// The Add tool's Reserve Cells row, and its first building row (the rows
+// from it on are the entries of `EditorState::add_buildings`).
+inline constexpr std::uint64_t EDITOR_ADD_RESERVE_ROW = 4;
+inline constexpr std::uint64_t EDITOR_FIRST_BUILDING_ROW = 6;
+
 // The choices as the tables read them: out-of-range choices take the last entry.
 std::int32_t editor_brush_radius(const std::array<std::int32_t, 5>& table, std::uint64_t brush);
 std::uint8_t editor_terrain_id(std::uint64_t choice);
