@@ -6,6 +6,7 @@
 #include "dispatch/input_fixture.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/later/app_dispatch_later.hpp"
+#include "game/state/menus/game_start.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/founding.hpp"

@@ -443,6 +443,7 @@ TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
     app.hiscore_file = f.dir.path() / "scores" / "hiscore.dat";
     GameSession& g = *app.game();
     win(g, MEDAL_GOLD, "You linked the coasts.");
+    g.campaign = std::pair<std::uint64_t, std::uint64_t>{0, 4};
     g.world.sim->notices = {company_record(7, w.company)};
     g.world.pending_choice = sim::ScenarioMessage{"Retire?", "Yes", "No"};
     g.world.pending_id = 4;
@@ -455,7 +456,8 @@ TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
     EXPECT_EQ(g.dialogs[2].text, "Retire?");
     EXPECT_TRUE(g.game_over);
     EXPECT_TRUE(g.autosave_blocked);
-    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"record_campaign_medal 3"});
+    const CampaignMedals gold{{{0, 4}, 3}};
+    EXPECT_EQ(app.campaign_medals(), gold);
 
     const HiscoreTable table = load_hiscores(*app.hiscore_file);
     ASSERT_EQ(table.size(), 1u);
@@ -472,7 +474,7 @@ TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
     drain_notices(app);
     EXPECT_EQ(g.dialogs.size(), 3u);
     EXPECT_EQ(load_hiscores(*app.hiscore_file).size(), 1u);
-    EXPECT_EQ(app.unbuilt_calls.size(), 1u);
+    EXPECT_EQ(app.campaign_medals(), gold);
 }
 
 TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
@@ -481,10 +483,10 @@ TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
         std::uint8_t flag;
         std::string text;
         std::string shown;
-        std::vector<std::string> calls;
+        CampaignMedals medals;  // what the campaign scenario leaves
     };
     const Case cases[] = {
-        {MEDAL_BRONZE, 0, "Narrowly done.", "Narrowly done.", {"record_campaign_medal 1"}},
+        {MEDAL_BRONZE, 0, "Narrowly done.", "Narrowly done.", {{{1, 2}, 1}}},
         {MEDAL_LOSS, 1, "", "Another player has won the game.", {}},
         {MEDAL_LOSS, 0, "", "", {}},
     };
@@ -494,6 +496,7 @@ TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
         app.hiscore_file = f.dir.path() / "hiscore.dat";
         GameSession& g = *app.game();
         win(g, c.level, c.text);
+        g.campaign = std::pair<std::uint64_t, std::uint64_t>{1, 2};
         g.world.sim->scenario_state->outcome_flag = c.flag;
         drain_notices(app);
         ASSERT_EQ(g.dialogs.size(), 1u);
@@ -502,7 +505,7 @@ TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
             d.serial = g.dialogs[0].serial;
             return d;
         }());
-        EXPECT_EQ(app.unbuilt_calls, c.calls);
+        EXPECT_EQ(app.campaign_medals(), c.medals);
         // No company of the local player: no score.
         EXPECT_FALSE(fs::exists(*app.hiscore_file));
         EXPECT_FALSE(app.hiscore_placed);

@@ -29,6 +29,7 @@
 #include "game/install/folders.hpp"
 #include "game/later/app_later.hpp"
 #include "game/reports/report_data.hpp"
+#include "game/saves/campaign_medals.hpp"
 #include "game/saves/hiscore.hpp"
 #include "game/saves/save_meta.hpp"
 #include "game/settings/config.hpp"
@@ -262,6 +263,10 @@ struct App {
 
     std::expected<void, AppError> start_game(const std::filesystem::path& path,
                                              std::optional<GameStart> start = std::nullopt);
+    // The front end's one road into a game: the start, then the first steps
+    // of play; a start that fails leaves one "cannot start" line on standard
+    // error and the front end back at its starting point.
+    void start_from_front_end(const std::filesystem::path& path, const GameStart& request);
     // The game begun in the lobby, run by `update` once the lobby reports it.
     void start_network_game();
     void return_to_main_menu();
@@ -386,7 +391,11 @@ struct App {
     // popping a Game Over page ends the game on the main menu.
     void push_dialog(Dialog dialog);
     void pop_dialog();
-    // Records the medal (1 bronze .. 3 gold) of a finished campaign scenario.
+    // The medals won, read from the saves folder; none without one.
+    CampaignMedals campaign_medals() const;
+    // Records the medal (1 bronze .. 3 gold) of a finished campaign scenario
+    // when it beats the one kept; a medal that cannot be kept says so on the
+    // status line.
     void record_campaign_medal(std::uint8_t medal);
     // Answers the running world's pending choice question when its id is
     // `message_id`, through the one road of commands; any other answer is

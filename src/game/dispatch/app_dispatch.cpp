@@ -7,6 +7,7 @@
 #include "game/app/app.hpp"
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
+#include "game/state/menus/game_start.hpp"
 #include "game/later/notice_services.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog_content.hpp"

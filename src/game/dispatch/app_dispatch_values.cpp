@@ -6,11 +6,13 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/train_stops.hpp"
 #include "game/dispatch/app_dispatch.hpp"
+#include "game/gamedir/map_preview.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/mainwin/list_box.hpp"
+#include "game/state/menus/game_start.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 
@@ -91,9 +93,10 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             return;
         case 490:
             if (FrontEndState* fe = app.front_end()) {
-                // TODO: the chosen row's map preview (front-end screens).
                 fe->campaign_row = e.value;
                 fe->starting_bonus = 0;
+                fe->preview = e.value < fe->rows.size() ? read_map_preview_file(fe->rows[e.value])
+                                                        : std::nullopt;
             }
             app.rebuild_ui();
             return;

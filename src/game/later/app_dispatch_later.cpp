@@ -164,37 +164,6 @@ void reset_options_tab_of(App& app, std::uint8_t tab) {
     app.rebuild_ui();
 }
 
-void select_setup_map(App& app, std::uint64_t row) {
-    // TODO: the setup screen's map choice (front-end screens).
-    if (FrontEndState* fe = app.front_end()) fe->selected_map = row;
-    note(app, "select_setup_map {}", row);
-    app.rebuild_ui();
-}
-
-void start_setup_game(App& app) {
-    // TODO: the game of the setup screen (front-end screens).
-    note(app, "start_setup_game");
-}
-
-void start_campaign_scenario(App& app) {
-    // TODO: the campaign chooser's scenario (front-end screens).
-    note(app, "start_campaign_scenario");
-}
-
-void begin_play(App& app) {
-    // TODO: the rest of the start of play (front-end screens).
-    const GameSession* g = app.game();
-    if (!g) return;
-    if (!player_company_id(app))
-        if (std::optional<Dialog> proposed = propose_company(app))
-            app.push_dialog(std::move(*proposed));
-    const GameSession* now = app.game();
-    if (now && !drain_notices(app) && now->briefing &&
-        (!briefing_text(*now->briefing).empty() || !now->briefing->goals.empty()))
-        app.push_dialog(kind_dialog(DIALOG_VICTORY_CONDITIONS));
-    app.rebuild_ui();
-}
-
 bool multiplayer_menu_command(App& app, std::uint32_t id) {
     // TODO: the multiplayer menu, lobby and chat (multiplayer); until then
     // its ids are taken and do nothing.

@@ -60,10 +60,6 @@ bool options_row_command(App& app, const ui::UiEvent& event);
 enum class OptionChange : std::uint8_t { Activate, Choose, StepDown, StepUp };
 void set_option_row(App& app, std::uint32_t row, OptionChange change, std::uint32_t value = 0);
 void reset_options_tab_of(App& app, std::uint8_t tab);
-void select_setup_map(App& app, std::uint64_t row);
-void start_setup_game(App& app);
-void start_campaign_scenario(App& app);
-void begin_play(App& app);
 
 // Multiplayer menu.
 bool multiplayer_menu_command(App& app, std::uint32_t id);

@@ -115,11 +115,6 @@ std::string finance_news_text(const App& app, const Notice& n) {
         n.fields);
 }
 
-void App::record_campaign_medal(std::uint8_t medal) {
-    // TODO: the campaign's medal file (saves folder) keeps the better medal.
-    unbuilt_calls.push_back("record_campaign_medal " + std::to_string(medal));
-}
-
 void open_pending_votes(App&) {
     // TODO: the vote dialogs of the ballots that wait for the local player
     // (finance dialogs).

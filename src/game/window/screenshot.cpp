@@ -12,6 +12,7 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_dispatch_later.hpp"
+#include "game/state/menus/game_start.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/saves/write_atomic.hpp"

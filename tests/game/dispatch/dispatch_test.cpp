@@ -190,8 +190,8 @@ TEST(FrontEnd, ScreensAndSetupCommands) {
         {414, {}, 0},
         {432, {}, 0},
         {473, {}, 0},
-        {452, {"select_setup_map 0"}, 0},
-        {495, {"start_campaign_scenario"}, 0},
+        {452, {}, 0},
+        {495, {}, 0},  // no campaign rows on the main menu
         {20, {}, 0},  // the game's buttons do nothing here
         {12, {}, 0},  // Escape of the main menu: the program ends
     };

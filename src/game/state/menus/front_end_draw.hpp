@@ -56,6 +56,12 @@ void draw_front_end(App& app, ui::UiTree& tree);
 // hovered widget (or of the nearest ancestor that has one), else nothing.
 void show_front_end_hint(App& app);
 
+// A row of buttons without a fill: its children stacked side by side with
+// the spacing, no padding.
+ui::NodeIndex front_end_button_row(ui::UiTree& tree, ui::NodeIndex parent,
+                                   const ui::Placement& placement, ui::ChildLayout layout,
+                                   float spacing);
+
 // The screens' parts, each drawn under the canvas's root panel.
 void draw_language_bar(FrontEndCanvas& c);
 void draw_version_line(FrontEndCanvas& c);

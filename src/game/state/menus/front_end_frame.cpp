@@ -116,13 +116,29 @@ float front_end_extent(float value) {
     return std::max(value, 1.0f);
 }
 
+ui::NodeIndex front_end_button_row(ui::UiTree& tree, ui::NodeIndex parent,
+                                   const ui::Placement& placement, ui::ChildLayout layout,
+                                   float spacing) {
+    const ui::NodeIndex row =
+        tree.add_child(parent, ui::Panel{{ui::PanelFillKind::None, 0}}, placement);
+    ui::UiNode& stack = tree.node(row);
+    stack.layout = layout;
+    stack.axis = ui::StackAxis::Row;
+    stack.spacing = spacing;
+    stack.padding = 0;
+    return row;
+}
+
 void draw_pending_message(FrontEndCanvas& c, const std::string& message) {
     const float s = c.scale.s;
-    c.tree.add_child(c.root, ui::Panel{{ui::PanelFillKind::Solid, 0x96000000}},
-                     {0, 0, 0, 0, ui::Anchor::Fill});
+    // A root of its own: the texts of one root are drawn over all of its
+    // panels, so under the screen's root the screen's labels would show
+    // through the box.
+    const ui::NodeIndex shade = c.tree.add_root(ui::Panel{{ui::PanelFillKind::Solid, 0x96000000}},
+                                                {0, 0, 0, 0, ui::Anchor::Fill});
     const float dw = front_end_extent(std::min(420 * s, c.scale.w - 16));
     const float dh = front_end_extent(std::min(230 * s, c.scale.h - 16));
-    const ui::NodeIndex box = c.tree.add_child(c.root, ui::Panel{{ui::PanelFillKind::Frame, 0}},
+    const ui::NodeIndex box = c.tree.add_child(shade, ui::Panel{{ui::PanelFillKind::Frame, 0}},
                                                {0, 0, dw, dh, ui::Anchor::Centre});
     const float columns = std::max(std::floor((dw - 40 * s) / (0.56f * 14 * s)), 0.0f);
     c.tree.add_child(box,

@@ -5,9 +5,8 @@ namespace kelbo::game {
 
 struct App;
 
-// Starts the row selected in the load screen's list; nothing without a
-// selection. A game that does not start leaves its reason as the front
-// end's message.
+// Starts the row selected in the load screen's list as every front-end
+// start goes; nothing without a selection.
 void start_selected_save(App& app);
 
 }  // namespace kelbo::game

@@ -35,14 +35,10 @@ void draw_saved_game_list(FrontEndCanvas& c) {
     c.app.front_list_node = list;
     c.tree.focused = list;
     const ui::NodeIndex buttons =
-        c.tree.add_child(panel, ui::Panel{{ui::PanelFillKind::None, 0}},
-                         {22 * s, h - 22 * s - 36 * s, front_end_extent(w - 44 * s),
-                          front_end_extent(36 * s), ui::Anchor::TopLeft});
-    ui::UiNode& row = c.tree.node(buttons);
-    row.layout = ui::ChildLayout::StackCentred;
-    row.axis = ui::StackAxis::Row;
-    row.spacing = 16 * s;
-    row.padding = 0;
+        front_end_button_row(c.tree, panel,
+                             {22 * s, h - 22 * s - 36 * s, front_end_extent(w - 44 * s),
+                              front_end_extent(36 * s), ui::Anchor::TopLeft},
+                             ui::ChildLayout::StackCentred, 16 * s);
     const ui::Placement button{0, 0, front_end_extent(130 * s), front_end_extent(36 * s),
                                ui::Anchor::Left};
     c.tree.add_child(

@@ -1,0 +1,35 @@
+#pragma once
+// The front end's road into a game: the setup screen's map choice and its
+// start, the campaign chooser's start with the rule that keeps the first
+// campaign in order, and the first steps of play once a game shows.
+
+#include <cstdint>
+
+#include "game/state/front_end.hpp"
+
+namespace kelbo::game {
+
+struct App;
+
+// Selects a setup map row (also one past the list) and reads its preview;
+// on the front end only, always rebuilding.
+void select_setup_map(App& app, std::uint64_t row);
+
+// The setup screen's OK: the selected map with the settings as they stand;
+// nothing without a selected row.
+void start_setup_game(App& app);
+
+// The settings a campaign level starts with: its preset (above 2 as 2), no
+// added computer players, sandbox off.
+NewGameSettings campaign_level_settings(std::uint64_t level);
+
+// The chooser's start: the chosen row with its level and bonus, or the
+// message naming the scenario to play next when the first campaign is asked
+// out of order (a message already showing lets the start through).
+void start_campaign_scenario(App& app);
+
+// The first steps of a game just shown: the company prompt, the notices the
+// start raised and the briefing, then a rebuild; nothing outside a game.
+void begin_play(App& app);
+
+}  // namespace kelbo::game
