@@ -96,7 +96,14 @@ struct GameStart {
 inline constexpr std::array<float, 11> BUILTIN_SPEED_FACTORS = {0.0f, 0.3f, 0.6f, 1.0f,  1.7f, 2.1f,
                                                                 3.0f, 5.0f, 8.0f, 12.0f, 18.0f};
 
+// The kind byte of a closed information panel, and the key a new session
+// starts with.
 inline constexpr std::uint8_t INFO_PANEL_NONE = 255;
+inline constexpr std::uint64_t INFO_PANEL_CLOSED = ~std::uint64_t{0};
+// The kind byte of an information panel key.
+constexpr std::uint8_t info_panel_kind(std::uint64_t key) {
+    return static_cast<std::uint8_t>(key & 0xFF);
+}
 
 struct GameSession {
     std::optional<double> status_figures;
@@ -114,7 +121,12 @@ struct GameSession {
     float caption_timer = 0;
     std::optional<RadarImage> save_thumbnail;
     NewGameSettings settings;
-    std::uint8_t info_panel = INFO_PANEL_NONE;
+    // The open information panel (kind in the low byte, the territory view in
+    // the next, the subject in the upper 32 bits), the first table row it
+    // shows and the game day it was opened or last refreshed on.
+    std::uint64_t info_panel = INFO_PANEL_CLOSED;
+    std::uint64_t info_first_row = 0;
+    std::uint32_t info_day = 0;
     std::pair<std::uint64_t, std::uint64_t> map_size{0, 0};
     render::Camera camera;
     std::optional<ScenarioText> briefing;
@@ -148,7 +160,6 @@ struct GameSession {
     // The construction tools: the tool, its options, the hover tile, the
     // start of a track drag (its presence is the drag state) and the preview.
     BuildToolState build;
-    std::uint64_t info_scroll = 0;
     std::uint64_t list_box_first = 0;
     // The list box's tab (0 stations, 1 trains, 2 players, 3 companies;
     // above 3 reads as 3) and its selected row, absolute.
@@ -156,6 +167,8 @@ struct GameSession {
     std::optional<std::uint64_t> list_selection;
     bool messages_expanded = false;
     MainWindowNodes main_window;
+
+    bool info_panel_open() const { return info_panel_kind(info_panel) != INFO_PANEL_NONE; }
 
     // Shows a text on the status line for 4 seconds.
     void set_status(std::string text);

@@ -54,7 +54,7 @@ bool pan_camera(App& app, GameSession& g, float dt) {
     x = std::clamp(x, -1, 1);
     y = std::clamp(y, -1, 1);
     if ((x == 0 && y == 0) || app.ctrl_held || app.overlay != OverlayWindow::None ||
-        g.info_panel != INFO_PANEL_NONE || !g.dialogs.empty())
+        g.info_panel_open() || !g.dialogs.empty())
         return false;
     const float f =
         (static_cast<float>(app.config.gameplay.pan_speed) / 100.0f * 900.0f) * dt / 1000.0f;

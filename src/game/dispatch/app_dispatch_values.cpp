@@ -171,8 +171,7 @@ void picture_point(App& app, const ui::UiEvent& e) {
         app.rebuild_ui();
         return;
     }
-    // TODO: the territory map (11020) needs `sample_map_grid` and the
-    // panel's subject.
+    if (e.id == INFO_TERRITORY_MAP_ID) info_territory_map_point(app, fx, fy);
 }
 
 }  // namespace kelbo::game

@@ -208,7 +208,7 @@ void primary_release(App& app) {
         app.rebuild_ui();
     }
     const bool held = std::exchange(app.mouse_button_held, false);
-    if (!held || !g || g->info_panel != INFO_PANEL_NONE || !app.press_position) return;
+    if (!held || !g || g->info_panel_open() || !app.press_position) return;
     if (!loaded_map(*g) || !app.data_tables || !within_click(app, *app.press_position)) return;
     if (const auto tile = tile_under(app, app.press_position->first, app.press_position->second))
         inspect_tile(app, *g, *tile);
@@ -217,7 +217,7 @@ void primary_release(App& app) {
 void other_release(App& app) {
     const auto press = std::exchange(app.pending_right_click, std::nullopt);
     const GameSession* g = app.game();
-    if (!press || !g || g->info_panel != INFO_PANEL_NONE || !g->dialogs.empty() ||
+    if (!press || !g || g->info_panel_open() || !g->dialogs.empty() ||
         app.overlay != OverlayWindow::None || g->build.tool != TOOL_NONE || g->editor ||
         !loaded_map(*g) || !within_click(app, *press))
         return;
@@ -403,13 +403,8 @@ void App::on_wheel(float notches) {
         }
         return;
     }
-    if (g->info_panel != INFO_PANEL_NONE) {
-        const std::int64_t next = std::max<std::int64_t>(
-            static_cast<std::int64_t>(g->info_scroll) - wheel_rows(notches, 3.0f), 0);
-        if (static_cast<std::uint64_t>(next) != g->info_scroll) {
-            g->info_scroll = static_cast<std::uint64_t>(next);
-            rebuild_ui();
-        }
+    if (g->info_panel_open()) {
+        scroll_info_panel(*this, -wheel_rows(notches, 3.0f));
         return;
     }
     if (ui.hovered && ui.hovered == list_box_node) {

@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t SAVE_NAME_CHARS = 60;
 constexpr std::size_t CHAT_LINE_BYTES = 900;
-constexpr std::uint8_t INFO_PANEL_PLAYER = 15;
 constexpr std::uint8_t MENU_SETUP = 3;
 constexpr std::uint32_t SAVES_DELETE_BUTTON = 9002;
 constexpr std::size_t CONNECT_ADDRESS_BYTES = 40;
@@ -247,25 +246,6 @@ void front_end_key(App& app, KeyCode key, bool repeat, const std::optional<std::
     if (k) ui_key(app, *k);
 }
 
-// The list panel that a detail panel goes back to.
-std::optional<std::uint8_t> list_panel_of(std::uint8_t panel) {
-    switch (panel) {
-        case 3:  // train
-            return 2;
-        case 5:  // station
-            return 4;
-        case 7:   // city
-        case 10:  // territory
-            return 6;
-        case 9:  // industry
-            return 8;
-        case INFO_PANEL_PLAYER:
-            return 14;
-        default:
-            return std::nullopt;
-    }
-}
-
 // The keys of the Reports dialog on top; true when taken.
 bool reports_key(App& app, ReportsDialog& d, KeyCode key) {
     const auto page_of = [](KeyCode k) -> std::optional<std::uint64_t> {
@@ -334,22 +314,15 @@ std::optional<std::uint8_t> info_tab_bound(const App& app, KeyCode key) {
 }
 
 // The keys of an open information panel; true when taken.
-bool info_panel_key(App& app, GameSession& g, KeyCode key) {
+bool info_panel_key(App& app, KeyCode key) {
     if (const auto tab = info_tab_bound(app, key)) {
         toggle_info_tab(app, *tab);
         return true;
     }
-    const auto scroll = [&](std::int64_t delta) {
-        const std::int64_t next =
-            std::max<std::int64_t>(static_cast<std::int64_t>(g.info_scroll) + delta, 0);
-        if (static_cast<std::uint64_t>(next) != g.info_scroll) {
-            g.info_scroll = static_cast<std::uint64_t>(next);
-            app.rebuild_ui();
-        }
-    };
+    const auto scroll = [&](std::int64_t delta) { scroll_info_panel(app, delta); };
     switch (key) {
         case KeyCode::Backspace:
-            if (const auto list = list_panel_of(g.info_panel)) open_info_panel(app, *list);
+            info_back(app);
             return true;
         case KeyCode::End:
             scroll(0x3FFFFFFF);
@@ -364,17 +337,11 @@ bool info_panel_key(App& app, GameSession& g, KeyCode key) {
             scroll(-10);
             return true;
         case KeyCode::ArrowLeft:
-        case KeyCode::ArrowRight: {
-            const std::int32_t delta = key == KeyCode::ArrowLeft ? -1 : 1;
-            if (g.info_panel == INFO_PANEL_PLAYER)
-                info_cycle_player(app, delta);
-            else
-                info_cycle_company(app, delta);
+        case KeyCode::ArrowRight:
+            info_step(app, key == KeyCode::ArrowLeft ? -1 : 1);
             return true;
-        }
         case KeyCode::Escape:
-            g.info_panel = INFO_PANEL_NONE;
-            app.rebuild_ui();
+            close_info_panel(app);
             return true;
         default:
             return false;
@@ -490,6 +457,10 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
             rebuild_ui();
             return;
         }
+        if (g->info_panel_open()) {
+            close_info_panel(*this);
+            return;
+        }
     } else if (key == KeyCode::F1) {
         tips_dialog(*this, 0);
         return;
@@ -501,7 +472,7 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
             pop_dialog();
             return;
         }
-        if (g->info_panel != INFO_PANEL_NONE && info_panel_key(*this, *g, key)) return;
+        if (g->info_panel_open() && info_panel_key(*this, key)) return;
         if (const auto tab = info_tab_bound(*this, key)) {
             toggle_info_tab(*this, *tab);
             return;

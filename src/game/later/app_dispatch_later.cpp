@@ -43,48 +43,6 @@ void event_history_action(App& app, std::uint32_t id) {
     run_event_history_action(app, id);
 }
 
-void open_info_panel(App& app, std::uint64_t key) {
-    // TODO: the panel with its Back key (information panels).
-    if (GameSession* g = app.game()) {
-        g->info_panel = static_cast<std::uint8_t>(key & 0xFF);
-        g->info_scroll = 0;
-    }
-    note(app, "open_info_panel {} {}", key & 0xFF, key >> 32);
-    app.rebuild_ui();
-}
-
-void toggle_info_tab(App& app, std::uint8_t tab) {
-    // TODO: the tab's panel, or closing it when it shows (information panels).
-    note(app, "toggle_info_tab {}", tab);
-}
-
-void info_cycle_company(App& app, std::int32_t delta) {
-    // TODO: the next company's panel (information panels).
-    note(app, "info_cycle_company {}", delta);
-}
-
-void info_cycle_player(App& app, std::int32_t delta) {
-    // TODO: the next player's panel (information panels).
-    note(app, "info_cycle_player {}", delta);
-}
-
-bool info_panel_keys(App& app, std::uint32_t id) {
-    // TODO: the panels' buttons and row clicks (information panels).
-    note(app, "info_panel_keys {}", id);
-    return false;
-}
-
-void info_row_activate(App& app, std::uint64_t row) {
-    // TODO: what a table row refers to (information panels).
-    note(app, "info_row_activate {}", row);
-}
-
-std::optional<std::uint32_t> info_panel_company(const App&) {
-    // TODO: the panel's subject (information panels); the session keeps only
-    // the panel's kind, so no panel names a company yet.
-    return std::nullopt;
-}
-
 void apply_finance_dialog(App& app, std::uint32_t id) {
     // TODO: the finance dialogs' actions (finance dialogs).
     note(app, "apply_finance_dialog {}", id);

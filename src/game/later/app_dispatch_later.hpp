@@ -22,6 +22,7 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/info_ui/info_ui.hpp"
 
 namespace kelbo::game {
 
@@ -33,17 +34,6 @@ bool fleet_dialog_event(App& app, std::uint32_t id);
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);
 void event_history_action(App& app, std::uint32_t id);
-
-// Information panels.
-void open_info_panel(App& app, std::uint64_t key);
-void toggle_info_tab(App& app, std::uint8_t tab);
-void info_cycle_company(App& app, std::int32_t delta);
-void info_cycle_player(App& app, std::int32_t delta);
-bool info_panel_keys(App& app, std::uint32_t id);
-void info_row_activate(App& app, std::uint64_t row);
-// The company the open panel shows (a finance or company page); none for
-// any other panel.
-std::optional<std::uint32_t> info_panel_company(const App& app);
 
 // Finance dialogs and reports.
 void apply_finance_dialog(App& app, std::uint32_t id);

@@ -13,14 +13,6 @@
 
 namespace kelbo::game {
 
-void refresh_info_panel_daily(App&) {
-    // TODO: the information panels' daily refresh.
-}
-
-void draw_info_panel(App&, ui::UiTree&) {
-    // TODO: the information panels.
-}
-
 void draw_overlay_window(App&, ui::UiTree&) {
     // TODO: the Save/Load and Options windows.
 }
@@ -41,11 +33,6 @@ void open_character_profile(App&) {
 
 bool open_options_tab(App&, std::string_view) {
     // TODO: the Options window's tabs (front-end screens).
-    return false;
-}
-
-bool open_info_panel_named(App&, std::string_view) {
-    // TODO: the information panels by name.
     return false;
 }
 

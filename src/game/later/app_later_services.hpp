@@ -17,6 +17,7 @@
 #include "game/app/app.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/overview/overview_selector.hpp"
@@ -26,13 +27,9 @@ namespace kelbo::game {
 
 // Front-end screens.
 
-// Construction, fleet and information screens.
-void refresh_info_panel_daily(App& app);
-
 // In-game window.
 
 // The screens' parts of the interface rebuild, each adding its layers to the tree.
-void draw_info_panel(App& app, ui::UiTree& tree);
 void draw_overlay_window(App& app, ui::UiTree& tree);
 
 // Map renderer: the place names of a map as label candidates.
@@ -46,10 +43,8 @@ void open_character_profile(App& app);
 
 // The screens the windowless mode opens by name; false: unknown name.
 bool open_options_tab(App& app, std::string_view tab);
-bool open_info_panel_named(App& app, std::string_view name);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
 bool open_saves_browser_by_name(App& app, std::string_view name);
-bool set_map_overlay_by_name(App& app, std::string_view layer);
 bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
                                 std::optional<std::uint64_t> item);
 bool editor_open_modal_by_name(App& app, std::string_view dialog);

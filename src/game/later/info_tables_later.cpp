@@ -16,6 +16,17 @@ InfoTable info_trains(const App&, const InfoCtx&) {
     return {"Trains", {}, {}, {}};
 }
 
+InfoTable info_cities(const InfoCtx&) {
+    // TODO: the cities table of the information panels.
+    return {"Cities", {}, {}, {}};
+}
+
+InfoTable info_industries(const InfoCtx&) {
+    // TODO: the industries table of the information panels (it leaves out
+    // the types `first_listed_industry` skips).
+    return {"Industries", {}, {}, {}};
+}
+
 std::optional<App::OverviewIndustry> industry_info(const formats::ExeTables&, std::int32_t,
                                                    formats::ByteView) {
     // TODO: the industry's supplied and demanded cargos and its rectangle

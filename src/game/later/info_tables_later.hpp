@@ -20,6 +20,8 @@ namespace kelbo::game {
 
 InfoTable info_stations(const App& app, const InfoCtx& ctx);
 InfoTable info_trains(const App& app, const InfoCtx& ctx);
+InfoTable info_cities(const InfoCtx& ctx);
+InfoTable info_industries(const InfoCtx& ctx);
 
 // An industry's cargos and covered tiles for the year; none for a record
 // that is not an industry.

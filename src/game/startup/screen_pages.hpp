@@ -66,17 +66,33 @@ inline constexpr std::array<std::string_view, 5> OPTIONS_TABS{"display", "audio"
 inline constexpr std::array<std::string_view, 2> SAVES_PAGES{"save", "load"};
 
 // `--screen info`: the information screens.
-inline constexpr std::array<std::string_view, 11> INFO_SCREENS{
-    "finance", "stock", "trains",     "train",    "stations", "station",
-    "cities",  "city",  "industries", "industry", "territory"};
+inline constexpr std::array<std::string_view, 18> INFO_SCREENS{"finance",
+                                                               "stock",
+                                                               "trains",
+                                                               "train",
+                                                               "stations",
+                                                               "station",
+                                                               "cities",
+                                                               "city",
+                                                               "industries",
+                                                               "industry",
+                                                               "territory",
+                                                               "overview",
+                                                               "territories",
+                                                               "territories-access",
+                                                               "territories-goodwill",
+                                                               "companies",
+                                                               "players",
+                                                               "player"};
 
 // `--screen game --tool`: the construction tools.
 inline constexpr std::array<std::string_view, 3> GAME_TOOLS{"track", "station", "bulldoze"};
 
 // `--screen game --overview`: the Map Overview's layers; IDS is a list of
 // cargo ids such as 3,5.
-inline constexpr std::array<std::string_view, 7> OVERVIEW_LAYERS{
-    "resource", "resource:all", "resource:IDS", "stations", "grade", "traffic", "company"};
+inline constexpr std::array<std::string_view, 12> OVERVIEW_LAYERS{
+    "resource", "resource:all", "resource:IDS", "stations",     "grade",  "traffic",
+    "company",  "supply",       "demand",       "supplydemand", "profit", "congestion"};
 
 // Every `--screen menu` page in the order above, the value pages last.
 inline std::vector<std::string_view> menu_page_names() {

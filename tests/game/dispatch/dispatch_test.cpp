@@ -221,7 +221,9 @@ TEST(Values, ListPicksByIdAndTheirCues) {
     EXPECT_EQ(app.game()->dialogs.back().station_pick, 4u);
     EXPECT_EQ(app.game()->dialogs.back().stop, 0u);
     EXPECT_EQ(app.game()->dialogs.back().retire_armed, 0u);
-    EXPECT_EQ(calls(app), (Calls{"options_row_command 1 5161", "info_row_activate 6"}));
+    // The row pick of the closed information panel opens nothing.
+    EXPECT_EQ(calls(app), (Calls{"options_row_command 1 5161"}));
+    EXPECT_FALSE(app.game()->info_panel_open());
     EXPECT_EQ(cues(app, 2), 2u);
     app.click_dispatch = false;
     app.audio_requests.clear();

@@ -174,7 +174,7 @@ TEST(Wheel, FirstOwnerTakesTheTurn) {
             d.reports.page = c.dialog_page;
             g.dialogs.push_back(d);
         }
-        g.info_scroll = 10;
+        g.info_first_row = 10;
         g.list_box_first = 10;
         if (c.panel) g.info_panel = 3;
         if (c.over_list_box) {
@@ -185,7 +185,7 @@ TEST(Wheel, FirstOwnerTakesTheTurn) {
         app.on_wheel(c.notches);
         EXPECT_EQ(calls(app), c.want) << c.notches;
         EXPECT_NEAR(g.camera.zoom, c.zoom, 1e-3) << c.notches;
-        EXPECT_EQ(c.over_list_box ? g.list_box_first : g.info_scroll, c.scroll) << c.notches;
+        EXPECT_EQ(c.over_list_box ? g.list_box_first : g.info_first_row, c.scroll) << c.notches;
     }
 }
 
@@ -231,7 +231,7 @@ TEST(Keys, OwnerOrder) {
         {Setup::SaveBrowser, {KeyCode::Enter}, {"save_from_browser "}, 0},
         {Setup::SaveBrowser, {KeyCode::Delete}, {"saves_browser_command 9002"}, 0},
         {Setup::Chat, {KeyCode::KeyT, "t"}, {}, 0},  // opens the chat, not the trains panel
-        {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {"toggle_info_tab 2"}, 1},
+        {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {}, 1},  // the trains tab
         {Setup::Lobby, {KeyCode::Enter}, {"multiplayer_menu_command 15015"}, 0},
         {Setup::FrontEnd, {KeyCode::F10}, {}, 0},  // the Options binding on every screen
         // The editor takes Escape: with nothing unsaved it leaves at once.
@@ -239,7 +239,7 @@ TEST(Keys, OwnerOrder) {
         {Setup::Editor, {KeyCode::KeyA, "a", true}, {}, 0},  // repeats dropped without a modal
         {Setup::Game, {KeyCode::F1}, {}, 1},                 // the tips at page 0
         {Setup::Game, {KeyCode::Escape}, {}, 1},             // the File menu
-        {Setup::Game, {KeyCode::KeyF}, {"toggle_info_tab 0"}, 0},
+        {Setup::Game, {KeyCode::KeyF}, {}, 0},               // the finances tab
     };
     for (const auto& c : cases) {
         App app = c.setup == Setup::FrontEnd || c.setup == Setup::Lobby ? f.app() : running(f);
@@ -285,6 +285,12 @@ TEST(Keys, OwnerOrder) {
         }
         if (c.setup == Setup::Chat) {
             EXPECT_TRUE(g->mp->chat_open);
+        }
+        if (c.setup == Setup::ChatUnderDialog && c.key.key == KeyCode::KeyT) {
+            EXPECT_EQ(g->info_panel, info_key(INFO_TRAINS, 0));
+        }
+        if (c.setup == Setup::Game && c.key.key == KeyCode::KeyF) {
+            EXPECT_EQ(g->info_panel, info_key(INFO_FINANCE, 0));
         }
         if (c.setup == Setup::FrontEnd) {
             EXPECT_EQ(app.overlay, OverlayWindow::Options);
@@ -418,27 +424,28 @@ TEST(Keys, ARepeatedSaveKeySavesOnce) {
 TEST(Keys, InformationPanelKeys) {
     Fixture f;
     const struct {
-        std::uint8_t panel;
+        std::uint64_t panel;
         KeyCode key;
-        Calls want;
+        std::uint64_t want;    // the key afterwards
         std::uint64_t scroll;  // from 20
     } cases[] = {
-        {5, KeyCode::Backspace, {"open_info_panel 4 0"}, 0},
-        {15, KeyCode::ArrowLeft, {"info_cycle_player -1"}, 20},
-        {3, KeyCode::ArrowRight, {"info_cycle_company 1"}, 20},
-        {3, KeyCode::Home, {}, 0},  // scrolls to the top instead of reframing
-        {3, KeyCode::PageUp, {}, 10},
-        {3, KeyCode::KeyT, {"toggle_info_tab 2"}, 20},
+        {5, KeyCode::Backspace, info_key(INFO_STATIONS, 0), 0},
+        {0, KeyCode::Backspace, 0, 20},  // no list to go back to
+        {3, KeyCode::Home, 3, 0},        // scrolls to the top instead of reframing
+        {3, KeyCode::PageUp, 3, 10},
+        {3, KeyCode::PageDown, 3, 30},
+        {3, KeyCode::KeyT, info_key(INFO_TRAINS, 0), 0},
+        {3, KeyCode::Escape, 3 | INFO_PANEL_NONE, 20},
     };
     for (const auto& c : cases) {
         App app = running(f);
         GameSession& g = *app.game();
         g.info_panel = c.panel;
-        g.info_scroll = 20;
+        g.info_first_row = 20;
         const render::Camera camera = g.camera;
         press(app, {c.key});
-        EXPECT_EQ(calls(app), c.want) << int(c.key);
-        EXPECT_EQ(g.info_scroll, c.scroll) << int(c.key);
+        EXPECT_EQ(g.info_panel, c.want) << int(c.key);
+        EXPECT_EQ(g.info_first_row, c.scroll) << int(c.key);
         EXPECT_EQ(g.camera.x, camera.x) << int(c.key);
     }
 }

@@ -515,10 +515,28 @@ TEST(Overview, OpenedOnALayerByName) {
         std::set<std::uint32_t> cargos;
     };
     const Case cases[] = {
-        {"traffic", true, 3, {}},          {"company", true, 4, {}},
-        {"resource:3,5", true, 0, {3, 5}}, {"resource:all", true, 0, {2, 4, 6}},
-        {"resource:3,", false, 0, {}},     {"resource:300", false, 0, {}},
+        {"traffic", true, 3, {1}},
+        {"company", true, 4, {1}},
+        {"resource:3,5", true, 0, {3, 5}},
+        {"resource:all", true, 0, {2, 4, 6}},
+        {"resource:3,", true, 0, {3}},
+        {"resource:300", true, 0, {}},
         {"heights", false, 0, {}},
+        // Pieces that are no cargo id drop out; the other layers keep the
+        // selection as it was; the names are exact.
+        {"resource:3, 7,x,300", true, 0, {3, 7}},
+        {"resource: +9 ,2", true, 0, {2, 9}},
+        {"resource:99999999999", true, 0, {}},
+        {"resource", true, 0, {}},
+        {"supplydemand", true, 5, {}},
+        {"supply:4", true, 5, {4}},
+        {"demand:all", true, 5, {2, 4, 6}},
+        {"traffic:5", true, 3, {1}},
+        {"stations:", true, 1, {1}},
+        {"profit", true, 6, {1}},
+        {"congestion", true, 7, {1}},
+        {"Supply", false, 0, {}},
+        {"Resource", false, 0, {}},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -527,6 +545,7 @@ TEST(Overview, OpenedOnALayerByName) {
         toggle_overview(app);
         app.overview_cache.supplied = {2, 4};
         app.overview_cache.demanded = {6};
+        app.overview_cargos = {1};
         EXPECT_EQ(set_map_overlay_by_name(app, c.name), c.opens) << c.name;
         if (!c.opens) continue;
         EXPECT_TRUE(app.overview_on);
@@ -536,6 +555,9 @@ TEST(Overview, OpenedOnALayerByName) {
     Fixture f;
     App app = f.app();
     EXPECT_FALSE(set_map_overlay_by_name(app, "traffic"));  // no game
+    App editing = running(f);
+    editing.game()->editor = std::make_unique<EditorState>();
+    EXPECT_FALSE(set_map_overlay_by_name(editing, "traffic"));
 }
 
 }  // namespace

@@ -142,8 +142,8 @@ TEST(ReportsInput, ClicksKeysAndTheWheelInOrder) {
         {"Open shows a computer company's train in the panel", Click{14160},
          [&] {
              return !reports_on_top(r) &&
-                    calls(r.app) == std::vector<std::string>{"open_info_panel 3 " +
-                                                             std::to_string(rival_train)};
+                    r.game().info_panel ==
+                        (std::uint64_t{static_cast<std::uint32_t>(rival_train)} << 32 | 3);
          }},
         {"open again", Click{14000}, [&] { return reports_on_top(r); }},
         {"Digit3", Key{KeyCode::Digit3}, [&] { return r.top().page == 2; }},

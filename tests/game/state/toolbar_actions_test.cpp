@@ -140,14 +140,14 @@ TEST(ToolbarAction, ListTabsListButtonRowsAndTheMessageArea) {
     EXPECT_FALSE(g.list_selection);
     EXPECT_EQ(g.list_box_first, 0u);
     (void)calls(app);
+    std::vector<std::uint64_t> opened;
     for (const std::uint32_t tab : {0u, 1u, 2u, 3u, 7u}) {
         g.list_tab = tab;
         EXPECT_TRUE(toolbar_action(app, 341));
+        opened.push_back(g.info_panel);
     }
     using Calls = std::vector<std::string>;
-    EXPECT_EQ(calls(app),
-              (Calls{"open_info_panel 4 0", "open_info_panel 2 0", "open_info_panel 14 0",
-                     "open_info_panel 13 0", "open_info_panel 13 0"}));
+    EXPECT_EQ(opened, (std::vector<std::uint64_t>{4, 2, 14, 13, 13}));
     // A selected row that is no longer listed does nothing.
     g.list_selection = 0;
     EXPECT_TRUE(toolbar_action(app, 340));

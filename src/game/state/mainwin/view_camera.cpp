@@ -109,12 +109,12 @@ void rebuild_on_new_day(App& app) {
     const std::int32_t day = g->world.clock / 1440;
     if (day == g->last_rebuild_day) return;
     g->last_rebuild_day = day;
-    if (g->info_panel == INFO_PANEL_NONE && g->dialogs.empty()) app.rebuild_ui();
+    if (!g->info_panel_open() && g->dialogs.empty()) app.rebuild_ui();
 }
 
 void timed_rebuild(App& app, float dt_ms) {
     GameSession* g = app.game();
-    if (!g || g->info_panel != INFO_PANEL_MARKET) return;
+    if (!g || info_panel_kind(g->info_panel) != INFO_PANEL_MARKET) return;
     const double old = app.market_rebuild_ms;
     app.market_rebuild_ms = old + dt_ms;
     if (saturating_u32(std::floor(old / MARKET_REBUILD_MS)) !=

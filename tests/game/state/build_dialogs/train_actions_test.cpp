@@ -168,7 +168,7 @@ TEST(OpenStation, TheOwnStationsDialogAnotherCompanysPage) {
     g.app.unbuilt_calls.clear();
     open_station(g.app, static_cast<std::int32_t>(g.stations[0] + 1));
     EXPECT_EQ(g.app.game()->dialogs.size(), 1u);
-    EXPECT_EQ(g.app.game()->info_panel, INFO_STATION);
+    EXPECT_EQ(g.app.game()->info_panel, std::uint64_t{g.stations[0] + 1} << 32 | INFO_STATION);
     g.app.game()->world.sim->map.version = 0x233C;
     open_station(g.app, static_cast<std::int32_t>(g.stations[0]));
     EXPECT_EQ(g.app.game()->dialogs.size(), 1u);

@@ -1,0 +1,89 @@
+#include "game/state/info_ui/overlay_by_name.hpp"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+#include "game/app/app.hpp"
+#include "game/state/overview/overview_selector.hpp"
+
+namespace kelbo::game {
+namespace {
+
+std::string_view trim_blanks(std::string_view s) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A decimal 0..255 with an optional "+"; from_chars stops at any overflow.
+std::optional<std::uint32_t> cargo_id(std::string_view piece) {
+    if (piece.starts_with('+')) piece.remove_prefix(1);
+    std::uint32_t id = 0;
+    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
+    if (piece.empty() || ec != std::errc{} || end != piece.data() + piece.size() || id > 255)
+        return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> overview_layer_named(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> LAYERS{{
+        {"resource", 0},
+        {"stations", 1},
+        {"grade", 2},
+        {"traffic", 3},
+        {"company", 4},
+        {"supply", 5},
+        {"demand", 5},
+        {"supplydemand", 5},
+        {"profit", 6},
+        {"congestion", 7},
+    }};
+    for (const auto& [n, layer] : LAYERS)
+        if (n == name) return layer;
+    return std::nullopt;
+}
+
+std::set<std::uint32_t> overview_cargo_list(std::string_view list) {
+    std::set<std::uint32_t> ids;
+    while (true) {
+        const auto comma = list.find(',');
+        if (const auto id = cargo_id(trim_blanks(list.substr(0, comma)))) ids.insert(*id);
+        if (comma == std::string_view::npos) return ids;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+bool set_map_overlay_by_name(App& app, std::string_view text) {
+    const GameSession* g = app.game();
+    if (!g || g->editor) return false;
+    const auto colon = text.find(':');
+    const std::string_view name = text.substr(0, colon);
+    const std::string_view argument =
+        colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
+    const std::optional<std::uint8_t> layer = overview_layer_named(name);
+    if (!layer) return false;
+    if (!app.overview_on) toggle_overview(app);
+    app.overview_mode = *layer;
+    if (*layer == 0 || *layer == 5) {
+        if (argument == "all") {
+            std::set<std::uint32_t> all;
+            all.insert(app.overview_cache.supplied.begin(), app.overview_cache.supplied.end());
+            all.insert(app.overview_cache.demanded.begin(), app.overview_cache.demanded.end());
+            app.overview_cargos = std::move(all);
+        } else {
+            app.overview_cargos = overview_cargo_list(argument);
+        }
+    }
+    app.rebuild_ui();
+    return true;
+}
+
+}  // namespace kelbo::game
