@@ -135,10 +135,6 @@ void join_game(App& app, const std::string& address) {
     note(app, "join_game {}", address);
 }
 
-void editor_open_rules(App& app) {
-    note(app, "editor_open_rules");  // TODO: map editor screens.
-}
-
 void editor_open_map_dialog(App& app) {
     note(app, "editor_open_map_dialog");  // TODO: map editor screens.
 }
@@ -153,10 +149,6 @@ void editor_new_territory(App& app) {
 
 void editor_edit_territory(App& app) {
     note(app, "editor_edit_territory");  // TODO: map editor screens.
-}
-
-void rules_editor_select(App& app, std::uint64_t row) {
-    note(app, "rules_editor_select {}", row);  // TODO: map editor screens.
 }
 
 }  // namespace kelbo::game

@@ -44,15 +44,11 @@ void save_map_as_command(App& app, std::uint32_t id, SaveMapAsModal) {
     unbuilt_click(app, "save_map_as_command", id);
 }
 
-void rules_editor_command(App& app, std::uint32_t id, ScenarioRulesModal) {
-    unbuilt_click(app, "rules_editor_command", id);
-}
-
-void place_editor_command(App& app, std::uint32_t id, PlaceEditorModal) {
+void place_editor_command(App& app, std::uint32_t id, PlaceWindow) {
     unbuilt_click(app, "place_editor_command", id);
 }
 
-void territory_setup_command(App& app, std::uint32_t id, TerritorySetupModal) {
+void territory_setup_command(App& app, std::uint32_t id, TerritoryWindow) {
     unbuilt_click(app, "territory_setup_command", id);
 }
 

@@ -11,6 +11,7 @@
 #include "game/later/editor_later.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/editor_modals.hpp"
+#include "game/state/editor_modals/rules_window.hpp"
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/editor_ui.hpp"
 #include "sim/scenario/check.hpp"
@@ -98,12 +99,12 @@ void edit_map_options(GameSession& g, MapOptionsWindow window, std::uint32_t n,
     g.editor->dirty = true;
 }
 
-void edit_rules(GameSession& g, ScenarioRulesModal window, std::uint32_t n, const FieldEdit& edit) {
+void edit_rules(GameSession& g, RulesWindow window, std::uint32_t n, const FieldEdit& edit) {
     formats::Map* map = edited_map(g);
-    const bool has_rule = map && window.selected_rule && *window.selected_rule < map->rules.size();
+    const bool has_rule = map && window.selected_rule < map->rules.size();
     if (n == 2) window.condition_text = edit.apply(window.condition_text, kNoLimit);
     if (has_rule) {
-        formats::Rule& stored = map->rules[*window.selected_rule];
+        formats::Rule& stored = map->rules[window.selected_rule];
         sim::RuleDef def = sim::event_record_decode(stored);
         bool changed = true;
         switch (n) {
@@ -150,15 +151,15 @@ void apply_field_edit(App& app, GameSession& g, EditorModal modal, std::uint32_t
             } else if constexpr (std::is_same_v<M, SaveMapAsModal>) {
                 m.name = edit.apply(m.name, 40);
                 store_modal(app, std::move(m));
-            } else if constexpr (std::is_same_v<M, PlaceEditorModal>) {
-                m.name = edit.apply(m.name, 21);
+            } else if constexpr (std::is_same_v<M, PlaceWindow>) {
+                m.form.name = edit.apply(m.form.name, 21);
                 store_modal(app, std::move(m));
-            } else if constexpr (std::is_same_v<M, TerritorySetupModal>) {
-                m.name = edit.apply(m.name, 30);
+            } else if constexpr (std::is_same_v<M, TerritoryWindow>) {
+                m.form.name = edit.apply(m.form.name, 30);
                 store_modal(app, std::move(m));
             } else if constexpr (std::is_same_v<M, MapOptionsWindow>) {
                 edit_map_options(g, std::move(m), n, edit);
-            } else if constexpr (std::is_same_v<M, ScenarioRulesModal>) {
+            } else if constexpr (std::is_same_v<M, RulesWindow>) {
                 edit_rules(g, std::move(m), n, edit);
             }
         },
@@ -166,7 +167,7 @@ void apply_field_edit(App& app, GameSession& g, EditorModal modal, std::uint32_t
 }
 
 std::string modal_title_text(const Lang& lang, const EditorModal& modal) {
-    if (const auto* place = std::get_if<PlaceEditorModal>(&modal))
+    if (const auto* place = std::get_if<PlaceWindow>(&modal))
         return tr(lang, place->is_new ? "New place" : "Place");
     const std::string_view title = kModalKinds[modal.index()].title;
     return title.empty() ? std::string() : tr(lang, title);
@@ -177,14 +178,10 @@ void draw_modal_content(const ModalLayout& layout, const Lang& lang, const Edito
         draw_unsaved_changes(layout, lang);
         return;
     }
-    // TODO: each window's own widgets between its title and its buttons
-    // (and the whole Scenario Rules window); until they are built the
-    // frame shows the title and the common row.
+    // TODO: each window's own widgets between its title and its buttons;
+    // until they are built the frame shows the title and the common row.
     const EditorModalKind& kind = kModalKinds[modal.index()];
-    const std::string title = std::holds_alternative<ScenarioRulesModal>(modal)
-                                  ? tr(lang, "Scenario Rules")
-                                  : modal_title_text(lang, modal);
-    modal_title(layout, title);
+    modal_title(layout, modal_title_text(lang, modal));
     const std::string confirm =
         kind.confirm.empty() ? lng_text(lang, 451, "OK") : tr(lang, kind.confirm);
     const std::string cancel = kind.cancel ? lng_text(lang, 454, "Cancel") : std::string();
@@ -200,7 +197,7 @@ void draw_modal_content(const ModalLayout& layout, const Lang& lang, const Edito
                 return true;
         },
         modal);
-    const bool place = std::holds_alternative<PlaceEditorModal>(modal);
+    const bool place = std::holds_alternative<PlaceWindow>(modal);
     // TODO: Territory Setup also hides Remove for the first territory.
     modal_buttons_with_extra(layout, confirm, cancel,
                              tr(lang, place ? "Delete" : "Remove Territory"), !is_new);
@@ -292,6 +289,8 @@ void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex) {
                              .style = style};
     if (const auto* options = std::get_if<MapOptionsWindow>(&modal))
         draw_map_options(app, layout, *options);
+    else if (const auto* rules = std::get_if<RulesWindow>(&modal))
+        draw_rules_editor(app, layout, *rules);
     else
         draw_modal_content(layout, app.lang, modal);
 }
@@ -324,11 +323,11 @@ void editor_window_command(App& app, EditorModal modal, std::uint32_t id) {
                 editor_unsaved_command(app, id, window.after_discard);
             else if constexpr (std::is_same_v<W, MapOptionsWindow>)
                 map_options_command(app, id, std::move(window));
-            else if constexpr (std::is_same_v<W, ScenarioRulesModal>)
+            else if constexpr (std::is_same_v<W, RulesWindow>)
                 rules_editor_command(app, id, std::move(window));
-            else if constexpr (std::is_same_v<W, PlaceEditorModal>)
+            else if constexpr (std::is_same_v<W, PlaceWindow>)
                 place_editor_command(app, id, std::move(window));
-            else if constexpr (std::is_same_v<W, TerritorySetupModal>)
+            else if constexpr (std::is_same_v<W, TerritoryWindow>)
                 territory_setup_command(app, id, std::move(window));
             else
                 static_assert(sizeof(W) == 0, "every modal kind has a handler");
@@ -339,10 +338,12 @@ void editor_window_command(App& app, EditorModal modal, std::uint32_t id) {
 void editor_cancel_modal(App& app) {
     GameSession* g = app.game();
     if (!g || !g->editor || !g->editor->modal) return;
-    // TODO: Scenario Rules puts back the map copied at its opening, and a
-    // new place is removed with its undo copy, once those windows keep them.
+    // TODO: a new place is removed with its undo copy once the place
+    // editor keeps them.
+    const EditorModal modal = std::move(*g->editor->modal);
     g->editor->modal.reset();
     g->editor->focused_field = 0;
+    if (const auto* rules = std::get_if<RulesWindow>(&modal)) rules_editor_cancel(app, *rules);
     app.rebuild_ui();
 }
 

@@ -236,9 +236,9 @@ void new_map_command(App& app, std::uint32_t id, NewMapModal window);
 void open_map_command(App& app, std::uint32_t id, OpenMapModal window);
 void save_map_as_command(App& app, std::uint32_t id, SaveMapAsModal window);
 void map_options_command(App& app, std::uint32_t id, MapOptionsWindow window);
-void rules_editor_command(App& app, std::uint32_t id, ScenarioRulesModal window);
-void place_editor_command(App& app, std::uint32_t id, PlaceEditorModal window);
-void territory_setup_command(App& app, std::uint32_t id, TerritorySetupModal window);
+void rules_editor_command(App& app, std::uint32_t id, RulesWindow window);
+void place_editor_command(App& app, std::uint32_t id, PlaceWindow window);
+void territory_setup_command(App& app, std::uint32_t id, TerritoryWindow window);
 // The open window's handler by its kind (Unsaved changes included).
 void editor_window_command(App& app, EditorModal modal, std::uint32_t id);
 

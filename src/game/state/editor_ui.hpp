@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "formats/map.hpp"
 #include "game/app/app_error.hpp"
 #include "game/state/editor_options_ui.hpp"
+#include "sim/editor/places.hpp"
 
 namespace kelbo::game {
 
@@ -61,8 +63,7 @@ inline constexpr std::uint8_t UNSAVED_THEN_LEAVE = 2;
 
 // The modal windows, each with the record of its window.
 // TODO: the rest of the windows' records (the New Map size and terrain, the
-// Open Map list, the Scenario Rules lists and map copy, the place and
-// territory settings) come with their windows. Map Options keeps its own
+// Open Map list) come with their windows. Map Options keeps its own
 // (editor_options_ui.hpp).
 struct NewMapModal {
     std::string name;
@@ -76,21 +77,33 @@ struct SaveMapAsModal {
 struct UnsavedChangesModal {
     std::uint8_t after_discard = UNSAVED_THEN_LEAVE;
 };
-struct ScenarioRulesModal {
-    std::string condition_text;
-    std::optional<std::size_t> selected_rule;
+// Scenario Rules works on the live rules; the copy of the whole map taken
+// when it opened is what Cancel puts back. The copy is shared and never
+// changed, so that handing the window record around costs no map copy.
+struct RulesWindow {
+    std::string condition_text;  // field 2 as typed; stored only once it compiles
+    std::shared_ptr<const formats::Map> map_copy;
+    std::uint64_t selected_rule = 0;
+    std::uint64_t effect_list = 0;  // 0, or 1 for a choice's second button
+    std::uint64_t selected_effect = 0;
+    std::uint64_t catalogue_row = 0;
+    bool catalogue_open = false;  // "Add effect..." shows the effects to choose from
 };
-struct PlaceEditorModal {
-    std::string name;
+// The place editor holds its form until OK writes it.
+struct PlaceWindow {
+    sim::PlaceForm form;
+    std::uint64_t tab = 0;  // 0 General, 1 Industries
+    std::uint64_t weight_row = 0;
     bool is_new = false;  // a place the Add tool has just made
 };
-struct TerritorySetupModal {
-    std::string name;
+// Territory Setup holds its form until OK writes it (and, for a new
+// territory, makes it first).
+struct TerritoryWindow {
+    sim::TerritoryForm form;
     bool is_new = false;
 };
-using EditorModal =
-    std::variant<NewMapModal, OpenMapModal, SaveMapAsModal, UnsavedChangesModal, MapOptionsWindow,
-                 ScenarioRulesModal, PlaceEditorModal, TerritorySetupModal>;
+using EditorModal = std::variant<NewMapModal, OpenMapModal, SaveMapAsModal, UnsavedChangesModal,
+                                 MapOptionsWindow, RulesWindow, PlaceWindow, TerritoryWindow>;
 
 // A building type the Add tool offers.
 struct EditorBuilding {

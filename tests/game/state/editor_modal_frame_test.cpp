@@ -51,8 +51,8 @@ std::string modal_field_text(App& app, std::uint32_t n) {
     if (const auto* m = std::get_if<NewMapModal>(&modal))
         return n == 44 ? m->image_file : n == 45 ? m->height_scale_text : m->name;
     if (const auto* m = std::get_if<SaveMapAsModal>(&modal)) return m->name;
-    if (const auto* m = std::get_if<PlaceEditorModal>(&modal)) return m->name;
-    if (const auto* m = std::get_if<TerritorySetupModal>(&modal)) return m->name;
+    if (const auto* m = std::get_if<PlaceWindow>(&modal)) return m->form.name;
+    if (const auto* m = std::get_if<TerritoryWindow>(&modal)) return m->form.name;
     if (const auto* m = std::get_if<MapOptionsWindow>(&modal)) {
         if (n == 0) return modal_frame_map(app).name;
         if (n == 1) return modal_frame_map(app).briefing();
@@ -63,6 +63,18 @@ std::string modal_field_text(App& app, std::uint32_t n) {
         return m->edit_buffer ? m->edit_buffer->text : std::string();
     }
     return {};
+}
+
+PlaceWindow named_place_window(std::string name) {
+    PlaceWindow w;
+    w.form.name = std::move(name);
+    return w;
+}
+
+TerritoryWindow named_territory_window(std::string name) {
+    TerritoryWindow w;
+    w.form.name = std::move(name);
+    return w;
 }
 
 sim::RuleDef goal_rule_def(std::size_t effect, std::string message) {
@@ -187,10 +199,10 @@ TEST(EditorModalFrame, KeysEditTheFocusedFieldWithinItsCharactersAndLimit) {
         {"image file", NewMapModal{}, 44, "", typed_keys("X"), "EXAMPLE.PCXX"},
         {"save name", SaveMapAsModal{.name = std::string(38, 's')}, 0, "", typed_keys("abc"),
          std::string(38, 's') + "ab"},
-        {"place name", PlaceEditorModal{.name = std::string(20, 'p')}, 0, "", typed_keys("xy"),
+        {"place name", named_place_window(std::string(20, 'p')), 0, "", typed_keys("xy"),
          std::string(20, 'p') + "x"},
-        {"territory name", TerritorySetupModal{.name = std::string(29, 't')}, 0, "",
-         typed_keys("xy"), std::string(29, 't') + "x"},
+        {"territory name", named_territory_window(std::string(29, 't')), 0, "", typed_keys("xy"),
+         std::string(29, 't') + "x"},
         {"e acute, tab, control",
          SaveMapAsModal{.name = "ab"},
          0,
