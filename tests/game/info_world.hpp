@@ -40,6 +40,11 @@ struct InfoWorld {
     formats::Bytes& bytes(formats::MapPool pool, std::int32_t id) {
         return *sim::pool_get_mut(sim.map.pool(pool), static_cast<std::uint64_t>(id));
     }
+    // Text bytes written into record `id` at `at` (a name), no NUL added.
+    void put_text(formats::MapPool pool, std::int32_t id, std::size_t at, std::string_view text) {
+        formats::Bytes& b = bytes(pool, id);
+        std::copy(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     InfoCtx ctx(std::int32_t minutes = 1860 * 483840) const {
         return InfoCtx::at(sim, data, lang, minutes);
     }

@@ -354,12 +354,7 @@ struct App {
     std::vector<std::string> unbuilt_calls;
     // What the overview refresh found: the industries with their cargos and
     // tile rectangles, the track tiles, and the largest tile value.
-    struct OverviewIndustry {
-        std::vector<std::uint8_t> produced;
-        std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
-        std::vector<std::uint8_t> accepted;
-    };
-    std::vector<OverviewIndustry> overview_industries;
+    std::vector<IndustryInfo> overview_industries;
     std::vector<OverviewTrackTile> overview_tiles;
     float overview_max = 0;
     // Which game day and map fingerprint the overview data above was found

@@ -134,8 +134,8 @@ void industry_layer(App& app, MarkerContext& c, ui::UiTree& tree, bool supply_de
     if (chosen.empty()) {
         if (!supply_demand) return;
         for (const auto& industry : app.overview_industries) {
-            chosen.insert(industry.produced.begin(), industry.produced.end());
-            chosen.insert(industry.accepted.begin(), industry.accepted.end());
+            chosen.insert(industry.supplied.begin(), industry.supplied.end());
+            chosen.insert(industry.demanded.begin(), industry.demanded.end());
         }
     }
     auto any_chosen = [&](const std::vector<std::uint8_t>& cargos) {
@@ -143,8 +143,8 @@ void industry_layer(App& app, MarkerContext& c, ui::UiTree& tree, bool supply_de
                            [&](std::uint8_t cargo) { return chosen.contains(cargo); });
     };
     for (const auto& industry : app.overview_industries) {
-        const bool produces = any_chosen(industry.produced);
-        const bool accepts = any_chosen(industry.accepted);
+        const bool produces = any_chosen(industry.supplied);
+        const bool accepts = any_chosen(industry.demanded);
         if (!produces && !accepts) continue;
         if (industry.x0 > industry.x1 || industry.y0 > industry.y1) continue;
         for (std::int32_t y = industry.y0; y <= industry.y1; ++y) {

@@ -1,7 +1,9 @@
 #include "game/bldinfo/building_info.hpp"
 #include "game/buildtools/building_price.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/info/info_cities.hpp"
 #include "game/info/info_ctx.hpp"
+#include "game/info/info_stations.hpp"
 
 #include <array>
 
@@ -14,6 +16,7 @@
 #include "game/state/overview/tile_queries.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
+#include "sim/industries/industry.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/tilemark.hpp"
 #include "ui/text_case.hpp"
@@ -188,7 +191,8 @@ void building_info_dialog(App& app, std::int32_t industry, bool offer_trade) {
     else
         f.owner_text = company_name(sim, *owner);
     f.price = building_purchase_price(*app.data_tables, sim, player.value_or(0), industry);
-    f.cargos = industry_cargo_lists(*app.data_tables, f.industry_type, year);
+    f.cargos = industry_cargo_lists(sim::map_industry_type_rows(sim.map, &*app.data_tables),
+                                    f.industry_type, year);
 
     const formats::StateBlock::U8 trade_mode = formats::StateBlock::industry_trade_mode;
     const auto state = sim::state_block(sim.map);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/later/play_later.hpp"
+#include "game/info/industry_cargo_lists.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog.hpp"
 

@@ -14,19 +14,19 @@ constexpr std::uint8_t STOPS_MAX_CARGO = 6;
 constexpr unsigned STOPS_WAIT_MODE_SHIFT = 6;
 constexpr unsigned STOPS_SELL_MODE_SHIFT = 4;
 
-const formats::TrainExtras* extras_of(const formats::Map& map, std::uint64_t train) {
+}  // namespace
+
+const formats::TrainExtras* train_extras_of(const formats::Map& map, std::uint64_t train) {
     const auto it =
         std::find_if(map.train_extras.begin(), map.train_extras.end(),
                      [&](const formats::TrainExtras& e) { return e.train_id == train; });
     return it == map.train_extras.end() ? nullptr : &*it;
 }
 
-}  // namespace
-
 std::optional<std::uint8_t> train_stop_sell_mode(const sim::Sim& sim, std::uint32_t train,
                                                  std::uint64_t stop) {
     const auto t = train >= 1 ? sim::find_record<sim::TrainRecord>(sim.map, train) : std::nullopt;
-    const formats::TrainExtras* extras = t ? extras_of(sim.map, train) : nullptr;
+    const formats::TrainExtras* extras = t ? train_extras_of(sim.map, train) : nullptr;
     if (!extras || stop >= t->get_or_zero(sim::TrainRecord::cars) ||
         (stop + 1) * StopEntry::size > extras->cars.size())
         return std::nullopt;
@@ -41,7 +41,7 @@ std::vector<TrainStopInfo> train_stops(const sim::Sim& sim, std::int32_t train) 
     const auto t = train >= 1 ? sim::find_record<sim::TrainRecord>(map, train) : std::nullopt;
     if (!t) return {};
     const std::size_t n = t->get_or_zero(sim::TrainRecord::cars);
-    const formats::TrainExtras* extras = extras_of(map, static_cast<std::uint64_t>(train));
+    const formats::TrainExtras* extras = train_extras_of(map, static_cast<std::uint64_t>(train));
     if (!extras) return {};
     const formats::Bytes& stored = extras->cars;
     std::vector<TrainStopInfo> stops;

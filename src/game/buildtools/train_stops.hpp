@@ -18,6 +18,8 @@ struct TrainStopInfo {
     friend bool operator==(const TrainStopInfo&, const TrainStopInfo&) = default;
 };
 
+// The train's extras entry (its stops and route), or none.
+const formats::TrainExtras* train_extras_of(const formats::Map& map, std::uint64_t train);
 // The whole stop entries the train's stop count names; empty for a missing
 // train or one without orders.
 std::vector<TrainStopInfo> train_stops(const sim::Sim& sim, std::int32_t train);

@@ -96,9 +96,9 @@ bool overview_command(App& app, std::uint32_t id) {
     if (in(id, 12000, 12007)) {
         app.overview_mode = static_cast<std::uint8_t>(id - 12000);
     } else if (id == 12010) {
-        for (const App::OverviewIndustry& industry : app.overview_industries) {
-            app.overview_cargos.insert(industry.produced.begin(), industry.produced.end());
-            app.overview_cargos.insert(industry.accepted.begin(), industry.accepted.end());
+        for (const IndustryInfo& industry : app.overview_industries) {
+            app.overview_cargos.insert(industry.supplied.begin(), industry.supplied.end());
+            app.overview_cargos.insert(industry.demanded.begin(), industry.demanded.end());
         }
     } else if (id == 12011) {
         app.overview_cargos.clear();

@@ -29,6 +29,12 @@ struct InfoCtx {
                       std::int32_t minutes);
 };
 
+// Whether the save has the full record layout (layout word 0x2348 or
+// above); an older save shows names and positions only.
+inline bool full_layout(const InfoCtx& ctx) {
+    return ctx.sim.map.version >= formats::MAP_VERSION_2348;
+}
+
 // Only in a game with a Sim and the classic data record.
 std::optional<InfoCtx> info_ctx(const App& app);
 // The map picking context at the running game's date; none without its Sim

@@ -57,6 +57,10 @@ std::string format_fixed(double value, int decimals) {
                  : std::string();
 }
 
+std::string format_tenths(double value) {
+    return format_fixed(std::isfinite(value) ? value : 0.0, 1);
+}
+
 std::string format_cents(double amount) {
     return "$" + format_fixed(amount, 2);
 }

@@ -21,4 +21,8 @@ std::string format_cents(double amount);
 // The plain value with that many decimals (0..9), no grouping: 8.5.
 std::string format_fixed(double value, int decimals);
 
+// A figure of the records with one decimal; NaN and the infinities, which
+// only a damaged record holds, show 0.0.
+std::string format_tenths(double value);
+
 }  // namespace kelbo::game

@@ -60,6 +60,16 @@ std::uint8_t low_byte(double v) {
 
 }  // namespace
 
+std::vector<formats::IndustryTypeRow> map_industry_type_rows(const formats::Map& map,
+                                                             const formats::ExeTables* tables) {
+    if (!tables) return {};
+    const auto h = header_block(map);
+    const bool second = h.has(HeaderBlock::industry_set) && h.get(HeaderBlock::industry_set) != 0;
+    std::vector<formats::IndustryTypeRow> rows = tables->industry_types[second ? 1 : 0];
+    if (!second) industry_type_cargo_rows(rows, map.header, tables);
+    return rows;
+}
+
 void industry_type_cargo_rows(std::vector<formats::IndustryTypeRow>& rows, formats::ByteView header,
                               const formats::ExeTables* tables) {
     if (rows.size() <= OWN_TYPE || !holds_own_type(header)) return;

@@ -21,6 +21,12 @@ namespace kelbo::sim {
 void industry_type_cargo_rows(std::vector<formats::IndustryTypeRow>& rows, formats::ByteView header,
                               const formats::ExeTables* tables);
 
+// The industry type rows a map plays with: the set its header chooses
+// (set 1 when header byte `industry_set` is non-zero), the set-0 rows
+// adjusted to the map as above. Empty without the tables.
+std::vector<formats::IndustryTypeRow> map_industry_type_rows(const formats::Map& map,
+                                                             const formats::ExeTables* tables);
+
 // The inputs of a row in one year.
 struct YearInputs {
     std::array<std::uint8_t, 8> demand{};  // summed demand per stock index

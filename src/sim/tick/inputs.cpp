@@ -10,15 +10,7 @@
 namespace kelbo::sim {
 
 void industry_rebuild_inputs(Sim& sim, std::uint16_t year) {
-    const formats::Bytes& header = sim.map.header;
-    const auto h = header_block(sim.map);
-    const int set =
-        h.has(formats::HeaderBlock::industry_set) && h.get(formats::HeaderBlock::industry_set) != 0
-            ? 1
-            : 0;
-    std::vector<formats::IndustryTypeRow> rows;
-    if (sim.tables) rows = sim.tables->industry_types[set];
-    if (set == 0) industry_type_cargo_rows(rows, header, sim.tables.get());
+    std::vector<formats::IndustryTypeRow> rows = map_industry_type_rows(sim.map, sim.tables.get());
     for (formats::IndustryTypeRow& row : rows)
         industry_cargos_in_year(row, year);
     sim.industry_inputs = std::move(rows);

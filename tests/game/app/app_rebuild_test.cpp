@@ -109,7 +109,7 @@ TEST(UiRebuild, OverviewMarkersStopAtTheCap) {
     EXPECT_EQ(markers.front(), rgba(80, 208, 80, 208));
     // Resource Map with nothing chosen is empty; Supply & Demand shows every industry.
     app.overview_tiles.clear();
-    app.overview_industries = {{{3}, 10, 10, 11, 11, {}}, {{}, 20, 20, 20, 20, {4}}};
+    app.overview_industries = {{{3}, {}, 10, 10, 11, 11}, {{}, {4}, 20, 20, 20, 20}};
     app.overview_mode = 0;
     app.rebuild_ui();
     EXPECT_TRUE(panel_colours(app.ui, ui::PanelFillKind::Overlay).empty());

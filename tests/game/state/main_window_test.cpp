@@ -414,7 +414,7 @@ TEST(Overview, AllCargosAndCompanyPicks) {
     Fixture f;
     App app = running(f);
     app.overview_on = true;
-    app.overview_industries = {{{3, 5}, 0, 0, 1, 1, {9}}, {{5}, 2, 2, 3, 3, {1}}};
+    app.overview_industries = {{{3, 5}, {9}, 0, 0, 1, 1}, {{5}, {1}, 2, 2, 3, 3}};
     app.dispatch_ui_events({click(12010)});
     EXPECT_EQ(app.overview_cargos, (std::set<std::uint32_t>{1, 3, 5, 9}));
     const auto companies = world_name_list(app);

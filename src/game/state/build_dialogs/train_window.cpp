@@ -8,8 +8,9 @@
 #include "game/buildtools/owned_records.hpp"
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/info/info_ctx.hpp"
+#include "game/info/info_stations.hpp"
+#include "game/info/info_trains.hpp"
 #include "game/info/train_facts.hpp"
-#include "game/later/play_later.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_ui/build_tool.hpp"
@@ -68,7 +69,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> route_stop_tile(const forma
 std::optional<std::string> station_title(const App& app, std::uint32_t station) {
     const std::optional<InfoCtx> ctx = info_ctx(app);
     if (!ctx) return std::nullopt;
-    return info_station(*ctx, static_cast<std::int32_t>(station)).title;
+    return info_station(*ctx, station).title;
 }
 
 std::optional<std::string> stop_station_title(const App& app, const TrainStopInfo& stop) {

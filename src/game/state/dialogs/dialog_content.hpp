@@ -13,8 +13,9 @@
 #include "formats/data_image.hpp"
 #include "formats/map.hpp"
 #include "game/info/classic_names.hpp"
+#include "game/info/documents.hpp"
+#include "game/info/industry_cargo_lists.hpp"
 #include "game/later/notice_services.hpp"
-#include "game/later/play_later.hpp"
 #include "game/settings/lang.hpp"
 
 namespace kelbo::game {

@@ -4,15 +4,18 @@
 
 #include "game/app/app.hpp"
 #include "game/info/focus_company.hpp"
+#include "game/info/info_cities.hpp"
 #include "game/info/info_company.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/info_finance.hpp"
+#include "game/info/info_industries.hpp"
 #include "game/info/info_market.hpp"
 #include "game/info/info_player.hpp"
 #include "game/info/info_players.hpp"
+#include "game/info/info_stations.hpp"
+#include "game/info/info_territory.hpp"
+#include "game/info/info_trains.hpp"
 #include "game/info/territory_rights.hpp"
-#include "game/later/info_tables_later.hpp"
-#include "game/later/play_later.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
@@ -30,17 +33,6 @@ std::uint32_t first_existing(const formats::Map& map) {
     for (const std::uint64_t id : sim::pool_ids(map.pool(Layout::pool)))
         if (sim::find_record<Layout>(map, id)) return static_cast<std::uint32_t>(id);
     return 0;
-}
-
-// The detail builders still being written give a table; a page shows it
-// under its title.
-InfoPage as_page(InfoPage page) {
-    return page;
-}
-InfoPage as_page(InfoTable table) {
-    InfoPage page{table.title, {}, {}, {}};
-    if (!table.rows.empty()) page.left.emplace_back(std::move(table));
-    return page;
 }
 
 }  // namespace
@@ -165,30 +157,29 @@ std::optional<InfoContent> info_panel_rows(const App& app, std::uint64_t key) {
                 break;
         }
     }
-    const auto signed_subject = static_cast<std::int32_t>(subject);
     switch (kind) {
         case INFO_FINANCE:
             return info_finance(*ctx, subject);
         case INFO_STOCK:
             return info_market(*ctx);
         case INFO_TRAINS:
-            return info_trains(app, *ctx);
+            return info_trains(*ctx);
         case INFO_TRAIN:
-            return as_page(info_train(*ctx, subject));
+            return info_train(*ctx, subject);
         case INFO_STATIONS:
-            return info_stations(app, *ctx);
+            return info_stations(*ctx);
         case INFO_STATION:
-            return as_page(info_station(*ctx, signed_subject));
+            return info_station(*ctx, subject);
         case INFO_CITIES:
             return info_cities(*ctx);
         case INFO_CITY:
-            return as_page(info_city(*ctx, signed_subject));
+            return info_city(*ctx, subject);
         case INFO_INDUSTRIES:
             return info_industries(*ctx);
         case INFO_INDUSTRY:
-            return as_page(info_industry(*ctx, signed_subject));
+            return info_industry(*ctx, subject);
         case INFO_TERRITORY:
-            return as_page(info_territory(*ctx, signed_subject));
+            return info_territory(*ctx, subject);
         case INFO_OVERVIEW:
             return info_company_overview(*ctx, subject);
         case INFO_TERRITORIES:

@@ -38,8 +38,8 @@ ListBoxRows list_box_rows(const App& app, std::uint64_t tab) {
     const GameSession* g = app.game();
     const std::optional<InfoCtx> ctx = info_ctx(app);
     if (!g || !ctx) return {};
-    InfoTable t = tab == 0   ? info_stations(app, *ctx)
-                  : tab == 1 ? info_trains(app, *ctx)
+    InfoTable t = tab == 0   ? info_stations(*ctx)
+                  : tab == 1 ? info_trains(*ctx)
                   : tab == 2 ? info_players(*ctx)
                              : info_market(*ctx);
     std::vector<std::string> titles;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "game/info/company_list_rows.hpp"
-#include "game/later/info_tables_later.hpp"
+#include "game/info/info_stations.hpp"
+#include "game/info/info_trains.hpp"
+#include "game/info/page_layout.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {

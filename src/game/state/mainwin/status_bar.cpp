@@ -8,9 +8,12 @@
 
 #include "game/app/app.hpp"
 #include "game/info/dates.hpp"
+#include "game/info/info_cities.hpp"
+#include "game/info/info_industries.hpp"
+#include "game/info/info_stations.hpp"
+#include "game/info/info_territory.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/notice_services.hpp"
-#include "game/later/play_later.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/state/mainwin/list_box.hpp"
 #include "game/state/mainwin/main_window.hpp"

@@ -6,7 +6,7 @@
 #include "game/app/app.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
-#include "game/later/play_later.hpp"
+#include "game/settings/lang.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/mainwin/list_box.hpp"

@@ -5,13 +5,14 @@
 
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/info/industry_cargo_lists.hpp"
 #include "game/info/record_names.hpp"
 #include "game/later/app_later_services.hpp"
-#include "game/later/info_tables_later.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/view/overview.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/industries/industry.hpp"
 
 namespace kelbo::game {
 
@@ -46,20 +47,19 @@ bool refresh_overview(App& app) {
     if (cache.valid && cache.fingerprint == fingerprint && cache.day == day) return false;
     const sim::Sim& sim = *g->world.sim;
     const std::int32_t year = m / 483840;
-    std::vector<App::OverviewIndustry> industries;
-    std::vector<IndustryInfo> infos;
+    const std::vector<formats::IndustryTypeRow> rows =
+        sim::map_industry_type_rows(sim.map, &*app.data_tables);
+    std::vector<IndustryInfo> industries;
     const auto& objects = sim.map.pool(formats::MapPool::Objects);
     for (const std::uint64_t id : sim::pool_ids(objects))
         if (const formats::Bytes* record = sim::pool_get(objects, id))
-            if (auto info = industry_info(*app.data_tables, year, *record)) {
-                infos.push_back({info->produced, info->accepted});
+            if (auto info = industry_info(rows, year, *record))
                 industries.push_back(std::move(*info));
-            }
     std::vector<OverviewTrackTile> tiles = overview_track_tiles(sim.map);
     float max = 0;
     for (const OverviewTrackTile& t : tiles)
         if (t.traffic > max) max = t.traffic;  // false for NaN
-    OverviewValueSets sets = overview_value_sets(infos);
+    OverviewValueSets sets = overview_value_sets(industries);
     app.overview_industries = std::move(industries);
     app.overview_tiles = std::move(tiles);
     app.overview_max = max;
