@@ -96,8 +96,16 @@ std::expected<Session<Transport>, NetError> Session<Transport>::join(
 }
 
 template <typename Transport>
+void Session<Transport>::move_world_to(sim::World& home) {
+    if (&home == &world()) return;
+    home = std::move(world());
+    world_ = sim::World{};
+    home_ = &home;
+}
+
+template <typename Transport>
 std::uint64_t Session<Transport>::own_compat_hash() const {
-    return compat_hash(settings.compat_word, world_.fix_bits());
+    return compat_hash(settings.compat_word, world().fix_bits());
 }
 
 template <typename Transport>
@@ -453,8 +461,8 @@ void Session<Transport>::run_game_clock() {
 
 template <typename Transport>
 void Session<Transport>::take_network_log() {
-    if (!world_.session) return;
-    std::vector<sim::NetLogEntry> log = std::exchange(world_.session->log, {});
+    if (!world().session) return;
+    std::vector<sim::NetLogEntry> log = std::exchange(world().session->log, {});
     for (sim::NetLogEntry& entry : log) {
         if (auto* check = std::get_if<sim::DailySnapshot>(&entry.payload)) {
             const std::uint32_t minute = check->minute;
@@ -546,13 +554,13 @@ void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
             refuse(conn, std::string(refusal::kStarted));
             return;
         }
-        if (world_.sim) {
+        if (world().sim) {
             // A token opens only the seat it was issued for; without one, or
             // when it opens none, the seat is chosen as for a newcomer.
             std::optional<std::int32_t> free;
             if (const auto& claim = conns.at(conn).seat_claim)
-                free = sim::person_for_token(world_, seat_keys, *claim);
-            if (!free) free = sim::person_for_identity(world_, seat_keys, hello.identity);
+                free = sim::person_for_token(world(), seat_keys, *claim);
+            if (!free) free = sim::person_for_identity(world(), seat_keys, hello.identity);
             if (!free) {
                 refuse(conn, std::string(refusal::kNoSeat));
                 return;

@@ -274,8 +274,13 @@ struct Session {
     std::uint64_t own_compat_hash() const;
 
     // The game every command of the session reaches.
-    sim::World& world() { return world_; }
-    const sim::World& world() const { return world_; }
+    sim::World& world() { return home_ ? *home_ : world_; }
+    const sim::World& world() const { return home_ ? *home_ : world_; }
+    // Moves this session's World into `home` and works on that one from now
+    // on: a running game's record holds the one World of the game, which
+    // this session steps and replaces, and no second copy exists. `home`
+    // must outlive the session (the game record owns both).
+    void move_world_to(sim::World& home);
 
     // `local_id` is set and is the host's.
     bool is_host() const { return local_id != 0 && local_id == host_id; }
@@ -354,6 +359,7 @@ struct Session {
           world_(std::move(world)) {}
 
     sim::World world_;
+    sim::World* home_ = nullptr;  // where the World lives once moved out
 
     void raise(SessionEvent event) { events.push_back(std::move(event)); }
     void on_frame(ConnId conn, const formats::Bytes& bytes);

@@ -81,7 +81,7 @@ void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
             broadcast_roster();
         }
     } else {
-        world_.net_player_left(id);
+        world().net_player_left(id);
         if (peers.size() <= 1) {
             // Alone now: what waited for a minute or a batch applies at once.
             while (!scheduled.empty()) {
@@ -90,7 +90,7 @@ void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
                 apply_command(PendingCommand{due.seat, std::move(due.command)});
             }
             for (const PendingCommand& command : std::exchange(pending, {}))
-                world_.apply(command.command);
+                world().apply(command.command);
             host_id = local_id;
         }
     }
@@ -129,7 +129,7 @@ void Session<Transport>::link_missing_peers() {
 
 template <typename Transport>
 void Session<Transport>::apply_command(const PendingCommand& command) {
-    world_.apply(command.command);
+    world().apply(command.command);
     if (const auto* left = std::get_if<sim::cmd::NetPlayerLeft>(&command.command.value)) {
         if (left->net_id == local_id) {
             raise({ev::Disconnected{std::string(kRemoved)}});

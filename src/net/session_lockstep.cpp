@@ -58,14 +58,14 @@ std::uint32_t lockstep_minute(std::int64_t minute) {
 
 template <typename Transport>
 std::int64_t Session<Transport>::minutes_for(std::uint32_t milliseconds) const {
-    return sim::game_speed_minutes(settings.speed_factors, world_.speed, milliseconds);
+    return sim::game_speed_minutes(settings.speed_factors, world().speed, milliseconds);
 }
 
 template <typename Transport>
 void Session<Transport>::submit_command(const sim::WorldCommand& command) {
     if (state != SessionState::InGame) return;
     if (peers.size() < 2) {
-        world_.apply(command);
+        world().apply(command);
         return;
     }
     if (is_host()) {
@@ -81,13 +81,13 @@ void Session<Transport>::receive_command(std::uint32_t seat, const msg::Command&
     const SenderRule rule = sender_rule(command.command);
     const bool allowed =
         rule == SenderRule::Anyone ||
-        (rule == SenderRule::SeatMustHold && sim::peer_may_command(world_, seat, command.command));
+        (rule == SenderRule::SeatMustHold && sim::peer_may_command(world(), seat, command.command));
     if (!allowed) {
         raise({ev::Error{"refused a command from player " + std::to_string(seat)}});
         return;
     }
     if (peers.size() < 2) {
-        world_.apply(command.command);
+        world().apply(command.command);
         return;
     }
     pending.push_back(PendingCommand{seat, command.command});
@@ -100,8 +100,8 @@ void Session<Transport>::batch_step() {
         sent_seq == 0 || !pending.empty() ||
         (now_ms >= last_batch_ms ? now_ms - last_batch_ms : 0) >= settings.batch_interval_ms;
     if (!due) return;
-    const std::int64_t clock = world_.clock;
-    const float factor = settings.speed_factors[std::min<std::size_t>(world_.speed, 10)];
+    const std::int64_t clock = world().clock;
+    const float factor = settings.speed_factors[std::min<std::size_t>(world().speed, 10)];
     // At a speed that runs no time the grant stays at the clock: a paused
     // game stands still instead of creeping a minute a second.
     const std::int64_t past = factor == 0.0f || std::isnan(factor) ? 0 : 1;
@@ -143,7 +143,7 @@ void Session<Transport>::apply_ready_batches() {
         if (batch.until_minute != 0) until_minute = batch.until_minute;
         for (PendingCommand& command : batch.commands) {
             if (lockstep_applies_at_once(command.command))
-                world_.apply(command.command);
+                world().apply(command.command);
             else
                 scheduled.push_back(
                     ScheduledCommand{std::move(command.command), batch.at_minute, command.seat});
@@ -154,7 +154,7 @@ void Session<Transport>::apply_ready_batches() {
 template <typename Transport>
 void Session<Transport>::apply_due_scheduled() {
     while (!scheduled.empty() &&
-           static_cast<std::int64_t>(scheduled.front().minute) <= world_.clock) {
+           static_cast<std::int64_t>(scheduled.front().minute) <= world().clock) {
         ScheduledCommand due = std::move(scheduled.front());
         scheduled.pop_front();
         apply_command(PendingCommand{due.seat, std::move(due.command)});
@@ -165,7 +165,7 @@ template <typename Transport>
 void Session<Transport>::clock_step() {
     const bool lockstep = peers.size() >= 2;
     std::int64_t step = minutes_for(settings.tick_ms);
-    const std::int64_t granted = static_cast<std::int64_t>(until_minute) - world_.clock;
+    const std::int64_t granted = static_cast<std::int64_t>(until_minute) - world().clock;
     if (lockstep) {
         if (until_minute == 0 || granted <= 0) {
             step = 0;
@@ -187,19 +187,19 @@ void Session<Transport>::clock_step() {
         std::optional<std::int64_t> next;
         for (const ScheduledCommand& command : scheduled) {
             const std::int64_t minute = command.minute;
-            if (minute > world_.clock && (!next || minute < *next)) next = minute;
+            if (minute > world().clock && (!next || minute < *next)) next = minute;
         }
-        if (!next || *next - world_.clock >= step) break;
-        const std::int64_t run = *next - world_.clock;
-        world_.tick(lockstep_minute(run));
+        if (!next || *next - world().clock >= step) break;
+        const std::int64_t run = *next - world().clock;
+        world().tick(lockstep_minute(run));
         step -= run;
         apply_due_scheduled();
     }
     if (lockstep)
         step = std::max<std::int64_t>(
-            std::min<std::int64_t>(step, static_cast<std::int64_t>(until_minute) - world_.clock),
+            std::min<std::int64_t>(step, static_cast<std::int64_t>(until_minute) - world().clock),
             0);
-    if (step >= 1) world_.tick(lockstep_minute(step));
+    if (step >= 1) world().tick(lockstep_minute(step));
 }
 
 #define KELBO_SESSION_LOCKSTEP_MEMBERS(T)                                          \

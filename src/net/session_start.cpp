@@ -38,7 +38,7 @@ template <typename Transport>
 std::expected<void, NetError> Session<Transport>::start_game() {
     if (!is_host() || state != SessionState::Lobby)
         return std::unexpected(NetError::other(std::string(kOnlyHostStarts)));
-    const sim::WorldSnapshot start = sim::to_snapshot(world_);
+    const sim::WorldSnapshot start = sim::to_snapshot(world());
     // The host's own start comes first: a start state it cannot load goes to
     // nobody, so no player loads a game the host does not run.
     if (auto installed = install_start_snapshot(start); !installed)
@@ -65,7 +65,7 @@ std::expected<void, NetError> Session<Transport>::start_game() {
 template <typename Transport>
 msg::Snapshot Session<Transport>::make_snapshot(SnapshotKind kind, std::uint32_t your_id,
                                                 std::vector<PeerInfo> players) const {
-    SnapshotRecord record{.world = sim::to_snapshot(world_),
+    SnapshotRecord record{.world = sim::to_snapshot(world()),
                           .players = std::move(players),
                           .host_id = host_id,
                           .your_id = your_id,
@@ -79,11 +79,11 @@ msg::Snapshot Session<Transport>::make_snapshot(SnapshotKind kind, std::uint32_t
 template <typename Transport>
 std::expected<void, std::string> Session<Transport>::install_start_snapshot(
     const sim::WorldSnapshot& snapshot) {
-    auto world = sim::from_snapshot(snapshot, game_data);
-    if (!world) return std::unexpected(std::move(world.error()));
-    sim::set_peers(*world, start_session_peers(peers), local_id);
-    start_keep_saves(*world);
-    world_ = std::move(*world);
+    auto loaded = sim::from_snapshot(snapshot, game_data);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    sim::set_peers(*loaded, start_session_peers(peers), local_id);
+    start_keep_saves(*loaded);
+    world() = std::move(*loaded);
     scheduled.clear();
     // Commands queued before the start belong to no batch of this game.
     pending.clear();
@@ -120,14 +120,15 @@ void Session<Transport>::on_snapshot(const msg::Snapshot& snapshot) {
         return;
     }
 
-    auto world = sim::from_snapshot(record.world, game_data);
-    if (!world) {
-        raise({ev::Error{std::string(kCannotLoadSnapshot) + world.error()}});
+    auto loaded = sim::from_snapshot(record.world, game_data);
+    if (!loaded) {
+        raise({ev::Error{std::string(kCannotLoadSnapshot) + loaded.error()}});
         return;
     }
-    world_ = std::move(*world);
-    sim::set_session(world_, record.world, local_id);
-    start_keep_saves(world_);
+    // In place: a game record that holds the World sees the new one.
+    world() = std::move(*loaded);
+    sim::set_session(world(), record.world, local_id);
+    start_keep_saves(world());
     scheduled.assign(record.scheduled.begin(), record.scheduled.end());
     applied_seq = record.applied_seq;
     until_minute = record.until_minute;
@@ -149,7 +150,7 @@ void Session<Transport>::on_seat_grant(const msg::SeatGrant& grant) {
 
 template <typename Transport>
 void Session<Transport>::grant_seat_tokens() {
-    auto grants = sim::issue_seat_tokens(world_, seat_keys);
+    auto grants = sim::issue_seat_tokens(world(), seat_keys);
     if (!grants) {
         raise({ev::Error{grants.error()}});
         return;

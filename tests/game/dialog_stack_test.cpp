@@ -8,6 +8,7 @@
 #include "dispatch/input_fixture.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
+#include "state/mp_fixture.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -76,18 +77,17 @@ TEST(DialogStack, AnAnswerTheWorldWaitsForGoesByTheCommandRoadAnyOtherIsQueued) 
     EXPECT_EQ(app.pending_choice_answers.size(), 2u);
 
     // In a network game of two the answer is relayed, not applied here.
-    g.mp = std::make_unique<MpGame>();
-    g.mp->world = g.world;
-    g.mp->world.pending_choice = sim::ScenarioMessage{};
-    g.mp->world.pending_id = 6;
-    g.mp->seats.resize(2);
+    mp_fixtures::network_game(g, 2);
+    g.world.pending_choice = sim::ScenarioMessage{};
+    g.world.pending_id = 6;
     app.answer_choice(6, 0);
-    ASSERT_EQ(g.mp->outgoing.size(), 1u);
-    const auto* sent = std::get_if<sim::cmd::AnswerChoice>(&g.mp->outgoing[0].value);
+    const auto relayed = mp_fixtures::submitted(g);
+    ASSERT_EQ(relayed.size(), 1u);
+    const auto* sent = std::get_if<sim::cmd::AnswerChoice>(&relayed[0].value);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->message_id, 6u);
     EXPECT_EQ(sent->button, 0);
-    EXPECT_TRUE(g.mp->world.pending_choice);
+    EXPECT_TRUE(g.world.pending_choice);
 }
 
 TEST(DialogStack, MessageBoxButtonsActOnlyOnTheButtonsShown) {

@@ -15,6 +15,7 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/tick/found.hpp"
+#include "state/mp_fixture.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/lng_writer.hpp"
 
@@ -196,18 +197,17 @@ TEST(Founding, TheCommandLineFoundsOnceAndANetworkGameSendsTheCommand) {
     // In a network game the command goes to the session, not to the World.
     App net = founding_game(f);
     GameSession& g = *net.game();
-    g.mp = std::make_unique<MpGame>();
-    g.mp->world = g.world;
-    g.mp->seats = {{"a", "", 1}, {"b", "", 2}};
-    const std::size_t before = sim::pool_ids(g.mp->world.sim->map.pool(CompanyRecord::pool)).size();
+    mp_fixtures::network_game(g, 2);
+    const std::size_t before = sim::pool_ids(g.world.sim->map.pool(CompanyRecord::pool)).size();
     net.push_dialog(proposal(net));
     found_company(net);
-    ASSERT_EQ(g.mp->outgoing.size(), 1u);
-    const auto* start = std::get_if<sim::cmd::StartCompany>(&g.mp->outgoing[0].value);
+    const auto sent = mp_fixtures::submitted(g);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* start = std::get_if<sim::cmd::StartCompany>(&sent[0].value);
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->company.person, player_person(net));
     EXPECT_EQ(start->company.color, -1);
-    EXPECT_EQ(sim::pool_ids(g.mp->world.sim->map.pool(CompanyRecord::pool)).size(), before);
+    EXPECT_EQ(sim::pool_ids(g.world.sim->map.pool(CompanyRecord::pool)).size(), before);
 }
 
 TEST(Founding, TheSlidersAndSteppersMoveTheForm) {
@@ -264,13 +264,12 @@ TEST(Naming, LogosStepAroundFortyOneAndOkRenames) {
 
     // In a network game the rename goes to the session.
     GameSession& g = *app.game();
-    g.mp = std::make_unique<MpGame>();
-    g.mp->world = g.world;
-    g.mp->seats = {{"a", "", 1}, {"b", "", 2}};
+    mp_fixtures::network_game(g, 2);
     app.push_dialog(company_name_logo_dialog(company, "Oak Line", 9));
     company_logo_action(app, COMPANY_INFO_OK_ID);
-    ASSERT_EQ(g.mp->outgoing.size(), 1u);
-    const auto* info = std::get_if<sim::cmd::SetCompanyInfo>(&g.mp->outgoing[0].value);
+    const auto sent = mp_fixtures::submitted(g);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* info = std::get_if<sim::cmd::SetCompanyInfo>(&sent[0].value);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->company, company);
     EXPECT_EQ(info->logo, 9);

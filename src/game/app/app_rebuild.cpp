@@ -375,21 +375,21 @@ void draw_multiplayer_panels(App& app, const MpGame& mp, ui::UiTree& tree) {
         status,
         ui::Label{mp_status_text(mp), ui::text_style(2), kGoldText, false, ui::TextAlign::Centre},
         fill);
-    if (mp.out_of_sync_minute) {
+    if (mp.desync_shown) {
         const auto box =
             panel(rgba(176, 16, 16, 224), {(W - 320 * k) / 2, 40 * k, 320 * k, 28 * k});
         tree.add_child(
             box,
             ui::Label{fmt::format("{} (min {})", lng_text(app.lang, 2320, "Out of Synch"),
-                                  *mp.out_of_sync_minute),
+                                  mp.desync_minute),
                       ui::text_style(3), kWhite, false, ui::TextAlign::Centre},
             fill);
     }
-    if (mp.player_left) {
+    if (mp.left_notice) {
         const auto box = panel(rgba(32, 32, 32, 224), {(W - 440 * k) / 2, 72 * k, 440 * k, 36 * k});
         tree.add_child(
             box,
-            ui::Label{fmt::format("Player {} has left. Position assumed by AI.", *mp.player_left),
+            ui::Label{fmt::format("Player {} has left. Position assumed by AI.", *mp.left_notice),
                       ui::text_style(2), kGoldText, false, ui::TextAlign::Centre},
             fill);
     }

@@ -137,18 +137,20 @@ void App::start_network_game() {
     std::unique_ptr<MpLobby> taken = std::move(lobby);
     lobby.reset();
     if (!taken) return;
-    MpSession& mp_session = taken->session;
-    remember_seat_token(*this, taken->address, mp_session);
+    remember_seat_token(*this, taken->address, taken->session);
     auto session = std::make_unique<GameSession>();
     GameSession& g = *session;
     g.scenario_name = taken->region.empty() ? "Multiplayer" : taken->region;
-    g.world = std::visit([](auto& s) { return s.world(); }, mp_session);
+    g.settings = taken->setup;
+    // The session's World moves into the game session, where the screens
+    // read it; the session runs that one. No copy is made.
+    g.mp = std::make_unique<MpGame>(mp_game_from_lobby(std::move(*taken), g.world));
     g.speed_factors = data_tables ? data_tables->speed_factors : BUILTIN_SPEED_FACTORS;
-    std::optional<formats::Map> map;
-    if (g.world.sim)
-        map = g.world.sim->map;
-    else if (auto found = find_template_scenario(*this))
-        map = std::move(*found);
+    std::optional<formats::Map> template_map;
+    const formats::Map* map = g.world.sim ? &g.world.sim->map : nullptr;
+    if (!map)
+        if (auto found = find_template_scenario(*this))
+            map = &template_map.emplace(std::move(*found));
     if (!map) return;  // no game starts; the lobby is gone
     new_scene = build_scene(*this, *map, g);
     hand_over_objects(*this, g);
@@ -159,11 +161,6 @@ void App::start_network_game() {
     const std::string started = "Multiplayer game started: " + g.scenario_name;
     add_event_history(g, lang, config.notices, NoticeCategory::FinanceStocks, std::nullopt, started,
                       started);
-    g.settings = taken->setup;
-    g.mp = std::make_unique<MpGame>();
-    g.mp->world = g.world;
-    g.mp->host_address = taken->address;
-    g.mp->session.emplace(std::move(mp_session));
     start_dates(g);
     screen = std::move(session);
     rebuild_ui();

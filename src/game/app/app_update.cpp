@@ -111,6 +111,7 @@ void multiplayer_step(App& app, GameSession& g, float dt) {
     // The host grants a joined seat its token just after the start; it is
     // kept once the session holds it.
     if (mp.session) remember_seat_token(app, mp.host_address, *mp.session);
+    const bool warned = mp.desync_shown;
     for (MpEvent& e : mp_game_pump(mp, app.clock_ms, dt)) {
         switch (e.kind) {
             case MpEvent::Kind::PlayerLeft:
@@ -136,19 +137,12 @@ void multiplayer_step(App& app, GameSession& g, float dt) {
                 break;
         }
     }
-    if (mp.out_of_sync_timer_s) {
-        *mp.out_of_sync_timer_s -= dt / 1000.0f;
-        if (*mp.out_of_sync_timer_s <= 0) {
-            mp.out_of_sync_timer_s.reset();
-            // Only the dialog the out-of-sync event pushed goes with the panel.
-            if (mp.out_of_sync_dialog) {
-                std::erase_if(g.dialogs,
-                              [&](const Dialog& d) { return d.serial == *mp.out_of_sync_dialog; });
-                mp.out_of_sync_dialog.reset();
-            }
-        }
+    // Only the dialog the out-of-sync event pushed goes with the warning.
+    if (warned && !mp.desync_shown && mp.out_of_sync_dialog) {
+        std::erase_if(g.dialogs,
+                      [&](const Dialog& d) { return d.serial == *mp.out_of_sync_dialog; });
+        mp.out_of_sync_dialog.reset();
     }
-    g.world = mp.world;
     take_live_objects(app, g, false);
 }
 

@@ -507,7 +507,9 @@ void App::ui_input(const ui::UiInput& input) {
 void App::send_world_command(const sim::WorldCommand& command) {
     GameSession* g = game();
     if (!g) return;
-    if (g->mp)
+    // A network game's command goes to its session, which applies it to
+    // the same World (at once with one seat, else in the host's order).
+    if (g->mp && g->mp->session)
         g->mp->submit(command);
     else
         g->world.apply(command);

@@ -104,7 +104,6 @@ bool chat_key(App& app, GameSession& g, KeyCode key, const std::optional<std::st
         const std::string line = std::exchange(mp.chat_line, {});
         if (!trim_white_space(line).empty()) {
             if (mp.session) mp_send_chat(*mp.session, line);
-            mp.chat_sent.push_back(line);
             mp_push_chat_line(mp, app.config.network.player_name, line);
         }
         mp.chat_open = false;

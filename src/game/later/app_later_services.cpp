@@ -54,26 +54,6 @@ bool editor_open_modal_by_name(App& app, std::string_view dialog) {
     return editor_open_map_options_page(app, dialog);
 }
 
-std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t, float) {
-    // TODO: the network session's per-frame pump.
-    std::vector<MpEvent> events = std::move(mp.pending_events);
-    mp.pending_events.clear();
-    return events;
-}
-
-void MpGame::submit(const sim::WorldCommand& command) {
-    // TODO: relayed commands travel to the host in lockstep batches.
-    if (seats.size() < 2)
-        world.apply(command);
-    else
-        outgoing.push_back(command);
-}
-
-void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text) {
-    mp.chat_lines.push_back({name, text, 14});
-    if (mp.chat_lines.size() > 6) mp.chat_lines.erase(mp.chat_lines.begin());
-}
-
 bool open_finance_by_name(App&, std::string_view) {
     // TODO: the finance dialogs by name ("fin-...").
     return false;

@@ -53,9 +53,4 @@ bool editor_open_modal_by_name(App& app, std::string_view dialog);
 // dialog was opened).
 bool open_finance_by_name(App& app, std::string_view name);
 
-// Multiplayer.
-std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);
-// Appends a line to the in-game chat overlay (14 seconds, at most 6 lines).
-void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text);
-
 }  // namespace kelbo::game

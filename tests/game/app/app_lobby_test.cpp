@@ -16,6 +16,7 @@
 #include "game/app/app_lobby.hpp"
 #include "net/net_wait.hpp"
 #include "state/mp_fixture.hpp"
+#include "state/mp_tcp_apps.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -73,49 +74,16 @@ TEST(AppLobby, TheSamplePageIsALiveHostOnOneComputer) {
 
 TEST(AppLobby, AppsJoinedOverTcpReachTheGameAndKeepTheirSeatTokens) {
     Fixture f;
-    std::deque<App> apps;
-    apps.push_back(f.app());
-    ASSERT_TRUE(
-        host_tcp_lobby(apps[0], 0, mp_fixtures::lobby_world(3), "USA", mp_fixtures::kLobbyEasyTwo));
-    const std::string& hosted = apps[0].lobby->address;
-    const std::string target = "127.0.0.1:" + hosted.substr(hosted.rfind(':') + 1);
-    for (int i = 0; i < 2; ++i) {
-        apps.push_back(f.app());
-        ASSERT_TRUE(join_tcp_lobby(apps.back(), target));
-        EXPECT_EQ(apps.back().lobby->status, "Connecting to " + target + "...");
-    }
-    for (App& app : apps)
-        app.front_end()->menu_screen = MENU_LOBBY;
-
-    auto last = std::chrono::steady_clock::now();
-    // Each App's clock follows the real one, as a frame loop's would.
+    mp_fixtures::TcpApps tcp;
+    ASSERT_NO_FATAL_FAILURE(tcp.open(f, mp_fixtures::lobby_world(3), 2));
+    std::deque<App>& apps = tcp.apps;
+    const std::string& target = tcp.target;
     const auto frames_until = [&](const std::function<bool()>& done) {
-        return net::fixtures::wait_until(
-            [&] {
-                const auto now = std::chrono::steady_clock::now();
-                const float dt = std::chrono::duration<float, std::milli>(now - last).count();
-                last = now;
-                for (App& app : apps)
-                    app.update(dt);
-                return done();
-            },
-            std::chrono::seconds(10));
+        return tcp.frames_until(done);
     };
-    // The peer list and the host's setup line arrive in separate messages:
-    // wait for both on every App.
-    ASSERT_TRUE(frames_until([&] {
-        return std::ranges::all_of(apps, [](App& a) {
-            return std::visit([](const auto& s) { return s.peers.size() == 3; },
-                              a.lobby->session) &&
-                   a.lobby->setup.computer_players == 2u;
-        });
-    }));
+    ASSERT_NO_FATAL_FAILURE(tcp.start());
     EXPECT_EQ(apps[1].lobby->region, "USA");
     EXPECT_EQ(apps[2].lobby->setup.computer_players, 2u);
-    for (App& app : apps)
-        mp_toggle_approve(*app.lobby);
-    ASSERT_TRUE(frames_until([&] { return mp_all_approved(*apps[0].lobby); }));
-    ASSERT_TRUE(mp_session_start(*apps[0].lobby));
     ASSERT_TRUE(frames_until(
         [&] { return std::ranges::all_of(apps, [](App& a) { return a.game() != nullptr; }); }));
     for (App& app : apps) {

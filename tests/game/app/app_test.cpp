@@ -17,6 +17,7 @@
 #include "game/install/data_tables.hpp"
 #include "game/later/app_later_services.hpp"
 #include "install_fixture.hpp"
+#include "state/mp_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {
@@ -343,23 +344,28 @@ TEST(Update, ANetworkGameRunsUnderDialogsAndDropsOnlyItsOwnOutOfSyncDialog) {
     Fixture f;
     App app = running(f, 3);
     GameSession& g = *app.game();
-    g.mp = std::make_unique<MpGame>();
-    g.mp->world = g.world;
-    g.mp->world.clock += 1440;  // the session's World is ahead
+    mp_fixtures::network_game(g, 1);
+    const std::int32_t start = g.world.clock;
     g.dialogs = {Dialog{DIALOG_NEWSPAPER, false, 1}, Dialog{DIALOG_MESSAGE_BOX, false, 2},
                  Dialog{DIALOG_NEWSPAPER, false, 3}};
-    g.mp->out_of_sync_timer_s = 0.1f;
     g.mp->out_of_sync_dialog = 2;
-    g.mp->pending_events = {{MpEvent::Kind::OutOfSync, "", 0, 99, "cash"}};
-    for (int i = 0; i < 10; ++i)
+    std::get<net::MemSession>(*g.mp->session)
+        .events.push_back({net::ev::Desync{{"cash", "trains"}, 99, 2}});
+    app.update(250);
+    EXPECT_TRUE(g.mp->desync_shown);
+    EXPECT_EQ(g.dialogs.size(), 3u);  // the warning's 5 s have only begun
+    for (int i = 0; i < 23; ++i)
         app.update(250);
-    EXPECT_EQ(g.world.clock, g.mp->world.clock);
+    // The session ran the game shown, under the dialogs.
+    EXPECT_GT(g.world.clock, start);
+    EXPECT_EQ(&std::get<net::MemSession>(*g.mp->session).world(), &g.world);
     EXPECT_LE(g.sim_accum_ms, 100.0f);
     EXPECT_EQ(app.blend, 1.0f);
+    EXPECT_FALSE(g.mp->desync_shown);
     ASSERT_EQ(g.dialogs.size(), 2u);
     EXPECT_EQ(g.dialogs[0].serial, 1u);
     EXPECT_EQ(g.dialogs[1].serial, 3u);
-    EXPECT_EQ(g.event_history.front().headline, "Out of Synch at minute 99: cash");
+    EXPECT_EQ(g.event_history.front().headline, "Out of Synch at minute 99: cash, trains");
 }
 
 TEST(Update, FirstAutosaveWhenMonthFourBegins) {

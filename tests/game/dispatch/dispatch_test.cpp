@@ -5,6 +5,7 @@
 #include "game/dispatch/app_dispatch.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
+#include "state/mp_fixture.hpp"
 
 #include "input_fixture.hpp"
 
@@ -156,16 +157,13 @@ TEST(Routing, SpeedAndRulesetGoThroughTheSessionInANetworkGame) {
         App app = running(f);
         app.overlay = OverlayWindow::Options;
         GameSession& g = *app.game();
-        if (network) {
-            g.mp = std::make_unique<MpGame>();
-            g.mp->seats = {{"a", "", 1}, {"b", "", 2}};
-        }
+        if (network) mp_fixtures::network_game(g, 2);
         const std::uint8_t speed = g.world.speed;
         app.dispatch_ui_events({click(8941), click(21)});
         app.overlay = OverlayWindow::None;
         app.on_key(KeyCode::Equal, true, false, "=");  // the speed key goes the same road
         if (network) {
-            EXPECT_EQ(g.mp->outgoing.size(), 3u);
+            EXPECT_EQ(mp_fixtures::submitted(g).size(), 3u);
             EXPECT_EQ(g.world.fix_bits(), 0u);
             EXPECT_EQ(g.world.speed, speed);
         } else {

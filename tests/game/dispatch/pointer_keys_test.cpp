@@ -232,7 +232,7 @@ TEST(Keys, OwnerOrder) {
         {Setup::SaveBrowser, {KeyCode::Delete}, {"saves_browser_command 9002"}, 0},
         {Setup::Chat, {KeyCode::KeyT, "t"}, {}, 0},  // opens the chat, not the trains panel
         {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {}, 1},  // the trains tab
-        {Setup::Lobby, {KeyCode::Enter}, {"multiplayer_menu_command 15015"}, 0},
+        {Setup::Lobby, {KeyCode::Enter}, {}, 0},  // Send of an empty line: nothing
         {Setup::FrontEnd, {KeyCode::F10}, {}, 0},  // the Options binding on every screen
         // The editor takes Escape: with nothing unsaved it leaves at once.
         {Setup::Editor, {KeyCode::Escape}, {}, 0},
@@ -355,16 +355,16 @@ TEST(Keys, ChatLinesAndTheirNetworkSend) {
     press(app, {KeyCode::Space, "  "});
     press(app, {KeyCode::NumpadEnter});  // only white space: not sent
     EXPECT_FALSE(g.mp->chat_open);
-    EXPECT_TRUE(g.mp->chat_sent.empty());
+    EXPECT_TRUE(g.mp->chat_lines.empty());
     press(app, {KeyCode::Tab});
     press(app, {KeyCode::KeyH, "h\x7f"});
     press(app, {KeyCode::KeyI, "i"});
     press(app, {KeyCode::Backspace});
     press(app, {KeyCode::KeyO, "o"});
     press(app, {KeyCode::NumpadEnter});
-    EXPECT_EQ(g.mp->chat_sent, std::vector<std::string>{"ho"});
     ASSERT_EQ(g.mp->chat_lines.size(), 1u);
     EXPECT_EQ(g.mp->chat_lines[0].sender, app.config.network.player_name);
+    EXPECT_EQ(g.mp->chat_lines[0].text, "ho");
 }
 
 TEST(Keys, TextLinesStopAtTheirLimits) {

@@ -1,12 +1,14 @@
 #pragma once
 // Lobbies for the multiplayer tests: the settings and the game of a host,
-// and a joined lobby over the in-memory hub.
+// a joined lobby over the in-memory hub, and a running network game.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/app/app.hpp"
 #include "game/state/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "net/session/game_fixture.hpp"
 #include "net/session/session_fixture.hpp"
 
@@ -56,6 +58,29 @@ inline MpLobby hub_guest(net::MemHub& hub, const std::string& name, std::string_
     session.game_data = lobby_tables();
     session.send_to(*session.host_conn, net::NetMessage{session.make_hello(std::nullopt)});
     return MpLobby{.session = std::move(session)};
+}
+
+// Makes the game a running network game of `seats` seats hosted on a hub's
+// "host" endpoint: the other seats are in the host's roster (never linked),
+// and the game session's World is the one the session runs.
+inline void network_game(GameSession& g, std::uint32_t seats) {
+    net::MemHub hub;
+    sim::SharedTables tables = g.world.sim ? g.world.sim->tables : nullptr;
+    auto host = net::MemSession::new_host(lobby_settings("host"), hub.endpoint("host"),
+                                          std::move(g.world), std::move(tables));
+    for (std::uint32_t id = 2; id <= seats; ++id)
+        host.peers.push_back({"seat " + std::to_string(id), "mem:none", id, id});
+    host.state = net::SessionState::InGame;
+    MpLobby lobby{.session = std::move(host), .address = "mem:host"};
+    g.mp = std::make_unique<MpGame>(mp_game_from_lobby(std::move(lobby), g.world));
+}
+
+// The commands this machine's player handed to the host's next batch.
+inline std::vector<sim::WorldCommand> submitted(const GameSession& g) {
+    std::vector<sim::WorldCommand> out;
+    for (const net::PendingCommand& c : std::get<net::MemSession>(*g.mp->session).pending)
+        out.push_back(c.command);
+    return out;
 }
 
 }  // namespace kelbo::game::mp_fixtures

@@ -258,6 +258,14 @@ struct PlayerAndHost : fixtures::JoinerAndHost {
 
     PlayerAndHost() { session.game_data = fixtures::game_tables(); }
 
+    // Welcomed as seat 2 and in the game from the start snapshot at 500 ms.
+    void play() {
+        welcome(2, roster, false);
+        raw.send(NetMessage{snapshot(SnapshotKind::Start)});
+        session.poll(500);
+        ASSERT_EQ(session.state, SessionState::InGame);
+    }
+
     msg::Snapshot snapshot(SnapshotKind kind) const {
         SnapshotRecord record;
         record.world = sim::to_snapshot(game);
@@ -344,10 +352,7 @@ TEST(SessionStart, AJoinSnapshotTakesTheHostsPositionAndDropsTheBatchesItCovers)
 
 TEST(SessionStart, AResyncKeepsTheTimeBaseAndAnUnloadableSnapshotChangesNothing) {
     PlayerAndHost t;
-    t.welcome(2, t.roster, false);
-    t.raw.send(NetMessage{t.snapshot(SnapshotKind::Start)});
-    t.session.poll(500);
-    ASSERT_EQ(t.session.state, SessionState::InGame);
+    ASSERT_NO_FATAL_FAILURE(t.play());
     const std::uint64_t base = t.session.clock_ms;
 
     t.game.clock += 1440;
@@ -368,6 +373,31 @@ TEST(SessionStart, AResyncKeepsTheTimeBaseAndAnUnloadableSnapshotChangesNothing)
     EXPECT_EQ(t.session.clock_ms, base);
     EXPECT_EQ(t.session.applied_seq, 9u);
     EXPECT_EQ(t.session.world().clock, t.game.clock);
+}
+
+TEST(SessionStart, AWorldMovedOutIsTheOneTheSessionRunsAndAResyncReplacesItInPlace) {
+    PlayerAndHost t;
+    ASSERT_NO_FATAL_FAILURE(t.play());
+    const std::int32_t started = t.session.world().clock;
+
+    sim::World home;
+    t.session.move_world_to(home);
+    EXPECT_EQ(&t.session.world(), &home);
+    EXPECT_EQ(home.clock, started);
+    ASSERT_TRUE(home.session);
+    EXPECT_EQ(home.session->local_net_id, 2u);
+    t.session.move_world_to(home);  // already there: nothing changes
+    EXPECT_EQ(home.clock, started);
+
+    // The moved session keeps its place; the resync lands in the home World.
+    MemSession moved = std::move(t.session);
+    t.game.clock += 2880;
+    t.raw.send(NetMessage{t.snapshot(SnapshotKind::Resync)});
+    EXPECT_EQ(moved.poll(560), (SessionEvents{{ev::Resynced{}}}));
+    EXPECT_EQ(&moved.world(), &home);
+    EXPECT_EQ(home.clock, t.game.clock);
+    ASSERT_TRUE(home.session);
+    EXPECT_EQ(home.session->local_net_id, 2u);
 }
 
 TEST(SessionStart, AJoiningPlayerTakesASnapshotOnlyFromTheHostOnItsOwnConnection) {

@@ -96,8 +96,8 @@ std::uint64_t submit_build_command(App& app, const sim::BuildCommand& command) {
     if (g->mp) {
         // A network game applies the command later, in the host's order:
         // the player is told the outcome of the same command tried now on a
-        // copy of the session's world, and a refused one is not sent.
-        result = build_dry_run(g->mp->world, 0, command).result;
+        // scratch copy of the game's World, and a refused one is not sent.
+        result = build_dry_run(g->world, 0, command).result;
         if (!build_refused(result)) app.send_world_command({sim::cmd::Build{command}});
     } else {
         result = g->world.apply_build(command);

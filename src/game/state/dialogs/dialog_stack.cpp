@@ -13,8 +13,7 @@ DialogKinds drawn_dialog_kinds() {
          {DIALOG_MESSAGE_BOX, DIALOG_TOOL_PLACEHOLDER, DIALOG_FILE_MENU, DIALOG_VICTORY_CONDITIONS,
           DIALOG_NEWSPAPER, DIALOG_GAME_OVER, DIALOG_FINANCE, DIALOG_EVENT_HISTORY,
           DIALOG_START_COMPANY, DIALOG_ANNUAL_REPORT, DIALOG_CONSIST_EDITOR,
-          DIALOG_COMPANY_NAME_LOGO, DIALOG_ENGINE_PURCHASE, DIALOG_TRAIN_WINDOW,
-          DIALOG_REPORTS})
+          DIALOG_COMPANY_NAME_LOGO, DIALOG_ENGINE_PURCHASE, DIALOG_TRAIN_WINDOW, DIALOG_REPORTS})
         kinds.set(kind);
     return kinds;
 }
@@ -141,7 +140,7 @@ void App::pop_dialog() {
 
 void App::answer_choice(std::uint32_t message_id, std::uint8_t button) {
     if (const GameSession* g = game()) {
-        const sim::World& world = g->mp ? g->mp->world : g->world;
+        const sim::World& world = g->world;
         if (world.pending_choice && world.pending_id == message_id) {
             send_world_command({sim::cmd::AnswerChoice{message_id, button}});
             return;

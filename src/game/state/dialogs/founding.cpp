@@ -27,10 +27,10 @@ namespace {
 constexpr std::int32_t PROPOSED_NAMES = 40;
 constexpr double NON_HUMAN_FACTOR = 10.0;
 
-// The World the local player's commands reach: the network session's in a
-// network game.
+// The World the local player's commands reach, in a network game too (its
+// session runs this one).
 const sim::World& local_world(const GameSession& g) {
-    return g.mp ? g.mp->world : g.world;
+    return g.world;
 }
 
 Dialog* top_of_kind(App& app, std::uint8_t kind) {

@@ -67,7 +67,7 @@ bool drain_answers_message(const Dialog& d, std::uint32_t message_id) {
 }
 
 std::optional<Dialog> drain_choice_dialog(const App& app, const GameSession& g) {
-    const sim::World& world = g.mp ? g.mp->world : g.world;
+    const sim::World& world = g.world;
     if (!world.pending_choice) return std::nullopt;
     const std::uint32_t id = world.pending_id;
     if (std::ranges::any_of(g.dialogs,

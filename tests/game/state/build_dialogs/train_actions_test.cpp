@@ -2,6 +2,7 @@
 // commands they send change the train's orders; the stop added, a station
 // opened, the player's stations and an engine type's name.
 #include "game/state/build_dialogs/train_actions.hpp"
+#include "state/mp_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -141,12 +142,11 @@ TEST(AddTrainStop, ANetworkGameSendsTheCommandToTheSession) {
     Fixture f;
     TrainGame g(f);
     GameSession& s = *g.app.game();
-    s.mp = std::make_unique<MpGame>();
-    s.mp->world = s.world;
-    s.mp->seats = {{"a", "", 1}, {"b", "", 2}};
+    mp_fixtures::network_game(s, 2);
     add_train_stop(g.app, g.trains[0], 0, g.stations[1]);
-    ASSERT_EQ(s.mp->outgoing.size(), 1u);
-    const auto* build = std::get_if<sim::cmd::Build>(&s.mp->outgoing[0].value);
+    const auto sent = mp_fixtures::submitted(s);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* build = std::get_if<sim::cmd::Build>(&sent[0].value);
     ASSERT_NE(build, nullptr);
     EXPECT_EQ(build->command, (sim::BuildCommand{sim::build_cmd::InsertStop{
                                   static_cast<std::int32_t>(g.trains[0]), 0,
@@ -154,7 +154,7 @@ TEST(AddTrainStop, ANetworkGameSendsTheCommandToTheSession) {
     EXPECT_EQ(g.stops().size(), 2u);  // the session applies it, not this world
     // One the session's world refuses is not sent.
     add_train_stop(g.app, 9999, 0, g.stations[1]);
-    EXPECT_EQ(s.mp->outgoing.size(), 1u);
+    EXPECT_EQ(mp_fixtures::submitted(s).size(), 1u);
 }
 
 TEST(OpenStation, TheOwnStationsDialogAnotherCompanysPage) {
