@@ -17,10 +17,22 @@
 namespace kelbo::game {
 namespace {
 
-// The game folder's path is a leading run of the folder's path components.
+// The absolute path with its links and ".." resolved as far as it exists:
+// its nearest existing ancestor made canonical, the rest added as written
+// (lexically normal). A folder not made yet is judged by where it will be.
+std::filesystem::path resolved_path(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) absolute = path;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : resolved;
+}
+
+// The game folder's path is a leading run of the folder's path components,
+// both resolved first: a link or ".." cannot lead a save into the game.
 bool lies_inside(const std::filesystem::path& folder, const std::filesystem::path& game_dir) {
-    auto f = folder.lexically_normal();
-    auto g = game_dir.lexically_normal();
+    auto f = resolved_path(folder);
+    auto g = resolved_path(game_dir);
     std::vector<std::filesystem::path> fp(f.begin(), f.end());
     std::vector<std::filesystem::path> gp(g.begin(), g.end());
     // A trailing separator leaves an empty last component.
@@ -165,8 +177,7 @@ void App::quick_save() {
 namespace kelbo::game {
 
 // The typed name goes through the save-name rules first, so a name from the
-// command line can neither leave the saves folder nor replace a quick save
-// or an autosave.
+// command line can neither leave the saves folder nor replace an autosave.
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name) {
     const std::string stem = sanitize_save_name(name);
     auto meta = app.current_save_meta(SaveKind::Manual);

@@ -15,6 +15,7 @@
 #include "game/state/mainwin/view_camera.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 #include "game/window/text_input.hpp"
 #include "ui/scale.hpp"
 

@@ -83,11 +83,6 @@ void save_from_browser(App& app) {
     note(app, "save_from_browser {}", app.save_name);
 }
 
-void quick_load(App& app) {
-    // TODO: loading "quicksave" with its status texts (front-end screens).
-    note(app, "quick_load");
-}
-
 void toggle_fullscreen(App& app) {
     // TODO: the display mode flipped, with its display change and settings
     // save (Options window).

@@ -43,7 +43,6 @@ void open_saves_browser(App& app, bool load);
 bool saves_browser_command(App& app, std::uint32_t id);
 void load_selected_save(App& app);
 void save_from_browser(App& app);
-void quick_load(App& app);
 void toggle_fullscreen(App& app);
 void options_key_input(App& app, KeyCode key, bool repeat);
 bool options_row_command(App& app, const ui::UiEvent& event);

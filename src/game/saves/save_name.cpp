@@ -62,8 +62,8 @@ std::string sanitize_save_name(std::string_view typed) {
     s = trim_spaces(s.substr(0, SAVE_NAME_MAX_CHARS));
     std::string stem = s.empty() ? std::string("save") : utf8_encode(s);
     const std::string lower = ascii_lower(stem);
-    if (lower == QUICKSAVE_STEM || parse_autosave_number(lower) || is_device_name(lower))
-        stem += "_";
+    // "quicksave" stays: typed in the browser it writes the quick save.
+    if (parse_autosave_number(lower) || is_device_name(lower)) stem += "_";
     return stem;
 }
 

@@ -17,10 +17,11 @@ inline constexpr std::size_t SAVE_NAME_MAX_CHARS = 60;
 // other character becomes "_".
 char32_t save_name_char(char32_t c);
 
-// The stem for a typed name, never empty. A result that is "quicksave", an
-// autosave stem or a reserved device name (CON, PRN, AUX, NUL, COM1-9,
-// LPT1-9), in any letter case, gets a "_" appended so that a manual save
-// never overwrites or is pruned as one of those.
+// The stem for a typed name, never empty. A result that is an autosave stem
+// or a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), in any
+// letter case, gets a "_" appended so that a manual save is never pruned as
+// an autosave nor names a device. "quicksave" stays as typed: the browser
+// writes it as the quick save.
 std::string sanitize_save_name(std::string_view typed);
 
 // "autosave-" (exact case) and a decimal u32 with an optional "+".

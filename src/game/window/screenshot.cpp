@@ -12,7 +12,6 @@
 
 #include "game/app/app.hpp"
 #include "game/later/app_dispatch_later.hpp"
-#include "game/state/menus/game_start.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/saves/write_atomic.hpp"
@@ -20,6 +19,7 @@
 #include "game/state/dialogs/open_by_name.hpp"
 #include "game/state/first_run.hpp"
 #include "game/state/first_run_draw.hpp"
+#include "game/state/menus/game_start.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 #include "game/view/overview.hpp"
 #include "game/window/render_state.hpp"

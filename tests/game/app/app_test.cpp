@@ -469,7 +469,19 @@ TEST(SavesFolder, WholePathComponentsDecide) {
         {game, "refusing to write inside the game install"},
         {game / "a" / "b", "refusing to write inside the game install"},
         {fs::path(game.string() + "-saves"), ""},
+        // Resolved before the comparison: "..", links, folders not made yet.
+        {f.dir.path() / "elsewhere" / ".." / "kb3" / "saves",
+         "refusing to write inside the game install"},
+        {f.dir.path() / "to-maps" / ".." / "saves", "refusing to write inside the game install"},
+        {f.dir.path() / "to-game" / "saves", "refusing to write inside the game install"},
+        {game / "not" / "made" / "yet", "refusing to write inside the game install"},
+        {f.dir.path() / "to-elsewhere" / "saves", ""},
     };
+    fs::create_directories(game / "maps");
+    fs::create_directories(f.dir.path() / "elsewhere");
+    fs::create_symlink(game / "maps", f.dir.path() / "to-maps");
+    fs::create_directory_symlink(game, f.dir.path() / "to-game");
+    fs::create_directory_symlink(f.dir.path() / "elsewhere", f.dir.path() / "to-elsewhere");
     for (const auto& c : cases) {
         app.saves_dir = c.saves;
         auto r = app.saves_folder_for_writing();

@@ -31,9 +31,9 @@ TEST(SaveName, TypedNamesBecomeSafeStems) {
         {std::string(61, 'x'), std::string(60, 'x')},
         {std::string(59, 'x') + " y", std::string(59, 'x')},
         {repeat("é", 59) + "ab", repeat("é", 59) + "a"},  // characters, not bytes
-        // Names that would stand for a quick save, an autosave or a device.
-        {"quicksave", "quicksave_"},
-        {"QuickSave", "QuickSave_"},
+        // The quick save's own name stays; an autosave's or a device's does not.
+        {"quicksave", "quicksave"},
+        {"QuickSave", "QuickSave"},
         {"autosave-0001", "autosave-0001_"},
         {"AUTOSAVE-7", "AUTOSAVE-7_"},
         {"autosave-x", "autosave-x"},
