@@ -212,14 +212,6 @@ void editor_open_rules(App& app) {
     note(app, "editor_open_rules");  // TODO: map editor screens.
 }
 
-void editor_open_map_dialog(App& app) {
-    note(app, "editor_open_map_dialog");  // TODO: map editor screens.
-}
-
-void editor_new_map_dialog(App& app) {
-    note(app, "editor_new_map_dialog");  // TODO: map editor screens.
-}
-
 void editor_new_territory(App& app) {
     note(app, "editor_new_territory");  // TODO: map editor screens.
 }

@@ -71,8 +71,6 @@ void join_game(App& app, const std::string& address);
 
 // Map editor screens.
 void editor_open_rules(App& app);
-void editor_open_map_dialog(App& app);
-void editor_new_map_dialog(App& app);
 void editor_new_territory(App& app);
 void editor_edit_territory(App& app);
 void rules_editor_select(App& app, std::uint64_t row);
