@@ -10,6 +10,7 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/founding.hpp"
+#include "game/state/editor_file_windows.hpp"
 #include "game/state/editor_modals/rules_window.hpp"
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/mainwin/list_box.hpp"
@@ -84,6 +85,9 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
         case 7981:
             map_options_select_building_type(app, e.value);
             return;
+        case OPEN_MAP_LIST_ID:
+            open_map_select(app, e.value);
+            return;
         case 7210:
         case 7211:
             if (g && g->editor) {
@@ -109,8 +113,7 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             return;
         default:
             // TODO: the Save/Load browser row 9000 and the
-            // editor modals' lists (7370, 7624) need their screens'
-            // state.
+            // editor modals' list 7624 need their screens' state.
             return;
     }
 }

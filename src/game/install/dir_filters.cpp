@@ -58,7 +58,8 @@ std::vector<fs::path> saves_dir_filter(const fs::path& folder) {
 
 std::vector<fs::path> open_map_filter(const fs::path& folder) {
     return filter_entries(folder, [](const fs::directory_entry& e) {
-        return equals_ascii_nocase(extension_text(e.path()), "mp2");
+        std::error_code ec;
+        return e.is_regular_file(ec) && equals_ascii_nocase(extension_text(e.path()), "mp2");
     });
 }
 

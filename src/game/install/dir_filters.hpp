@@ -11,8 +11,7 @@ namespace kelbo::game {
 // Regular files whose extension is "gam" in any ASCII letter case.
 std::vector<std::filesystem::path> saves_dir_filter(const std::filesystem::path& folder);
 
-// Entries whose extension is "mp2" in any ASCII letter case (not tested for
-// being files).
+// Regular files whose extension is "mp2" in any ASCII letter case.
 std::vector<std::filesystem::path> open_map_filter(const std::filesystem::path& folder);
 
 // Entries named "appmanifest_" ... ".acf", exact case.

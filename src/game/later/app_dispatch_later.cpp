@@ -130,12 +130,6 @@ void join_game(App& app, const std::string& address) {
     note(app, "join_game {}", address);
 }
 
-void editor_open_map_dialog(App& app) {
-    note(app, "editor_open_map_dialog");  // TODO: map editor screens.
-}
-
-void editor_new_map_dialog(App& app) {
-    note(app, "editor_new_map_dialog");  // TODO: map editor screens.
 }
 
 void editor_new_territory(App& app) {

@@ -32,18 +32,6 @@ void unbuilt_click(App& app, std::string_view handler, std::uint32_t id) {
 
 }  // namespace
 
-void new_map_command(App& app, std::uint32_t id, NewMapModal) {
-    unbuilt_click(app, "new_map_command", id);
-}
-
-void open_map_command(App& app, std::uint32_t id, OpenMapModal) {
-    unbuilt_click(app, "open_map_command", id);
-}
-
-void save_map_as_command(App& app, std::uint32_t id, SaveMapAsModal) {
-    unbuilt_click(app, "save_map_as_command", id);
-}
-
 void place_editor_command(App& app, std::uint32_t id, PlaceWindow) {
     unbuilt_click(app, "place_editor_command", id);
 }

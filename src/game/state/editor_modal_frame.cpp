@@ -10,6 +10,7 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/editor_later.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/editor_file_windows.hpp"
 #include "game/state/editor_modals.hpp"
 #include "game/state/editor_modals/rules_window.hpp"
 #include "game/state/editor_options_ui.hpp"
@@ -176,6 +177,18 @@ std::string modal_title_text(const Lang& lang, const EditorModal& modal) {
 void draw_modal_content(const ModalLayout& layout, const Lang& lang, const EditorModal& modal) {
     if (std::holds_alternative<UnsavedChangesModal>(modal)) {
         draw_unsaved_changes(layout, lang);
+        return;
+    }
+    if (const auto* form = std::get_if<NewMapModal>(&modal)) {
+        draw_new_map(layout, lang, *form);
+        return;
+    }
+    if (const auto* open = std::get_if<OpenMapModal>(&modal)) {
+        draw_open_map(layout, lang, *open);
+        return;
+    }
+    if (const auto* save_as = std::get_if<SaveMapAsModal>(&modal)) {
+        draw_save_map_as(layout, lang, *save_as);
         return;
     }
     // TODO: each window's own widgets between its title and its buttons;

@@ -116,13 +116,8 @@ std::string default_height_scale_text();
 
 // List rows.
 
-// TODO: the Open Map window's entry; only its display name is here until the
-// window is built with the rest of the entry (the map file it opens).
-struct MapListEntry {
-    std::string name;
-};
-
-// The entries' names, in list order.
+// The Open Map rows' names, in list order (MapListEntry lives with the
+// window's record, editor_ui.hpp).
 std::vector<std::string> map_list_names(std::span<const MapListEntry> entries);
 
 // The classic names of building types live with the other classic names

@@ -14,6 +14,7 @@
 #include "game/later/editor_later.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/state/editor_file_windows.hpp"
 #include "game/state/editor_modals.hpp"
 #include "game/view/radar.hpp"
 #include "sim/core/records.hpp"

@@ -62,15 +62,26 @@ inline constexpr std::uint8_t UNSAVED_THEN_OPEN_MAP = 1;
 inline constexpr std::uint8_t UNSAVED_THEN_LEAVE = 2;
 
 // The modal windows, each with the record of its window.
-// TODO: the rest of the windows' records (the New Map size and terrain, the
-// Open Map list) come with their windows. Map Options keeps its own
+// TODO: the rest of the windows' records (the place and territory
+// settings) come with their windows. Map Options keeps its own
 // (editor_options_ui.hpp).
 struct NewMapModal {
-    std::string name;
+    std::string name;  // the opener puts the translated "New map" here
     std::string image_file = "EXAMPLE.PCX";
     std::string height_scale_text = "100";
+    std::uint64_t width = 120;  // tiles, 20..500 in steps of 10
+    std::uint64_t height = 120;
+    std::uint64_t base_terrain = 5;  // an index of EDITOR_TERRAIN_IDS
 };
-struct OpenMapModal {};
+// One row of the Open Map list: the text shown and the file it opens.
+struct MapListEntry {
+    std::string name;
+    std::filesystem::path path;
+};
+struct OpenMapModal {
+    std::vector<MapListEntry> rows;
+    std::size_t selected = 0;
+};
 struct SaveMapAsModal {
     std::string name;
 };

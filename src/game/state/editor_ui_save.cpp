@@ -7,6 +7,7 @@
 #include "game/later/editor_later.hpp"
 #include "game/saves/game_folder_guard.hpp"
 #include "game/saves/write_atomic.hpp"
+#include "game/state/editor_file_windows.hpp"
 #include "game/state/editor_modals.hpp"
 #include "game/state/editor_ui.hpp"
 #include "sim/scenario/options.hpp"
@@ -62,10 +63,7 @@ void editor_save(App& app, bool as) {
         report_editor_save(app, editor_write_map(app, path));
         return;
     }
-    // TODO: the Save Map As window's own opening (its name field).
-    g->editor->modal = SaveMapAsModal{};
-    g->editor->focused_field = editor_modal_kind(2).first_focus;
-    app.rebuild_ui();
+    editor_open_save_as(app);
 }
 
 }  // namespace kelbo::game

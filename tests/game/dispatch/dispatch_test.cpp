@@ -45,8 +45,9 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
          {"saves_browser_command 9002", "fleet_dialog_event 9002", "info_panel_keys 9002"}},
         // With an editor modal open 7000 is dropped and 7305 reaches the modal.
         {7000, true, true, OverlayWindow::None, {}},
-        {7305, true, true, OverlayWindow::None, {"open_map_command 7305"}},
-        {7205, true, false, OverlayWindow::None, {"editor_open_map_dialog"}},
+        // Open Map closes on an id it has no use for; Open... opens it.
+        {7305, true, true, OverlayWindow::None, {}},
+        {7205, true, false, OverlayWindow::None, {}},
         {6003, false, false, OverlayWindow::None, {"apply_finance_dialog 6003"}},
         // The train window answers 11250 itself; with no window open nothing else does.
         {11250, false, false, OverlayWindow::None, {}},
@@ -62,6 +63,10 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         app.dispatch_ui_events({click(c.id)});
         EXPECT_EQ(calls(app), c.want) << c.id;
         EXPECT_EQ(cues(app, 0), 1u) << c.id;
+        if (c.editor && c.id != 7000) {
+            const auto& modal = app.game()->editor->modal;
+            EXPECT_EQ(modal && std::holds_alternative<OpenMapModal>(*modal), c.id == 7205) << c.id;
+        }
         if (c.id == 7000) {
             EXPECT_EQ(app.game()->editor->tool, EditorState{}.tool);  // dropped
         }

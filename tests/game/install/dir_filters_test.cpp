@@ -33,8 +33,9 @@ TEST(DirFilters, EachFolderKeepsItsOwnKindOfEntry) {
     EXPECT_EQ(file_names(steam_appmanifest_filter(t.path())),
               (std::vector<std::string>{"appmanifest_.acf", "appmanifest_1234.acf"}));
     EXPECT_EQ(file_names(lutris_yml_filter(t.path())), std::vector<std::string>{"zemb.yml"});
+    // A folder named like a map is no map to open.
     EXPECT_EQ(file_names(open_map_filter(t.path())),
-              (std::vector<std::string>{"Map.MP2", "dir.mp2", "map.mp2"}));
+              (std::vector<std::string>{"Map.MP2", "map.mp2"}));
     EXPECT_TRUE(saves_dir_filter(t / "missing").empty());
 }
 

@@ -168,9 +168,9 @@ TEST(EditorModalFrame, FocusIdsAreTakenWithoutAModalAndOtherIdsOnlyWithOne) {
     }
     EXPECT_TRUE(app.unbuilt_calls.empty());
     // With a modal open the other ids go to its window.
-    app.game()->set_editor_modal(OpenMapModal{});
+    app.game()->set_editor_modal(PlaceEditorModal{});
     EXPECT_TRUE(editor_modal_command(app, 7370));
-    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"open_map_command 7370"});
+    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"place_editor_command 7370"});
 }
 
 TEST(EditorModalFrame, KeysEditTheFocusedFieldWithinItsCharactersAndLimit) {
@@ -249,12 +249,16 @@ TEST(EditorModalFrame, EnterAndEscapeEndEditingFirstThenConfirmOrCancel) {
     App app = modal_frame_editor(f);
     editor_save(app, true);  // Save Map As, its name focused
     ASSERT_EQ(modal_frame_state(app).focused_field, 1u);
+    std::get<SaveMapAsModal>(*modal_frame_state(app).modal).name.clear();
     editor_key(app, KeyCode::KeyA, "a");
     editor_key(app, KeyCode::Enter, std::nullopt);
     EXPECT_EQ(modal_frame_state(app).focused_field, 0u);
-    EXPECT_TRUE(app.unbuilt_calls.empty());  // not saved
+    EXPECT_TRUE(modal_frame_state(app).modal);  // not saved
     editor_key(app, KeyCode::NumpadEnter, std::nullopt);
-    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"save_map_as_command 7300"});
+    EXPECT_FALSE(modal_frame_state(app).modal);
+    EXPECT_EQ(modal_frame_state(app).status_text, "Saved a.MP2");
+    editor_save(app, true);
+    std::get<SaveMapAsModal>(*modal_frame_state(app).modal).name = "a";
     // Escape leaves the field with its text, a second one cancels.
     EXPECT_TRUE(editor_modal_command(app, 7310));
     editor_key(app, KeyCode::Escape, std::nullopt);

@@ -467,7 +467,8 @@ TEST(EditorModalsRows, PlayerEntriesAndMapNames) {
         EXPECT_EQ(player_entry_rows(c.lang, players), c.want) << c.what;
     EXPECT_TRUE(player_entry_rows(Lang{}, {}).empty());
 
-    const std::vector<MapListEntry> maps = {{"Great Lakes"}, {"%1 and %2"}, {""}, {"Île"}};
+    const std::vector<MapListEntry> maps = {
+        {"Great Lakes", {}}, {"%1 and %2", {}}, {"", {}}, {"Île", {}}};
     EXPECT_EQ(map_list_names(maps),
               (std::vector<std::string>{"Great Lakes", "%1 and %2", "", "Île"}));
     EXPECT_TRUE(map_list_names({}).empty());

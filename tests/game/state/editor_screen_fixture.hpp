@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +21,7 @@
 #include "support/install/synthetic_install.hpp"
 #include "support/interface_art_kit.hpp"
 #include "support/temp_dir.hpp"
+#include "ui_golden.hpp"
 
 namespace kelbo::game {
 
@@ -63,6 +67,24 @@ inline void give_footprint(App& app, std::uint32_t type) {
     auto tables = std::make_shared<formats::ExeTables>(*sim.tables);
     tables->data_image = *formats::DataImage::from_bytes(data.data());
     sim.tables = std::move(tables);
+}
+
+// The editor at 100 and 200 % (1024 x 768 and twice that) after `set_up`,
+// each frame compared with the golden "editor_<name>_<scale>".
+inline void expect_editor_goldens(std::string_view name,
+                                  const std::function<void(App&, std::uint32_t)>& set_up) {
+    for (const std::uint32_t scale : {100u, 200u}) {
+        const std::string golden = fmt::format("editor_{}_{}", name, scale);
+        SCOPED_TRACE(golden);
+        const std::uint32_t w = 1024 * scale / 100;
+        const std::uint32_t h = 768 * scale / 100;
+        App app = install_editor(w, h, scale);
+        set_up(app, scale);
+        app.rebuild_ui();
+        app.ui.layout(w, h);
+        const std::string failure = test::compare_ui_golden(app, w, h, golden);
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
 }
 
 }  // namespace kelbo::game

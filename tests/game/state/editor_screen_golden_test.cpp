@@ -3,12 +3,9 @@
 // at 100 and 200 %: Paint over its artwork with the brush under the
 // pointer, Add with a building's footprint, the territories on the radar,
 // and Select on its plain panel with a status line.
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string_view>
-
-#include "ui_golden.hpp"
 
 #include "editor_screen_fixture.hpp"
 
@@ -24,12 +21,7 @@ TEST_F(EditorScreenGoldenTest, ToolsAtBothScales) {
         {EditorTool::Territories, "territories"},
         {EditorTool::Select, "select"}};
     for (const auto& [tool, name] : tools)
-        for (const std::uint32_t scale : {100u, 200u}) {
-            const std::string golden = fmt::format("editor_{}_{}", name, scale);
-            SCOPED_TRACE(golden);
-            const std::uint32_t w = 1024 * scale / 100;
-            const std::uint32_t h = 768 * scale / 100;
-            App app = install_editor(w, h, scale);
+        expect_editor_goldens(name, [tool](App& app, std::uint32_t scale) {
             GameSession& g = *app.game();
             EditorState& e = *g.editor;
             e.tool = tool;
@@ -42,11 +34,7 @@ TEST_F(EditorScreenGoldenTest, ToolsAtBothScales) {
                 e.add_row = 8;
             }
             if (tool == EditorTool::Select) editor_set_status(app, "Cannot save: disk full", false);
-            app.rebuild_ui();
-            app.ui.layout(w, h);
-            const std::string failure = test::compare_ui_golden(app, w, h, golden);
-            EXPECT_TRUE(failure.empty()) << failure;
-        }
+        });
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ TEST(EditorStart, TheFrontEndsButtonsWithoutATemplate) {
     app.dispatch_ui_events({ui::UiEvent{ui::UiEventKind::Activated, 415, 0}});
     ASSERT_TRUE(app.game() && app.game()->editor);
     EXPECT_FALSE(app.game()->world.sim);
-    EXPECT_EQ(editor_take_calls(app), Calls{"editor_open_map_dialog"});
+    ASSERT_TRUE(editor_of(app).modal);
+    EXPECT_TRUE(std::holds_alternative<OpenMapModal>(*editor_of(app).modal));
     // The tools refuse there with code 20.
     editor_of(app).tool = EditorTool::Bulldoze;
     editor_apply_tool(app, 1, 1, true);
@@ -232,7 +233,8 @@ TEST(EditorQuit, UnsavedChangesAskAndTheWindowsButtonsDecide) {
     EXPECT_EQ(std::get<UnsavedChangesModal>(*editor_of(app).modal).after_discard,
               UNSAVED_THEN_OPEN_MAP);
     app.dispatch_ui_events({discard});
-    EXPECT_EQ(editor_take_calls(app), Calls{"editor_open_map_dialog"});
+    ASSERT_TRUE(editor_of(app).modal);
+    EXPECT_TRUE(std::holds_alternative<OpenMapModal>(*editor_of(app).modal));
     // Discard after Quit leaves for the main menu.
     editor_quit(app);
     app.dispatch_ui_events({discard});
