@@ -15,7 +15,7 @@ namespace {
 
 TEST(DialogStack, TheKindsWithTheirBodiesDrawnArePushed) {
     DialogKinds want;
-    for (const std::uint8_t kind : {0, 1, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
+    for (std::uint8_t kind = 0; kind < DIALOG_KIND_COUNT; ++kind)
         want.set(kind);
     EXPECT_EQ(drawn_dialog_kinds(), want);
 }

@@ -403,18 +403,22 @@ TEST(DialogPages, AGameOverTextOfSpacesAddsNothingUnderTheVerdict) {
         (std::vector<std::string>{"Loss!!!", "", "You've lost the game.", "", "Out of money."}));
 }
 
-TEST(DialogPages, KindsNotDrawnYetShowTheBackdropAlone) {
-    for (const std::uint8_t kind : {DIALOG_STATION}) {
-        Fixture f;
-        App app = sized(f, 1280, 720);
-        app.rebuild_ui();  // the game screen's own roots
-        const std::size_t before = app.ui.roots.size();
-        app.push_dialog(kind_dialog(kind));
-        EXPECT_EQ(app.ui.roots.size(), before + 1) << int(kind);
-        const auto* p = std::get_if<ui::Panel>(&app.ui.nodes[app.ui.roots.back()].widget);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->fill.color, 0x96000000u);
-    }
+TEST(DialogPages, AStationWithoutTheDataTablesShowsItsEmptyFrame) {
+    Fixture f;
+    App app = sized(f, 1280, 720);
+    app.data_tables.reset();
+    app.rebuild_ui();  // the game screen's own roots
+    const std::size_t before = app.ui.roots.size();
+    app.push_dialog(kind_dialog(DIALOG_STATION));
+    // The backdrop, then the dialog's frame with nothing in it.
+    ASSERT_EQ(app.ui.roots.size(), before + 2);
+    const auto* p = std::get_if<ui::Panel>(&app.ui.nodes[app.ui.roots[before]].widget);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->fill.color, 0x96000000u);
+    const ui::UiNode& frame = app.ui.nodes[app.ui.roots.back()];
+    ASSERT_TRUE(std::holds_alternative<ui::Panel>(frame.widget));
+    EXPECT_EQ(std::get<ui::Panel>(frame.widget).fill.kind, ui::PanelFillKind::Frame);
+    EXPECT_TRUE(frame.children.empty());
 }
 
 }  // namespace

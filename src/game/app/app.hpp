@@ -43,6 +43,7 @@
 #include "game/state/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/radar.hpp"
+#include "game/view/stationview.hpp"
 #include "render/camera.hpp"
 #include "render/ground_map.hpp"
 #include "render/live_objects.hpp"
@@ -219,6 +220,9 @@ struct App {
     std::vector<ImageUpdate> image_uploads;
     // The engine type whose picture the purchase canvas holds.
     std::optional<std::int32_t> purchase_picture_engine;
+    // The station picture the station view canvas holds; none before the
+    // first is composed.
+    std::optional<StationViewKey> station_view_key;
     std::shared_ptr<const render::MapScene> render_scene;
     std::shared_ptr<const render::MapScene> new_scene;
     std::set<std::uint8_t> held_keys;

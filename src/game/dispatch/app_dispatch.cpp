@@ -9,6 +9,7 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/notice_services.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/build_dialogs/fleet_actions.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/editor_modals.hpp"

@@ -21,20 +21,6 @@ void note(App& app, fmt::format_string<Args...> what, Args&&... args) {
 
 }  // namespace
 
-bool fleet_dialog_event(App& app, std::uint32_t id) {
-    // TODO: the buttons of the construction and fleet dialogs (fleet
-    // screens); until then Close and Cancel close the train window and the
-    // engine purchase, and the engine list's own ids are passed on to it.
-    note(app, "fleet_dialog_event {}", id);
-    const GameSession* g = app.game();
-    const std::uint8_t top = g && !g->dialogs.empty() ? g->dialogs.back().kind : DIALOG_KIND_COUNT;
-    if (id == 5199 && (top == DIALOG_TRAIN_WINDOW || top == DIALOG_ENGINE_PURCHASE)) {
-        app.pop_dialog();
-        return true;
-    }
-    return engine_list_navigate(app, id);
-}
-
 void tips_dialog(App& app, std::uint64_t page) {
     app.push_dialog(tips_page_dialog(app.lang, page));
 }

@@ -28,9 +28,6 @@ namespace kelbo::game {
 
 using Tile = std::pair<std::int32_t, std::int32_t>;
 
-// Construction and fleet screens.
-bool fleet_dialog_event(App& app, std::uint32_t id);
-
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);
 void event_history_action(App& app, std::uint32_t id);

@@ -15,6 +15,16 @@ namespace kelbo::game {
 inline constexpr std::uint64_t STATION_VIEW_WIDTH = 1024;
 inline constexpr std::uint64_t STATION_VIEW_HEIGHT = 569;
 
+// What a composed station picture shows: the background (the station's
+// view style), the building style (its building's variant byte) and the
+// normalised building bits. A picture is composed again only when it changes.
+struct StationViewKey {
+    std::uint32_t style = 0;
+    std::uint8_t variant = 0;
+    std::uint32_t bits = 0;
+    friend bool operator==(const StationViewKey&, const StationViewKey&) = default;
+};
+
 // The picture file names of the set bits of `buildings`, in drawing order.
 std::vector<std::string> station_piece_names(std::uint32_t buildings, std::uint8_t style);
 

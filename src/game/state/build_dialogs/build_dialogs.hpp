@@ -1,13 +1,20 @@
 #pragma once
 // The build_dialogs folder. The dialogs of the construction and fleet
 // screens over a running game: their drawing by kind, the train window with
-// its actions and a stop's car list, the layout pieces the dialogs share,
-// the purchases of territory rights, buildings and station improvements,
-// and the construction dialogs opened by name for the windowless mode.
+// its actions and a stop's car list, Fleet Management, the station dialog
+// and building purchase, the territory rights, the clicks of all of them,
+// the layout pieces the dialogs share, small readers of classic bytes, the
+// purchases of territory rights, buildings and station improvements, and
+// the construction dialogs opened by name for the windowless mode.
 
+#include "game/state/build_dialogs/classic_bytes.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_dialogs/dialog_by_name.hpp"
 #include "game/state/build_dialogs/draw_build_dialogs.hpp"
+#include "game/state/build_dialogs/fleet_actions.hpp"
+#include "game/state/build_dialogs/fleet_dialog.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/rights_dialog.hpp"
+#include "game/state/build_dialogs/station_dialog.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_dialogs/train_window.hpp"

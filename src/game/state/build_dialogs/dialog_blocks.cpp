@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "game/info/page_layout.hpp"
+#include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
 #include "ui/text_style.hpp"
 
@@ -27,6 +28,18 @@ ui::Panel block_solid(std::uint32_t colour) {
 }
 
 }  // namespace
+
+BuildDialogFrame add_build_dialog_frame(const App& app, ui::UiTree& tree, float width,
+                                        float height) {
+    const WindowUnits win = window_units(app);
+    BuildDialogFrame f;
+    f.s = std::clamp(win.h / 620.0f, 1.0f, 2.0f);
+    f.w = std::max(std::min(width * f.s, win.w - 16), 1.0f);
+    f.h = std::max(std::min(height * f.s, win.h - 16), 1.0f);
+    f.root = tree.add_root(ui::Panel{{ui::PanelFillKind::Frame, 0}},
+                           ui::Placement{0, 0, f.w, f.h, ui::Anchor::Centre});
+    return f;
+}
 
 float dialog_font_size(std::uint8_t size_class, float factor) {
     return std::max(std::round(ui::text_style(size_class).size * factor), 1.0f);

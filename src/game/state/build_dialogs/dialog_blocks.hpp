@@ -1,7 +1,7 @@
 #pragma once
-// The two layout pieces the construction and fleet dialogs share: a column
-// of information blocks in the dialogs' compact style, and a labelled
-// percentage gauge with an optional marker.
+// The layout pieces the construction and fleet dialogs share: their framed
+// root, a column of information blocks in the dialogs' compact style, and a
+// labelled percentage gauge with an optional marker.
 
 #include <cstdint>
 #include <span>
@@ -11,6 +11,18 @@
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
+
+struct App;
+
+// The framed root of a fleet-family dialog, centred: scale s = window
+// height / 620 clamped to 1..2, the design size times s within the window
+// less 16 units, at least 1.
+struct BuildDialogFrame {
+    ui::NodeIndex root = 0;
+    float s = 1, w = 1, h = 1;
+};
+BuildDialogFrame add_build_dialog_frame(const App& app, ui::UiTree& tree, float width,
+                                        float height);
 
 // The size of a text class at a factor, rounded to whole units.
 float dialog_font_size(std::uint8_t size_class, float factor);

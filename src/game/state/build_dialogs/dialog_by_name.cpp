@@ -10,6 +10,7 @@
 #include "game/buildtools/station_queries.hpp"
 #include "game/buildtools/train_stops.hpp"
 #include "game/info/record_names.hpp"
+#include "game/state/build_dialogs/station_dialog.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/founding.hpp"
@@ -56,19 +57,13 @@ std::optional<std::uint32_t> page_territory(const formats::Map& map) {
 
 }  // namespace
 
-std::optional<std::uint32_t> station_with_most_improvements(const formats::Map& map,
+std::optional<std::uint32_t> station_with_most_improvements(const sim::Sim& sim,
                                                             std::int32_t company) {
-    std::optional<std::uint32_t> best;
-    int most = -1;
-    for (const std::uint32_t id : owned_station_ids(map, company)) {
-        const auto st = sim::find_record<sim::StationRecord>(map, id);
-        const int n = std::popcount(
-            static_cast<std::uint32_t>(st->get_or_zero(sim::StationRecord::improvements)));
-        if (n >= most) {
-            most = n;
-            best = id;
-        }
-    }
+    std::vector<std::int32_t> ids;
+    for (const std::uint32_t id : owned_station_ids(sim.map, company))
+        ids.push_back(static_cast<std::int32_t>(id));
+    const auto [count, best] = station_with_most_improvements(std::move(ids), 0, 0, sim);
+    if (best == 0) return std::nullopt;
     return best;
 }
 
@@ -111,7 +106,7 @@ bool open_build_dialog_by_name(App& app, std::string_view name) {
         return territory && open(territory_rights_dialog(*territory));
     }
     if (name == "station" || name == "station-buy" || name == "station-buy-sel") {
-        const auto station = station_with_most_improvements(map, *company);
+        const auto station = station_with_most_improvements(*g->world.sim, *company);
         if (!station) return false;
         if (name == "station") return open(station_dialog(*station));
         if (!open(building_purchase_dialog(*station))) return false;

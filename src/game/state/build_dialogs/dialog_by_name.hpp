@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "formats/map.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::game {
 
@@ -21,7 +21,7 @@ bool open_build_dialog_by_name(App& app, std::string_view name);
 void preselect_first_improvement(App& app);
 // Of the company's stations, the one with the most improvement bits; among
 // equals the last. None without a station.
-std::optional<std::uint32_t> station_with_most_improvements(const formats::Map& map,
+std::optional<std::uint32_t> station_with_most_improvements(const sim::Sim& sim,
                                                             std::int32_t company);
 
 }  // namespace kelbo::game

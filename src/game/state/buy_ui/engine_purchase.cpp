@@ -267,31 +267,32 @@ void engine_purchase_screen(App& app, ui::UiTree& tree, std::uint64_t engine,
                            *session_player_company(*app.game()));
     }
 
-    const auto& buttons = art.train_buttons;
-    const struct {
-        std::string text;
-        float x;
-        std::uint32_t id;
-        std::size_t images;
-        float label_x;
-    } art_buttons[] = {
+    const PurchaseArtButton art_buttons[] = {
         // Only a replacement reads "Replace"; any other mode buys a train.
         {mode == PURCHASE_MODE_REPLACE ? lng_text(app.lang, 429, "Replace")
                                        : lng_text(app.lang, 1912, "Purchase"),
          336, EP_PURCHASE_ID, 0, 18},
         {lng_text(app.lang, 454, "Cancel"), 534, EP_CANCEL_ID, 2, 15},
     };
-    for (const auto& b : art_buttons) {
+    add_purchase_art_buttons(app, tree, root, art_buttons, l.font(14, 5),
+                             [&](float x, float y, float w, float h) { return l.at(x, y, w, h); });
+}
+
+void add_purchase_art_buttons(const App& app, ui::UiTree& tree, ui::NodeIndex root,
+                              std::span<const PurchaseArtButton> entries, ui::TextStyle font,
+                              const std::function<ui::Placement(float, float, float, float)>& at) {
+    const auto& buttons = app.artwork.images.buy.train_buttons;
+    for (const PurchaseArtButton& b : entries) {
         std::optional<std::uint32_t> up, down;
         if (buttons) {
             up = (*buttons)[b.images];
             down = (*buttons)[b.images + 1];
         }
-        tree.add_child(root, ui::ArtButton{b.text, up, down, l.font(14, 5), b.id, false},
-                       l.at(b.x, 472, 138, 63));
+        tree.add_child(root, ui::ArtButton{b.text, up, down, font, b.id, false},
+                       at(b.x, 472, 138, 63));
         if (buttons)
-            purchase_label(tree, root, b.text, l.font(14, 5), EP_BUTTON_TEXT, ui::TextAlign::Centre,
-                           l.at(b.x + b.label_x, 472 + 23, 108, 26));
+            purchase_label(tree, root, b.text, font, EP_BUTTON_TEXT, ui::TextAlign::Centre,
+                           at(b.x + b.label_x, 472 + 23, 108, 26));
     }
 }
 

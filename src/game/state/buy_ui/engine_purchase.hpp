@@ -4,7 +4,9 @@
 // table, and the buttons that buy a train or replace a train's engine.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,22 @@ std::int32_t purchase_era_weight(const App& app);
 std::vector<EngineOffer> purchase_engine_list(const App& app);
 // "%1 / year" with the amount.
 std::string format_per_year(const Lang& lang, double amount);
+
+// A purchase window's art button: its text, left edge and id, the first of
+// its two pictures among the four purchase-button pictures, and the offset
+// of the text laid over them.
+struct PurchaseArtButton {
+    std::string text;
+    float x = 0;
+    std::uint32_t id = 0;
+    std::size_t images = 0;
+    float label_x = 0;
+};
+// Each 138 x 63 at y 472 of the 774 x 578 design, placed by `at`; with the
+// pictures loaded their text is laid over them at y 495.
+void add_purchase_art_buttons(const App& app, ui::UiTree& tree, ui::NodeIndex root,
+                              std::span<const PurchaseArtButton> buttons, ui::TextStyle font,
+                              const std::function<ui::Placement(float, float, float, float)>& at);
 
 void engine_purchase_screen(App& app, ui::UiTree& tree, std::uint64_t engine,
                             std::uint64_t first_row, std::int32_t car_weight, std::uint32_t mode);

@@ -86,7 +86,7 @@ TEST(OpenBuildDialogByName, TheStationWithTheMostImprovements) {
     sim::Sim& s = *g.app.game()->world.sim;
     ASSERT_EQ(g.stations.size(), 3u);
     // None improved: the last of them.
-    EXPECT_EQ(station_with_most_improvements(s.map, g.company), g.stations[2]);
+    EXPECT_EQ(station_with_most_improvements(s, g.company), g.stations[2]);
     const auto improve = [&](std::uint32_t station, std::int32_t bits) {
         sim::find_record_mut<sim::StationRecord>(s.map, station)
             ->set(sim::StationRecord::improvements, bits);
@@ -95,14 +95,14 @@ TEST(OpenBuildDialogByName, TheStationWithTheMostImprovements) {
     improve(g.stations[1], 0b1011);
     // Among equals the later one; another company's station never counts.
     improve(g.stations[1] + 1, 0xFFFF);
-    EXPECT_EQ(station_with_most_improvements(s.map, g.company), g.stations[1]);
+    EXPECT_EQ(station_with_most_improvements(s, g.company), g.stations[1]);
     ASSERT_TRUE(open_build_dialog_by_name(g.app, "station"));
     EXPECT_EQ(top(g.app), pushed(station_dialog(g.stations[1]), g.app));
     ASSERT_TRUE(open_build_dialog_by_name(g.app, "station-buy"));
     EXPECT_EQ(std::tuple(top(g.app).kind, top(g.app).station, top(g.app).checked,
                          top(g.app).selected_building),
               std::tuple(DIALOG_BUILDING_PURCHASE, g.stations[1], 0u, NO_BUILDING_SELECTED));
-    EXPECT_FALSE(station_with_most_improvements(s.map, 99));
+    EXPECT_FALSE(station_with_most_improvements(s, 99));
 }
 
 TEST(PreselectFirstImprovement, TicksTheSecondOfferAndShowsTheFirst) {

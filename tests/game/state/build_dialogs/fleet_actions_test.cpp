@@ -1,0 +1,178 @@
+// The clicks of the construction and fleet dialogs: the building purchase's
+// ticks and Purchase, the train window's Delete stop and Retire, Replace
+// Fleet's messages, the consist templates applied, and the ids that mean
+// nothing to the dialog on top.
+#include "game/state/build_dialogs/fleet_actions.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game/buildtools/train_stops.hpp"
+#include "game/state/build_ui/result_texts.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/trainstep/consist_templates.hpp"
+
+#include "build_dialogs_fixture.hpp"
+
+namespace kelbo::game {
+namespace {
+
+struct FleetClicks : FleetGame {
+    explicit FleetClicks(const Fixture& f, int trains = 4) : FleetGame(fleet_game(f, 6, trains)) {
+        app.lang = Lang::create(std::nullopt, {}, "en");
+    }
+    sim::Sim& sim() { return *app.game()->world.sim; }
+    Dialog& top() { return app.game()->dialogs.back(); }
+    std::string status() { return app.game()->status_text.value_or(""); }
+    void click(std::uint32_t id) { fleet_dialog_event(app, id); }
+};
+
+TEST(FleetDialogEvent, TheBuildingPurchaseTicksAndSelects) {
+    Fixture f;
+    FleetClicks g(f);
+    g.app.push_dialog(building_purchase_dialog(g.stations[0]));
+    const struct {
+        std::uint32_t id;
+        std::uint32_t checked, selected;
+    } steps[] = {
+        {5112, 1u << 2, NO_BUILDING_SELECTED},
+        {5111, 1u << 1, NO_BUILDING_SELECTED},  // 1 unticks its partner 2
+        {5115, 1u << 1 | 1u << 5, NO_BUILDING_SELECTED},
+        {5116, 1u << 1 | 1u << 6, NO_BUILDING_SELECTED},
+        {5116, 1u << 1, NO_BUILDING_SELECTED},  // unticking leaves the partner alone
+        {5139, 1u << 1 | 1u << 29, NO_BUILDING_SELECTED},
+        {5407, 1u << 1 | 1u << 29, 7},
+    };
+    const std::uint64_t serial = g.top().serial;
+    for (const auto& s : steps) {
+        EXPECT_TRUE(fleet_dialog_event(g.app, s.id)) << s.id;
+        EXPECT_EQ(
+            std::tuple(g.top().kind, g.top().station, g.top().checked, g.top().selected_building,
+                       g.top().serial),
+            std::tuple(DIALOG_BUILDING_PURCHASE, g.stations[0], s.checked, s.selected, serial))
+            << s.id;
+    }
+    // Ids of other dialogs mean nothing here.
+    for (const std::uint32_t id : {5140u + 1, 5100u, 5270u, 5180u, 5430u})
+        EXPECT_FALSE(fleet_dialog_event(g.app, id)) << id;
+}
+
+TEST(FleetDialogEvent, PurchaseWithNothingClosesAndBuyBuildingsTakesTheStationsPlace) {
+    Fixture f;
+    FleetClicks g(f);
+    g.app.push_dialog(message_box_dialog("under", "", {}));
+    g.app.push_dialog(station_dialog(g.stations[1]));
+    g.click(5100);
+    ASSERT_EQ(g.app.game()->dialogs.size(), 2u);
+    EXPECT_EQ(std::tuple(g.top().kind, g.top().station, g.top().checked, g.top().selected_building),
+              std::tuple(DIALOG_BUILDING_PURCHASE, g.stations[1], 0u, NO_BUILDING_SELECTED));
+    const formats::Map before = g.sim().map;
+    g.click(5140);  // nothing ticked, nothing selected: closed without buying
+    EXPECT_EQ(g.sim().map, before);
+    ASSERT_EQ(g.app.game()->dialogs.size(), 1u);
+    EXPECT_EQ(g.top().title, "under");
+    // Without a dialog nothing is taken.
+    g.app.pop_dialog();
+    EXPECT_FALSE(fleet_dialog_event(g.app, 5199));
+}
+
+TEST(FleetDialogEvent, RetireTwiceWithDeleteStopBetween) {
+    Fixture f;
+    FleetClicks g(f);
+    const std::uint32_t train = g.trains[0];
+    const auto st = [&](std::size_t k) { return static_cast<std::uint16_t>(g.stations[k]); };
+    set_stops(g.sim(), train, {{.station = st(0)}, {.station = st(1)}, {.station = st(2)}});
+    sim::state_block(g.sim().map).set(formats::StateBlock::allow_train_retire, 1);
+    g.app.push_dialog(train_window_dialog(train));
+    g.click(5166);
+    EXPECT_EQ(g.top().retire_armed, 1);
+    EXPECT_TRUE(sim::find_record<sim::TrainRecord>(g.sim().map, train));
+    // A stop deleted: the selection moves up, kept at 0, and the arming ends.
+    const struct {
+        std::uint64_t stop, want_stop;
+        std::size_t stops_left;
+    } deletes[] = {{2, 1, 2}, {0, 0, 1}};
+    for (const auto& d : deletes) {
+        g.top().stop = d.stop;
+        g.click(5164);
+        EXPECT_EQ(g.top().stop, d.want_stop) << d.stop;
+        EXPECT_EQ(g.top().retire_armed, 0) << d.stop;
+        EXPECT_EQ(train_stops(g.sim(), static_cast<std::int32_t>(train)).size(), d.stops_left);
+        g.click(5166);
+    }
+    // Armed again by the last click; the next one sells the train.
+    g.click(5166);
+    EXPECT_TRUE(g.app.game()->dialogs.empty());
+    EXPECT_FALSE(sim::find_record<sim::TrainRecord>(g.sim().map, train));
+    EXPECT_EQ(g.status(), "The train was sold (there is no refund).");
+}
+
+TEST(FleetDialogEvent, ReplaceFleetTellsWhyNothingWasReplaced) {
+    Fixture f;
+    const struct {
+        const char* name;
+        int trains;
+        double cash;
+        std::int64_t company;  // added to the player's; -1: company 0
+        std::string want;
+    } cases[] = {
+        {"no trains", 0, 1e6, 0, "No eligible trains to replace."},
+        // The first replacement already costs more than the cash.
+        {"no cash", 4, -1, 0, "Not enough cash to replace engines."},
+        // A company past a byte is not asked about, not narrowed.
+        {"a company past a byte", 4, 1e6, 0x100, "No eligible trains to replace."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FleetClicks g(f, 2 * c.trains);
+        sim::find_record_mut<sim::CompanyRecord>(g.sim().map, g.company)
+            ->set(sim::CompanyRecord::balance[0], c.cash);
+        g.app.push_dialog(fleet_dialog(0, 0, 0, static_cast<std::uint32_t>(g.company + c.company)));
+        const formats::Map before = g.sim().map;
+        EXPECT_TRUE(fleet_dialog_event(g.app, 5270));
+        EXPECT_EQ(g.status(), c.want);
+        EXPECT_EQ(g.sim().map, before);
+    }
+    // Company 0 is refused by the World: its refusal's text.
+    FleetClicks g(f);
+    g.app.push_dialog(fleet_dialog(0, 0, 0, 0));
+    g.click(5270);
+    EXPECT_EQ(g.status(), command_refusal_text(g.app, 0x0B, 354));
+}
+
+TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
+    Fixture f;
+    FleetClicks g(f, 6);
+    ASSERT_EQ(g.trains.size(), 3u);
+    const auto st = [&](std::size_t k) { return static_cast<std::uint16_t>(g.stations[k]); };
+    for (const std::uint32_t t : g.trains)
+        set_stops(g.sim(), t, {{.station = st(0)}, {.station = st(1)}});
+    const std::vector<std::uint8_t> cars = sim::default_consist_templates()[2].cargos;
+    // A stop holds at most eight cars.
+    const std::vector<std::uint8_t> eight(
+        cars.begin(), cars.begin() + std::min<std::ptrdiff_t>(std::ssize(cars), 8));
+    Dialog d = fleet_dialog(0, 0, 1, static_cast<std::uint32_t>(g.company));
+    d.template_index = 2;
+    g.app.push_dialog(d);
+    g.click(5288);
+    EXPECT_EQ(g.status(), "Template applied.");
+    for (const std::uint32_t t : g.trains)
+        for (const TrainStopInfo& s : train_stops(g.sim(), static_cast<std::int32_t>(t)))
+            EXPECT_EQ(s.cargo, eight) << t;
+    // Apply to Next Stop on a train without stops is refused: its text, not
+    // the success.
+    set_stops(g.sim(), g.trains[1], {});
+    g.top().one_train = 1;
+    g.top().train = g.trains[1];
+    g.app.game()->status_text.reset();
+    g.click(5287);
+    EXPECT_NE(g.status(), "Template applied.");
+    EXPECT_EQ(g.status(), command_refusal_text(g.app, 0x0B, 354));
+    // A template index past the list applies nothing.
+    g.top().template_index = 6;
+    g.app.game()->status_text.reset();
+    g.click(5286);
+    EXPECT_EQ(g.status(), "");
+}
+
+}  // namespace
+}  // namespace kelbo::game
