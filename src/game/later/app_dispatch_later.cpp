@@ -216,12 +216,4 @@ void editor_new_map_dialog(App& app) {
     note(app, "editor_new_map_dialog");  // TODO: map editor screens.
 }
 
-void editor_new_territory(App& app) {
-    note(app, "editor_new_territory");  // TODO: map editor screens.
-}
-
-void editor_edit_territory(App& app) {
-    note(app, "editor_edit_territory");  // TODO: map editor screens.
-}
-
 }  // namespace kelbo::game

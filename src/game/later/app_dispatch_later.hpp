@@ -72,7 +72,5 @@ void join_game(App& app, const std::string& address);
 // Map editor screens.
 void editor_open_map_dialog(App& app);
 void editor_new_map_dialog(App& app);
-void editor_new_territory(App& app);
-void editor_edit_territory(App& app);
 
 }  // namespace kelbo::game

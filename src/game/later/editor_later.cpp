@@ -16,11 +16,6 @@ void store_terrain_types(formats::Map&) {
     // them is known yet, so the map is written as it is.
 }
 
-void open_place_editor(App& app, std::uint16_t place, bool is_new) {
-    // TODO: the place editor over the editor (its form of the place).
-    app.unbuilt_calls.push_back(fmt::format("open_place_editor {} {}", place, is_new));
-}
-
 std::string command_refusal_text(const Lang& lang, std::uint8_t, std::uint32_t) {
     // TODO: the construction refusals' own texts by code (and the money
     // message); until then the text every unlisted code gets.
@@ -48,14 +43,6 @@ void open_map_command(App& app, std::uint32_t id, OpenMapModal) {
 
 void save_map_as_command(App& app, std::uint32_t id, SaveMapAsModal) {
     unbuilt_click(app, "save_map_as_command", id);
-}
-
-void place_editor_command(App& app, std::uint32_t id, PlaceWindow) {
-    unbuilt_click(app, "place_editor_command", id);
-}
-
-void territory_setup_command(App& app, std::uint32_t id, TerritoryWindow) {
-    unbuilt_click(app, "territory_setup_command", id);
 }
 
 }  // namespace kelbo::game

@@ -22,10 +22,6 @@ struct Lang;
 // TODO: the terrain type table written into a map before it is saved.
 void store_terrain_types(formats::Map& map);
 
-// TODO: the place editor window (Territory Setup and the place editor);
-// until it is built the call is noted in `App::unbuilt_calls`.
-void open_place_editor(App& app, std::uint16_t place, bool is_new);
-
 // TODO: the construction screens' refusal texts by code; until they are
 // built every code gets the text of an unlisted one.
 std::string command_refusal_text(const Lang& lang, std::uint8_t code,
