@@ -5,6 +5,7 @@
 #include "game/later/app_dispatch_later.hpp"
 #include "game/state/editor_file_windows.hpp"
 #include "game/state/editor_modals/rules_window.hpp"
+#include "game/state/editor_modals/territory_window.hpp"
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/overview/overview_selector.hpp"
 

@@ -11,6 +11,7 @@
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/editor_file_windows.hpp"
+#include "game/state/editor_modals/place_window.hpp"
 #include "game/state/editor_modals/rules_window.hpp"
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/mainwin/list_box.hpp"
@@ -79,6 +80,9 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
         case 7550:
             rules_editor_select_effect(app, e.value);
             return;
+        case 7624:
+            place_editor_select_weight(app, e.value);
+            return;
         case 7700:
             map_options_select_player(app, e.value);
             return;
@@ -112,8 +116,7 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             select_setup_map(app, e.value);
             return;
         default:
-            // TODO: the Save/Load browser row 9000 and the
-            // editor modals' list 7624 need their screens' state.
+            // TODO: the Save/Load browser row 9000 needs its screen's state.
             return;
     }
 }

@@ -118,12 +118,4 @@ void join_game(App& app, const std::string& address) {
 
 }
 
-void editor_new_territory(App& app) {
-    note(app, "editor_new_territory");  // TODO: map editor screens.
-}
-
-void editor_edit_territory(App& app) {
-    note(app, "editor_edit_territory");  // TODO: map editor screens.
-}
-
 }  // namespace kelbo::game

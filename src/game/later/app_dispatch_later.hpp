@@ -52,7 +52,5 @@ bool multiplayer_menu_command(App& app, std::uint32_t id);
 void join_game(App& app, const std::string& address);
 
 // Map editor screens.
-void editor_new_territory(App& app);
-void editor_edit_territory(App& app);
 
 }  // namespace kelbo::game

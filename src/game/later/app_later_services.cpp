@@ -41,19 +41,6 @@ bool open_saves_browser_by_name(App&, std::string_view) {
     return false;
 }
 
-bool editor_select_tool_by_name(App&, std::string_view, std::uint64_t,
-                                std::optional<std::uint64_t>) {
-    // TODO: the editor's tool groups by name.
-    return false;
-}
-
-bool editor_open_modal_by_name(App& app, std::string_view dialog) {
-    // TODO: the editor's other windows by name (New Map, Open Map, Save Map
-    // As, Scenario Rules, the place editor, Territory Setup, an image
-    // import); the Map Options pages are the window's own names.
-    return editor_open_map_options_page(app, dialog);
-}
-
 bool open_finance_by_name(App&, std::string_view) {
     // TODO: the finance dialogs by name ("fin-...").
     return false;

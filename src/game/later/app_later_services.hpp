@@ -45,9 +45,6 @@ void open_character_profile(App& app);
 bool open_options_tab(App& app, std::string_view tab);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
 bool open_saves_browser_by_name(App& app, std::string_view name);
-bool editor_select_tool_by_name(App& app, std::string_view group, std::uint64_t sub,
-                                std::optional<std::uint64_t> item);
-bool editor_open_modal_by_name(App& app, std::string_view dialog);
 
 // The finance dialogs opened by name for the windowless mode (true: a
 // dialog was opened).

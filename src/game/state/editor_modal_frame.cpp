@@ -12,7 +12,9 @@
 #include "game/settings/lang.hpp"
 #include "game/state/editor_file_windows.hpp"
 #include "game/state/editor_modals.hpp"
+#include "game/state/editor_modals/place_window.hpp"
 #include "game/state/editor_modals/rules_window.hpp"
+#include "game/state/editor_modals/territory_window.hpp"
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/editor_ui.hpp"
 #include "sim/scenario/check.hpp"
@@ -304,6 +306,10 @@ void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex) {
         draw_map_options(app, layout, *options);
     else if (const auto* rules = std::get_if<RulesWindow>(&modal))
         draw_rules_editor(app, layout, *rules);
+    else if (const auto* territory = std::get_if<TerritoryWindow>(&modal))
+        draw_territory_setup(app, layout, *territory);
+    else if (const auto* place = std::get_if<PlaceWindow>(&modal))
+        draw_place_editor(app, layout, *place);
     else
         draw_modal_content(layout, app.lang, modal);
 }
@@ -351,12 +357,11 @@ void editor_window_command(App& app, EditorModal modal, std::uint32_t id) {
 void editor_cancel_modal(App& app) {
     GameSession* g = app.game();
     if (!g || !g->editor || !g->editor->modal) return;
-    // TODO: a new place is removed with its undo copy once the place
-    // editor keeps them.
     const EditorModal modal = std::move(*g->editor->modal);
     g->editor->modal.reset();
     g->editor->focused_field = 0;
     if (const auto* rules = std::get_if<RulesWindow>(&modal)) rules_editor_cancel(app, *rules);
+    if (const auto* place = std::get_if<PlaceWindow>(&modal)) place_editor_cancel(app, *place);
     app.rebuild_ui();
 }
 

@@ -10,6 +10,7 @@
 #include "game/later/editor_later.hpp"
 #include "game/state/build_ui/result_texts.hpp"
 #include "game/state/editor_modals.hpp"
+#include "game/state/editor_modals/place_window.hpp"
 #include "game/state/editor_ui.hpp"
 #include "game/view/overview.hpp"
 #include "sim/editor/refusal.hpp"

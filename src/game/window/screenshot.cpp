@@ -17,6 +17,7 @@
 #include "game/saves/write_atomic.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
+#include "game/state/editor_ui_names.hpp"
 #include "game/state/first_run.hpp"
 #include "game/state/first_run_draw.hpp"
 #include "game/state/menus/game_start.hpp"

@@ -12,6 +12,7 @@
 #include "app_fixture.hpp"
 #include "game/startup/cli.hpp"
 #include "game/startup/screen_pages.hpp"
+#include "game/state/editor_ui_names.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -74,8 +75,7 @@ TEST(UiDoc, ListsTheNamesOfEveryPageTableAndNoOthers) {
         {{"options", "--page"}, sorted(OPTIONS_TABS)},
         {{"saves", "--page"}, sorted(SAVES_PAGES)},
         {{"info", "--info"}, sorted(INFO_SCREENS)},
-        // No tool group of the editor has a name until it opens maps.
-        {{"editor", "--page"}, {}},
+        {{"editor", "--page"}, sorted(EDITOR_TOOL_BY_NAME)},
     };
     std::map<std::pair<std::string, std::string>, Names> found;
     for (const auto& [key, names] : doc.tables)

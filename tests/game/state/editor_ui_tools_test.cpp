@@ -173,8 +173,11 @@ TEST(EditorTools, EachToolAndModeMakesItsWorldCall) {
         EXPECT_EQ(app.rebuilds > rebuilds, acted);
     }
     app.ctrl_held = app.shift_held = false;
-    // Select and a new place open the place editor.
-    EXPECT_EQ(app.unbuilt_calls, (Lines{"open_place_editor 7 true", "open_place_editor 9 false"}));
+    // Select and a new place reach the place editor, which opens only on a
+    // place the map has: the recorder's places 7 and 9 are not on it (the
+    // place editor's own tests open it on real places).
+    EXPECT_FALSE(app.game()->editor->modal);
+    EXPECT_TRUE(app.unbuilt_calls.empty());
 }
 
 TEST(EditorTools, AnUnchangedFillAndARefusedAddLeaveTheUndoStackAsItWas) {
