@@ -27,7 +27,13 @@ inline constexpr std::size_t CAR_ROW_COUNT = 175;
 // Engine row bytes.
 inline constexpr std::size_t ENGINE_FIRST_YEAR = 1;
 inline constexpr std::size_t ENGINE_LAST_YEAR = 3;
+inline constexpr std::size_t ENGINE_RELIABILITY = 8;
 inline constexpr std::size_t ENGINE_PRICE = 12;
+inline constexpr std::size_t ENGINE_RUNNING_COST = 16;
+inline constexpr std::size_t ENGINE_POWER = 24;
+inline constexpr std::size_t ENGINE_ACCELERATION = 28;
+inline constexpr std::size_t ENGINE_HAUL_ALLOWANCE = 32;
+inline constexpr std::size_t ENGINE_FUEL_RATE = 36;
 inline constexpr std::size_t ENGINE_CLASS = 40;
 inline constexpr std::size_t ENGINE_HAS_SECOND = 43;
 inline constexpr std::size_t ENGINE_FIRST_CAR = 44;

@@ -27,6 +27,9 @@ struct EngineTypeRow {
     std::int32_t engine_weight = 0;
 
     static EngineTypeRow decode(std::span<const std::uint8_t, ENGINE_ROW_DECODED_LEN> row);
+    // Writes the decoded fields back into their bytes (the weight is link
+    // data and stays out), so that a row built in code reads back as itself.
+    void encode(std::span<std::uint8_t, ENGINE_ROW_DECODED_LEN> row) const;
     friend bool operator==(const EngineTypeRow&, const EngineTypeRow&) = default;
 };
 

@@ -19,7 +19,6 @@ constexpr std::uint32_t PERSONA_SECOND_ID = 118441;
 constexpr std::uint32_t PERSONA_ROW = 35;
 constexpr std::uint32_t ENGINE_REGION_FLAGS = 32453;
 constexpr std::uint32_t ENGINE_ROW = 58;
-constexpr std::uint32_t ENGINE_NAME_ID = 124148;
 constexpr std::uint32_t BUILDING_NAME_ID = 124464;
 constexpr std::uint32_t INDUSTRY_NAME_ID = 124650;
 constexpr std::uint32_t REGION_GROUP_ID = 125072;

@@ -19,6 +19,9 @@ inline constexpr std::uint16_t ROBBER_YEAR_MIN = 1800;
 inline constexpr std::uint16_t ROBBER_YEAR_MAX = 2100;
 inline constexpr std::uint32_t PERSONA_COUNT = 40;
 inline constexpr std::uint32_t ENGINE_FLAG_COUNT = 66;
+// Data image offset of the engines' text numbers, a u16 per engine
+// (Map::engine_name_id reads them).
+inline constexpr std::uint32_t ENGINE_NAME_ID = 124148;
 inline constexpr std::uint32_t OPTION_BUILDING_TYPES = 48;
 inline constexpr std::uint32_t PORT_ENTRY_COUNT = 4;
 

@@ -40,6 +40,17 @@ TEST(EngineRow, DecodesTheFieldsAndLeavesTheWeightZero) {
                                 .fuel_rate = 11,
                                 .engine_kind = 4,
                                 .engine_weight = 0}));
+    // Encoding writes the same bytes back, and leaves the padding and the
+    // link data alone.
+    Bytes out(58, 0xAA);
+    e.encode(std::span<std::uint8_t, 58>(out).first<41>());
+    Bytes want = row;
+    want[0] = 1;  // the flag is a truth value
+    for (std::size_t k : {5u, 6u, 7u})
+        want[k] = 0xAA;
+    for (std::size_t k = 41; k < 58; ++k)
+        want[k] = 0xAA;
+    EXPECT_EQ(out, want);
 }
 
 TEST(CargoRow, DecodesRatesLifetimeAndYears) {

@@ -5,6 +5,7 @@
 #include "formats/data_image.hpp"
 #include "formats/image_addresses.hpp"
 #include "formats/map_blocks.hpp"
+#include "formats/map_options.hpp"
 #include "formats/record.hpp"
 #include "sim/finance/person_record.hpp"
 
@@ -18,7 +19,6 @@ constexpr std::uint32_t kRosterSide = 16;
 // Data image offsets of the tables the window reads beside the persona rows.
 constexpr std::uint32_t kEngineRegionFlags = 32453;
 constexpr std::uint32_t kEngineRow = 58;
-constexpr std::uint32_t kEngineNameId = 124148;
 constexpr std::uint32_t kBuildingNameId = 124464;
 constexpr std::uint32_t kIndustryNameId = 124650;
 constexpr std::uint32_t kClassNameId = 125072;
@@ -88,7 +88,7 @@ void write_option_tables(test::ClassicDataWriter& exe) {
         exe.set_u8(flags, i % 2 == 0 ? 1 : 0);
         exe.set_u8(flags + 1, i % 3 == 0 ? 1 : 0);
         exe.set_u8(flags + 2, i < 40 ? 1 : 0);
-        exe.set_u16(data_va(kEngineNameId + 2 * i), static_cast<std::uint16_t>(3000 + i));
+        exe.set_u16(data_va(formats::ENGINE_NAME_ID + 2 * i), static_cast<std::uint16_t>(3000 + i));
     }
     for (std::uint32_t t = 0; t < 53; ++t) {
         exe.set_u16(data_va(kBuildingNameId + 2 * t), static_cast<std::uint16_t>(4000 + t));

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "audio/sfx.hpp"
+#include "formats/exe_tables.hpp"
+#include "formats/lng.hpp"
 #include "formats/map.hpp"
 #include "formats/pk2.hpp"
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/engine_offers.hpp"
 #include "game/buildtools/train_stops.hpp"
 #include "game/info/focus_company.hpp"
 #include "game/info/local_player.hpp"
@@ -218,6 +222,56 @@ TEST(SyntheticInstall, TheExampleGameHoldsWhatThePagesRead) {
         EXPECT_GE(train_stops(s, static_cast<std::int32_t>(id)).size(), 2u) << id;
         EXPECT_GT(sim::find_record<sim::TrainRecord>(m, id)->get(sim::TrainRecord::head_car), 0);
     }
+}
+
+// The example company can buy trains: in the save's January 1850 three
+// steam engines are on offer, in the order of their first year, each with
+// its locomotive's code and a name in the text table; the first pulls a
+// tender.
+TEST(SyntheticInstall, TheExampleGameOffersEnginesOfTheEra) {
+    const auto loaded = formats::Map::parse(support::synthetic_save());
+    ASSERT_TRUE(loaded);
+    const auto image = formats::ExeImage::parse(support::synthetic_exe());
+    ASSERT_TRUE(image);
+    const auto tables = formats::load_exe_tables(*image);
+    ASSERT_TRUE(tables);
+    sim::Sim s;
+    s.map = *loaded;
+    const auto company = player_company_id(s);
+    ASSERT_TRUE(company);
+    const auto offers =
+        purchasable_engines(*tables, s, static_cast<std::int32_t>(*company), 1850, 1);
+    std::vector<std::tuple<std::int32_t, std::string, std::uint16_t, std::uint8_t>> got;
+    for (const EngineOffer& o : offers)
+        got.emplace_back(o.engine, o.short_name, o.first_year, o.kind);
+    EXPECT_EQ(got, (std::vector<std::tuple<std::int32_t, std::string, std::uint16_t, std::uint8_t>>{
+                       {1, "VALLY", 1830, 0}, {2, "RIVER", 1838, 0}, {4, "MILLH", 1846, 0}}));
+    for (const EngineOffer& o : offers) {
+        EXPECT_GT(o.price, 0) << o.engine;
+        EXPECT_GT(o.top_speed, 0) << o.engine;
+    }
+    // Nothing of the next era yet, and none of them electric.
+    EXPECT_FALSE(
+        electric_engine_available(*tables, s, static_cast<std::int32_t>(*company), 1850, 1));
+    formats::Bytes lng;
+    for (const support::InstallFile& f : support::synthetic_install_files())
+        if (f.path == "default2.lng") lng = f.bytes;
+    const auto texts = formats::LngTable::parse(lng);
+    ASSERT_TRUE(texts);
+    std::vector<std::string> names;
+    for (const EngineOffer& o : offers) {
+        const auto number =
+            formats::Map::engine_name_id(tables->data_image, static_cast<std::uint32_t>(o.engine));
+        ASSERT_TRUE(number);
+        names.emplace_back(texts->get(*number).value_or(""));
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Valley 2-2-0", "River 4-4-0", "Mill Hauler 0-6-0"}));
+    const auto at = [&](std::uint32_t engine, std::size_t field) {
+        return tables->data_image.u8_at(formats::engine_row_va(engine) + field).value_or(0);
+    };
+    EXPECT_EQ(at(1, formats::ENGINE_HAS_SECOND), 1);
+    EXPECT_EQ(at(2, formats::ENGINE_HAS_SECOND), 0);
 }
 
 }  // namespace

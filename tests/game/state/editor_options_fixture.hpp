@@ -28,11 +28,15 @@ struct OptionsRig {
     Fixture f{options_exe()};
     std::optional<App> app_;
 
-    // The map: a roster map of 0, 3 or 32 players, or given bytes.
-    explicit OptionsRig(std::uint32_t players = 3, std::optional<formats::Bytes> map = {}) {
+    // The map: a roster map of 0, 3 or 32 players, or given bytes; `texts`
+    // adds classic texts (by number) to the installation's table.
+    explicit OptionsRig(std::uint32_t players = 3, std::optional<formats::Bytes> map = {},
+                        const std::vector<std::pair<std::uint32_t, std::string>>& texts = {}) {
         support::LngWriter lng;
         lng.entry(1, "Zembrook");
         support::write_option_texts(lng);
+        for (const auto& [number, text] : texts)
+            lng.entry(number, text);
         f.file("kb3/default2.lng", lng.bytes());
         app_ = f.app();
         const auto path = f.file("edited.MP2", map ? *map : support::roster_map(players));

@@ -3,6 +3,8 @@
 // the cash field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/map_blocks.hpp"
 #include "formats/record.hpp"
 #include "game/app/app.hpp"
@@ -219,6 +221,46 @@ TEST(MapOptionsPlayers, AnUnreadableRosterIdBeforeTheRowNeverShiftsTheTarget) {
     rig.type(39, "7");
     EXPECT_EQ(sim::map_player_slot_info(rig.map(), 3)->cash, 1000007.0);
     EXPECT_EQ(sim::map_player_slot_info(rig.map(), 2)->cash, 100000.0);
+}
+
+TEST(MapOptionsPlayers, NamesHoldingPlaceholdersAreShownAsWritten) {
+    // A name is a label: "%1" and "%2" in it are never filled, not even by
+    // a row number or a refusal's value.
+    const struct {
+        std::size_t record;
+        std::string name;
+    } names[] = {{0, "Ada %1 Ward"}, {1, "%2%1"}, {2, "100% %1 Hart"}};
+    OptionsRig rig(3);
+    rig.page(MapOptionsPage::Players);
+    std::vector<std::string> want = roster_rows(rig.app());
+    ASSERT_EQ(want.size(), 3u);
+    const std::string before[] = {"Ada Ward", "Ben Cole", "Cy Hart"};
+    for (const auto& n : names) {
+        formats::RecordSpan<sim::PersonRecord> r(
+            rig.map().pool(sim::PersonRecord::pool).records[n.record].bytes,
+            rig.map().record_faults);
+        const formats::MutableByteView field = r.run_mut(sim::PersonRecord::name);
+        std::ranges::fill(field, std::uint8_t{0});
+        std::ranges::copy(n.name, field.begin());
+        const std::size_t at = want[n.record].find(before[n.record]);
+        ASSERT_NE(at, std::string::npos) << want[n.record];
+        want[n.record].replace(at, before[n.record].size(), n.name);
+    }
+    rig.app().rebuild_ui();
+    EXPECT_EQ(roster_rows(rig.app()), want);
+    // A refusal on the first player keeps its own text and the name its row.
+    rig.window().selected_player = 0;
+    rig.click(7706);
+    EXPECT_FALSE(message(rig).empty());
+    EXPECT_EQ(message(rig).find('%'), std::string::npos) << message(rig);
+    EXPECT_EQ(roster_rows(rig.app()), want);
+    // Without the tables the panel shows each player's own name as well.
+    rig.drop_tables();
+    for (const auto& n : names) {
+        rig.window().selected_player = n.record;
+        rig.app().rebuild_ui();
+        EXPECT_TRUE(options_has_label(rig.app(), n.name, OPTIONS_HEADING_COLOR)) << n.name;
+    }
 }
 
 TEST(MapOptionsPlayers, AMapSavedWithThreePlayersOffersTheirSeats) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -278,6 +279,72 @@ TEST(MapOptionsWindow, AllowedListsTogglePersonasManagersAndEnginesByteByByte) {
     const formats::Bytes state = rig.map().state;
     rig.click(7801);
     EXPECT_EQ(rig.map().state, state);
+}
+
+TEST(MapOptionsWindow, ATranslatedTableNamesTheTabsButtonsAndCountsOnEveryPage) {
+    // The classic texts of the window, translated: the fourteen tabs by page,
+    // OK, the region buttons and the allowed lists' count lines and hints.
+    const std::array<std::uint32_t, MAP_OPTIONS_PAGE_COUNT> tab_numbers{
+        1308, 1309, 1311, 1319, 1312, 1313, 1314, 1315, 1316, 1317, 1318, 1320, 2843, 3393};
+    std::vector<std::pair<std::uint32_t, std::string>> texts;
+    for (const std::uint32_t n : tab_numbers)
+        texts.emplace_back(n, "Reiter " + std::to_string(n));
+    for (const auto& [n, t] :
+         std::initializer_list<std::pair<std::uint32_t, const char*>>{{451, "Gut"},
+                                                                      {489, "Nordamerika"},
+                                                                      {491, "Europa"},
+                                                                      {493, "Welt"},
+                                                                      {263, "Erlaubte Loks:"},
+                                                                      {495, "Lok-Hinweis"},
+                                                                      {264, "Erlaubte Manager:"},
+                                                                      {497, "Manager-Hinweis"},
+                                                                      {2306, "Spielerpool"},
+                                                                      {2307, "Pool-Hinweis"},
+                                                                      {2305, "Erlaubte Spieler"},
+                                                                      {501, "Dazu"},
+                                                                      {503, "Weg"}})
+        texts.emplace_back(n, t);
+    OptionsRig rig(3, std::nullopt, texts);
+    const struct {
+        MapOptionsPage page;
+        // Buttons by id, and labels with their colours, that the page shows.
+        std::vector<std::pair<std::uint32_t, std::string>> buttons;
+        std::vector<std::pair<std::string, std::uint32_t>> labels;
+    } pages[] = {
+        {MapOptionsPage::General, {}, {}},
+        {MapOptionsPage::Players,
+         {{7701, "Dazu"}, {7702, "Weg"}},
+         {{"Erlaubte Spieler: 2 / 3", OPTIONS_NOTE_COLOR}}},
+        {MapOptionsPage::PlayerPool,
+         {{7715, "Nordamerika"}, {7716, "Europa"}, {7717, "Welt"}},
+         {{"Spielerpool: " + std::to_string(rig.map().allowed_persona_count()),
+           OPTIONS_HEADING_COLOR},
+          {"Pool-Hinweis", OPTIONS_NOTE_COLOR}}},
+        {MapOptionsPage::Managers,
+         {},
+         {{"Erlaubte Manager: " + std::to_string(rig.map().allowed_manager_count()),
+           OPTIONS_HEADING_COLOR},
+          {"Manager-Hinweis", OPTIONS_NOTE_COLOR}}},
+        {MapOptionsPage::Engines,
+         {{7800, "Nordamerika"}, {7801, "Europa"}, {7802, "Welt"}},
+         {{"Erlaubte Loks: " + std::to_string(rig.map().allowed_engine_count()),
+           OPTIONS_HEADING_COLOR},
+          {"Lok-Hinweis", OPTIONS_NOTE_COLOR}}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(static_cast<int>(p.page));
+        rig.page(p.page);
+        // Every page shows the same tab texts, the translated ones.
+        for (std::size_t m = 0; m < tab_numbers.size(); ++m)
+            EXPECT_EQ(options_text(rig.app(), 7380 + static_cast<std::uint32_t>(m)),
+                      "Reiter " + std::to_string(tab_numbers[m]))
+                << m;
+        EXPECT_EQ(options_text(rig.app(), 7300), "Gut");
+        for (const auto& [id, text] : p.buttons)
+            EXPECT_EQ(options_text(rig.app(), id), text) << id;
+        for (const auto& [text, color] : p.labels)
+            EXPECT_TRUE(options_has_label(rig.app(), text, color)) << text;
+    }
 }
 
 TEST(MapOptionsWindow, AMapSavedWithANameYearAndBronzeGoalListsThemForANewGame) {

@@ -7,18 +7,22 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "audio/sfx.hpp"
+#include "formats/engine_row.hpp"
 #include "formats/exe.hpp"
 #include "formats/exe_tables.hpp"
+#include "formats/map_options.hpp"
 #include "game/app/app.hpp"
 #include "render/sprite_source.hpp"
 #include "sim/core/id_lists.hpp"
 #include "sim/core/records.hpp"
 #include "sim/scenario/edit.hpp"
 #include "sim/tick/clock.hpp"
+#include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/trainstep_loops.hpp"
 #include "support/busy_world.hpp"
 #include "support/classic_art_kit.hpp"
@@ -43,16 +47,112 @@ constexpr std::int32_t SAVE_LOOP_COLUMNS = 2;
 constexpr std::int32_t SAVE_LOOP_ROWS = 3;
 constexpr std::int32_t SAVE_DAYS_RUN = 20;
 
+// The steam engines the example company may buy in January 1850, on rows
+// clear of engine 0 (the loops' running engine) and of engine 3 (whose
+// first year the data image moves). Each has its locomotive's car row, the
+// first also a tender; their codes name the cars' sprites and pictures.
+struct ExampleEngine {
+    std::uint32_t engine;
+    std::uint32_t locomotive;
+    std::optional<std::uint32_t> tender;
+    std::string_view code;
+    std::string_view tender_code;
+    std::uint16_t name_number;  // in the text table
+    std::string_view name;
+    std::int16_t weight;   // the locomotive car's loaded value, tons
+    std::uint16_t length;  // of the locomotive car; places its picture
+    std::uint16_t side_picture;
+    formats::EngineTypeRow row;
+};
+
+const std::array<ExampleEngine, 3>& example_engines() {
+    static const std::array<ExampleEngine, 3> engines{{
+        {1, 170, 171, "VALLY", "VTNDR", 9801, "Valley 2-2-0", 18, 38, 0,
+         formats::EngineTypeRow{.row_flag = true,
+                                .first_year = 1830,
+                                .last_year = 1875,
+                                .reliability = 4,
+                                .price = 28000,
+                                .running_cost = 2400,
+                                .top_speed = 35,
+                                .power = 260,
+                                .acceleration = 18,
+                                .haul_allowance = 60,
+                                .fuel_rate = 30}},
+        {2, 172, std::nullopt, "RIVER", "", 9802, "River 4-4-0", 26, 46, 1,
+         formats::EngineTypeRow{.row_flag = true,
+                                .first_year = 1838,
+                                .last_year = 1890,
+                                .reliability = 6,
+                                .price = 42000,
+                                .running_cost = 3200,
+                                .top_speed = 45,
+                                .power = 420,
+                                .acceleration = 24,
+                                .haul_allowance = 90,
+                                .fuel_rate = 40}},
+        {4, 173, std::nullopt, "MILLH", "", 9803, "Mill Hauler 0-6-0", 34, 42, 2,
+         formats::EngineTypeRow{.row_flag = true,
+                                .first_year = 1846,
+                                .last_year = 1900,
+                                .reliability = 7,
+                                .price = 36000,
+                                .running_cost = 2800,
+                                .top_speed = 28,
+                                .power = 640,
+                                .acceleration = 12,
+                                .haul_allowance = 160,
+                                .fuel_rate = 48}},
+    }};
+    return engines;
+}
+
 // The five-letter code of car row k; rows of the loops' own car type keep
-// a code the map draws as a box car.
+// a code the map draws as a box car, the example engines' rows theirs.
 std::string car_code(std::uint32_t k) {
     if (k == test::loops::CAR_TYPE) return "BOXCR";
+    for (const ExampleEngine& e : example_engines()) {
+        if (k == e.locomotive) return std::string(e.code);
+        if (e.tender && k == *e.tender) return std::string(e.tender_code);
+    }
     return fmt::format("C{:04}", k);
+}
+
+void write_example_engines(test::ExeImageBuilder& exe) {
+    for (const ExampleEngine& e : example_engines()) {
+        std::array<std::uint8_t, formats::ENGINE_ROW_DECODED_LEN> row{};
+        e.row.encode(row);
+        exe.set_bytes(formats::engine_row_va(e.engine), row);
+        const auto engine = static_cast<std::int8_t>(e.engine);
+        exe.set_car_row(e.locomotive, 0, engine, e.weight);
+        exe.set_u16(formats::car_row_va(e.locomotive) + sim::CarTypeRow::length.at, e.length);
+        exe.set_u16(formats::car_row_va(e.locomotive) + sim::CarTypeRow::side_picture.at,
+                    e.side_picture);
+        exe.set_u8(formats::car_row_va(e.locomotive) + sim::CarTypeRow::cargo.at,
+                   formats::NO_CARGO);
+        if (e.tender) {
+            exe.set_car_row(*e.tender, 1, engine, e.weight / 2);
+            exe.set_u16(formats::car_row_va(*e.tender) + sim::CarTypeRow::length.at, 24);
+            exe.set_u8(formats::car_row_va(*e.tender) + sim::CarTypeRow::cargo.at,
+                       formats::NO_CARGO);
+        }
+        exe.set_u16(formats::DATA_IMAGE_BASE + formats::ENGINE_NAME_ID + 2 * e.engine,
+                    e.name_number);
+    }
+    // The running and fuel cost levels an engine's yearly figures take.
+    constexpr std::array<float, 3> running{0.8f, 1.0f, 1.25f};
+    constexpr std::array<float, 3> fuel{0.8f, 1.0f, 1.25f};
+    for (std::size_t l = 0; l < running.size(); ++l) {
+        exe.set_f32(formats::DATA_IMAGE_BASE + sim::TrainConstants::running_factor[l].at,
+                    running[l]);
+        exe.set_f32(formats::DATA_IMAGE_BASE + sim::TrainConstants::fuel_factor[l].at, fuel[l]);
+    }
 }
 
 Bytes exe_file() {
     test::ExeImageBuilder exe;
     test::loops::write_loop_data(exe);
+    write_example_engines(exe);
     for (std::uint32_t i = 0; i < game::BUILTIN_SPEED_FACTORS.size(); ++i)
         exe.set_f32(formats::SPEED_FACTORS_VA + 4 * i, game::BUILTIN_SPEED_FACTORS[i]);
     for (std::uint32_t k = 0; k < formats::CAR_ROW_COUNT; ++k) {
@@ -237,6 +337,8 @@ formats::Map save_map() {
     state.set(formats::StateBlock::track_laying, 1);
     state.set(formats::StateBlock::ai_permits[2], 1);
     state.set(formats::StateBlock::allow_improvements, 1);
+    for (const ExampleEngine& e : example_engines())
+        state.set(formats::StateBlock::engine_allowed[e.engine], 1);
     return m;
 }
 
@@ -394,7 +496,11 @@ Bytes synthetic_founding_save() {
 std::vector<InstallFile> synthetic_install_files() {
     std::vector<InstallFile> files;
     files.push_back({"KB3_AUREX.EXE", exe_file()});
-    files.push_back({"default2.lng", LngWriter().entry(1, "Zembrook").bytes()});
+    LngWriter texts;
+    texts.entry(1, "Zembrook");
+    for (const ExampleEngine& e : example_engines())
+        texts.entry(e.name_number, e.name);
+    files.push_back({"default2.lng", texts.bytes()});
     files.push_back({fs::path("data") / "KB3.PK2", write_pk2(synthetic_archive_files())});
     files.push_back({fs::path("maps") / "Local Industry.MP2", local_industry_map()});
     files.push_back({fs::path("maps") / "Old Frontier.MAP",
