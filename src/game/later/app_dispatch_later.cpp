@@ -195,19 +195,6 @@ void begin_play(App& app) {
     app.rebuild_ui();
 }
 
-bool multiplayer_menu_command(App& app, std::uint32_t id) {
-    // TODO: the multiplayer menu, lobby and chat (multiplayer); until then
-    // its ids are taken and do nothing.
-    if (id < 15000 || id > 15999) return false;
-    note(app, "multiplayer_menu_command {}", id);
-    return true;
-}
-
-void join_game(App& app, const std::string& address) {
-    // TODO: joining a hosted game over TCP (multiplayer).
-    note(app, "join_game {}", address);
-}
-
 void editor_open_rules(App& app) {
     note(app, "editor_open_rules");  // TODO: map editor screens.
 }
