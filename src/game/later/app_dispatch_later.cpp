@@ -103,19 +103,4 @@ void reset_options_tab_of(App& app, std::uint8_t tab) {
     app.rebuild_ui();
 }
 
-bool multiplayer_menu_command(App& app, std::uint32_t id) {
-    // TODO: the multiplayer menu, lobby and chat (multiplayer); until then
-    // its ids are taken and do nothing.
-    if (id < 15000 || id > 15999) return false;
-    note(app, "multiplayer_menu_command {}", id);
-    return true;
-}
-
-void join_game(App& app, const std::string& address) {
-    // TODO: joining a hosted game over TCP (multiplayer).
-    note(app, "join_game {}", address);
-}
-
-}
-
 }  // namespace kelbo::game

@@ -51,6 +51,4 @@ void reset_options_tab_of(App& app, std::uint8_t tab);
 bool multiplayer_menu_command(App& app, std::uint32_t id);
 void join_game(App& app, const std::string& address);
 
-// Map editor screens.
-
 }  // namespace kelbo::game

@@ -23,14 +23,6 @@ std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, con
     return {};
 }
 
-void open_connect_prompt(App&) {
-    // TODO: the "Connect (IP:port)" prompt (front-end screens).
-}
-
-void open_character_profile(App&) {
-    // TODO: the "Character Profile" editor (front-end screens).
-}
-
 bool open_options_tab(App&, std::string_view) {
     // TODO: the Options window's tabs (front-end screens).
     return false;

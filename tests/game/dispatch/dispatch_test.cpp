@@ -23,9 +23,10 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         OverlayWindow overlay;
         Calls want;
     } cases[] = {
-        // The multiplayer menu sees every click first, on any screen.
-        {15060, false, false, OverlayWindow::Options, {"multiplayer_menu_command 15060"}},
-        {15060, true, true, OverlayWindow::None, {"multiplayer_menu_command 15060"}},
+        // The multiplayer menu sees every click first, on any screen, and
+        // takes its own: nothing else is reached.
+        {15060, false, false, OverlayWindow::Options, {}},
+        {15060, true, true, OverlayWindow::None, {}},
         // 8500 is an option row only while the Options window is open.
         {8500, false, false, OverlayWindow::Options, {"set_option_row 12 1 8"}},
         {8500,

@@ -402,8 +402,9 @@ TEST(Keys, TextLinesStopAtTheirLimits) {
     press(app, {KeyCode::Tab});
     press(app, {KeyCode::KeyD, "d"});
     EXPECT_EQ(app.lobby->profile->description, "d");
-    press(app, {KeyCode::Escape});
-    EXPECT_EQ(calls(app), Calls{"multiplayer_menu_command 15007"});
+    press(app, {KeyCode::Escape});  // Cancel
+    EXPECT_FALSE(app.lobby->profile);
+    EXPECT_TRUE(calls(app).empty());
 }
 
 TEST(Keys, ARepeatedSaveKeySavesOnce) {
