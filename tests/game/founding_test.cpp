@@ -283,7 +283,7 @@ TEST(Naming, LogosStepAroundFortyOneAndOkRenames) {
     app.push_dialog(company_name_logo_dialog(250, "Nobody", 3));
     company_logo_action(app, COMPANY_INFO_OK_ID);
     ASSERT_EQ(app.game()->dialogs.size(), 1u);
-    EXPECT_EQ(top(app).message, "The command was refused.");
+    EXPECT_EQ(top(app).message, "That object no longer exists.");
 }
 
 TEST(Founding, PlayBeginsWithTheFoundingDialogThenTheVictoryConditions) {

@@ -68,8 +68,9 @@ bool editor_open_modal_by_name(App& app, std::string_view name) {
         editor_new_map_dialog(app);
         if (g->editor->modal)
             if (auto* window = std::get_if<NewMapModal>(&*g->editor->modal)) {
-                // TODO: the New Map window's width and height (120 by 100
-                // for an import by name) come with that window's record.
+                // An import by name makes a map of 120 by 100 tiles.
+                window->width = 120;
+                window->height = 100;
                 window->image_file = std::string(name.substr(kImagePrefix.size()));
                 editor_modal_command(app, kNewMapFromImage);
             }

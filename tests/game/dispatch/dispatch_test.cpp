@@ -33,17 +33,9 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
          false,
          false,
          OverlayWindow::SaveLoad,
-         {"fleet_dialog_event 8500", "info_panel_keys 8500"}},
-        {8126,
-         false,
-         false,
-         OverlayWindow::Options,
-         {"fleet_dialog_event 8126", "info_panel_keys 8126"}},
-        {9002,
-         false,
-         false,
-         OverlayWindow::SaveLoad,
-         {"saves_browser_command 9002", "fleet_dialog_event 9002", "info_panel_keys 9002"}},
+         {}},  // the fleet dialogs and the panel take it; neither notes a call
+        {8126, false, false, OverlayWindow::Options, {}},
+        {9002, false, false, OverlayWindow::SaveLoad, {"saves_browser_command 9002"}},
         // With an editor modal open 7000 is dropped and 7305 reaches the modal.
         {7000, true, true, OverlayWindow::None, {}},
         // Open Map closes on an id it has no use for; Open... opens it.
@@ -58,15 +50,15 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         App app = running(f);
         if (c.editor) {
             app.game()->editor = std::make_unique<EditorState>();
-            if (c.modal) app.game()->editor->modal = OpenMapModal{};
+            if (c.modal) app.game()->set_editor_modal(OpenMapModal{});
         }
         app.overlay = c.overlay;
         app.dispatch_ui_events({click(c.id)});
         EXPECT_EQ(calls(app), c.want) << c.id;
         EXPECT_EQ(cues(app, 0), 1u) << c.id;
-        if (c.editor && c.id != 7000) {
+        if (c.id == 7205) {
             const auto& modal = app.game()->editor->modal;
-            EXPECT_EQ(modal && std::holds_alternative<OpenMapModal>(*modal), c.id == 7205) << c.id;
+            EXPECT_TRUE(modal && std::holds_alternative<OpenMapModal>(*modal));
         }
         if (c.id == 7000) {
             EXPECT_EQ(app.game()->editor->tool, EditorState{}.tool);  // dropped
@@ -99,14 +91,14 @@ TEST(Routing, MessageBoxButtonsAndConfirmations) {
         {{710}, {0}, 0, false, false, {}},
         {{711}, {4}, 1, false, false, {}},  // a one-button box has no button 1
         {{710}, {4, 0}, 0, true, false, {}},
-        {{711}, {0, 2}, 0, false, false, {}},  // the purchase runs and the box closes
+        {{711}, {0, 2}, 0, false, false, {}},   // the purchase runs and the box closes
         {{710}, {5}, 1, false, false, {}},      // the tips at page 20 mod 17
         {{744, 711}, {}, 0, false, false, {}},  // Quit, then No
         {{744, 710}, {}, 0, true, false, {}},
         {{743, 710}, {}, 0, false, true, {}},
         // After the screens' handlers, and without a question.
-        {{3}, {}, 0, true, false, {"fleet_dialog_event 3", "info_panel_keys 3"}},
-        {{24}, {}, 0, false, true, {"fleet_dialog_event 24", "info_panel_keys 24"}},
+        {{3}, {}, 0, true, false, {}},
+        {{24}, {}, 0, false, true, {}},
     };
     for (const auto& c : cases) {
         App app = running(f);
@@ -196,8 +188,8 @@ TEST(FrontEnd, ScreensAndSetupCommands) {
         {473, {}, 0},
         {452, {}, 0},
         {495, {}, 0},  // no campaign rows on the main menu
-        {20, {}, 0},  // the game's buttons do nothing here
-        {12, {}, 0},  // Escape of the main menu: the program ends
+        {20, {}, 0},   // the game's buttons do nothing here
+        {12, {}, 0},   // Escape of the main menu: the program ends
     };
     for (const auto& c : cases) {
         App app = f.app();

@@ -168,9 +168,9 @@ TEST(EditorModalFrame, FocusIdsAreTakenWithoutAModalAndOtherIdsOnlyWithOne) {
     }
     EXPECT_TRUE(app.unbuilt_calls.empty());
     // With a modal open the other ids go to its window.
-    app.game()->set_editor_modal(PlaceEditorModal{});
-    EXPECT_TRUE(editor_modal_command(app, 7370));
-    EXPECT_EQ(app.unbuilt_calls, std::vector<std::string>{"place_editor_command 7370"});
+    app.game()->set_editor_modal(OpenMapModal{});
+    EXPECT_TRUE(editor_modal_command(app, 7305));  // Open Map's Cancel
+    EXPECT_FALSE(app.game()->editor->modal);
 }
 
 TEST(EditorModalFrame, KeysEditTheFocusedFieldWithinItsCharactersAndLimit) {

@@ -12,6 +12,7 @@
 #include "game/view/footprint_preview.hpp"
 #include "game/view/radar.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
 #include "sim/editor/paint.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/towns/place_record.hpp"

@@ -101,7 +101,7 @@ std::vector<std::pair<ui::NodeIndex, W>> reports_widgets(const ui::UiTree& tree)
     return out;
 }
 
-inline std::vector<std::string> label_texts(const ui::UiTree& tree) {
+inline std::vector<std::string> reports_label_texts(const ui::UiTree& tree) {
     std::vector<std::string> out;
     for (const auto& [node, label] : reports_widgets<ui::Label>(tree))
         out.push_back(label.text);
@@ -109,7 +109,7 @@ inline std::vector<std::string> label_texts(const ui::UiTree& tree) {
 }
 
 inline bool has_label(const ui::UiTree& tree, std::string_view text) {
-    const auto texts = label_texts(tree);
+    const auto texts = reports_label_texts(tree);
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 

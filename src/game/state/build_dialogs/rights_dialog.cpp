@@ -6,8 +6,8 @@
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/info_ctx.hpp"
+#include "game/info/info_territory.hpp"
 #include "game/info/money.hpp"
-#include "game/later/play_later.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
@@ -57,7 +57,8 @@ void draw_rights_dialog(App& app, ui::UiTree& tree, std::uint32_t territory) {
     const ui::NodeIndex root = bf.root;
     const auto id = static_cast<std::int32_t>(territory);
     std::string title;
-    if (const std::optional<InfoCtx> ctx = info_ctx(app)) title = info_territory(*ctx, id).title;
+    if (const std::optional<InfoCtx> ctx = info_ctx(app))
+        title = info_territory(*ctx, territory).title;
     tree.add_child(
         root,
         ui::Label{std::move(title), dialog_font(3, 0.8f * s), RD_GOLD, false, ui::TextAlign::Left},

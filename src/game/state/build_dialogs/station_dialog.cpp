@@ -9,8 +9,8 @@
 #include "game/artwork/artwork.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/info_ctx.hpp"
+#include "game/info/info_stations.hpp"
 #include "game/info/money.hpp"
-#include "game/later/play_later.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_ui/build_tool.hpp"
@@ -43,17 +43,6 @@ constexpr std::uint32_t sd_bit(std::uint32_t k) {
 
 ui::Placement station_box(float x, float y, float w, float h) {
     return {x, y, std::max(w, 1.0f), std::max(h, 1.0f)};
-}
-
-// The station's page whichever document the information layer gives: a
-// bare table only lends its title.
-[[maybe_unused]] InfoPage as_station_page(InfoPage page) {
-    return page;
-}
-InfoPage as_station_page(InfoTable table) {
-    // TODO: the station's own page with its blocks (information panels);
-    // until it lands the dialog shows its title alone.
-    return {std::move(table.title), {}, {}, {}};
 }
 
 // Composes the picture into the station view canvas when it differs from
@@ -193,7 +182,7 @@ void draw_station_dialog(App& app, ui::UiTree& tree, std::uint32_t station) {
     if (!ctx) return;
     const sim::Sim& sim = ctx->sim;
     const auto id = static_cast<std::int32_t>(station);
-    const InfoPage page = as_station_page(info_station(*ctx, id));
+    const InfoPage page = info_station(*ctx, station);
     const auto label = [&](std::string text, std::uint8_t size_class, float factor,
                            std::uint32_t colour, ui::TextAlign align, ui::Placement at) {
         tree.add_child(

@@ -7,6 +7,7 @@
 #include "game/app/app.hpp"
 #include "game/info/info_market.hpp"
 #include "game/info/info_players.hpp"
+#include "game/info/money.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
 

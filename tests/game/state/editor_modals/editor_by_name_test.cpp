@@ -97,10 +97,11 @@ TEST(EditorByName, WindowsByName) {
     EXPECT_EQ(place.form.id, *first);
     EXPECT_EQ(place.form, *rig.g().world.place_edit_form(*first));
     EXPECT_FALSE(place.is_new);
-    // "image:" asks for the New Map window first.
-    rig.app().unbuilt_calls.clear();
+    // "image:" imports the picture through the New Map window; a picture
+    // that cannot be read leaves a fresh form open.
     EXPECT_TRUE(editor_open_modal_by_name(rig.app(), "image:relief.pcx"));
-    EXPECT_EQ(rig.app().unbuilt_calls, std::vector<std::string>{"editor_new_map_dialog"});
+    ASSERT_TRUE(rig.editor().modal);
+    EXPECT_TRUE(std::holds_alternative<NewMapModal>(*rig.editor().modal));
 }
 
 struct NamedShot {
