@@ -3,11 +3,15 @@
 // numbered autosaves and the front end's rows of maps and saves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "app_fixture.hpp"
 #include "game/info/action_rows.hpp"
 #include "info_world.hpp"
+#include "install_fixture.hpp"
+#include "support/map_image_builder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {
@@ -76,19 +80,31 @@ TEST(ActionRows, FrontEndRowsByStem) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Game One", ".hidden", "..", "x.tar", ""}));
 
-    // A map that cannot be read, one whose header is refused and a folder
-    // named like a map are all listed under their stems.
+    // A map whose header is accepted goes by its own title; a map that
+    // cannot be read, one whose header is refused, one cut short inside its
+    // header, a folder and a pipe named like a map are all listed under their
+    // stems, and the pipe is never opened (it would wait for a writer).
+    const auto good = dir.path() / "valley01.MP2";
+    support::MapImageBuilder b(formats::MAP_VERSION_2348, 8, 8);
+    b.name("Valley").title("The Green Valley");
+    const formats::Bytes map = b.build();
+    test::write_bytes(good, map);
     const auto junk = dir.path() / "Junk.MP2";
     std::ofstream(junk) << "not a map";
+    const auto cut = dir.path() / "Cut.MP2";
+    test::write_bytes(cut, formats::Bytes(map.begin(), map.begin() + 40));
     std::filesystem::create_directory(dir.path() / "Folder.MP2");
-    const std::vector<std::filesystem::path> maps = {dir.path() / "Missing.MP2", junk,
-                                                     dir.path() / "Folder.MP2"};
+    const auto pipe = dir.path() / "Pipe.MP2";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<std::filesystem::path> maps = {good, dir.path() / "Missing.MP2", junk,
+                                                     cut,  dir.path() / "Folder.MP2",  pipe};
     std::vector<std::string> map_names;
     for (const FrontEndListEntry& e : front_end_map_entries(maps)) {
         map_names.push_back(e.name);
         EXPECT_EQ(e.kind, FrontEndEntryKind::MapFile);
     }
-    EXPECT_EQ(map_names, (std::vector<std::string>{"Missing", "Junk", "Folder"}));
+    EXPECT_EQ(map_names, (std::vector<std::string>{"The Green Valley", "Missing", "Junk", "Cut",
+                                                   "Folder", "Pipe"}));
 }
 
 }  // namespace

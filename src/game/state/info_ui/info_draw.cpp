@@ -20,8 +20,8 @@
 #include "game/state/reports_ui/reports_draw.hpp"
 #include "game/state/ticker.hpp"
 #include "sim/core/records.hpp"
-#include "sim/tick/finance_quotes.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/tick/finance_quotes.hpp"
 #include "ui/text_style.hpp"
 
 namespace kelbo::game {
@@ -282,7 +282,10 @@ void draw_page(const App& app, ui::UiTree& tree, const InfoDrawFrame& f, const I
         if (kind == INFO_OVERVIEW)
             portrait = company_chairman_portrait(*ctx, page_company(app, f.key));
         else if (kind == INFO_PLAYER)
-            portrait = person_portrait(*ctx, info_key_subject(f.key));
+            // The face of the person the page shows, also the default one.
+            portrait = person_portrait(*ctx, info_key_has_subject(f.key)
+                                                 ? info_key_subject(f.key)
+                                                 : info_default_subject(ctx->sim, INFO_PLAYER));
     }
     float po = 0;
     if (portrait && lw > 700 && *portrait < app.artwork.portraits.size())

@@ -122,41 +122,36 @@ std::optional<std::uint32_t> first_listed_industry(const formats::Map& map) {
     return std::nullopt;
 }
 
+std::uint32_t info_default_subject(const sim::Sim& sim, std::uint8_t kind) {
+    const formats::Map& map = sim.map;
+    switch (kind) {
+        case INFO_FINANCE:
+        case INFO_OVERVIEW:
+        case INFO_TERRITORIES:
+            return focus_company_id(sim).value_or(0);
+        case INFO_TRAIN:
+            return first_existing<sim::TrainRecord>(map);
+        case INFO_STATION:
+            return first_existing<sim::StationRecord>(map);
+        case INFO_CITY:
+            return first_existing<sim::PlaceRecord>(map);
+        case INFO_TERRITORY:
+            return first_existing<sim::TerritoryRecord>(map);
+        case INFO_PLAYER:
+            return first_existing<sim::PersonRecord>(map);
+        case INFO_INDUSTRY:
+            return first_listed_industry(map).value_or(0);
+        default:
+            return 0;
+    }
+}
+
 std::optional<InfoContent> info_panel_rows(const App& app, std::uint64_t key) {
     const std::optional<InfoCtx> ctx = info_ctx(app);
     if (!ctx) return std::nullopt;
-    const formats::Map& map = ctx->sim.map;
     const std::uint8_t kind = info_panel_kind(key);
     std::uint32_t subject = info_key_subject(key);
-    if (subject == 0) {
-        switch (kind) {
-            case INFO_FINANCE:
-            case INFO_OVERVIEW:
-            case INFO_TERRITORIES:
-                subject = focus_company_id(ctx->sim).value_or(0);
-                break;
-            case INFO_TRAIN:
-                subject = first_existing<sim::TrainRecord>(map);
-                break;
-            case INFO_STATION:
-                subject = first_existing<sim::StationRecord>(map);
-                break;
-            case INFO_CITY:
-                subject = first_existing<sim::PlaceRecord>(map);
-                break;
-            case INFO_TERRITORY:
-                subject = first_existing<sim::TerritoryRecord>(map);
-                break;
-            case INFO_PLAYER:
-                subject = first_existing<sim::PersonRecord>(map);
-                break;
-            case INFO_INDUSTRY:
-                subject = first_listed_industry(map).value_or(0);
-                break;
-            default:
-                break;
-        }
-    }
+    if (subject == 0) subject = info_default_subject(ctx->sim, kind);
     switch (kind) {
         case INFO_FINANCE:
             return info_finance(*ctx, subject);

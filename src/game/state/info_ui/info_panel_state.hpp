@@ -11,6 +11,10 @@
 #include "formats/map.hpp"
 #include "game/info/documents.hpp"
 
+namespace kelbo::sim {
+struct Sim;
+}
+
 namespace kelbo::game {
 
 struct App;
@@ -63,6 +67,11 @@ bool same_info_panel(std::uint64_t a, std::uint64_t b);
 // The first industry in list order whose type is not 0, 18 or 39 (a record
 // too short to hold the type is taken as it is).
 std::optional<std::uint32_t> first_listed_industry(const formats::Map& map);
+
+// The subject a detail kind shows when its key names none: the focus
+// company, the first existing record of the pool, or the first listed
+// industry; 0 when there is none, and for the list kinds.
+std::uint32_t info_default_subject(const sim::Sim& sim, std::uint8_t kind);
 
 // The document of an open key, its default subject chosen when it names
 // none; none outside a game with a Sim and the classic data.

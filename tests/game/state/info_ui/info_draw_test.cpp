@@ -86,6 +86,25 @@ TEST(InfoDraw, Geometry) {
     EXPECT_EQ(strip_ampersands("&Buy && S&ell"), "Buy  Sell");
 }
 
+// The panel's framed root, the parent of everything it draws.
+ui::NodeIndex frame_root(const ui::UiTree& tree) {
+    for (const ui::NodeIndex r : tree.roots)
+        if (const auto* p = std::get_if<ui::Panel>(&tree.nodes[r].widget);
+            p && p->fill.kind == ui::PanelFillKind::Frame && tree.nodes[r].placement.y == 54)
+            return r;
+    return tree.nodes.size();
+}
+
+// The right edge of the rightmost label on a line of the panel.
+float right_edge_at(const ui::UiTree& tree, float y) {
+    float edge = 0;
+    for (const ui::NodeIndex n : tree.nodes.at(frame_root(tree)).children)
+        if (std::holds_alternative<ui::Label>(tree.nodes[n].widget) &&
+            tree.nodes[n].placement.y == y)
+            edge = std::max(edge, tree.nodes[n].placement.x + tree.nodes[n].placement.w);
+    return edge;
+}
+
 struct DrawGame : ReportsGame {
     std::int32_t home = 0, rival = 0;
     DrawGame(std::uint32_t w, std::uint32_t h) : ReportsGame(w, h) {
@@ -95,6 +114,26 @@ struct DrawGame : ReportsGame {
     }
     const ui::UiTree& tree() { return app.ui; }
 };
+
+TEST(InfoDraw, AWindowOf1024By600OnTheTree) {
+    DrawGame t(1024, 600);
+    open_info_panel(t.app, info_key(INFO_PLAYERS, 0));
+    const ui::UiNode& frame = t.tree().nodes.at(frame_root(t.tree()));
+    EXPECT_EQ(frame.placement.w, 1008);
+    EXPECT_EQ(frame.placement.h, 536);
+    EXPECT_EQ(frame.placement.anchor, ui::Anchor::Top);
+    // Six tabs and Close, 129.43 wide and 6 apart.
+    for (std::uint32_t id : {100u, 105u, 110u}) {
+        const auto b = button_of(t.tree(), id);
+        ASSERT_TRUE(b) << id;
+        const ui::Placement& p = t.tree().nodes[b->first].placement;
+        EXPECT_NEAR(p.w, 129.43f, 0.01f) << id;
+        const float i = id == 110 ? 6.0f : static_cast<float>(id - 100);
+        EXPECT_NEAR(p.x, 30 + i * (129.43f + 6), 0.05f) << id;
+        EXPECT_EQ(p.y, 54) << id;
+    }
+    EXPECT_EQ(panel_lists(t.tree()).at(0).row_height, 21);
+}
 
 TEST(InfoDraw, TableRowsFooterAndTheClampWrittenBack) {
     // 1024 x 750: a panel 686 high, rows of 26 and 20 of them shown.
@@ -110,6 +149,8 @@ TEST(InfoDraw, TableRowsFooterAndTheClampWrittenBack) {
     const auto lists = panel_lists(t.tree());
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].items.size(), 20u);
+    // The header line of the table leaves 10 units for the scroll mark.
+    EXPECT_FLOAT_EQ(right_edge_at(t.tree(), 92), 30 + 948 - 10 - 8);
     EXPECT_TRUE(
         has_text(t.tree(), "Click a row for details   Wheel, PgUp, PgDn: scroll   Esc: close"));
     // The players tab shows disabled, Close and the others enabled.
@@ -139,6 +180,10 @@ TEST(InfoDraw, ShortTablesAndShortPanels) {
         open_info_panel(t.app, info_key(INFO_PLAYERS, 0));
         EXPECT_TRUE(has_text(t.tree(), c.footer)) << c.height;
         EXPECT_EQ(panel_lists(t.tree()).at(0).items.size(), c.list_items) << c.height;
+        // A table that fits takes no room for the scroll mark.
+        if (c.persons == c.list_items) {
+            EXPECT_FLOAT_EQ(right_edge_at(t.tree(), 92), 30 + 948 - 8);
+        }
         // Past the veil every widget is at least 1 unit wide and high.
         for (ui::NodeIndex i = veil_node(t.tree()) + 1; i < t.tree().nodes.size(); ++i) {
             EXPECT_GE(t.tree().nodes[i].placement.w, 1.0f) << i;
@@ -179,17 +224,95 @@ TEST(InfoDraw, FinanceButtonsInOneRowAndTheMarketWithoutAHuman) {
         EXPECT_FALSE(l.text.starts_with("Cash: "));
 }
 
+TEST(InfoDraw, BuyAndSellForTheFirstSixtyShownMarketRowsOnly) {
+    // A panel tall enough for more than 60 rows.
+    DrawGame t(1024, 2000);
+    for (int k = 0; k < 70; ++k)
+        t.company("Line " + std::to_string(k));
+    open_info_panel(t.app, info_key(INFO_STOCK, 0));
+    ASSERT_GT(panel_lists(t.tree()).at(0).items.size(), 60u);
+    std::size_t buy = 0, sell = 0;
+    for (const auto& [n, b] : all_of<ui::Button>(t.tree())) {
+        EXPECT_FALSE(b.id >= 6320 && b.id < 6400) << b.id;
+        buy += b.id >= INFO_BUY_ID && b.id < INFO_BUY_ID + 60;
+        sell += b.id >= INFO_SELL_ID && b.id < INFO_SELL_ID + 60;
+        if (b.id >= INFO_BUY_ID && b.id < INFO_SELL_ID) {
+            EXPECT_EQ(b.text, "Buy");
+        }
+        if (b.id >= INFO_SELL_ID && b.id < INFO_SELL_ID + 60) {
+            EXPECT_EQ(b.text, "Sell");
+        }
+    }
+    EXPECT_EQ(buy, 60u);
+    EXPECT_EQ(sell, 60u);
+}
+
+TEST(InfoDraw, PortraitsOnWidePanelsWithALoadedImage) {
+    struct Case {
+        const char* what;
+        std::uint32_t width;
+        bool loaded;
+        std::uint8_t kind;
+        bool subject;
+        bool portrait;
+    };
+    const Case cases[] = {
+        {"a player on a wide panel", 1024, true, INFO_PLAYER, true, true},
+        {"the default player shows its own face", 1024, true, INFO_PLAYER, false, true},
+        {"the chairman on the company overview", 1024, true, INFO_OVERVIEW, true, true},
+        {"no loaded image", 1024, false, INFO_PLAYER, true, false},
+        {"an inner width of 700", 776, true, INFO_PLAYER, true, false},
+        {"the overview at 700", 776, true, INFO_OVERVIEW, true, false},
+    };
+    for (const Case& c : cases) {
+        DrawGame t(c.width, 664);
+        if (c.loaded)
+            for (std::size_t k = 0; k < t.app.artwork.portraits.size(); ++k)
+                t.app.artwork.portraits[k] = static_cast<std::uint32_t>(500 + k);
+        const auto home = static_cast<std::uint32_t>(t.home);
+        const auto chairman =
+            static_cast<std::uint32_t>(t.company_record(t.home).get_or_zero(RC::chairman));
+        const std::uint32_t subject = !c.subject ? 0 : c.kind == INFO_PLAYER ? chairman : home;
+        open_info_panel(t.app, info_key(c.kind, subject));
+        const float top = c.kind == INFO_OVERVIEW ? 126.0f : 90.0f;
+        std::size_t images = 0;
+        float page_x = 1e9f;
+        for (const ui::NodeIndex n : t.tree().nodes.at(frame_root(t.tree())).children) {
+            const ui::Placement& p = t.tree().nodes[n].placement;
+            if (const auto* image = std::get_if<ui::Image>(&t.tree().nodes[n].widget)) {
+                ++images;
+                EXPECT_GE(image->image, 500u) << c.what;
+                EXPECT_EQ(p.x, 30) << c.what;
+                EXPECT_EQ(p.y, top) << c.what;
+                EXPECT_EQ(p.w, 170) << c.what;
+                EXPECT_EQ(p.h, 196) << c.what;
+            } else if (p.y >= top && p.y < top + 30) {
+                page_x = std::min(page_x, p.x);
+            }
+        }
+        EXPECT_EQ(images, c.portrait ? 1u : 0u) << c.what;
+        EXPECT_EQ(page_x, c.portrait ? 30 + 186 : 30) << c.what;
+    }
+}
+
 TEST(InfoDraw, TerritoriesPage) {
     struct Case {
         std::uint8_t view;
         bool territories;
         std::uint32_t selected;
         std::vector<std::string> legend;
+        std::vector<std::uint32_t> colours;  // of the legend's swatches
     };
+    // The swatches follow the cells' rule: the three rights states, and the
+    // goodwill ramp at -100 %, 0 and +100 %.
     const Case cases[] = {
-        {0, false, 11010, {}},
-        {1, true, 11011, {"All rights", "Some rights", "No rights"}},
-        {5, true, 11012, {"-100", "0", "+100"}},
+        {0, false, 11010, {}, {}},
+        {1,
+         true,
+         11011,
+         {"All rights", "Some rights", "No rights"},
+         {0xff5ac05a, 0xff4ac0d8, 0xff4a4ac8}},
+        {5, true, 11012, {"-100", "0", "+100"}, {0xff5000c0, 0xff5080c0, 0xff50e000}},
     };
     for (const Case& c : cases) {
         DrawGame t(1024, 664);
@@ -206,6 +329,11 @@ TEST(InfoDraw, TerritoriesPage) {
             << int(c.view);
         for (const std::string& l : c.legend)
             EXPECT_TRUE(has_text(t.tree(), l)) << l;
+        std::vector<std::uint32_t> swatches;
+        for (const auto& [n, p] : all_of<ui::Panel>(t.tree()))
+            if (t.tree().nodes[n].placement.w == 14 && t.tree().nodes[n].placement.h == 14)
+                swatches.push_back(p.fill.color);
+        EXPECT_EQ(swatches, c.colours) << int(c.view);
         bool picture = false;
         for (const auto& [n, p] : all_of<ui::Picture>(t.tree()))
             picture |= p.id == INFO_TERRITORY_MAP_ID;

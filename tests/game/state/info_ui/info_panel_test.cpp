@@ -265,6 +265,20 @@ TEST(InfoEvents, FinanceButtonsTradeAndFleet) {
     EXPECT_EQ(t.game().dialogs.back().company, u(t.home));
 }
 
+TEST(InfoEvents, TheFleetManagerNamesACompanyAbove255Whole) {
+    ReportsGame t(1024, 664);
+    // Inactive companies fill the ids below, so that the player's is 256 or more.
+    while (sim::pool_ids(t.sim().map.pool(RC::pool)).size() < 260)
+        add_record<RC>(t.sim());
+    const std::int32_t own = t.company("Far Line", true);
+    ASSERT_GT(own, 255);
+    open_info_panel(t.app, info_key(INFO_TRAINS, 0));
+    t.app.dispatch_ui_events({click(INFO_FLEET_ID)});
+    ASSERT_FALSE(t.game().dialogs.empty());
+    EXPECT_EQ(t.game().dialogs.back().kind, DIALOG_FLEET);
+    EXPECT_EQ(t.game().dialogs.back().company, static_cast<std::uint32_t>(own));
+}
+
 TEST(InfoEvents, NoHumanNoFinanceButtonsNorTrade) {
     InfoGame t;
     for (const std::uint64_t id : sim::pool_ids(t.sim().map.pool(sim::PersonRecord::pool)))
