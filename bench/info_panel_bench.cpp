@@ -1,17 +1,23 @@
 // The information panel's cost: a whole interface rebuild of the game screen
-// with the trains list open over 2,000 trains, and with the market open over
-// 32 companies (a frame at 60 Hz is 16.7 ms).
+// with the trains list open over 2,000 trains, each with an engine at its
+// head, and with the market open over 32 priced companies whose human player
+// holds shares (so the ticker, the holdings lines and every row's Buy and
+// Sell quotes are drawn). A frame at 60 Hz is 16.7 ms; the counter
+// share_of_16.7ms_frame says how much of one a rebuild takes.
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <chrono>
+#include <cstdlib>
+#include <variant>
 
 #include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
-#include "sim/finance/company_record.hpp"
+#include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
+#include "support/busy_world.hpp"
 
 #include "running_app.hpp"
 
@@ -19,48 +25,67 @@ namespace {
 
 using namespace kelbo;
 
-template <typename Layout>
-std::int32_t add(sim::Sim& s) {
-    const auto id = sim::pool_alloc(s.map, Layout::pool,
-                                    formats::Bytes(s.map.pool(Layout::pool).record_size, 0));
-    if (!id) std::abort();
-    return static_cast<std::int32_t>(*id);
-}
+constexpr double FRAME_NS = 16.7e6;
 
 struct PanelGame : bench::RunningApp {
-    PanelGame() : RunningApp("info-panel-bench", 1280, 800, test::game_image()) {
+    PanelGame(int companies, int trains)
+        : RunningApp("info-panel-bench", 1280, 800, test::game_image()) {
         if (!app.load_data_tables()) std::abort();
+        app.game()->world = support::busy_world({.side = 256,
+                                                 .companies = companies,
+                                                 .towns = 0,
+                                                 .industries = 0,
+                                                 .stations = 0,
+                                                 .trains = trains});
+        // An engine car at the head of every train, as in a running game.
+        formats::Map& map = app.game()->world.sim->map;
+        for (const std::uint64_t train : sim::pool_ids(map.pool(sim::TrainRecord::pool))) {
+            const auto car =
+                *sim::pool_alloc(map, sim::CarRecord::pool,
+                                 formats::Bytes(map.pool(sim::CarRecord::pool).record_size, 0));
+            sim::find_record_mut<sim::TrainRecord>(map, train)
+                ->set(sim::TrainRecord::head_car, static_cast<std::int32_t>(car));
+        }
     }
-    sim::Sim& sim() { return *app.game()->world.sim; }
+    // Opens the panel and checks that its list holds `rows` rows.
+    void open(std::uint8_t kind, std::size_t rows) {
+        game::open_info_panel(app, game::info_key(kind, 0));
+        const auto doc = game::info_panel_rows(app, app.game()->info_panel);
+        const auto* table = doc ? std::get_if<game::InfoTable>(&*doc) : nullptr;
+        if (!table || table->rows.size() != rows) std::abort();
+    }
 };
 
-void BM_RebuildWithTheTrainsList(benchmark::State& state) {
-    PanelGame g;
-    for (int k = 0; k < 2000; ++k) {
-        const std::int32_t t = add<sim::TrainRecord>(g.sim());
-        sim::find_record_mut<sim::TrainRecord>(g.sim().map, t)->set(sim::TrainRecord::company, 1);
-    }
-    game::open_info_panel(g.app, game::info_key(game::INFO_TRAINS, 0));
+// `ticker_ms`: how far the ticker clock moves before each rebuild.
+void rebuild_loop(benchmark::State& state, PanelGame& g, double ticker_ms = 0) {
+    double total_ns = 0;
     for (auto _ : state) {
+        g.app.market_rebuild_ms += ticker_ms;
+        const auto start = std::chrono::steady_clock::now();
         g.app.rebuild_ui();
+        total_ns += static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
         benchmark::DoNotOptimize(g.app.ui.nodes.size());
     }
+    state.counters["nodes"] = static_cast<double>(g.app.ui.nodes.size());
+    state.counters["share_of_16.7ms_frame"] =
+        total_ns / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
+        FRAME_NS;
+}
+
+void BM_RebuildWithTheTrainsList(benchmark::State& state) {
+    PanelGame g(32, 2000);
+    g.open(game::INFO_TRAINS, 2000);
+    rebuild_loop(state, g);
 }
 BENCHMARK(BM_RebuildWithTheTrainsList)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildWithTheMarket(benchmark::State& state) {
-    PanelGame g;
-    using RC = sim::CompanyRecord;
-    while (sim::pool_ids(g.sim().map.pool(RC::pool)).size() < 32) {
-        auto c = *sim::find_record_mut<RC>(g.sim().map, add<RC>(g.sim()));
-        c.set(RC::active, 1);
-        c.set(RC::shares, 100000);
-    }
-    game::open_info_panel(g.app, game::info_key(game::INFO_STOCK, 0));
-    for (auto _ : state) {
-        g.app.rebuild_ui();
-        benchmark::DoNotOptimize(g.app.ui.nodes.size());
-    }
+    PanelGame g(32, 0);
+    g.open(game::INFO_STOCK, 32);
+    // The ticker scrolls between rebuilds, as the 140 ms timer moves it.
+    rebuild_loop(state, g, 140);
 }
 BENCHMARK(BM_RebuildWithTheMarket)->Unit(benchmark::kMillisecond);
 
