@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../reports_ui_fixture.hpp"
+#include "game/startup/screen_pages.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "sim/editor/territory_record.hpp"
 
@@ -188,6 +189,26 @@ TEST(InfoDraw, ShortTablesAndShortPanels) {
         for (ui::NodeIndex i = veil_node(t.tree()) + 1; i < t.tree().nodes.size(); ++i) {
             EXPECT_GE(t.tree().nodes[i].placement.w, 1.0f) << i;
             EXPECT_GE(t.tree().nodes[i].placement.h, 1.0f) << i;
+        }
+    }
+}
+
+TEST(InfoDraw, EveryPageInTheSmallestPanelKeepsItsWidgetsAtLeastOneUnit) {
+    // 100 x 100 gives the smallest panel, 300 x 200; every page, with the
+    // territories and a scrolled list, still lays out widgets of 1 unit or more.
+    DrawGame t(100, 100);
+    for (int k = 0; k < 4; ++k)
+        add_record<sim::TerritoryRecord>(t.sim());
+    for (const std::string_view name : INFO_SCREENS) {
+        ASSERT_TRUE(open_info_panel_named(t.app, name)) << name;
+        t.game().info_first_row = 1000;
+        t.app.rebuild_ui();
+        const ui::UiNode& frame = t.tree().nodes.at(frame_root(t.tree()));
+        EXPECT_EQ(frame.placement.w, 300) << name;
+        EXPECT_EQ(frame.placement.h, 200) << name;
+        for (ui::NodeIndex i = veil_node(t.tree()) + 1; i < t.tree().nodes.size(); ++i) {
+            EXPECT_GE(t.tree().nodes[i].placement.w, 1.0f) << name << " " << i;
+            EXPECT_GE(t.tree().nodes[i].placement.h, 1.0f) << name << " " << i;
         }
     }
 }
