@@ -201,6 +201,17 @@ TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
     // A stop holds at most eight cars.
     const std::vector<std::uint8_t> eight(
         cars.begin(), cars.begin() + std::min<std::ptrdiff_t>(std::ssize(cars), 8));
+    // A train whose company word only ends in the player's byte is another
+    // company's: the whole word is compared.
+    const auto player_trains = g.trains;
+    std::uint32_t stranger = 0;
+    for (const std::uint64_t id : sim::pool_ids(g.sim().map.pool(sim::TrainRecord::pool)))
+        if (std::ranges::find(player_trains, id) == player_trains.end())
+            stranger = static_cast<std::uint32_t>(id);
+    ASSERT_NE(stranger, 0u);
+    sim::find_record_mut<sim::TrainRecord>(g.sim().map, stranger)
+        ->set(sim::TrainRecord::company, g.company + 0x100);
+    set_stops(g.sim(), stranger, {{.station = st(0)}});
     Dialog d = fleet_dialog(0, 0, 1, static_cast<std::uint32_t>(g.company));
     d.template_index = 2;
     g.app.push_dialog(d);
@@ -209,6 +220,7 @@ TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
     for (const std::uint32_t t : g.trains)
         for (const TrainStopInfo& s : train_stops(g.sim(), static_cast<std::int32_t>(t)))
             EXPECT_EQ(s.cargo, eight) << t;
+    EXPECT_TRUE(train_stops(g.sim(), static_cast<std::int32_t>(stranger)).front().cargo.empty());
     // For all stops the World refuses only a train that is gone, which the
     // walk of the pool never meets; a refusal of the one-train buttons:
     // Apply to Next Stop on a train without stops is refused: its text, not
