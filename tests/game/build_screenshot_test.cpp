@@ -1,7 +1,7 @@
 // The construction screens of the windowless mode on the synthetic
 // installation's example game: the tools by name with their previews and
-// one application, and the train window, engine purchase and car list pages
-// at two window sizes.
+// one application, the train window, engine purchase and car list pages
+// at two window sizes, and the fleet, station and rights pages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,6 +100,23 @@ TEST_F(BuildScreenshots, TheTrainPagesAtTwoSizes) {
             ASSERT_TRUE(image.has_value()) << image.error();
             EXPECT_EQ(std::pair(image->width, image->height), std::pair(w, h));
         }
+}
+
+// The fleet, station and rights pages on the example game, whose stations
+// are the player's: each opens its dialog and writes its picture.
+TEST_F(BuildScreenshots, TheFleetStationAndRightsPagesOfTheExampleGame) {
+    for (const char* page : {"fleet", "fleet-templates", "station", "station-buy",
+                             "station-buy-sel", "rights", "brand", "industry"}) {
+        SCOPED_TRACE(page);
+        const std::string png = (dir->path() / (std::string(page) + ".png")).string();
+        const BuildShot r =
+            build_shoot(dir->path(), {"--game-dir", kb3(), "--screenshot", png, "--screen",
+                                      "dialog", "--page", page, "--size", "640x480"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto image = test::read_png(png);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        EXPECT_EQ(std::pair(image->width, image->height), std::pair(640u, 480u));
+    }
 }
 
 }  // namespace

@@ -272,20 +272,28 @@ ClassicArtKit interface_art_kit() {
     kit.add("cr1COALC.imb",
             kit_sprite_file({.groups = 4, .width = 46, .height = 28, .palette = 0}));
 
+    // The station view: a grained backdrop per view style and a shaded
+    // picture per building, each a little further down and to the right,
+    // so that a composed view shows which buildings it holds.
     for (int n = 1; n <= 13; ++n)
         kit.add(fmt::format("sdmbkg{}.imb", n),
-                kit_sprite_file({.width = 1024, .height = 569, .palette = 0}));
+                kit_picture_file({KitPicture{.width = 1024,
+                                             .height = 569,
+                                             .seed = static_cast<std::uint8_t>(n),
+                                             .panel = true,
+                                             .panel_tone = 9 + n}}));
     const std::array<std::string_view, 29> buildings{
         "STAT1", "STAT2", "STAT3", "PHONE", "GRAPH", "RESTS", "RESTB", "SALOO", "POSTO", "CUSTM",
         "SANDT", "WATER", "TURNT", "TRAK2", "TRAK1", "HOTLB", "HOTLS", "LIQID", "REFRG", "GRAIN",
         "WAREH", "ROUND", "ENGIN", "ELEC1", "ELEC2", "ELEC3", "ROAD_", "ROADB", "trees"};
     for (std::size_t i = 0; i < buildings.size(); ++i)
         kit.add(fmt::format("SDV{}.imb", buildings[i]),
-                kit_sprite_file({.width = 160,
-                                 .height = 120,
-                                 .offset_x = static_cast<std::int32_t>(30 * i),
-                                 .offset_y = static_cast<std::int32_t>(15 * i),
-                                 .palette = 0}));
+                kit_picture_file({KitPicture{.width = 160,
+                                             .height = 120,
+                                             .offset_x = static_cast<std::int32_t>(30 * i),
+                                             .offset_y = static_cast<std::int32_t>(15 * i),
+                                             .seed = static_cast<std::uint8_t>(37 * i),
+                                             .border = 2}}));
     return kit;
 }
 

@@ -24,8 +24,6 @@ namespace {
 using S = StationRecord;
 using B = IndustryRecord;
 
-constexpr std::uint32_t IMPROVEMENT_TABLE_VA = 0x5500CF;
-constexpr std::uint32_t IMPROVEMENT_ROW_LEN = 27;
 constexpr std::uint32_t CATEGORY_STATION = 8;
 constexpr std::uint32_t STATION_ACCOUNT = 1, SIZE_LEDGER_CATEGORY = 4;
 constexpr std::uint32_t SIZE_MEDIUM = 2, SIZE_LARGE = 4;
@@ -42,9 +40,10 @@ std::uint8_t size_class(const TrainStepView& view, std::int32_t s) {
 
 ImprovementRow improvement_row(const formats::DataImage& image, std::uint32_t i) {
     if (i >= IMPROVEMENT_ROWS) return {};
-    const std::uint32_t va = IMPROVEMENT_TABLE_VA + IMPROVEMENT_ROW_LEN * i;
-    return {i32_at(image, va), i32_at(image, va + 4), i32_at(image, va + 8), i32_at(image, va + 12),
-            static_cast<std::uint32_t>(i32_at(image, va + 16))};
+    const std::uint32_t va = improvement_row_va(i);
+    return {i32_at(image, va + IMPROVEMENT_PRICE), i32_at(image, va + IMPROVEMENT_FIRST_YEAR),
+            i32_at(image, va + IMPROVEMENT_LAST_YEAR), i32_at(image, va + IMPROVEMENT_AI_FLAG),
+            static_cast<std::uint32_t>(i32_at(image, va + IMPROVEMENT_EXCLUSION))};
 }
 
 std::int32_t improvement_total(const formats::Map& map, const formats::DataImage& image,

@@ -19,6 +19,16 @@ struct ImprovementRow {
     std::int32_t ai_flag = 0;     // non-zero: computer players may buy it (and it is offered)
     std::uint32_t exclusion = 0;  // bits of the improvements that rule it out
 };
+// Where the rows lie in the data image, and the fields of a row (each a
+// 32-bit word).
+inline constexpr std::uint32_t IMPROVEMENT_TABLE_VA = 0x5500CF;
+inline constexpr std::uint32_t IMPROVEMENT_ROW_LEN = 27;
+inline constexpr std::uint32_t IMPROVEMENT_PRICE = 0, IMPROVEMENT_FIRST_YEAR = 4,
+                               IMPROVEMENT_LAST_YEAR = 8, IMPROVEMENT_AI_FLAG = 12,
+                               IMPROVEMENT_EXCLUSION = 16;
+inline constexpr std::uint32_t improvement_row_va(std::uint32_t i) {
+    return IMPROVEMENT_TABLE_VA + IMPROVEMENT_ROW_LEN * i;
+}
 // Row i of the table; zeros for a row past the 30.
 ImprovementRow improvement_row(const formats::DataImage& image, std::uint32_t i);
 

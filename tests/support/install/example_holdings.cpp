@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "sim/cargo/station_record.hpp"
@@ -23,13 +24,20 @@ using C = sim::CompanyRecord;
 using P = sim::PersonRecord;
 using Tr = sim::TerritoryRecord;
 
+// Writes the name and its NUL into the first `text_max` bytes of the run
+// and leaves the rest alone: a run may end on the first byte of the next
+// field (a station's name run holds its owner's low byte), which a clear
+// of the whole run would wipe.
 template <typename Layout>
 void set_name(formats::Map& m, std::uint64_t id, formats::ByteRun<Layout> run,
-              std::string_view name) {
+              std::string_view name,
+              std::size_t text_max = std::numeric_limits<std::size_t>::max()) {
     auto r = *sim::find_record_mut<Layout>(m, id);
     const formats::MutableByteView field = r.run_mut(run);
-    std::fill(field.begin(), field.end(), std::uint8_t{0});
-    std::copy_n(name.begin(), std::min(name.size(), field.size() - 1), field.begin());
+    const std::size_t room = std::min(field.size(), text_max);
+    if (room == 0) return;
+    std::fill_n(field.begin(), room, std::uint8_t{0});
+    std::copy_n(name.begin(), std::min(name.size(), room - 1), field.begin());
 }
 
 std::vector<std::uint64_t> ids_of(const formats::Map& m, formats::MapPool pool) {
@@ -56,7 +64,8 @@ void name_example_records(formats::Map& m) {
     std::size_t n = 0;
     for (const std::uint64_t s : ids_of(m, sim::StationRecord::pool))
         set_name<sim::StationRecord>(m, s, sim::StationRecord::name,
-                                     fmt::format("Mill Ford {}", ++n));
+                                     fmt::format("Mill Ford {}", ++n),
+                                     sim::StationRecord::name_max);
 }
 
 void add_second_company_finances(formats::Map& m) {
@@ -153,11 +162,14 @@ void add_waiting_cargo_and_train_names(formats::Map& m) {
             s.set(sim::StationRecord::waiting[c], static_cast<std::int16_t>(2 + (k + c) % 7));
         ++k;
     }
+    // A train's name run ends over its speed record flag.
+    constexpr std::size_t train_name_max =
+        sim::TrainRecord::speed_record_exempt.at - sim::TrainRecord::name.at;
     std::size_t n = 0;
     for (const std::uint64_t id : ids_of(m, sim::TrainRecord::pool))
         if (++n % 3 == 1)
             set_name<sim::TrainRecord>(m, id, sim::TrainRecord::name,
-                                       fmt::format("Valley Flyer {}", n / 3 + 1));
+                                       fmt::format("Valley Flyer {}", n / 3 + 1), train_name_max);
 }
 
 void add_company_past_years(formats::Map& m, std::int32_t year) {

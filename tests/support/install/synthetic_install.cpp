@@ -18,6 +18,7 @@
 #include "formats/map_options.hpp"
 #include "game/app/app.hpp"
 #include "render/sprite_source.hpp"
+#include "sim/build/improve.hpp"
 #include "sim/core/id_lists.hpp"
 #include "sim/core/records.hpp"
 #include "sim/scenario/edit.hpp"
@@ -107,6 +108,38 @@ const std::array<ExampleEngine, 3>& example_engines() {
     return engines;
 }
 
+// The station buildings on offer in 1850, by improvement index, with their
+// names and descriptions in the text table (numbers 1043 + index and
+// 1076 + index, the purchase dialog's).
+struct ExampleImprovement {
+    std::uint32_t index;
+    std::int32_t price;
+    std::string_view name;
+    std::string_view description;
+};
+constexpr std::uint16_t IMPROVEMENT_NAME_TEXT = 1043, IMPROVEMENT_DESCRIPTION_TEXT = 1076;
+
+constexpr std::array<ExampleImprovement, 8> EXAMPLE_IMPROVEMENTS{{
+    {4, 30000, "Telegraph Office", "Trains are dispatched by wire and wait less at the station."},
+    {5, 25000, "Lunch Counter", "Passengers eat while the train waits."},
+    {7, 40000, "Saloon", "Travellers stay a little longer in town."},
+    {8, 35000, "Post Office", "The mail leaves from the platform."},
+    {9, 50000, "Customs House", "Freight crosses the border with less delay."},
+    {10, 20000, "Sand Tower", "Engines take on sand for the grades ahead."},
+    {11, 15000, "Water Tower", "Engines take on water without a detour."},
+    {16, 60000, "Small Hotel", "A night's rest beside the tracks."},
+}};
+
+void write_example_improvements(test::ExeImageBuilder& exe) {
+    for (const ExampleImprovement& i : EXAMPLE_IMPROVEMENTS) {
+        const std::uint32_t va = sim::improvement_row_va(i.index);
+        exe.set_i32(va + sim::IMPROVEMENT_PRICE, i.price);
+        exe.set_i32(va + sim::IMPROVEMENT_FIRST_YEAR, 1830);
+        exe.set_i32(va + sim::IMPROVEMENT_LAST_YEAR, 1900);
+        exe.set_i32(va + sim::IMPROVEMENT_AI_FLAG, 1);
+    }
+}
+
 // The five-letter code of car row k; rows of the loops' own car type keep
 // a code the map draws as a box car, the example engines' rows theirs.
 std::string car_code(std::uint32_t k) {
@@ -153,6 +186,7 @@ Bytes exe_file() {
     test::ExeImageBuilder exe;
     test::loops::write_loop_data(exe);
     write_example_engines(exe);
+    write_example_improvements(exe);
     for (std::uint32_t i = 0; i < game::BUILTIN_SPEED_FACTORS.size(); ++i)
         exe.set_f32(formats::SPEED_FACTORS_VA + 4 * i, game::BUILTIN_SPEED_FACTORS[i]);
     for (std::uint32_t k = 0; k < formats::CAR_ROW_COUNT; ++k) {
@@ -500,6 +534,11 @@ std::vector<InstallFile> synthetic_install_files() {
     texts.entry(1, "Zembrook");
     for (const ExampleEngine& e : example_engines())
         texts.entry(e.name_number, e.name);
+    for (const ExampleImprovement& i : EXAMPLE_IMPROVEMENTS) {
+        texts.entry(static_cast<std::uint16_t>(IMPROVEMENT_NAME_TEXT + i.index), i.name);
+        texts.entry(static_cast<std::uint16_t>(IMPROVEMENT_DESCRIPTION_TEXT + i.index),
+                    i.description);
+    }
     files.push_back({"default2.lng", texts.bytes()});
     files.push_back({fs::path("data") / "KB3.PK2", write_pk2(synthetic_archive_files())});
     files.push_back({fs::path("maps") / "Local Industry.MP2", local_industry_map()});

@@ -1,15 +1,20 @@
 // The clicks of the construction and fleet dialogs: the building purchase's
 // ticks and Purchase, the train window's Delete stop and Retire, Replace
 // Fleet's messages, the consist templates applied, and the ids that mean
-// nothing to the dialog on top.
+// nothing to the dialog on top; and a Replace Fleet that replaces the
+// example game's engines.
 #include "game/state/build_dialogs/fleet_actions.hpp"
 
 #include <gtest/gtest.h>
 
+#include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/train_stops.hpp"
+#include "game/state/build_dialogs/fleet_dialog.hpp"
 #include "game/state/build_ui/result_texts.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/trainstep/consist_templates.hpp"
+#include "support/install/synthetic_install.hpp"
+#include "support/temp_dir.hpp"
 
 #include "build_dialogs_fixture.hpp"
 
@@ -139,6 +144,52 @@ TEST(FleetDialogEvent, ReplaceFleetTellsWhyNothingWasReplaced) {
     EXPECT_EQ(g.status(), command_refusal_text(g.app, 0x0B, 354));
 }
 
+// The example game's thirty trains all run engine 0; engine 2 is on offer.
+TEST(FleetDialogEvent, ReplaceFleetReplacesEveryEligibleEngineAndSaysHowMany) {
+    support::TempDir dir("replace-fleet");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    LaunchSettings launch;
+    launch.game_dir = dir.path() / "kb3";
+    App app = App::create(std::move(launch), [](std::string_view) { return std::nullopt; });
+    app.lang = Lang::create(std::nullopt, {}, "en");
+    ASSERT_TRUE(app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM"));
+    const auto company = player_company_id(app);
+    ASSERT_TRUE(company);
+    const auto id = static_cast<std::uint32_t>(*company);
+    ASSERT_EQ(count_fleet(app, id), (FleetCount{30, {{0, 30}}}));
+    sim::Sim& s = *app.game()->world.sim;
+    sim::find_record_mut<sim::CompanyRecord>(s.map, *company)
+        ->set(sim::CompanyRecord::balance[0], 1e8);
+    const double cash = app.game()->world.company_cash(static_cast<std::uint8_t>(id));
+    const struct {
+        std::uint8_t model_chosen, replace_model, new_model;
+        std::string want;
+        FleetCount after;
+    } steps[] = {
+        {1, 0, 2, "Replaced 30 locomotive(s).", {30, {{2, 30}}}},
+        // Back to engine 1 by the model replaced: every train again.
+        {1, 2, 1, "Replaced 30 locomotive(s).", {30, {{1, 30}}}},
+        // All models to the model they already run: none left.
+        {0, 0, 1, "No eligible trains to replace.", {30, {{1, 30}}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.want);
+        Dialog d = fleet_dialog(0, 0, 0, id);
+        d.model_chosen = step.model_chosen;
+        d.replace_model = step.replace_model;
+        d.new_model = step.new_model;
+        app.push_dialog(d);
+        EXPECT_TRUE(fleet_dialog_event(app, 5270));
+        EXPECT_EQ(app.game()->status_text.value_or(""), step.want);
+        EXPECT_EQ(count_fleet(app, id), step.after);
+        // The dialog stays open over the game.
+        ASSERT_FALSE(app.game()->dialogs.empty());
+        EXPECT_EQ(app.game()->dialogs.back().kind, DIALOG_FLEET);
+        app.pop_dialog();
+    }
+    EXPECT_LT(app.game()->world.company_cash(static_cast<std::uint8_t>(id)), cash);
+}
+
 TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
     Fixture f;
     FleetClicks g(f, 6);
@@ -150,6 +201,17 @@ TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
     // A stop holds at most eight cars.
     const std::vector<std::uint8_t> eight(
         cars.begin(), cars.begin() + std::min<std::ptrdiff_t>(std::ssize(cars), 8));
+    // A train whose company word only ends in the player's byte is another
+    // company's: the whole word is compared.
+    const auto player_trains = g.trains;
+    std::uint32_t stranger = 0;
+    for (const std::uint64_t id : sim::pool_ids(g.sim().map.pool(sim::TrainRecord::pool)))
+        if (std::ranges::find(player_trains, id) == player_trains.end())
+            stranger = static_cast<std::uint32_t>(id);
+    ASSERT_NE(stranger, 0u);
+    sim::find_record_mut<sim::TrainRecord>(g.sim().map, stranger)
+        ->set(sim::TrainRecord::company, g.company + 0x100);
+    set_stops(g.sim(), stranger, {{.station = st(0)}});
     Dialog d = fleet_dialog(0, 0, 1, static_cast<std::uint32_t>(g.company));
     d.template_index = 2;
     g.app.push_dialog(d);
@@ -158,6 +220,9 @@ TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
     for (const std::uint32_t t : g.trains)
         for (const TrainStopInfo& s : train_stops(g.sim(), static_cast<std::int32_t>(t)))
             EXPECT_EQ(s.cargo, eight) << t;
+    EXPECT_TRUE(train_stops(g.sim(), static_cast<std::int32_t>(stranger)).front().cargo.empty());
+    // For all stops the World refuses only a train that is gone, which the
+    // walk of the pool never meets; a refusal of the one-train buttons:
     // Apply to Next Stop on a train without stops is refused: its text, not
     // the success.
     set_stops(g.sim(), g.trains[1], {});
