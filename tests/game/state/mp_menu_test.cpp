@@ -231,6 +231,7 @@ TEST(MpMenu, HostingAndJoiningOverTcp) {
     ASSERT_TRUE(multiplayer_menu_command(apps[0], 15001));
     ASSERT_TRUE(apps[0].lobby) << apps[0].front_end()->pending_message.value_or("");
     EXPECT_EQ(apps[0].front_end()->menu_screen, MENU_LOBBY);
+    EXPECT_EQ(apps[0].lobby->region, "USA");  // no map: the empty world
     const std::string& hosted = apps[0].lobby->address;
     const std::string port = hosted.substr(hosted.rfind(':') + 1);
 
