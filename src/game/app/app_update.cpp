@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "game/app/app.hpp"
 #include "game/app/app_lobby.hpp"
@@ -161,6 +162,20 @@ void single_player_step(App& app, GameSession& g) {
     take_live_objects(app, g, false);
 }
 
+// The lobby's seats with the delay of each, as the lobby screen shows them.
+std::vector<std::uint32_t> lobby_delays(const MpLobby& lobby) {
+    std::vector<std::uint32_t> delays;
+    std::visit(
+        [&](const auto& s) {
+            for (const net::PeerInfo& peer : s.peers) {
+                delays.push_back(peer.id);
+                delays.push_back(mp_peer_rtt(lobby.session, peer.id));
+            }
+        },
+        lobby.session);
+    return delays;
+}
+
 }  // namespace
 
 void App::update(float dt) {
@@ -174,7 +189,13 @@ void App::update(float dt) {
     if (refresh_overview(*this)) rebuild_ui();
     if (!g) {
         if (front_end()->menu_screen == MENU_LOBBY && lobby) {
-            mp_lobby_pump(*lobby, clock_ms);
+            // What the session brought in (players, approvals, the host's
+            // setup, chat, a delay) shows at once: a screen left as it was
+            // would keep the host's Start Game disabled after the last
+            // approval came.
+            const std::vector<std::uint32_t> delays = lobby_delays(*lobby);
+            const bool news = !mp_lobby_pump(*lobby, clock_ms).empty();
+            if (news || lobby_delays(*lobby) != delays) rebuild_ui();
             const bool begun = std::visit(
                 [](const auto& s) { return s.state == net::SessionState::InGame; }, lobby->session);
             if (begun) start_network_game();

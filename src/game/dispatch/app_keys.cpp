@@ -138,9 +138,9 @@ bool lobby_key(App& app, MpLobby& lobby, KeyCode key, const std::optional<std::s
         bool taken = true;
         if (key == KeyCode::Backspace)
             remove_last_char(lobby.connect_address);
-        else if (is_enter(key))
-            join_game(app, lobby.connect_address);
-        else if (key == KeyCode::Escape)
+        else if (is_enter(key)) {
+            if (!lobby.connect_address.empty()) join_game(app, std::string(lobby.connect_address));
+        } else if (key == KeyCode::Escape)
             lobby.connect_open = false;
         else if (text)
             append_within_bytes(lobby.connect_address, *text, CONNECT_ADDRESS_BYTES);
@@ -153,7 +153,7 @@ bool lobby_key(App& app, MpLobby& lobby, KeyCode key, const std::optional<std::s
         if (!lobby.profile) return false;
     }
     if (lobby.profile) {
-        MpLobby::Profile& p = *lobby.profile;
+        ProfileEditor& p = *lobby.profile;
         std::string& field = p.description_focused ? p.description : p.name;
         if (key == KeyCode::Backspace) {
             remove_last_char(field);

@@ -33,6 +33,14 @@ struct LobbyChatLine {
 // The lobby keeps this many of its newest chat lines.
 inline constexpr std::size_t LOBBY_CHAT_LINES = 500;
 
+// The Character Profile being edited: what the other players will see.
+struct ProfileEditor {
+    std::string name;
+    std::string description;
+    bool description_focused = false;  // typed text goes to the description
+    std::uint8_t portrait = 0;         // 0..40
+};
+
 struct MpLobby {
     MpSession session;
     std::string address{};  // "mem:host", the TCP host's own address, or the host's as typed
@@ -45,13 +53,7 @@ struct MpLobby {
     // address, the optional profile editor and the chat line.
     bool connect_open = false;
     std::string connect_address{};
-    struct Profile {
-        std::string name;
-        std::string description;
-        bool description_focused = false;
-        std::uint8_t portrait = 0;  // 0..40
-    };
-    std::optional<Profile> profile{};
+    std::optional<ProfileEditor> profile{};
     std::string chat_line{};
 };
 
@@ -74,6 +76,9 @@ void mp_broadcast_setup(MpLobby& lobby);
 void mp_setup_changed(MpLobby& lobby);
 void mp_toggle_approve(MpLobby& lobby);
 bool mp_all_approved(const MpLobby& lobby);
+// The round-trip time of the link to a seat in milliseconds; 0 for a seat
+// without a link (the local one among them).
+std::uint32_t mp_peer_rtt(const MpSession& session, std::uint32_t seat);
 // Asks the session to start the game; a failure's text goes to `status`.
 std::expected<void, net::NetError> mp_session_start(MpLobby& lobby);
 

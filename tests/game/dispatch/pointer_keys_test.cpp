@@ -7,6 +7,7 @@
 #include "net/mem/mem_hub.hpp"
 
 #include "input_fixture.hpp"
+#include "state/mp_fixture.hpp"
 #include "support/busy_world.hpp"
 
 namespace kelbo::game {
@@ -232,7 +233,7 @@ TEST(Keys, OwnerOrder) {
         {Setup::SaveBrowser, {KeyCode::Delete}, {"saves_browser_command 9002"}, 0},
         {Setup::Chat, {KeyCode::KeyT, "t"}, {}, 0},  // opens the chat, not the trains panel
         {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {}, 1},  // the trains tab
-        {Setup::Lobby, {KeyCode::Enter}, {}, 0},  // Send of an empty line: nothing
+        {Setup::Lobby, {KeyCode::Enter}, {}, 0},                // Send of an empty line: nothing
         {Setup::FrontEnd, {KeyCode::F10}, {}, 0},  // the Options binding on every screen
         // The editor takes Escape: with nothing unsaved it leaves at once.
         {Setup::Editor, {KeyCode::Escape}, {}, 0},
@@ -405,6 +406,46 @@ TEST(Keys, TextLinesStopAtTheirLimits) {
     press(app, {KeyCode::Escape});  // Cancel
     EXPECT_FALSE(app.lobby->profile);
     EXPECT_TRUE(calls(app).empty());
+}
+
+TEST(Keys, TheLobbysLinesTakeWholeCharactersAndNoControls) {
+    Fixture f;
+    App app = f.app();
+    app.lobby = keys_bare_lobby();
+    app.lobby->profile.emplace();
+    std::string& name = app.lobby->profile->name;
+    name = std::string(29, 'x');
+    press(app, {KeyCode::KeyE, "\xc3\xa9"});  // a character of two bytes
+    EXPECT_EQ(name.size(), 31u);
+    name = "An";
+    press(app, {KeyCode::KeyN, "\tn\x7f\xc2\x85"});
+    EXPECT_EQ(name, "Ann");
+    // A blank name is not kept, by Enter either.
+    name = "   ";
+    press(app, {KeyCode::Enter});
+    EXPECT_TRUE(app.lobby->profile);
+    EXPECT_TRUE(calls(app).empty());
+    app.lobby->profile.reset();
+    // Enter with no address tries no join.
+    app.lobby->connect_open = true;
+    app.lobby->connect_address.clear();
+    press(app, {KeyCode::Enter});
+    ASSERT_TRUE(app.lobby);
+    EXPECT_TRUE(app.lobby->connect_open);
+    EXPECT_FALSE(app.front_end()->pending_message);
+}
+
+TEST(Keys, EscapeInTheLobbyLeavesTheSession) {
+    mp_fixtures::HubLobbyApps l;
+    press(l.guest, {KeyCode::Escape});
+    EXPECT_FALSE(l.guest.lobby);
+    EXPECT_EQ(l.guest.front_end()->menu_screen, 9);
+    bool left = false;
+    for (int round = 0; round < 4; ++round)
+        for (const net::SessionEvent& e : mp_lobby_pump(*l.host.lobby, 0))
+            if (const auto* gone = std::get_if<net::ev::PlayerLeft>(&e.value))
+                left = gone->id == 2 && gone->reason == net::LeaveReason::Left;
+    EXPECT_TRUE(left);
 }
 
 TEST(Keys, ARepeatedSaveKeySavesOnce) {

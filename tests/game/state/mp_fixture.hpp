@@ -2,13 +2,18 @@
 // Lobbies for the multiplayer tests: the settings and the game of a host,
 // a joined lobby over the in-memory hub, and a running network game.
 
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app_fixture.hpp"
 #include "game/app/app.hpp"
 #include "game/state/mp.hpp"
 #include "game/state/mp/mp_game.hpp"
+#include "net/net_wait.hpp"
 #include "net/session/game_fixture.hpp"
 #include "net/session/session_fixture.hpp"
 
@@ -81,6 +86,46 @@ inline std::vector<sim::WorldCommand> submitted(const GameSession& g) {
     for (const net::PendingCommand& c : std::get<net::MemSession>(*g.mp->session).pending)
         out.push_back(c.command);
     return out;
+}
+
+// A host "host" and a guest "two" joined over the hub, each in an App
+// showing the lobby.
+struct HubLobbyApps {
+    Fixture f;
+    net::MemHub hub;
+    App host = f.app();
+    App guest = f.app();
+
+    HubLobbyApps() {
+        host.lobby =
+            std::make_unique<MpLobby>(mp_host_local(hub.endpoint("host"), lobby_settings("host"),
+                                                    lobby_world(2), lobby_tables(), "USA", {}));
+        guest.lobby = std::make_unique<MpLobby>(hub_guest(hub, "two", "mem:host"));
+        for (int round = 0; round < 4; ++round) {
+            mp_lobby_pump(*host.lobby, 0);
+            mp_lobby_pump(*guest.lobby, 0);
+        }
+        host.open_front_end_screen(MENU_LOBBY);
+        guest.open_front_end_screen(MENU_LOBBY);
+    }
+};
+
+// Runs frames on every App, each of the real time since the one before, as
+// a frame loop would, until `done` holds; false when it did not within the
+// limit.
+inline bool frames_until(std::deque<App>& apps, const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    auto last = std::chrono::steady_clock::now();
+    return net::fixtures::wait_until(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            const float dt = std::chrono::duration<float, std::milli>(now - last).count();
+            last = now;
+            for (App& app : apps)
+                app.update(dt);
+            return done();
+        },
+        limit);
 }
 
 }  // namespace kelbo::game::mp_fixtures

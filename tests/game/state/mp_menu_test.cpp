@@ -2,7 +2,7 @@
 // host and a guest lobby over the in-memory hub, the typed chat line that
 // cannot pass for a setup or approval line, the character profile and the
 // connect prompt, the hosted map's choice, and hosting and joining over TCP
-// on 127.0.0.1 (each wait bounded to 10 s).
+// on 127.0.0.1 (each wait bounded to 5 s).
 
 #include "game/state/menus/mp_menu.hpp"
 
@@ -231,6 +231,7 @@ TEST(MpMenu, HostingAndJoiningOverTcp) {
     ASSERT_TRUE(multiplayer_menu_command(apps[0], 15001));
     ASSERT_TRUE(apps[0].lobby) << apps[0].front_end()->pending_message.value_or("");
     EXPECT_EQ(apps[0].front_end()->menu_screen, MENU_LOBBY);
+    EXPECT_EQ(apps[0].lobby->region, "USA");  // no map: the empty world
     const std::string& hosted = apps[0].lobby->address;
     const std::string port = hosted.substr(hosted.rfind(':') + 1);
 
@@ -250,22 +251,13 @@ TEST(MpMenu, HostingAndJoiningOverTcp) {
     apps.push_back(f.app(config));
     ASSERT_TRUE(mp_join(apps[1], "127.0.0.1:" + port));
     EXPECT_EQ(apps[1].front_end()->menu_screen, MENU_LOBBY);
-    const auto frames_until = [&](const std::function<bool()>& done) {
-        return net::fixtures::wait_until(
-            [&] {
-                for (App& app : apps)
-                    app.update(16);
-                return done();
-            },
-            std::chrono::seconds(10));
-    };
-    ASSERT_TRUE(frames_until([&] {
+    ASSERT_TRUE(fx::frames_until(apps, [&] {
         return std::visit([](const auto& s) { return s.peers.size() == 2; },
                           apps[1].lobby->session);
     }));
     for (App& app : apps)
         multiplayer_menu_command(app, 15012);
-    ASSERT_TRUE(frames_until([&] { return mp_all_approved(*apps[0].lobby); }));
+    ASSERT_TRUE(fx::frames_until(apps, [&] { return mp_all_approved(*apps[0].lobby); }));
 
     // A closed port: the join fails with its text and changes nothing.
     App closed = f.app(config);

@@ -19,7 +19,6 @@ namespace kelbo::game::mp_fixtures {
 struct TcpApps {
     std::deque<App> apps;
     std::string target;  // the host's address as the guests typed it
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
     // Hosts the world with the Easy setup in "USA" and joins `guests` Apps.
     void open(const Fixture& f, sim::World world, int guests) {
@@ -36,16 +35,7 @@ struct TcpApps {
             app.front_end()->menu_screen = MENU_LOBBY;
     }
     bool frames_until(const std::function<bool()>& done) {
-        return net::fixtures::wait_until(
-            [&] {
-                const auto now = std::chrono::steady_clock::now();
-                const float dt = std::chrono::duration<float, std::milli>(now - last).count();
-                last = now;
-                for (App& app : apps)
-                    app.update(dt);
-                return done();
-            },
-            std::chrono::seconds(10));
+        return mp_fixtures::frames_until(apps, done, std::chrono::seconds(10));
     }
     // Every lobby lists every App and holds the host's setup (the peer list
     // and the setup line arrive in separate messages), all approve and the

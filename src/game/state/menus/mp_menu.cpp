@@ -150,8 +150,9 @@ bool mp_profile_command(App& app, std::uint32_t id) {
             open_character_profile(app);
             break;
         case 15006:
-            if (lobby && lobby->profile) {
-                MpLobby::Profile p = std::move(*lobby->profile);
+            // A profile without a name is not kept.
+            if (lobby && lobby->profile && !trim_white_space(lobby->profile->name).empty()) {
+                ProfileEditor p = std::move(*lobby->profile);
                 lobby->profile.reset();
                 app.config.network.player_name = std::move(p.name);
                 app.config.network.player_description = std::move(p.description);
@@ -271,7 +272,8 @@ bool multiplayer_menu_command(App& app, std::uint32_t id) {
             open_connect_prompt(app);
             break;
         case 15003:
-            join_game(app, lobby ? lobby->connect_address : std::string("127.0.0.1:7777"));
+            // A copy: a join replaces the lobby that holds the typed address.
+            join_game(app, lobby ? std::string(lobby->connect_address) : "127.0.0.1:7777");
             break;
         case 15004:
             if (lobby) lobby->connect_open = false;
@@ -309,10 +311,10 @@ void open_character_profile(App& app) {
     MpLobby& lobby = mp_placeholder(app);
     const Network& n = app.config.network;
     lobby.profile =
-        MpLobby::Profile{.name = net::cut_to_chars(n.player_name, 30),
-                         .description = net::cut_to_chars(n.player_description, 250),
-                         .description_focused = false,
-                         .portrait = static_cast<std::uint8_t>(n.player_portrait % kPortraits)};
+        ProfileEditor{.name = net::cut_to_chars(n.player_name, 30),
+                      .description = net::cut_to_chars(n.player_description, 250),
+                      .description_focused = false,
+                      .portrait = static_cast<std::uint8_t>(n.player_portrait % kPortraits)};
     app.rebuild_ui();
 }
 

@@ -88,14 +88,17 @@ void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& t
     if (mp.chat_lines.size() > MP_CHAT_LINES) mp.chat_lines.erase(mp.chat_lines.begin());
 }
 
-std::uint32_t mp_peer_rtt(const MpGame& mp, std::uint32_t seat) {
-    if (!mp.session) return 0;
+std::uint32_t mp_peer_rtt(const MpSession& session, std::uint32_t seat) {
     return std::visit(
         [&](const auto& s) -> std::uint32_t {
             const auto link = s.links.find(seat);
             return link == s.links.end() ? 0 : link->second.rtt_ms;
         },
-        *mp.session);
+        session);
+}
+
+std::uint32_t mp_peer_rtt(const MpGame& mp, std::uint32_t seat) {
+    return mp.session ? mp_peer_rtt(*mp.session, seat) : 0;
 }
 
 std::vector<MpSeat> mp_roster_seats(const MpGame& mp) {
