@@ -22,14 +22,14 @@ using SavesBrowserGoldenTest = gpu::GlTest;
 
 // Texts that change from run to run: the version line (commit, folder) and,
 // in save mode, the time the running game would be saved at.
-void hide_changing_labels(App& app, bool saving) {
+void hide_browser_changing_labels(App& app, bool saving) {
     for (ui::UiNode& n : app.ui.nodes)
         if (const auto* l = std::get_if<ui::Label>(&n.widget);
             l && (l->text.starts_with("kelbo ") || (saving && l->text.starts_with("Saved: "))))
             n.visible = false;
 }
 
-SaveThumbnail stripes(std::uint32_t w, std::uint32_t h) {
+SaveThumbnail striped_thumbnail(std::uint32_t w, std::uint32_t h) {
     SaveThumbnail t{w, h, {}};
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -56,7 +56,8 @@ TEST_F(SavesBrowserGoldenTest, LoadAndSaveModes) {
     meta.cash = 1250000;
     meta.saved_at = 1700000000;
     const fs::path saves = f.dir.path() / "saves";
-    ASSERT_TRUE(save_game(saves, "Spring 1861", test::game_image(), meta, stripes(96, 72)));
+    ASSERT_TRUE(
+        save_game(saves, "Spring 1861", test::game_image(), meta, striped_thumbnail(96, 72)));
     meta.kind = SaveKind::Quick;
     meta.saved_at = 1690000000;
     ASSERT_TRUE(save_game(saves, "quicksave", test::game_image(), meta, std::nullopt));
@@ -68,7 +69,7 @@ TEST_F(SavesBrowserGoldenTest, LoadAndSaveModes) {
         app.front_end_backdrop = art.setup_background;
         app.on_resize(1280, 720);
         open_saves_browser(app, true);
-        hide_changing_labels(app, false);
+        hide_browser_changing_labels(app, false);
         app.ui.layout(1280, 720);
         const std::string failure = test::compare_ui_golden(app, 1280, 720, "saves_browser_load");
         EXPECT_TRUE(failure.empty()) << failure;
@@ -82,7 +83,7 @@ TEST_F(SavesBrowserGoldenTest, LoadAndSaveModes) {
         app.dispatch_ui_events({{ui::UiEventKind::Changed, 9000, 0}});
         app.on_key(KeyCode::Delete, true, false, std::nullopt);
         app.on_key(KeyCode::Delete, false, false, std::nullopt);
-        hide_changing_labels(app, true);
+        hide_browser_changing_labels(app, true);
         app.ui.layout(1280, 720);
         const std::string failure = test::compare_ui_golden(app, 1280, 720, "saves_browser_save");
         EXPECT_TRUE(failure.empty()) << failure;

@@ -359,7 +359,7 @@ void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
     } else if (bound(KeyAction::Save)) {
         app.quick_save();
     } else if (bound(KeyAction::SaveDialog)) {
-        open_saves_browser(app, true);
+        open_saves_browser(app, false);
     } else if (bound(KeyAction::Menu)) {
         Dialog menu;
         menu.kind = DIALOG_FILE_MENU;

@@ -17,13 +17,13 @@
 namespace kelbo::game {
 namespace {
 
-void type_name(App& app, const std::string& name) {
+void browser_type_name(App& app, const std::string& name) {
     app.saves_browser.name.clear();
     app.on_key(KeyCode::KeyA, true, false, name);
     app.on_key(KeyCode::KeyA, false, false, std::nullopt);
 }
 
-void press_enter(App& app) {
+void browser_enter(App& app) {
     app.on_key(KeyCode::Enter, true, false, std::nullopt);
     app.on_key(KeyCode::Enter, false, false, std::nullopt);
 }
@@ -49,8 +49,8 @@ TEST(BrowserSave, FoldersInsideTheGameAreRefusedAndTheBrowserStays) {
         App app = running(f);
         app.saves_dir = c.saves;
         open_saves_browser(app, false);
-        type_name(app, "mine");
-        press_enter(app);
+        browser_type_name(app, "mine");
+        browser_enter(app);
         if (c.refused) {
             EXPECT_EQ(app.overlay, OverlayWindow::SaveLoad);
             EXPECT_EQ(app.saves_browser.message,
@@ -73,8 +73,8 @@ TEST(BrowserSave, TypingQuicksaveWritesTheQuickSaveTheListMarks) {
     Fixture f;
     App app = running(f);
     open_saves_browser(app, false);
-    type_name(app, "quicksave");
-    press_enter(app);
+    browser_type_name(app, "quicksave");
+    browser_enter(app);
     EXPECT_EQ(app.overlay, OverlayWindow::None);
     const fs::path gam = *app.saves_dir / "quicksave.GAM";
     // The path is said, not "Quick saved".
@@ -91,7 +91,7 @@ TEST(BrowserSave, TypingQuicksaveWritesTheQuickSaveTheListMarks) {
     app.dispatch_ui_events({click(9001)});
     EXPECT_EQ(app.overlay, OverlayWindow::None);
     open_saves_browser(app, false);
-    type_name(app, "   ");
+    browser_type_name(app, "   ");
     app.dispatch_ui_events({click(9001)});
     EXPECT_EQ(app.overlay, OverlayWindow::SaveLoad);
     EXPECT_EQ(list_saves(*app.saves_dir).size(), 1u);
@@ -185,7 +185,7 @@ TEST(BrowserLoad, AFailedLoadLeavesTheGameAndALoadReplacesIt) {
     ASSERT_EQ(app.saves_browser.entries[0].save.name, "broken");
     const GameSession* before = app.game();
     const std::int32_t clock = before->world.clock;
-    press_enter(app);
+    browser_enter(app);
     EXPECT_EQ(app.game(), before);
     EXPECT_EQ(app.game()->world.clock, clock);
     EXPECT_EQ(app.overlay, OverlayWindow::SaveLoad);
