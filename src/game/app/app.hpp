@@ -40,6 +40,7 @@
 #include "game/state/editor_ui.hpp"
 #include "game/state/front_end.hpp"
 #include "game/state/mainwin/main_window_nodes.hpp"
+#include "game/state/saves_ui/saves_browser_state.hpp"
 #include "game/state/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/radar.hpp"
@@ -324,9 +325,8 @@ struct App {
     // Opens a front-end screen with its list and rebuilds the interface.
     void open_front_end_screen(MenuScreen screen);
 
-    // Input routing: the pointer's drag and click candidates, the typed name
-    // of the Save/Load browser, and the handlers that widget events and keys
-    // reach.
+    // Input routing: the pointer's drag and click candidates, and the
+    // handlers that widget events and keys reach.
     bool drag_active = false;
     std::optional<std::pair<float, float>> press_position;  // of the held primary press
     std::optional<std::pair<float, float>> pending_right_click;
@@ -334,8 +334,8 @@ struct App {
     // The track tool's press began on the map with the tool chosen; only
     // then does the release lay track.
     bool track_press_on_map = false;
-    bool saves_browser_saving = false;  // the browser is in save mode
-    std::string save_name;              // typed in the browser's save mode
+    // The Save/Load browser's rows, preview and typed name while it is open.
+    SavesBrowserState saves_browser;
     // TODO: the Options window's own state (front-end screens); the tab
     // (0 Display ... 3 Keys ... 6 Fixes, 7 Accessibility), the key capture
     // (action, add flag), the Keys list's row and the row scroll.
@@ -381,6 +381,13 @@ struct App {
     std::optional<std::uint32_t> front_end_backdrop;
     // The quick save: written as "quicksave", its outcome on the status line.
     void quick_save();
+    // Writes the running game as the save set `name` (already a file stem) in
+    // the saves folder: the written .GAM path, or why nothing was written.
+    std::expected<std::filesystem::path, std::string> write_save(std::string_view name,
+                                                                 SaveKind kind);
+    // The outcome of a save on the status line; dropped outside a game.
+    void report_save_result(const std::expected<std::filesystem::path, std::string>& result,
+                            bool quick);
 
     // Hands each widget event to the screen that owns its id.
     void dispatch_ui_events(std::vector<ui::UiEvent> events);

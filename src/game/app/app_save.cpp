@@ -6,12 +6,14 @@
 #include "game/info/record_names.hpp"
 #include "game/saves/save_name.hpp"
 #include "game/saves/saves.hpp"
+#include "game/saves/unicode_text.hpp"
 #include "sim/saves/ruleset.hpp"
 
 #include "game/app/app.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/mainwin/view_camera.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {
@@ -66,19 +68,11 @@ void report_save_failure(App& app, std::string_view file, const std::string& err
 std::optional<std::pair<formats::Bytes, std::optional<SaveThumbnail>>> save_image(const App& app) {
     const GameSession* g = app.game();
     if (!g) return std::nullopt;
-    std::optional<SaveThumbnail> thumbnail;
-    if (g->save_thumbnail)
-        thumbnail = thumbnail_rgb(
-            static_cast<std::uint32_t>(g->save_thumbnail->width),
-            static_cast<std::uint32_t>(g->save_thumbnail->height),
-            // The minimap's packed pixels hold R in the lowest byte: in memory
-            // (little-endian) that is R, G, B, A.
-            std::span(reinterpret_cast<const std::uint8_t*>(g->save_thumbnail->pixels.data()),
-                      g->save_thumbnail->pixels.size() * 4));
+    std::optional<SaveThumbnail> thumbnail = session_thumbnail(app);
     auto map = store_view_in_save(app);
     if (!map) return std::nullopt;
     formats::Bytes bytes = map->to_bytes();
-    // Like a manual save, so that the game reloads with its fixes.
+    // The footer goes on only with fixes set, so that the game reloads with them.
     sim::append_ruleset_footer(bytes, g->world.fix_bits());
     return std::pair{std::move(bytes), std::move(thumbnail)};
 }
@@ -95,11 +89,9 @@ std::optional<SaveMeta> App::current_save_meta(SaveKind kind) const {
     meta.scenario = g->scenario_title;
     if (auto company = player_company_id(*this); company && g->world.sim) {
         meta.company = company_name(*g->world.sim, *company);
-        // Always finite: the query reads a stored NaN or infinity as 0.
-        const double r = std::round(sim_company_cash(*g->world.sim, *company));
-        meta.cash = r >= 9.2233720368547758e18    ? INT64_MAX
-                    : r <= -9.2233720368547758e18 ? INT64_MIN
-                                                  : static_cast<std::int64_t>(r);
+        // A cash that is not finite is left out rather than shown as 0.
+        if (auto cash = sim_company_stored_cash(*g->world.sim, *company))
+            meta.cash = save_meta_cash(*cash);
     }
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
@@ -155,21 +147,38 @@ void App::run_autosave() {
 }
 
 void App::quick_save() {
+    report_save_result(write_save(QUICKSAVE_STEM, SaveKind::Quick), true);
+}
+
+std::expected<std::filesystem::path, std::string> App::write_save(std::string_view name,
+                                                                  SaveKind kind) {
+    if (!game()) return std::unexpected(std::string("no game"));
+    auto folder = saves_folder_for_writing();
+    if (!folder) return std::unexpected(folder.error());
+    auto meta = current_save_meta(kind);
+    auto image = save_image(*this);
+    if (!meta || !image) return std::unexpected(std::string("no game"));
+    auto written = save_game(*folder, name, image->first, *meta, image->second);
+    if (!written) return std::unexpected(written.error().message());
+    return *written;
+}
+
+void App::report_save_result(const std::expected<std::filesystem::path, std::string>& result,
+                             bool quick) {
     GameSession* g = game();
     if (!g) return;
-    auto meta = current_save_meta(SaveKind::Quick);
-    auto image = save_image(*this);
-    if (!meta || !image) return;
-    auto folder = saves_folder_for_writing();
-    if (!folder) {
-        report_save_failure(*this, "quicksave", folder.error());
+    if (result) {
+        g->set_status(quick ? tr(lang, "Quick saved")
+                            : tr_fmt(lang, "Saved %1", {path_utf8(*result)}));
         return;
     }
-    auto written = save_game(*folder, "quicksave", image->first, *meta, image->second);
-    if (written)
-        g->set_status(tr(lang, "Quick saved"));
-    else
-        report_save_failure(*this, "quicksave", written.error().message());
+    // A failure also stays in the message area, to be read after the status
+    // line has gone.
+    std::string text = tr_fmt(lang, "Cannot save: %1", {result.error()});
+    g->set_status(text);
+    std::string headline = text;
+    add_event_history(*this, NoticeCategory::ScenarioEconomy, std::nullopt, std::move(headline),
+                      std::move(text));
 }
 
 }  // namespace kelbo::game
@@ -180,18 +189,10 @@ namespace kelbo::game {
 // command line can neither leave the saves folder nor replace an autosave.
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name) {
     const std::string stem = sanitize_save_name(name);
-    auto meta = app.current_save_meta(SaveKind::Manual);
-    auto image = save_image(app);
-    if (!meta || !image) return std::unexpected(AppError::of("no game to save"));
-    auto folder = app.saves_folder_for_writing();
-    if (!folder) {
-        report_save_failure(app, stem, folder.error());
-        return std::unexpected(AppError::of(folder.error()));
-    }
-    auto written = save_game(*folder, stem, image->first, *meta, image->second);
+    auto written = app.write_save(stem, SaveKind::Manual);
     if (!written) {
-        report_save_failure(app, stem, written.error().message());
-        return std::unexpected(AppError::of(written.error().message()));
+        report_save_failure(app, stem, written.error());
+        return std::unexpected(AppError::of(written.error()));
     }
     return tr_fmt(app.lang, "Saved %1", {stem});
 }

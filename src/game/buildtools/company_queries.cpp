@@ -50,10 +50,14 @@ std::optional<std::int32_t> player_company_id(const App& app) {
 }
 
 double sim_company_cash(const sim::Sim& sim, std::int32_t company) {
+    const std::optional<double> cash = sim_company_stored_cash(sim, company);
+    return cash && std::isfinite(*cash) ? *cash : 0.0;
+}
+
+std::optional<double> sim_company_stored_cash(const sim::Sim& sim, std::int32_t company) {
     const auto c = query_company_of(sim.map, company);
-    if (!c) return 0.0;
-    const double cash = c->get_or_zero(QcCompany::balance[QcCompany::cash_account]);
-    return std::isfinite(cash) ? cash : 0.0;
+    if (!c) return std::nullopt;
+    return c->get_or_zero(QcCompany::balance[QcCompany::cash_account]);
 }
 
 float company_cost_factor(const sim::Sim& sim, std::uint32_t category, std::int32_t company,

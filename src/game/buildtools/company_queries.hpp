@@ -22,6 +22,9 @@ std::optional<std::int32_t> player_company_id(const App& app);
 
 // Company cash; 0.0 for a missing company or a value that is not finite.
 double sim_company_cash(const sim::Sim& sim, std::int32_t company);
+// The cash as the record stores it, not finite values too; none for a
+// missing company.
+std::optional<double> sim_company_stored_cash(const sim::Sim& sim, std::int32_t company);
 
 // The factor of cost category k: the game's percent and those of the
 // company, its chairman and the territory (a record id), where present.

@@ -16,6 +16,7 @@
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/mainwin/list_box.hpp"
 #include "game/state/menus/game_start.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 
@@ -115,8 +116,10 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
         case 450:
             select_setup_map(app, e.value);
             return;
+        case 9000:
+            saves_browser_select(app, e.value);
+            return;
         default:
-            // TODO: the Save/Load browser row 9000 needs its screen's state.
             return;
     }
 }

@@ -22,9 +22,9 @@
 namespace kelbo::game {
 namespace {
 
-constexpr std::size_t SAVE_NAME_CHARS = 60;
 constexpr std::size_t CHAT_LINE_BYTES = 900;
 constexpr std::uint8_t MENU_SETUP = 3;
+constexpr std::uint32_t SAVES_ACCEPT_BUTTON = 9001;
 constexpr std::uint32_t SAVES_DELETE_BUTTON = 9002;
 constexpr std::size_t CONNECT_ADDRESS_BYTES = 40;
 constexpr std::size_t PROFILE_NAME_BYTES = 30;
@@ -64,25 +64,17 @@ void ui_key(App& app, ui::UiKey key) {
 
 void saves_browser_key(App& app, KeyCode key, bool repeat, const std::optional<std::string>& text) {
     if (key == KeyCode::Backspace) {
-        if (app.saves_browser_saving) {
-            remove_last_char(app.save_name);
-            app.rebuild_ui();
-        }
+        saves_browser_backspace(app);
     } else if (is_enter(key) && !repeat) {
-        if (app.saves_browser_saving)
-            save_from_browser(app);
-        else
-            load_selected_save(app);
+        saves_browser_command(app, SAVES_ACCEPT_BUTTON);
     } else if (key == KeyCode::Delete && !repeat) {
         saves_browser_command(app, SAVES_DELETE_BUTTON);
     } else if (key == KeyCode::Escape && !repeat) {
-        app.overlay = OverlayWindow::None;
-        app.rebuild_ui();
+        close_saves_browser(app);
     } else if (const auto nav = navigation_key(app, key)) {
         ui_key(app, *nav);
-    } else if (app.saves_browser_saving && text && !app.ctrl_held &&
-               !(repeat && (is_enter(key) || key == KeyCode::Delete || key == KeyCode::Escape))) {
-        if (append_within_chars(app.save_name, *text, SAVE_NAME_CHARS)) app.rebuild_ui();
+    } else if (text && !app.ctrl_held) {
+        saves_browser_type(app, *text);
     }
 }
 
@@ -367,7 +359,7 @@ void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
     } else if (bound(KeyAction::Save)) {
         app.quick_save();
     } else if (bound(KeyAction::SaveDialog)) {
-        open_saves_browser(app, true);
+        open_saves_browser(app, false);
     } else if (bound(KeyAction::Menu)) {
         Dialog menu;
         menu.kind = DIALOG_FILE_MENU;

@@ -44,31 +44,6 @@ void open_options(App& app) {
     app.rebuild_ui();
 }
 
-void open_saves_browser(App& app, bool load) {
-    // TODO: the browser's list of saves (front-end screens); save mode only in a game.
-    if (!load && !app.game()) return;
-    app.overlay = OverlayWindow::SaveLoad;
-    app.saves_browser_saving = !load;
-    app.save_name.clear();
-    app.rebuild_ui();
-}
-
-bool saves_browser_command(App& app, std::uint32_t id) {
-    // TODO: the browser's buttons, Delete with its second press (front-end screens).
-    note(app, "saves_browser_command {}", id);
-    return false;
-}
-
-void load_selected_save(App& app) {
-    // TODO: loading the selected entry (front-end screens).
-    note(app, "load_selected_save");
-}
-
-void save_from_browser(App& app) {
-    // TODO: saving under the typed name (front-end screens).
-    note(app, "save_from_browser {}", app.save_name);
-}
-
 void toggle_fullscreen(App& app) {
     // TODO: the display mode flipped, with its display change and settings
     // save (Options window).

@@ -23,6 +23,7 @@
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/info_ui/info_ui.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 
 namespace kelbo::game {
 
@@ -36,10 +37,6 @@ void event_history_action(App& app, std::uint32_t id);
 void apply_finance_dialog(App& app, std::uint32_t id);
 
 void open_options(App& app);
-void open_saves_browser(App& app, bool load);
-bool saves_browser_command(App& app, std::uint32_t id);
-void load_selected_save(App& app);
-void save_from_browser(App& app);
 void toggle_fullscreen(App& app);
 void options_key_input(App& app, KeyCode key, bool repeat);
 bool options_row_command(App& app, const ui::UiEvent& event);

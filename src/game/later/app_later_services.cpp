@@ -1,5 +1,6 @@
 #include "game/later/app_later_services.hpp"
 #include "game/state/editor_options_ui.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +14,9 @@
 
 namespace kelbo::game {
 
-void draw_overlay_window(App&, ui::UiTree&) {
-    // TODO: the Save/Load and Options windows.
+void draw_overlay_window(App& app, ui::UiTree& tree) {
+    if (app.overlay == OverlayWindow::SaveLoad) draw_saves_browser(app, tree);
+    // TODO: the Options window.
 }
 
 std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, const formats::Map&) {
@@ -25,11 +27,6 @@ std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, con
 
 bool open_options_tab(App&, std::string_view) {
     // TODO: the Options window's tabs (front-end screens).
-    return false;
-}
-
-bool open_saves_browser_by_name(App&, std::string_view) {
-    // TODO: the Save/Load browser (front-end screens).
     return false;
 }
 

@@ -44,7 +44,6 @@ void open_character_profile(App& app);
 // The screens the windowless mode opens by name; false: unknown name.
 bool open_options_tab(App& app, std::string_view tab);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
-bool open_saves_browser_by_name(App& app, std::string_view name);
 
 // The finance dialogs opened by name for the windowless mode (true: a
 // dialog was opened).

@@ -22,6 +22,7 @@
 #include "game/state/first_run_draw.hpp"
 #include "game/state/menus/game_start.hpp"
 #include "game/state/menus/new_game_settings.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/overview.hpp"
 #include "game/window/render_state.hpp"
 #include "gpu/offscreen.hpp"

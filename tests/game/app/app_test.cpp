@@ -436,7 +436,7 @@ TEST(Update, FailedSavesNameTheirFileInTheMessageArea) {
     std::ofstream(*app.saves_dir) << "x";
     app.quick_save();
     const std::string quick = app.game()->event_history.front().headline;
-    EXPECT_TRUE(quick.starts_with("Cannot save quicksave: ")) << quick;
+    EXPECT_TRUE(quick.starts_with("Cannot save: ")) << quick;
     EXPECT_EQ(app.game()->status_text, quick);
     EXPECT_FALSE(save_to_path(app, "mine"));
     EXPECT_TRUE(app.game()->event_history.front().headline.starts_with("Cannot save mine: "));

@@ -35,7 +35,8 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
          OverlayWindow::SaveLoad,
          {}},  // the fleet dialogs and the panel take it; neither notes a call
         {8126, false, false, OverlayWindow::Options, {}},
-        {9002, false, false, OverlayWindow::SaveLoad, {"saves_browser_command 9002"}},
+        // The browser's own (its tests follow what Delete does).
+        {9002, false, false, OverlayWindow::SaveLoad, {}},
         // With an editor modal open 7000 is dropped and 7305 reaches the modal.
         {7000, true, true, OverlayWindow::None, {}},
         // Open Map closes on an id it has no use for; Open... opens it.

@@ -152,12 +152,12 @@ TEST(Keys, FrontEndOwnerOrder) {
     EXPECT_FALSE(app.intro_video.player);
     EXPECT_TRUE(app.shell_requests.empty());  // the key only stopped the video
     app.overlay = OverlayWindow::SaveLoad;
-    app.saves_browser_saving = true;
+    app.saves_browser.load_mode = false;
     app.on_key(KeyCode::KeyA, true, false, "a\x01");
     app.ctrl_held = true;
     app.on_key(KeyCode::KeyB, true, false, "b");
     app.ctrl_held = false;
-    EXPECT_EQ(app.save_name, "a");
+    EXPECT_EQ(app.saves_browser.name, "a");
     app.on_key(KeyCode::Escape, true, false, std::nullopt);
     EXPECT_EQ(app.overlay, OverlayWindow::None);
     app.front_end()->menu_screen = 3;

@@ -226,11 +226,12 @@ TEST(Keys, OwnerOrder) {
          {KeyCode::F5},
          {"options_key_input " + std::to_string(int(KeyCode::F5)) + " false"},
          0},
-        {Setup::LoadBrowser, {KeyCode::NumpadEnter}, {"load_selected_save"}, 0},
+        // The browser takes these (its own tests follow their effects).
+        {Setup::LoadBrowser, {KeyCode::NumpadEnter}, {}, 0},
         {Setup::LoadBrowser, {KeyCode::Enter, std::nullopt, true}, {}, 0},
         {Setup::SaveBrowser, {KeyCode::KeyA, "a"}, {}, 0},
-        {Setup::SaveBrowser, {KeyCode::Enter}, {"save_from_browser "}, 0},
-        {Setup::SaveBrowser, {KeyCode::Delete}, {"saves_browser_command 9002"}, 0},
+        {Setup::SaveBrowser, {KeyCode::Enter}, {}, 0},
+        {Setup::SaveBrowser, {KeyCode::Delete}, {}, 0},
         {Setup::Chat, {KeyCode::KeyT, "t"}, {}, 0},  // opens the chat, not the trains panel
         {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {}, 1},  // the trains tab
         {Setup::Lobby, {KeyCode::Enter}, {}, 0},                // Send of an empty line: nothing
@@ -255,7 +256,7 @@ TEST(Keys, OwnerOrder) {
             case Setup::LoadBrowser:
             case Setup::SaveBrowser:
                 app.overlay = OverlayWindow::SaveLoad;
-                app.saves_browser_saving = c.setup == Setup::SaveBrowser;
+                app.saves_browser.load_mode = c.setup != Setup::SaveBrowser;
                 break;
             case Setup::ChatUnderDialog:
                 g->dialogs.push_back(Dialog{});
@@ -297,7 +298,7 @@ TEST(Keys, OwnerOrder) {
             EXPECT_EQ(app.overlay, OverlayWindow::Options);
         }
         if (c.setup == Setup::SaveBrowser && c.key.text) {
-            EXPECT_EQ(app.save_name, "a");
+            EXPECT_EQ(app.saves_browser.name, "a");
         }
     }
 }

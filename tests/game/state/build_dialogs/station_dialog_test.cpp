@@ -10,6 +10,7 @@
 #include "game/artwork/artwork.hpp"
 #include "game/info/money.hpp"
 #include "game/state/build_dialogs/classic_bytes.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/industries/industry_record.hpp"

@@ -1,0 +1,217 @@
+// The Save/Load browser's state: opening it over any screen, the preview of
+// a row, the row choice, the typed name and the two-press delete.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "game/app/app.hpp"
+#include "game/gamedir/map_preview.hpp"
+#include "game/saves/read_file.hpp"
+#include "game/saves/save_name.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
+#include "game/view/radar.hpp"
+#include "game/window/text_input.hpp"
+
+namespace kelbo::game {
+namespace {
+
+constexpr std::uint32_t BROWSER_LIST = 9000;
+constexpr std::uint32_t BROWSER_ACCEPT = 9001;
+constexpr std::uint32_t BROWSER_DELETE = 9002;
+constexpr std::uint32_t BROWSER_CANCEL = 9003;
+
+// A minimap picture without its alpha bytes. Its packed pixels hold R in the
+// lowest byte: in memory (little-endian) that is R, G, B, A.
+SaveThumbnail radar_thumbnail(const RadarImage& image) {
+    return thumbnail_rgb(static_cast<std::uint32_t>(image.width),
+                         static_cast<std::uint32_t>(image.height),
+                         std::span(reinterpret_cast<const std::uint8_t*>(image.pixels.data()),
+                                   image.pixels.size() * 4));
+}
+
+bool browser_open(const App& app) {
+    return app.overlay == OverlayWindow::SaveLoad;
+}
+
+// The classic installation's saved games: by name in byte order, those of
+// one name in the order the folder listed them.
+std::vector<SaveListEntry> classic_game_saves(const std::filesystem::path& game_dir) {
+    std::vector<SaveEntry> saves = list_saves(game_dir / "games");
+    std::stable_sort(saves.begin(), saves.end(),
+                     [](const SaveEntry& a, const SaveEntry& b) { return a.name < b.name; });
+    std::vector<SaveListEntry> entries;
+    entries.reserve(saves.size());
+    for (SaveEntry& save : saves)
+        entries.push_back({std::move(save), true});
+    return entries;
+}
+
+// The name offered in save mode: the scenario's title and its game month.
+std::string suggested_save_name(const SaveMeta& meta) {
+    return sanitize_save_name(fmt::format("{} {}-{:02}", meta.scenario, meta.year, meta.month));
+}
+
+// Deletes the selected entry when it may be: an own save, in a folder the
+// game may write. The error text when it could not.
+std::optional<std::string> delete_selected_entry(App& app, std::size_t index) {
+    auto folder = app.saves_folder_for_writing();
+    if (!folder) return folder.error();
+    auto deleted = delete_save(app.saves_browser.entries[index].save);
+    if (!deleted) return deleted.error().message();
+    return std::nullopt;
+}
+
+void delete_sequence(App& app) {
+    SavesBrowserState& b = app.saves_browser;
+    if (!b.selection || *b.selection >= b.entries.size() || b.entries[*b.selection].original)
+        return;
+    if (!b.delete_armed) {
+        b.delete_armed = true;
+        b.message = tr(app.lang, "Press Delete again to delete this save.");
+        b.message_is_error = false;
+        app.rebuild_ui();
+        return;
+    }
+    b.delete_armed = false;
+    const std::size_t index = *b.selection;
+    if (auto error = delete_selected_entry(app, index)) {
+        b.message = std::move(*error);
+        b.message_is_error = true;
+        app.rebuild_ui();
+        return;
+    }
+    b.entries.erase(b.entries.begin() + static_cast<std::ptrdiff_t>(index));
+    b.selection = b.entries.empty()
+                      ? std::nullopt
+                      : std::optional<std::size_t>(std::min(index, b.entries.size() - 1));
+    b.preview = SavePreview{};
+    b.message.reset();
+    b.message_is_error = false;
+    app.rebuild_ui();
+}
+
+}  // namespace
+
+std::optional<SaveThumbnail> session_thumbnail(const App& app) {
+    const GameSession* g = app.game();
+    if (!g || !g->save_thumbnail) return std::nullopt;
+    return radar_thumbnail(*g->save_thumbnail);
+}
+
+SavePreview save_list_entry(const SaveListEntry& entry) {
+    SavePreview preview;
+    preview.meta = entry.save.meta;
+    preview.thumbnail = read_thumbnail(entry.save.path);
+    if (preview.meta && preview.thumbnail) return preview;
+    auto bytes = read_file(entry.save.path, map_file_max_bytes());
+    if (!bytes) return preview;
+    auto read = read_map_preview(*bytes);
+    if (!read) return preview;
+    preview.map_name = map_display_name(read->header, entry.save.path);
+    if (!preview.thumbnail && read->map) {
+        preview.thumbnail = radar_thumbnail(build_radar_image(*read->map));
+    }
+    return preview;
+}
+
+void open_saves_browser(App& app, bool load) {
+    if (!load && !app.game()) return;
+    SavesBrowserState b;
+    b.load_mode = load;
+    if (app.saves_dir)
+        for (SaveEntry& save : list_saves(*app.saves_dir))
+            b.entries.push_back({std::move(save), false});
+    if (load) {
+        std::vector<SaveListEntry> classic = classic_game_saves(app.game_dir);
+        b.entries.insert(b.entries.end(), std::make_move_iterator(classic.begin()),
+                         std::make_move_iterator(classic.end()));
+    } else if (auto meta = app.current_save_meta(SaveKind::Manual)) {
+        b.name = suggested_save_name(*meta);
+        b.preview.meta = std::move(meta);
+        b.preview.thumbnail = session_thumbnail(app);
+    }
+    if (load && !b.entries.empty()) {
+        b.selection = 0;
+        b.preview = save_list_entry(b.entries.front());
+    }
+    app.saves_browser = std::move(b);
+    app.overlay = OverlayWindow::SaveLoad;
+    app.rebuild_ui();
+}
+
+bool open_saves_browser_by_name(App& app, std::string_view name) {
+    if (name != "save" && name != "load") return false;
+    open_saves_browser(app, name == "load");
+    return true;
+}
+
+void close_saves_browser(App& app) {
+    app.overlay = OverlayWindow::None;
+    app.rebuild_ui();
+}
+
+void saves_browser_select(App& app, std::uint64_t row) {
+    if (!browser_open(app)) return;
+    SavesBrowserState& b = app.saves_browser;
+    b.selection = static_cast<std::size_t>(row);
+    b.delete_armed = false;
+    b.message.reset();
+    b.message_is_error = false;
+    if (row < b.entries.size()) {
+        b.preview = save_list_entry(b.entries[row]);
+        if (!b.load_mode) b.name = b.entries[row].save.name;
+    }
+    app.rebuild_ui();
+}
+
+bool saves_browser_command(App& app, std::uint32_t id) {
+    if (!browser_open(app)) return false;
+    const bool load = app.saves_browser.load_mode;
+    switch (id) {
+        case BROWSER_LIST:
+            if (load) load_selected_save(app);
+            return true;
+        case BROWSER_ACCEPT:
+            if (load)
+                load_selected_save(app);
+            else
+                save_from_browser(app);
+            return true;
+        case BROWSER_DELETE:
+            delete_sequence(app);
+            return true;
+        case BROWSER_CANCEL:
+            close_saves_browser(app);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void saves_browser_type(App& app, std::string_view text) {
+    SavesBrowserState& b = app.saves_browser;
+    if (!browser_open(app) || b.load_mode) return;
+    const std::string typed = filter_typed_text(text);
+    if (typed.empty()) return;
+    // Whole characters up to the limit, so a pasted run never passes it.
+    std::u32string name = utf8_decode(b.name);
+    for (char32_t c : utf8_decode(typed)) {
+        if (name.size() >= SAVE_NAME_MAX_CHARS) break;
+        name.push_back(c);
+    }
+    b.name = utf8_encode(name);
+    b.delete_armed = false;
+    app.rebuild_ui();
+}
+
+void saves_browser_backspace(App& app) {
+    SavesBrowserState& b = app.saves_browser;
+    if (!browser_open(app) || b.load_mode) return;
+    remove_last_char(b.name);
+    b.delete_armed = false;
+    app.rebuild_ui();
+}
+
+}  // namespace kelbo::game
