@@ -1,4 +1,5 @@
 #include "game/later/app_later_services.hpp"
+#include "game/options/options_draw.hpp"
 #include "game/state/editor_options_ui.hpp"
 
 #include <algorithm>
@@ -13,19 +14,15 @@
 
 namespace kelbo::game {
 
-void draw_overlay_window(App&, ui::UiTree&) {
-    // TODO: the Save/Load and Options windows.
+void draw_overlay_window(App& app, ui::UiTree& tree) {
+    // TODO: the Save/Load window.
+    if (app.overlay == OverlayWindow::Options) draw_options_window(app, tree);
 }
 
 std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, const formats::Map&) {
     // TODO: the place-label builder of the map renderer (towns, industries,
     // stations with their dates); until it exists no name is offered.
     return {};
-}
-
-bool open_options_tab(App&, std::string_view) {
-    // TODO: the Options window's tabs (front-end screens).
-    return false;
 }
 
 bool open_saves_browser_by_name(App&, std::string_view) {

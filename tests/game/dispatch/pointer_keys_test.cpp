@@ -221,10 +221,7 @@ TEST(Keys, OwnerOrder) {
         std::size_t dialogs;
     } cases[] = {
         {Setup::Video, {KeyCode::Escape}, {}, 0},  // only stops the video
-        {Setup::Options,
-         {KeyCode::F5},
-         {"options_key_input " + std::to_string(int(KeyCode::F5)) + " false"},
-         0},
+        {Setup::Options, {KeyCode::F5}, {}, 0},    // the window takes it: no quick save
         {Setup::LoadBrowser, {KeyCode::NumpadEnter}, {"load_selected_save"}, 0},
         {Setup::LoadBrowser, {KeyCode::Enter, std::nullopt, true}, {}, 0},
         {Setup::SaveBrowser, {KeyCode::KeyA, "a"}, {}, 0},
@@ -232,7 +229,7 @@ TEST(Keys, OwnerOrder) {
         {Setup::SaveBrowser, {KeyCode::Delete}, {"saves_browser_command 9002"}, 0},
         {Setup::Chat, {KeyCode::KeyT, "t"}, {}, 0},  // opens the chat, not the trains panel
         {Setup::ChatUnderDialog, {KeyCode::KeyT, "t"}, {}, 1},  // the trains tab
-        {Setup::Lobby, {KeyCode::Enter}, {}, 0},  // Send of an empty line: nothing
+        {Setup::Lobby, {KeyCode::Enter}, {}, 0},                // Send of an empty line: nothing
         {Setup::FrontEnd, {KeyCode::F10}, {}, 0},  // the Options binding on every screen
         // The editor takes Escape: with nothing unsaved it leaves at once.
         {Setup::Editor, {KeyCode::Escape}, {}, 0},
@@ -294,6 +291,10 @@ TEST(Keys, OwnerOrder) {
         }
         if (c.setup == Setup::FrontEnd) {
             EXPECT_EQ(app.overlay, OverlayWindow::Options);
+        }
+        if (c.setup == Setup::Options) {
+            EXPECT_EQ(app.overlay, OverlayWindow::Options);
+            EXPECT_FALSE(fs::exists(*app.saves_dir / "quicksave.GAM"));
         }
         if (c.setup == Setup::SaveBrowser && c.key.text) {
             EXPECT_EQ(app.save_name, "a");
