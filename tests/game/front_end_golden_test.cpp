@@ -57,13 +57,7 @@ TEST_F(FrontEndGoldenTest, MainMenuSavedGamesScoresAndCredits) {
             app.credits_scroll = c.credits_scroll;
             app.rebuild_ui();
         }
-        // The version line names the build's commit and the test's own
-        // folder, which change from run to run.
-        for (ui::UiNode& n : app.ui.nodes)
-            if (const auto* l = std::get_if<ui::Label>(&n.widget);
-                l && l->text.starts_with("kelbo "))
-                n.visible = false;
-        app.ui.layout(1280, 720);
+        test::hide_version_line(app, 1280, 720);
         const std::string failure = draw_front_end_golden(app, c.golden);
         EXPECT_TRUE(failure.empty()) << failure;
     }

@@ -15,6 +15,15 @@
 
 namespace kelbo::test {
 
+// Hides the version line, which names the build's commit and the test's own
+// folder, both changing from run to run; lays the tree out again.
+inline void hide_version_line(game::App& app, std::uint32_t w, std::uint32_t h) {
+    for (ui::UiNode& n : app.ui.nodes)
+        if (const auto* l = std::get_if<ui::Label>(&n.widget); l && l->text.starts_with("kelbo "))
+            n.visible = false;
+    app.ui.layout(w, h);
+}
+
 // An empty text when the picture matches, else what differs or failed.
 inline std::string compare_ui_golden(game::App& app, std::uint32_t w, std::uint32_t h,
                                      const std::string& golden) {

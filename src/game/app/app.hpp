@@ -28,6 +28,7 @@
 #include "game/app/image_update.hpp"
 #include "game/install/folders.hpp"
 #include "game/later/app_later.hpp"
+#include "game/options/options_state.hpp"
 #include "game/reports/report_data.hpp"
 #include "game/saves/campaign_medals.hpp"
 #include "game/saves/hiscore.hpp"
@@ -336,13 +337,8 @@ struct App {
     bool track_press_on_map = false;
     // The Save/Load browser's rows, preview and typed name while it is open.
     SavesBrowserState saves_browser;
-    // TODO: the Options window's own state (front-end screens); the tab
-    // (0 Display ... 3 Keys ... 6 Fixes, 7 Accessibility), the key capture
-    // (action, add flag), the Keys list's row and the row scroll.
-    std::uint8_t options_tab = 0;
-    std::optional<std::pair<KeyAction, bool>> key_capture;
-    std::uint64_t options_keys_row = 0;
-    std::uint64_t options_scroll = 0;
+    // The Options window's tab, key capture, Keys list row and row scroll.
+    OptionsState options;
     // The map overview: its layer (0..7), the chosen cargos and company, and
     // the cargo whose legend entry is under the pointer.
     std::uint8_t overview_mode = 0;

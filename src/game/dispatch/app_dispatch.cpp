@@ -8,6 +8,7 @@
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/notice_services.hpp"
+#include "game/options/options_fixes.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/build_dialogs/fleet_actions.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
@@ -47,83 +48,40 @@ bool top_is(const GameSession* g, std::uint8_t kind) {
     return g && !g->dialogs.empty() && g->dialogs.back().kind == kind;
 }
 
-// The fix bits that a switched fix starts from: the running World's, else
-// the settings' (a value past the known fixes counts as none).
-std::uint64_t current_fix_bits(const App& app) {
-    if (const GameSession* g = app.game()) return g->world.fix_bits();
-    return app.config.ruleset >= 0x8000 ? 0 : app.config.ruleset;
-}
-
-void set_ruleset(App& app, std::uint64_t bits) {
-    app.config.ruleset = bits;
-    if (app.game()) app.send_world_command({sim::cmd::SetRuleset{sim::Ruleset{bits}}});
-    app.rebuild_ui();
-}
-
-void start_key_capture(App& app, bool add) {
-    const auto row = std::min<std::uint64_t>(app.options_keys_row, KEY_ACTION_COUNT - 1);
-    app.key_capture = std::pair{static_cast<KeyAction>(row), add};
-    app.rebuild_ui();
-}
-
 bool options_command(App& app, std::uint32_t id) {
     if (id == 8000) {
-        app.overlay = OverlayWindow::None;
-        app.key_capture.reset();
-        app.rebuild_ui();
+        close_options(app);
     } else if (id == 8001) {
-        if (app.options_tab == OPTIONS_TAB_FIXES) {
-            set_ruleset(app, 0);
-        } else if (app.options_tab == OPTIONS_TAB_KEYS) {
-            app.config.keys = default_key_bindings();
-            app.key_map = KeyMap::from_keys(app.config.keys);
-            app.shell_requests.push_back(SaveConfigRequest{app.config});
-            app.rebuild_ui();
-        } else {
-            reset_options_tab_of(app, app.options_tab);
-        }
+        reset_options_tab_of(app, app.options.tab);
     } else if (id == 8002) {
         app.shell_requests.push_back(OpenGameFolderScreenRequest{app.config});
     } else if (in(id, 8010, 8017)) {
-        app.options_tab = static_cast<std::uint8_t>(id - 8010);
-        app.key_capture.reset();
-        app.options_scroll = 0;
-        app.rebuild_ui();
+        select_options_tab(app, static_cast<OptionsTab>(id - 8010));
     } else if (in(id, 8100, 8125)) {
-        set_option_row(app, id - 8100, OptionChange::Activate);
+        set_option_row(app, static_cast<OptionRow>(id - 8100), OptionChange::activate());
     } else if (in(id, 8150, 8175)) {
-        set_option_row(app, id - 8150, OptionChange::StepDown);
+        set_option_row(app, static_cast<OptionRow>(id - 8150), OptionChange::step(-1));
     } else if (in(id, 8200, 8225)) {
-        set_option_row(app, id - 8200, OptionChange::StepUp);
+        set_option_row(app, static_cast<OptionRow>(id - 8200), OptionChange::step(1));
     } else if (in(id, 8300, 8715)) {
-        set_option_row(app, (id - 8300) / 16, OptionChange::Choose, (id - 8300) % 16);
+        set_option_row(app, static_cast<OptionRow>((id - 8300) / 16),
+                       OptionChange::choose((id - 8300) % 16));
     } else if (in(id, 8820, 8851)) {
-        const auto langs = language_list(app.lang);
-        const std::size_t i = id - 8820;
-        if (i < langs.size()) {
-            app.lang.set_language(langs[i].first);
-            app.config.language = langs[i].first;
-            app.rebuild_ui();
-        }
+        choose_language(app, id - 8820);
     } else if (id == 8900 || id == 8901) {
         start_key_capture(app, false);
     } else if (id == 8902) {
         start_key_capture(app, true);
     } else if (id == 8903) {
-        const auto row = std::min<std::uint64_t>(app.options_keys_row, KEY_ACTION_COUNT - 1);
-        app.config.keys.reset_action(static_cast<KeyAction>(row));
-        app.key_map = KeyMap::from_keys(app.config.keys);
-        app.rebuild_ui();
+        reset_selected_key(app);
     } else if (id == 8904 || id == 8905) {
-        app.options_scroll = id == 8904 ? (app.options_scroll > 0 ? app.options_scroll - 1 : 0)
-                                        : app.options_scroll + 1;
-        app.rebuild_ui();
+        scroll_options(app, id == 8904 ? -1 : 1);
     } else if (in(id, 8920, 8934)) {
-        set_ruleset(app, current_fix_bits(app) ^ (std::uint64_t{1} << (id - 8920)));
+        toggle_fix(app, id - 8920);
     } else if (id == 8940) {
-        set_ruleset(app, 0);
+        set_fix_bits(app, 0);
     } else if (id == 8941) {
-        set_ruleset(app, sim::KNOWN_FIX_MASK);
+        set_fix_bits(app, sim::KNOWN_FIX_MASK);
     } else {
         return false;
     }

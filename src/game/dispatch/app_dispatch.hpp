@@ -12,10 +12,9 @@
 
 namespace kelbo::game {
 
-// The Options window's tabs that the routing tells apart.
-inline constexpr std::uint8_t OPTIONS_TAB_LANGUAGE = 2;
-inline constexpr std::uint8_t OPTIONS_TAB_KEYS = 3;
-inline constexpr std::uint8_t OPTIONS_TAB_FIXES = 6;
+// The navigation keys the widget tree takes (Tab, Home, End, Page Up and
+// Down, Up and Down); Tab is Shift-Tab while Shift is held.
+std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key);
 
 // The front-end page that a main-menu or single-player button opens.
 std::optional<MenuScreen> front_end_screen_for(std::uint32_t id);

@@ -381,13 +381,7 @@ void App::on_wheel(float notches) {
     }
     if (overlay == OverlayWindow::Options) {
         // Lists, and the Language and Keys tabs, scroll by themselves.
-        if (over_list(*this) || options_tab == OPTIONS_TAB_LANGUAGE ||
-            options_tab == OPTIONS_TAB_KEYS)
-            return;
-        const std::int64_t offset =
-            static_cast<std::int64_t>(options_scroll) - wheel_rows(notches, 1.0f);
-        options_scroll = static_cast<std::uint64_t>(std::max<std::int64_t>(offset, 0));
-        rebuild_ui();
+        if (!over_list(*this)) scroll_options(*this, -wheel_rows(notches, 1.0f));
         return;
     }
     GameSession* g = game();

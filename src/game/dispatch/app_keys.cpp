@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "game/app/app.hpp"
+#include "game/dispatch/app_dispatch.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/later/app_later_services.hpp"
 #include "game/saves/unicode_text.hpp"
@@ -36,7 +37,8 @@ bool is_enter(KeyCode key) {
     return key == KeyCode::Enter || key == KeyCode::NumpadEnter;
 }
 
-// The navigation keys the widget tree takes; Tab is Shift-Tab while Shift is held.
+}  // namespace
+
 std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key) {
     switch (key) {
         case KeyCode::Tab:
@@ -57,6 +59,8 @@ std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key) {
             return std::nullopt;
     }
 }
+
+namespace {
 
 void ui_key(App& app, ui::UiKey key) {
     app.ui_input(ui::input::Key{key});
@@ -110,17 +114,6 @@ bool chat_key(App& app, GameSession& g, KeyCode key, const std::optional<std::st
     }
     app.rebuild_ui();
     return true;
-}
-
-void step_ui_scale(App& app, std::int32_t steps) {
-    const std::uint32_t scale = ui::step_ui_scale(static_cast<std::int32_t>(app.ui_scale), steps);
-    app.config.ui_scale = scale;
-    app.ui_scale_fixed = true;
-    if (scale != app.ui_scale) {
-        app.ui_scale = scale;
-        app.rebuild_ui();
-    }
-    app.shell_requests.push_back(SaveConfigRequest{app.config});
 }
 
 // The text lines of the front end's multiplayer object; true when the key was
@@ -196,9 +189,7 @@ bool global_binding(App& app, KeyCode key, bool repeat) {
     }
     if (repeat) return false;
     if (bound(KeyAction::Mute)) {
-        app.config.audio.mute = !app.config.audio.mute;
-        app.audio_requests.push_back(AudioRequest::set_volumes(app.config.audio));
-        app.shell_requests.push_back(SaveConfigRequest{app.config});
+        toggle_mute(app);
     } else if (bound(KeyAction::NextTrack)) {
         app.audio_requests.push_back(AudioRequest::next_track());
     } else if (bound(KeyAction::Fullscreen)) {

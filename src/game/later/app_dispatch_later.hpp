@@ -16,6 +16,7 @@
 #include "formats/exe_tables.hpp"
 #include "formats/map.hpp"
 #include "game/app/app.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
@@ -36,13 +37,6 @@ void event_history_action(App& app, std::uint32_t id);
 // Finance dialogs and reports.
 void apply_finance_dialog(App& app, std::uint32_t id);
 
-void open_options(App& app);
-void toggle_fullscreen(App& app);
-void options_key_input(App& app, KeyCode key, bool repeat);
-bool options_row_command(App& app, const ui::UiEvent& event);
-enum class OptionChange : std::uint8_t { Activate, Choose, StepDown, StepUp };
-void set_option_row(App& app, std::uint32_t row, OptionChange change, std::uint32_t value = 0);
-void reset_options_tab_of(App& app, std::uint8_t tab);
 
 // Multiplayer menu.
 bool multiplayer_menu_command(App& app, std::uint32_t id);

@@ -1,4 +1,5 @@
 #include "game/later/app_later_services.hpp"
+#include "game/options/options_draw.hpp"
 #include "game/state/editor_options_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 
@@ -16,18 +17,13 @@ namespace kelbo::game {
 
 void draw_overlay_window(App& app, ui::UiTree& tree) {
     if (app.overlay == OverlayWindow::SaveLoad) draw_saves_browser(app, tree);
-    // TODO: the Options window.
+    if (app.overlay == OverlayWindow::Options) draw_options_window(app, tree);
 }
 
 std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, const formats::Map&) {
     // TODO: the place-label builder of the map renderer (towns, industries,
     // stations with their dates); until it exists no name is offered.
     return {};
-}
-
-bool open_options_tab(App&, std::string_view) {
-    // TODO: the Options window's tabs (front-end screens).
-    return false;
 }
 
 bool open_finance_by_name(App&, std::string_view) {

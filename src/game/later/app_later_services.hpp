@@ -15,6 +15,7 @@
 #include "formats/bytes.hpp"
 #include "formats/map.hpp"
 #include "game/app/app.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/info_ui/info_ui.hpp"
@@ -42,7 +43,6 @@ void open_connect_prompt(App& app);
 void open_character_profile(App& app);
 
 // The screens the windowless mode opens by name; false: unknown name.
-bool open_options_tab(App& app, std::string_view tab);
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
 
 // The finance dialogs opened by name for the windowless mode (true: a

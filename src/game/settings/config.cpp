@@ -11,24 +11,6 @@ namespace kelbo::game {
 
 namespace fs = std::filesystem;
 
-const std::array<GameplayFix, 15> GameplayFixes::rows = {{
-    {"ai_dividend_policy_once", "AI dividend cut once a year"},
-    {"merger_permission", "Merger permission"},
-    {"station_fee_own_station", "No station fee from yourself"},
-    {"station_fee_unowned", "No fee at unowned stations"},
-    {"station_revenue_effect", "Station revenue effect"},
-    {"scenario_div_by_zero", "Scenario division by zero"},
-    {"scenario_player_id", "Scenario PlayerId"},
-    {"scenario_industry_profits_this_year", "Scenario industry profits this year"},
-    {"scenario_company_debt", "Scenario company debt sign"},
-    {"goodwill_age", "Goodwill company age"},
-    {"territory_rights_per_kind", "Separate territory rights"},
-    {"trains_midnight_minute", "Trains move at midnight"},
-    {"broken_train_deceleration", "Broken train braking"},
-    {"route_step_flags", "Clean route flags"},
-    {"overhead_average", "Overhead average"},
-}};
-
 namespace {
 
 constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";

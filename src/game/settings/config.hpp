@@ -15,6 +15,7 @@
 
 #include "audio/audio.hpp"
 #include "game/settings/keys.hpp"
+#include "sim/saves/ruleset.hpp"
 
 namespace kelbo::game {
 
@@ -77,15 +78,13 @@ struct Accessibility {
     friend bool operator==(const Accessibility&, const Accessibility&) = default;
 };
 
-// One optional correction of the classic rules, bit `index` of the ruleset.
-struct GameplayFix {
-    std::string_view key;
-    std::string_view label;
-};
+// One optional correction of the classic rules, bit `bit` of the ruleset.
+using GameplayFix = sim::GameplayFix;
 
-// The fixes in bit order, as the options window lists them.
+// The fixes in bit order, as the options window lists them: the
+// simulation's own table.
 struct GameplayFixes {
-    static const std::array<GameplayFix, 15> rows;
+    static constexpr const std::array<GameplayFix, sim::FIX_COUNT>& rows = sim::GAMEPLAY_FIXES;
     static constexpr std::uint64_t ALL = 0x7fff;
 
     // The fix bits a new game gets from the settings: a value with any bit

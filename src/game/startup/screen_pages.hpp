@@ -59,8 +59,9 @@ inline constexpr std::array<std::string_view, 30> DIALOG_PAGES{
     "train-buy",     "train-edit"};
 
 // `--screen options`: the tabs of the Options screen.
-inline constexpr std::array<std::string_view, 5> OPTIONS_TABS{"display", "audio", "language",
-                                                              "keys", "gameplay"};
+inline constexpr std::array<std::string_view, 12> OPTIONS_TABS{
+    "display", "audio", "language", "keys",          "gameplay",    "notices",
+    "fixes",   "rules", "access",   "accessibility", "keys-rebind", "keys-conflict"};
 
 // `--screen saves`: the Save Game or the Load Game dialog.
 inline constexpr std::array<std::string_view, 2> SAVES_PAGES{"save", "load"};

@@ -28,11 +28,11 @@ namespace {
 using formats::HeaderBlock;
 using formats::StateBlock;
 
-struct OptionsTab {
+struct MapOptionsTabText {
     std::uint32_t text;
     std::string_view fallback;
 };
-constexpr std::array<OptionsTab, MAP_OPTIONS_PAGE_COUNT> kOptionsTabs{{
+constexpr std::array<MapOptionsTabText, MAP_OPTIONS_PAGE_COUNT> kOptionsTabs{{
     {1308, "General"},
     {1309, "Victory Conditions"},
     {1311, "Players"},
@@ -311,8 +311,8 @@ std::int64_t whole_cash(double cash) {
 }
 
 std::string map_options_tab_text(const Lang& lang, MapOptionsPage page) {
-    const OptionsTab& tab = kOptionsTabs[std::min<std::size_t>(static_cast<std::size_t>(page),
-                                                               kOptionsTabs.size() - 1)];
+    const MapOptionsTabText& tab = kOptionsTabs[std::min<std::size_t>(
+        static_cast<std::size_t>(page), kOptionsTabs.size() - 1)];
     return lng_text(lang, tab.text, tab.fallback);
 }
 

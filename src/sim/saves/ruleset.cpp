@@ -9,52 +9,60 @@ namespace kelbo::sim {
 using formats::ByteView;
 
 // Reference texts are not kept by this version; the rows carry an empty one.
+// The descriptions are shown as they stand, untranslated, on the Fixes tab.
 const std::array<GameplayFix, FIX_COUNT> GAMEPLAY_FIXES = {{
     {"ai_dividend_policy_once", "AI dividend cut once a year",
-     "under the reduced dividend policy a computer company cuts its dividend by a third once, "
-     "when it sets the December dividend, instead of every month",
+     "Under the 'reduced' dividend policy the AI cuts its dividend by a third once, when it sets "
+     "the December dividend, instead of every month.",
      "", 0, true},
     {"merger_permission", "Merger permission",
-     "the merger action follows the scenario's permission for merging companies instead of the "
-     "permission for retiring a train",
+     "The merger button follows the scenario's 'Merging companies' permission instead of 'Retiring "
+     "a train'.",
      "", 1, true},
     {"station_fee_own_station", "No station fee from yourself",
-     "a train delivering at its own company's station no longer credits that company with a "
-     "station fee",
+     "A train delivering at its own company's station no longer credits that company with a "
+     "station fee nobody paid.",
      "", 2, true},
     {"station_fee_unowned", "No fee at unowned stations",
-     "stations without an owner no longer take a station fee from the train", "", 3, true},
+     "Stations without an owner no longer take a station fee from the train.", "", 3, true},
     {"station_revenue_effect", "Station revenue effect",
-     "the station revenue multiplier of managers and events multiplies the passenger service "
-     "bonus instead of adding to it",
+     "The station revenue multiplier of managers and events multiplies the passenger service bonus "
+     "instead of adding to it.",
      "", 4, true},
     {"scenario_div_by_zero", "Scenario division by zero",
-     "in scenario conditions a division by zero gives 1 instead of the dividend", "", 5, true},
+     "In scenario conditions a division by zero gives 1, as the editor documentation says, instead "
+     "of the dividend.",
+     "", 5, true},
     {"scenario_player_id", "Scenario PlayerId",
-     "the scenario function PlayerId returns the player's id instead of the company's", "", 6,
+     "The scenario function PlayerId returns the player's id instead of the company's.", "", 6,
      true},
     {"scenario_industry_profits_this_year", "Scenario industry profits this year",
-     "the scenario function CompanyIndustryProfitsThisYear returns this year's industry profits "
-     "instead of last year's",
+     "The scenario function CompanyIndustryProfitsThisYear returns this year's industry profits "
+     "instead of last year's.",
      "", 7, true},
     {"scenario_company_debt", "Scenario company debt sign",
-     "the scenario function CompanyDebt returns the debt as a positive amount", "", 8, true},
+     "The scenario function CompanyDebt returns the debt as a positive amount.", "", 8, true},
     {"goodwill_age", "Goodwill company age",
-     "company goodwill divides lifetime loads by the company's age instead of by 1", "", 9, true},
+     "Company goodwill divides lifetime loads by the company's age instead of by 1.", "", 9, true},
     {"territory_rights_per_kind", "Separate territory rights",
-     "placing a station needs the territory's station right and buying an industry its building "
-     "right, instead of the track right for both",
+     "Placing a station needs the station right and buying an industry the building right of the "
+     "territory, instead of the track right for both.",
      "", 10, true},
     {"trains_midnight_minute", "Trains move at midnight",
-     "trains also move during the minute from 23:59 to midnight", "", 11, true},
+     "Trains also move during the minute from 23:59 to midnight, which the original skips every "
+     "day.",
+     "", 11, true},
     {"broken_train_deceleration", "Broken train braking",
-     "a broken-down train brakes by a defined rule instead of an undefined value", "", 12, true},
+     "A broken-down train brakes with a defined rule instead of a value left on the stack by "
+     "another function.",
+     "", 12, true},
     {"route_step_flags", "Clean route flags",
-     "the train path search stores defined values in the route flags (no visible effect)", "", 13,
-     false},
+     "The train pathfinder no longer stores uninitialized memory in the route flags (no visible "
+     "effect).",
+     "", 13, false},
     {"overhead_average", "Overhead average",
-     "yearly overhead averages the revenue of the last three completed years instead of counting "
-     "the new, empty year",
+     "Yearly overhead averages the revenue of the last three completed years instead of counting "
+     "the new, empty year.",
      "", 14, true},
 }};
 

@@ -27,8 +27,9 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         // takes its own: nothing else is reached.
         {15060, false, false, OverlayWindow::Options, {}},
         {15060, true, true, OverlayWindow::None, {}},
-        // 8500 is an option row only while the Options window is open.
-        {8500, false, false, OverlayWindow::Options, {"set_option_row 12 1 8"}},
+        // 8500 is an option row only while the Options window is open (a
+        // choice on row 12, a number row, which takes none).
+        {8500, false, false, OverlayWindow::Options, {}},
         {8500,
          false,
          false,
@@ -219,14 +220,14 @@ TEST(Values, ListPicksByIdAndTheirCues) {
     EXPECT_EQ(app.game()->dialogs.back().stop, 0u);
     EXPECT_EQ(app.game()->dialogs.back().retire_armed, 0u);
     // The row pick of the closed information panel opens nothing.
-    EXPECT_EQ(calls(app), (Calls{"options_row_command 1 5161"}));
+    EXPECT_EQ(calls(app), Calls{});
     EXPECT_FALSE(app.game()->info_panel_open());
     EXPECT_EQ(cues(app, 2), 2u);
     app.click_dispatch = false;
     app.audio_requests.clear();
     app.dispatch_ui_events(
         {{ui::UiEventKind::Changed, 8100, 2}, {ui::UiEventKind::Changed, 120, 1}});
-    EXPECT_EQ(calls(app), Calls{"options_row_command 1 8100"});  // 120 by keys does nothing
+    EXPECT_EQ(calls(app), Calls{});  // 120 by keys does nothing
     EXPECT_EQ(cues(app, 3), 1u);
     EXPECT_EQ(app.audio_requests.size(), 1u);
 }

@@ -107,7 +107,7 @@ TEST(Dispatch, OptionsKeysResetAndFixRows) {
     App app = f.app();
     app.overlay = OverlayWindow::Options;
     app.config.keys.of(KeyAction::Pause).push_back("KeyQ");
-    app.options_tab = 3;
+    app.options.tab = OptionsTab::Keys;
     app.dispatch_ui_events({click(8001)});
     EXPECT_EQ(app.config.keys, default_key_bindings());
     app.config.ruleset = 0x8000;

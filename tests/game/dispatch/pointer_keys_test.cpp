@@ -222,10 +222,7 @@ TEST(Keys, OwnerOrder) {
         std::size_t dialogs;
     } cases[] = {
         {Setup::Video, {KeyCode::Escape}, {}, 0},  // only stops the video
-        {Setup::Options,
-         {KeyCode::F5},
-         {"options_key_input " + std::to_string(int(KeyCode::F5)) + " false"},
-         0},
+        {Setup::Options, {KeyCode::F5}, {}, 0},  // the window takes it: no quick save
         // The browser takes these (its own tests follow their effects).
         {Setup::LoadBrowser, {KeyCode::NumpadEnter}, {}, 0},
         {Setup::LoadBrowser, {KeyCode::Enter, std::nullopt, true}, {}, 0},
@@ -296,6 +293,10 @@ TEST(Keys, OwnerOrder) {
         }
         if (c.setup == Setup::FrontEnd) {
             EXPECT_EQ(app.overlay, OverlayWindow::Options);
+        }
+        if (c.setup == Setup::Options) {
+            EXPECT_EQ(app.overlay, OverlayWindow::Options);
+            EXPECT_FALSE(fs::exists(*app.saves_dir / "quicksave.GAM"));
         }
         if (c.setup == Setup::SaveBrowser && c.key.text) {
             EXPECT_EQ(app.saves_browser.name, "a");

@@ -69,6 +69,9 @@ struct MpGame {
     // The serial of the dialog that the out-of-sync event pushed; the
     // warning's time-out removes that dialog and no other.
     std::optional<std::uint64_t> out_of_sync_dialog;
+    // The gameplay fix bits this machine last submitted: the next switch
+    // starts from them, since the batch that carries them may not be back.
+    std::optional<std::uint64_t> fix_bits_sent;
 
     // The local player's command to the session: applied at once with fewer
     // than two seats, else carried in the lockstep batches.

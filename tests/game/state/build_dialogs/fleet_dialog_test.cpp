@@ -12,6 +12,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/tick/newgame_start.hpp"
 #include "sim/trains/car_record.hpp"
+#include "sim/trainstep/consist_templates.hpp"
 #include "support/data_image_builder.hpp"
 
 #include "build_dialogs_fixture.hpp"
