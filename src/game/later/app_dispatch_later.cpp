@@ -29,11 +29,6 @@ void event_history_action(App& app, std::uint32_t id) {
     run_event_history_action(app, id);
 }
 
-void apply_finance_dialog(App& app, std::uint32_t id) {
-    // TODO: the finance dialogs' actions (finance dialogs).
-    note(app, "apply_finance_dialog {}", id);
-}
-
 void open_options(App& app) {
     // TODO: the Options window's own state (front-end screens).
     app.overlay = OverlayWindow::Options;

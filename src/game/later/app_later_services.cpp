@@ -33,9 +33,4 @@ bool open_saves_browser_by_name(App&, std::string_view) {
     return false;
 }
 
-bool open_finance_by_name(App&, std::string_view) {
-    // TODO: the finance dialogs by name ("fin-...").
-    return false;
-}
-
 }  // namespace kelbo::game
