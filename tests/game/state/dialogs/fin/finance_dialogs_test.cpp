@@ -120,7 +120,6 @@ TEST(FinanceOpening, ByName) {
 
     // The sample ballot: the other company offers 80 for the own one; no
     // World holds it, so neither Yes nor No may cast a vote.
-    t.person_record(t.person).set(RP::holdings[0], 2500);
     EXPECT_TRUE(open_finance_by_name(t.app, "fin-vote"));
     const FinanceDialog vote = t.top_dialog().finance;
     EXPECT_EQ(vote.kind, D::Vote);
@@ -129,6 +128,7 @@ TEST(FinanceOpening, ByName) {
     EXPECT_EQ(vote.c, t.other);
     EXPECT_EQ(vote.second, t.home);
     EXPECT_EQ(vote.offer, 80);
+    EXPECT_EQ(vote.shares, t.game().world.stock_trade_quote(t.person, t.home)->held);
     EXPECT_EQ(vote.merger, 1);
     const auto v = t.view();
     ASSERT_TRUE(v);
