@@ -44,5 +44,28 @@ TEST(DialogScreenshots, EveryDrawnPageWritesItsPictureAndNoSuchPageIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(png));
 }
 
+TEST(DialogScreenshots, FinancePagesOverTheExampleGame) {
+    support::TempDir dir("finance-shots");
+    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
+    const std::string kb3 = (dir.path() / "kb3").string();
+    for (const char* page : {"fin-trade", "fin-bond", "fin-vote", "fin-dividend"}) {
+        SCOPED_TRACE(page);
+        const std::string png = (dir.path() / (std::string(page) + ".png")).string();
+        const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
+                                                 "dialog", "--page", page, "--size", "320x240"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto image = test::read_png(png);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        EXPECT_EQ(image->width, 320u);
+    }
+    // Names are compared exactly.
+    const std::string png = (dir.path() / "bond.png").string();
+    const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
+                                             "dialog", "--page", "fin-Bond", "--size", "320x240"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: unknown --page dialog fin-Bond\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
 }  // namespace
 }  // namespace kelbo::game

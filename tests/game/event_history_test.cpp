@@ -7,6 +7,7 @@
 #include <set>
 
 #include "dialog_layer.hpp"
+#include "formats/map_blocks.hpp"
 #include "game/later/app_dispatch_later.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/event_history.hpp"
@@ -265,54 +266,57 @@ TEST(TipsPages, PagingWrapsAndOnlyOnePageIsStacked) {
     EXPECT_TRUE(g.dialogs[0].text.starts_with("Pressing the Pause key"));
 }
 
-Dialog finance_dialog(std::uint32_t company, std::size_t buttons) {
-    Dialog d = kind_dialog(DIALOG_FINANCE);
-    d.company = company;
-    d.title = "Issue Bonds";
-    d.text = "A bond of $500,000 at 6%.\n\nYour credit is good.";
-    for (std::size_t i = 0; i < buttons; ++i)
-        d.buttons.push_back(message_button("Button " + std::to_string(i), ButtonAction::Close,
-                                           i == 0 ? 1 : 0, 800 + static_cast<std::uint32_t>(i)));
-    return d;
-}
-
 TEST(FinanceDialog, ButtonsInTwoColumnsBelowFiveElseThree) {
     Fixture f;
     App app = running(f);
     const NoticeWorld w = add_notice_world(app);
+    // The company and its chairman in the rosters, so the market quotes them.
+    auto st = sim::state_block(app.game()->world.sim->map);
+    const std::int32_t nc = st.get(formats::StateBlock::company_count);
+    st.set(formats::StateBlock::company_ids[static_cast<std::size_t>(nc)],
+           static_cast<std::uint16_t>(w.company));
+    st.set(formats::StateBlock::company_count, nc + 1);
+    const std::int32_t np = st.get(formats::StateBlock::person_count);
+    st.set(formats::StateBlock::person_ids[static_cast<std::size_t>(np)],
+           static_cast<std::uint16_t>(w.person));
+    st.set(formats::StateBlock::person_count, np + 1);
+    sim::find_record_mut<sim::CompanyRecord>(app.game()->world.sim->map, w.company)
+        ->set(sim::CompanyRecord::shares, 1000);
     struct Case {
+        FinanceDialogKind kind;
         std::size_t buttons;
         std::size_t columns, rows;
+        std::string heading;
     };
-    for (const Case& c : {Case{4, 2, 2}, Case{5, 3, 2}, Case{1, 1, 1}}) {
+    using K = FinanceDialogKind;
+    for (const Case& c :
+         {Case{K::Managers, 4, 2, 2, "Managers"}, Case{K::StockTrade, 5, 3, 2, "Oak Line"},
+          Case{K::Bankruptcy, 2, 2, 1, "Oak Line"}}) {
         app.game()->dialogs.clear();
-        app.push_dialog(finance_dialog(static_cast<std::uint32_t>(w.company), c.buttons));
+        app.push_dialog(finance_dialog({c.kind, 0, w.company}));
         std::vector<ui::Placement> at;
-        std::vector<bool> enabled;
         for (ui::NodeIndex i = test::dialog_backdrop_node(app.ui); i < app.ui.nodes.size(); ++i)
-            if (const auto* b = std::get_if<ui::Button>(&app.ui.nodes[i].widget)) {
+            if (std::get_if<ui::Button>(&app.ui.nodes[i].widget))
                 at.push_back(app.ui.nodes[i].placement);
-                enabled.push_back(b->enabled);
-                EXPECT_EQ(b->id, 800 + at.size() - 1);
-            }
-        ASSERT_EQ(at.size(), c.buttons);
+        ASSERT_EQ(at.size(), c.buttons) << int(c.kind);
         std::set<float> xs, ys;
         for (const ui::Placement& p : at) {
             xs.insert(p.x);
             ys.insert(p.y);
         }
-        EXPECT_EQ(xs.size(), c.columns) << c.buttons;
-        EXPECT_EQ(ys.size(), c.rows) << c.buttons;
-        EXPECT_FALSE(enabled[0]);
+        EXPECT_EQ(xs.size(), c.columns) << int(c.kind);
+        EXPECT_EQ(ys.size(), c.rows) << int(c.kind);
         const std::vector<std::string> lines = text_box_lines(app.ui);
-        EXPECT_EQ(lines.front(), "Issue Bonds");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.heading);
     }
 }
 
 TEST(FinanceDialog, AVanishedSubjectSaysSoAndOkCloses) {
     Fixture f;
     App app = running(f);
-    app.push_dialog(finance_dialog(77, 4));
+    add_notice_world(app);
+    app.push_dialog(finance_dialog({FinanceDialogKind::StockTrade, 0, 77}));
     EXPECT_EQ(text_box_lines(app.ui), std::vector<std::string>{"That object no longer exists."});
     app.dispatch_ui_events({click(MESSAGE_BUTTON_FIRST_ID)});
     EXPECT_TRUE(app.game()->dialogs.empty());

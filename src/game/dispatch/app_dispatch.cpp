@@ -216,7 +216,7 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
     // So is a finance dialog whose subject is gone; its own buttons have
     // the finance screens' ids.
     if (top_is(&g, DIALOG_FINANCE)) {
-        if (i == 0 && !draw_finance_dialog(app, g.dialogs.back())) app.pop_dialog();
+        if (i == 0 && !draw_finance_dialog(app, g.dialogs.back().finance)) app.pop_dialog();
         return;
     }
     if (!top_is(&g, DIALOG_MESSAGE_BOX) || g.dialogs.back().buttons.size() <= i) return;

@@ -7,6 +7,7 @@
 #include "game/info/finance_view.hpp"
 #include "game/info/money.hpp"
 #include "game/info/record_names.hpp"
+#include "game/saves/unicode_text.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 
@@ -169,7 +170,7 @@ std::uint32_t credit_rating_index(double raw) {
 
 std::string credit_rating_name(const Lang& lang, double raw) {
     const std::uint32_t n = credit_rating_index(raw);
-    return lng_text(lang, 1020 + n, CREDIT_RATING_NAMES[n]);
+    return trim_white_space(lng_text(lang, 1020 + n, CREDIT_RATING_NAMES[n]));
 }
 
 InfoBlock old_layout_note(const Lang& lang) {

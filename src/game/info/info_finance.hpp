@@ -21,7 +21,8 @@ inline constexpr std::array<std::string_view, 11> CREDIT_RATING_NAMES = {
     "F", "D", "C", "CC", "CCC", "B", "BB", "BBB", "A", "AA", "AAA"};
 
 // The raw rating rounded half away from zero and clamped to 0..10; what is
-// not a number rates 0.
+// not a number rates 0. The name is trimmed; without the classic text the
+// built-in name stands, so a refusal never names an empty rating.
 std::uint32_t credit_rating_index(double raw);
 std::string credit_rating_name(const Lang& lang, double raw);
 

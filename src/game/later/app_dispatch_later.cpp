@@ -29,9 +29,4 @@ void event_history_action(App& app, std::uint32_t id) {
     run_event_history_action(app, id);
 }
 
-void apply_finance_dialog(App& app, std::uint32_t id) {
-    // TODO: the finance dialogs' actions (finance dialogs).
-    note(app, "apply_finance_dialog {}", id);
-}
-
 }  // namespace kelbo::game

@@ -23,6 +23,7 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 
@@ -33,9 +34,6 @@ using Tile = std::pair<std::int32_t, std::int32_t>;
 // In-game window.
 void tips_dialog(App& app, std::uint64_t page);
 void event_history_action(App& app, std::uint32_t id);
-
-// Finance dialogs and reports.
-void apply_finance_dialog(App& app, std::uint32_t id);
 
 
 // Multiplayer menu.

@@ -26,9 +26,4 @@ std::vector<MapLabel> place_label_candidates(const App&, const GameSession&, con
     return {};
 }
 
-bool open_finance_by_name(App&, std::string_view) {
-    // TODO: the finance dialogs by name ("fin-...").
-    return false;
-}
-
 }  // namespace kelbo::game

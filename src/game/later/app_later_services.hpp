@@ -18,6 +18,7 @@
 #include "game/options/options_actions.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
@@ -44,9 +45,5 @@ void open_character_profile(App& app);
 
 // The screens the windowless mode opens by name; false: unknown name.
 std::expected<std::string, AppError> save_to_path(App& app, const std::string& name);
-
-// The finance dialogs opened by name for the windowless mode (true: a
-// dialog was opened).
-bool open_finance_by_name(App& app, std::string_view name);
 
 }  // namespace kelbo::game

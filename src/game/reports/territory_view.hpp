@@ -1,10 +1,8 @@
 #pragma once
 // The territory views of the information panel: a territory's colour in the
 // political, access-rights and goodwill views, and the map sampled into a
-// grid of cells, each naming the entry of its territory.
-// TODO: the other routines the screens share beside the reports (the label
-// builder, the dead-end direction of the track tool, money without its
-// dollar sign) come with the finance dialogs.
+// grid of cells, each naming the entry of its territory. The other routines
+// the screens share live beside it (ui_routines.hpp, track_end.hpp).
 
 #include <cstdint>
 #include <optional>

@@ -146,6 +146,9 @@ struct World {
     std::uint32_t game_seed = 0;
     std::uint8_t speed = 0;
     std::uint8_t saved_speed = 0;
+    // What the last financial command applied through `apply` did, for the
+    // dialog that sent it; a network game applies it later or never here.
+    std::optional<FinanceOutcome> last_finance;
 
     // Builders.
     static World build(const formats::Map& map, SharedTables tables, std::uint32_t seed_word,

@@ -54,7 +54,8 @@ void World::apply(const WorldCommand& command) {
             },
             [&](const cmd::Finance& c) {
                 if (!sim) return;
-                if (c.command.validate(*sim, clock) == FINANCE_ALLOWED) finance_apply(c.command);
+                if (c.command.validate(*sim, clock) == FINANCE_ALLOWED)
+                    last_finance = finance_apply(c.command);
             },
             [&](const cmd::AnswerChoice& c) {
                 if (!pending_choice || c.message_id != pending_id) return;

@@ -371,6 +371,10 @@ formats::Map save_map() {
     state.set(formats::StateBlock::track_laying, 1);
     state.set(formats::StateBlock::ai_permits[2], 1);
     state.set(formats::StateBlock::allow_improvements, 1);
+    // The player may issue bonds and set the dividend, so the finance
+    // dialogs open on the example game.
+    state.set(formats::StateBlock::allow_bond_issue, 1);
+    state.set(formats::StateBlock::allow_dividend_change, 1);
     for (const ExampleEngine& e : example_engines())
         state.set(formats::StateBlock::engine_allowed[e.engine], 1);
     return m;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/state/dialogs/capital_form.hpp"
+#include "game/state/dialogs/fin/finance_dialog.hpp"
 #include "game/state/reports_ui/reports_dialog.hpp"
 
 namespace kelbo::game {
@@ -157,10 +158,7 @@ struct Dialog {
     // TerritoryRights: the territory.
     std::uint32_t territory = 0;
 
-    // Finance: the subject company is `company`.
-    // TODO: the finance dialogs' own record (kind 14); until it lands a
-    // finance dialog carries its view's texts in `title` and `text` and its
-    // buttons in `buttons`.
+    FinanceDialog finance{};  // Finance
 
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };
@@ -188,5 +186,6 @@ Dialog fleet_dialog(std::uint32_t one_train, std::uint32_t train, std::uint64_t 
 Dialog territory_rights_dialog(std::uint32_t territory);
 // The car list of a train's stop: the cargo of each car (at most 6).
 Dialog car_list_dialog(std::vector<std::uint8_t> cars, std::uint64_t stop, std::uint32_t train);
+Dialog finance_dialog(FinanceDialog payload);
 
 }  // namespace kelbo::game

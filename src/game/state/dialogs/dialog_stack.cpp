@@ -114,6 +114,12 @@ Dialog car_list_dialog(std::vector<std::uint8_t> cars, std::uint64_t stop, std::
     return d;
 }
 
+Dialog finance_dialog(FinanceDialog payload) {
+    Dialog d = kind_dialog(DIALOG_FINANCE);
+    d.finance = payload;
+    return d;
+}
+
 void App::push_dialog(Dialog dialog) {
     if (!drawn_dialogs.test(dialog.kind)) {
         // TODO: the kinds whose bodies are not drawn yet join `drawn_dialogs`

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../reports_ui_fixture.hpp"
+#include "formats/map_blocks.hpp"
 #include "game/info/territory_rights.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "info_world.hpp"
@@ -77,11 +78,15 @@ struct InfoGame : ReportsGame {
     }
     std::uint64_t key() { return game().info_panel; }
     void click(std::uint32_t id) { app.dispatch_ui_events({kelbo::game::click(id)}); }
-    // The finance dialogs asked for since the last look.
+    // The finance dialogs opened since the last look (their kind and
+    // company), which closes them.
     std::vector<std::string> finance_calls() {
         std::vector<std::string> out;
-        for (std::string& c : calls(app))
-            if (c.starts_with("open_finance_dialog")) out.push_back(std::move(c));
+        for (const Dialog& d : game().dialogs)
+            if (d.kind == DIALOG_FINANCE)
+                out.push_back("finance " + std::to_string(static_cast<int>(d.finance.kind)) + " " +
+                              std::to_string(d.finance.a));
+        game().dialogs.clear();
         return out;
     }
 };
@@ -236,13 +241,13 @@ TEST(InfoEvents, FinanceButtonsTradeAndFleet) {
     // A finance button on a company's page acts for that company; on the
     // market list for the player's own.
     open_info_panel(t.app, info_key(INFO_FINANCE, u(t.second)));
-    calls(t.app);
     t.click(6111);
-    open_info_panel(t.app, info_key(INFO_STOCK, 0));
-    calls(t.app);
-    t.click(6104);
     EXPECT_EQ(t.finance_calls(),
-              std::vector<std::string>{"open_finance_dialog 4 " + std::to_string(t.home)});
+              std::vector<std::string>{"finance 11 " + std::to_string(t.second)});
+    open_info_panel(t.app, info_key(INFO_STOCK, 0));
+    sim::state_block(t.sim().map).set(formats::StateBlock::allow_dividend_change, 1);
+    t.click(6104);
+    EXPECT_EQ(t.finance_calls(), std::vector<std::string>{"finance 3 " + std::to_string(t.home)});
 
     // Buy of the third shown market row, scrolled by 5: the company of row 7.
     for (int k = 0; k < 6; ++k)
@@ -252,8 +257,7 @@ TEST(InfoEvents, FinanceButtonsTradeAndFleet) {
     ASSERT_GE(rows.size(), 8u);
     t.game().info_first_row = 5;
     t.click(6202);
-    EXPECT_EQ(t.finance_calls(),
-              std::vector<std::string>{"open_finance_dialog 11 " + std::to_string(rows[7])});
+    EXPECT_EQ(t.finance_calls(), std::vector<std::string>{"finance 11 " + std::to_string(rows[7])});
     t.click(6262);  // Sell opens the same dialog
     EXPECT_EQ(t.finance_calls().size(), 1u);
 

@@ -1,10 +1,13 @@
 #pragma once
-// The player's money actions as the screens name them, the opener of their
-// finance dialog, and the small lookups the panels offer them with.
+// The player's money actions as the screens name them and the openers of
+// their finance dialogs: from a panel's button, by a text action
+// "fin-<name>", and for the ballots that wait for the local player.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "game/state/dialogs/fin/finance_lookups.hpp"
 
 namespace kelbo::game {
 
@@ -26,15 +29,19 @@ enum class FinanceActionKind : std::uint8_t {
 };
 inline constexpr std::uint8_t FINANCE_ACTION_COUNT = 12;
 
+// The action of a name ("bond", "repay", ..., "trade"), compared exactly.
+std::optional<FinanceActionKind> parse_finance_action(std::string_view name);
+
 // Checks the action with the simulation and opens its finance dialog for the
-// company, or shows the refusal.
+// company, or shows the refusal. Only for a human local player.
 void open_finance_dialog(App& app, FinanceActionKind action, std::uint32_t company);
 
-// The local player's person when that person is human.
-std::optional<std::uint32_t> local_player_id(const App& app);
+// "fin-<action>" for the own company (assume, election and trade for the
+// first other one), "fin-vote" a sample ballot; true when handled.
+bool open_finance_by_name(App& app, std::string_view name);
 
-// The little-endian u32 of the company record at a field's byte position;
-// 0 without a running game, a simulation or the record.
-std::uint32_t company_record_u32(const App& app, std::uint32_t company, std::size_t position);
+// Pushes the Vote dialog of the first ballot awaiting the local player that
+// has none on the stack; at most one a call.
+void open_pending_votes(App& app);
 
 }  // namespace kelbo::game
