@@ -137,19 +137,19 @@ std::vector<KindCase> kind_cases() {
              s.vote_notices.push_back({"Oak Line Holdings Incorporated", "Elm Road", tally});
              return vote_record(9, true, 0);
          },
-         "Oak Line Holdings Incorporated has merged with Elm Road for $100,000.", std::nullopt,
+         "Merger Succeeds!!! Oak Line Holdings Incorporated -> Elm Road ($100,000)", std::nullopt,
          NO_CUE, "", DIALOG_MESSAGE_BOX,
-         "Merger Succeeds!!!\nVotes in favour\n  Ann Lee: 300\n  Other investors: 100\n  Total: "
-         "400\nVotes against\n  Other investors: 50\n  Total: 50"},
+         "Merger Succeeds!!!\n\nVotes in favor\nAnn Lee: 300\nOther Investors: 100\n= 400\n\nVotes "
+         "against\nOther Investors: 50\n= 50"},
         {10,
          [](W, S s) {
              s.vote_notices.push_back({"Oak Line", "Bob Dee", {}});
              return vote_record(10, false, 0);
          },
-         "Bob Dee has failed to take over the chairmanship of Oak Line.", std::nullopt, NO_CUE, "",
+         "Chairmanship Takeover Fails!!! Oak Line / Bob Dee", std::nullopt, NO_CUE, "",
          DIALOG_MESSAGE_BOX,
-         "Chairmanship Takeover Fails!!!\nVotes in favour\n  Other investors: 0\n  Total: "
-         "0\nVotes against\n  Other investors: 0\n  Total: 0"},
+         "Chairmanship Takeover Fails!!!\n\nVotes in favor\nOther Investors: 0\n= 0\n\nVotes "
+         "against\nOther Investors: 0\n= 0"},
         {11,
          [](W, S) {
              sim::Notice n = notice_record(11);
@@ -157,7 +157,7 @@ std::vector<KindCase> kind_cases() {
              put_text(n, sim::NewChairmanNotice::second_name, "Oak Line");
              return n;
          },
-         "Bob Dee is the new chairman of Oak Line.", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
+         "Bob Dee is new chairman of Oak Line!", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
         {12,
          [](W, S) {
              sim::Notice n = notice_record(12);
@@ -165,7 +165,7 @@ std::vector<KindCase> kind_cases() {
              put_text(n, sim::TakeoverNotice::second_name, "Elm Road");
              return n;
          },
-         "Oak Line has taken over Elm Road.", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
+         "Oak Line takes over Elm Road!", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
         {13,
          [](W w, S) {
              sim::Notice n = notice_record(13);
@@ -173,8 +173,8 @@ std::vector<KindCase> kind_cases() {
              put(n, sim::MarginNotice::person, w.person);
              return n;
          },
-         "Margin call for Ann Lee: cover your position by March.", std::nullopt, NO_CUE, "",
-         DIALOG_MESSAGE_BOX, "Margin call for Ann Lee: cover your position by March."},
+         "Your broker called the margin by the end of March.", std::nullopt, NO_CUE, "",
+         DIALOG_MESSAGE_BOX, "Your broker called the margin by the end of March."},
         {14,
          [](W w, S) {
              sim::Notice n = notice_record(14);
@@ -183,15 +183,16 @@ std::vector<KindCase> kind_cases() {
              put_text(n, sim::MarginNotice::company_name, "Elm Road");
              return n;
          },
-         "Margin call: 20 shares of Elm Road were sold.", std::nullopt, NO_CUE, "", NO_POP_UP, ""},
+         "Your broker has sold off 20 shares of Elm Road to meet a margin call.", std::nullopt,
+         NO_CUE, "", NO_POP_UP, ""},
         {15,
          [](W w, S) {
              sim::Notice n = notice_record(15);
              put(n, sim::DividendNotice::company, w.company);
              return n;
          },
-         "The board of Oak Line has suspended the dividend.", std::nullopt, NO_CUE, "",
-         DIALOG_MESSAGE_BOX, "The board of Oak Line has suspended the dividend."},
+         "Your board of directors has suspended the dividend.", std::nullopt, NO_CUE, "",
+         DIALOG_MESSAGE_BOX, "Your board of directors has suspended the dividend."},
         {16,
          [](W w, S) {
              sim::Notice n = notice_record(16);
@@ -199,8 +200,8 @@ std::vector<KindCase> kind_cases() {
              put(n, sim::DividendNotice::dividend, 0.5f);
              return n;
          },
-         "The board of Oak Line has cut the dividend to $0.50 per share.", std::nullopt, NO_CUE, "",
-         DIALOG_MESSAGE_BOX, "The board of Oak Line has cut the dividend to $0.50 per share."},
+         "The board has ordered the dividend rate reduced to $0.50.", std::nullopt, NO_CUE, "",
+         DIALOG_MESSAGE_BOX, "The board has ordered the dividend rate reduced to $0.50."},
         {17,
          [](W w, S) {
              sim::Notice n = notice_record(17);
@@ -408,10 +409,9 @@ TEST(NoticeDrain, AVoteWhoseSideEntryIsMissingKeepsTheRecordsNamesAndTotals) {
     drain_notices(app);
     ASSERT_EQ(g.dialogs.size(), 1u);
     EXPECT_EQ(g.dialogs[0].text,
-              "Merger Fails!!!\nVotes in favour\n  Other investors: 100\n  Total: 400\nVotes "
-              "against\n  Other investors: 50\n  Total: 50");
-    EXPECT_EQ(g.event_history[0].headline,
-              "The merger of Oak Line with Elm Road for $100,000 has failed.");
+              "Merger Fails!!!\n\nVotes in favor\nOther Investors: 100\n= 400\n\nVotes "
+              "against\nOther Investors: 50\n= 50");
+    EXPECT_EQ(g.event_history[0].headline, "Merger Fails!!! Oak Line -> Elm Road ($100,000)");
 }
 
 TEST(NoticeDrain, NamesFromTheSaveAreFilledOnce) {
