@@ -43,7 +43,9 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         // Open Map closes on an id it has no use for; Open... opens it.
         {7305, true, true, OverlayWindow::None, {}},
         {7205, true, false, OverlayWindow::None, {}},
-        {6003, false, false, OverlayWindow::None, {"apply_finance_dialog 6003"}},
+        // A finance button with no finance dialog open reaches the finance
+        // handler, which has nothing to answer (its own tests follow it).
+        {6003, false, false, OverlayWindow::None, {}},
         // The train window answers 11250 itself; with no window open nothing else does.
         {11250, false, false, OverlayWindow::None, {}},
         {746, false, false, OverlayWindow::None, {}},  // the tips at page 0
