@@ -25,7 +25,8 @@ TEST(DialogScreenshots, EveryDrawnPageWritesItsPictureAndNoSuchPageIsRefused) {
     const std::string kb3 = (dir.path() / "kb3").string();
     for (const char* page :
          {"goals", "file", "news", "choice", "dialog", "tool-3", "win-gold", "lose", "founding",
-          "year-end-2", "reports", "reports-1", "reports-2-3", "reports-0-6"}) {
+          "year-end-2", "reports", "reports-1", "reports-2-3", "reports-0-6", "fin-trade",
+          "fin-bond", "fin-vote", "fin-dividend"}) {
         SCOPED_TRACE(page);
         const std::string png = (dir.path() / (std::string(page) + ".png")).string();
         const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
@@ -36,35 +37,15 @@ TEST(DialogScreenshots, EveryDrawnPageWritesItsPictureAndNoSuchPageIsRefused) {
         EXPECT_EQ(image->width, 320u);
         EXPECT_EQ(image->height, 240u);
     }
-    const std::string png = (dir.path() / "nosuch.png").string();
-    const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
-                                             "dialog", "--page", "nosuch", "--size", "320x240"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: unknown --page dialog nosuch\n");
-    EXPECT_FALSE(std::filesystem::exists(png));
-}
-
-TEST(DialogScreenshots, FinancePagesOverTheExampleGame) {
-    support::TempDir dir("finance-shots");
-    ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
-    const std::string kb3 = (dir.path() / "kb3").string();
-    for (const char* page : {"fin-trade", "fin-bond", "fin-vote", "fin-dividend"}) {
-        SCOPED_TRACE(page);
-        const std::string png = (dir.path() / (std::string(page) + ".png")).string();
+    // Names are compared exactly: a finance page in other case is refused too.
+    for (const char* page : {"nosuch", "fin-Bond"}) {
+        const std::string png = (dir.path() / (std::string(page) + "-refused.png")).string();
         const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
                                                  "dialog", "--page", page, "--size", "320x240"});
-        EXPECT_EQ(r.status, 0) << r.err;
-        const auto image = test::read_png(png);
-        ASSERT_TRUE(image.has_value()) << image.error();
-        EXPECT_EQ(image->width, 320u);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("Error: unknown --page dialog ") + page + "\n");
+        EXPECT_FALSE(std::filesystem::exists(png));
     }
-    // Names are compared exactly.
-    const std::string png = (dir.path() / "bond.png").string();
-    const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",
-                                             "dialog", "--page", "fin-Bond", "--size", "320x240"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: unknown --page dialog fin-Bond\n");
-    EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 }  // namespace
