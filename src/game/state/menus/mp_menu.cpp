@@ -7,6 +7,7 @@
 #include "game/app/app_lobby.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "net/mem/mem_hub.hpp"
@@ -157,7 +158,7 @@ bool mp_profile_command(App& app, std::uint32_t id) {
                 app.config.network.player_name = std::move(p.name);
                 app.config.network.player_description = std::move(p.description);
                 app.config.network.player_portrait = p.portrait;
-                app.shell_requests.push_back(SaveConfigRequest{app.config});
+                queue_config_save(app);
             }
             break;
         case 15007:
