@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -19,7 +19,7 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/week.hpp"
-#include "sim/trainstep/supply.hpp"
+#include "sim/trainstep/stops/supply.hpp"
 #include "sim/world/world.hpp"
 #include "support/busy_world.hpp"
 #include "support/data_image_builder.hpp"

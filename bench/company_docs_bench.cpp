@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "formats/exe_tables.hpp"
-#include "game/info/company_list_rows.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "game/info/company/company_list_rows.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/info_market.hpp"
+#include "game/info/market/info_market.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/core/records.hpp"
 #include "sim/core/pool.hpp"

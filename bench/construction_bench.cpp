@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/sim/build_fixture.hpp"
-#include "sim/build/network.hpp"
-#include "sim/build/path.hpp"
+#include "sim/build/track/network.hpp"
+#include "sim/build/track/path.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/network/seats.hpp"
 #include "sim/network/state_digest.hpp"
 #include "sim/world/world.hpp"

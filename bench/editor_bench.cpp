@@ -5,9 +5,9 @@
 // resampling).
 #include <benchmark/benchmark.h>
 
-#include "formats/map.hpp"
-#include "formats/pcx.hpp"
-#include "formats/terrain.hpp"
+#include "formats/map/map.hpp"
+#include "formats/images/pcx.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/editor/editor_pcx.hpp"
 #include "sim/editor/height.hpp"
 #include "sim/editor/paint.hpp"

@@ -11,9 +11,9 @@
 
 #include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
-#include "game/state/editor_ui.hpp"
-#include "game/state/editor_ui_screen.hpp"
-#include "game/state/editor_ui_tools.hpp"
+#include "game/state/editor/editor_ui.hpp"
+#include "game/state/editor/editor_ui_screen.hpp"
+#include "game/state/editor/editor_ui_tools.hpp"
 #include "support/busy_world.hpp"
 #include "support/temp_dir.hpp"
 

@@ -2,8 +2,8 @@
 // table load runs once per program start.
 #include <benchmark/benchmark.h>
 
-#include "formats/exe_tables.hpp"
-#include "formats/footprint.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/exe/footprint.hpp"
 #include "support/data_image_builder.hpp"
 #include "support/exe_image_builder.hpp"
 

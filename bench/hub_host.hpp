@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "net/session.hpp"
 #include "support/map_image_builder.hpp"
 

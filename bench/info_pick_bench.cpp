@@ -4,8 +4,8 @@
 // most tiles are picked through the whole building list.
 #include <benchmark/benchmark.h>
 
-#include "formats/exe_tables.hpp"
-#include "game/info/pick.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "game/info/places/pick.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"

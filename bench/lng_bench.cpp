@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formats/lng.hpp"
+#include "formats/text/lng.hpp"
 #include "support/lng_writer.hpp"
 
 namespace {

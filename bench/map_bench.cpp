@@ -4,7 +4,7 @@
 // of no bytes each, which must parse as fast as its bitmaps can be read.
 #include <benchmark/benchmark.h>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "support/map_image_builder.hpp"
 
 namespace {

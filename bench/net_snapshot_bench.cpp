@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "net/session.hpp"
 #include "sim/network/seats.hpp"
 #include "sim/saves/snapshot.hpp"

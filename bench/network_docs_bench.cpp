@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/info_stations.hpp"
-#include "game/info/info_trains.hpp"
+#include "game/info/transport/info_stations.hpp"
+#include "game/info/transport/info_trains.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"

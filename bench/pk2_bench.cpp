@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/pk2.hpp"
+#include "formats/archives/pk2.hpp"
 #include "support/pk2_writer.hpp"
 
 namespace {

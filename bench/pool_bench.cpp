@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/pcx.hpp"
+#include "formats/images/pcx.hpp"
 #include "game/install/install_detect.hpp"
 #include "game/saves/png.hpp"
 #include "game/saves/save_meta.hpp"

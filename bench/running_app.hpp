@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "formats/bytes.hpp"
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
 #include "support/temp_dir.hpp"

@@ -6,8 +6,8 @@
 // the malloc family of heap_count.hpp.
 #include <benchmark/benchmark.h>
 
-#include "formats/map.hpp"
-#include "formats/savefields.hpp"
+#include "formats/map/map.hpp"
+#include "formats/savefields/savefields.hpp"
 #include "sim/network/state_digest.hpp"
 #include "support/busy_world.hpp"
 

@@ -15,7 +15,7 @@
 #include "game/app/app.hpp"
 #include "game/install_fixture.hpp"
 #include "game/startup/startup.hpp"
-#include "game/state/first_run.hpp"
+#include "game/state/first_run/first_run.hpp"
 #include "game/window/render_state.hpp"
 #include "game/window/screenshot.hpp"
 #include "gpu/offscreen.hpp"

@@ -2,9 +2,9 @@
 // and recompute a grid of the whole map) and frame decoding.
 #include <benchmark/benchmark.h>
 
-#include "formats/lad_decode.hpp"
-#include "formats/terrain.hpp"
-#include "formats/terrain_overlays.hpp"
+#include "formats/images/lad_decode.hpp"
+#include "formats/terrain/terrain.hpp"
+#include "formats/terrain/terrain_overlays.hpp"
 #include "support/imb_writer.hpp"
 #include "support/terrain_map.hpp"
 

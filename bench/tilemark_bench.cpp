@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "formats/map.hpp"
-#include "formats/terrain.hpp"
+#include "formats/map/map.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/map/fields.hpp"
 #include "sim/map/tilemark.hpp"
 

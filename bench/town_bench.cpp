@@ -5,16 +5,16 @@
 
 #include <memory>
 
-#include "formats/exe_tables.hpp"
-#include "formats/footprint.hpp"
-#include "formats/map_blocks.hpp"
-#include "formats/terrain.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/tick/town.hpp"
+#include "sim/towns/town.hpp"
 #include "sim/towns/growth_create.hpp"
 #include "sim/towns/growth_hosts.hpp"
 #include "sim/towns/place_record.hpp"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/tick/clock.hpp"

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/world.hpp"

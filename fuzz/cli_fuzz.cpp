@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 #include "game/startup/cli.hpp"
 #include "game/startup/cli_values.hpp"
 

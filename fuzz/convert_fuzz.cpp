@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
-#include "sim/convert/upgrade.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "sim/convert/upgrade/upgrade.hpp"
 #include "sim/world/world.hpp"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/data_image.hpp"
-#include "formats/exe.hpp"
-#include "formats/exe_tables.hpp"
-#include "formats/utf8.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/exe.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/text/utf8.hpp"
 #include "game/install/data_tables.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/lad.hpp"
-#include "formats/lad_decode.hpp"
+#include "formats/images/lad.hpp"
+#include "formats/images/lad_decode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo::formats;

@@ -12,7 +12,7 @@
 
 #include "audio/music.hpp"
 #include "folder_input.hpp"
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 
 namespace {
 

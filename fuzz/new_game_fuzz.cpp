@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "driver/save_reread.hpp"
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
-#include "sim/convert/upgrade.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "sim/convert/upgrade/upgrade.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/tick/newgame.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "sim/trains/record_check.hpp"
 #include "sim/world/world.hpp"
 

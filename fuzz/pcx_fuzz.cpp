@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "formats/pcx.hpp"
+#include "formats/images/pcx.hpp"
 #include "sim/editor/editor_pcx.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

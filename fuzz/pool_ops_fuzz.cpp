@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/map.hpp"
-#include "formats/savefields.hpp"
-#include "formats/savefields_detail.hpp"
+#include "formats/map/map.hpp"
+#include "formats/savefields/savefields.hpp"
+#include "formats/savefields/savefields_detail.hpp"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "formats/bytes.hpp"
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/scenario/check.hpp"
-#include "sim/scenario/edit.hpp"
+#include "sim/scenario/rules/edit.hpp"
 #include "sim/scenario/eval.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/sfx.hpp"
-#include "formats/pk2.hpp"
+#include "formats/archives/pk2.hpp"
 #include "input_reader.hpp"
 
 namespace {

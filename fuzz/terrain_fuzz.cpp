@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
-#include "formats/terrain.hpp"
-#include "formats/terrain_overlays.hpp"
+#include "formats/map/map.hpp"
+#include "formats/terrain/terrain.hpp"
+#include "formats/terrain/terrain_overlays.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo::formats;

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "folder_text.hpp"
-#include "formats/translation.hpp"
+#include "formats/text/translation.hpp"
 #include "game/settings/builtin_translations.hpp"
 #include "game/settings/translation_catalog.hpp"
 

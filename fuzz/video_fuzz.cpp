@@ -12,7 +12,7 @@
 #include <string>
 
 #include "folder_input.hpp"
-#include "game/state/video.hpp"
+#include "game/state/video/video.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "../folder_input.hpp"
 #include "../input_reader.hpp"
-#include "formats/data_image.hpp"
+#include "formats/exe/data_image.hpp"
 #include "net/codec/message.hpp"
 #include "render/assets.hpp"
 #include "support/classic_art_kit.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "formats/pcm.hpp"
+#include "formats/archives/pcm.hpp"
 
 namespace kelbo::audio {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 
 namespace kelbo::audio {
 

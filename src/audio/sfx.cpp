@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "audio/audio.hpp"
-#include "formats/pcm.hpp"
+#include "formats/archives/pcm.hpp"
 
 namespace kelbo::audio {
 

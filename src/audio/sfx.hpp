@@ -16,7 +16,7 @@
 #include "audio/audio_error.hpp"
 #include "audio/engine.hpp"
 #include "formats/bytes.hpp"
-#include "formats/pk2.hpp"
+#include "formats/archives/pk2.hpp"
 
 namespace kelbo::audio {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "net/session.hpp"
 #include "sim/network/state_digest.hpp"
 

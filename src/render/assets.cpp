@@ -6,8 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "formats/lad_decode.hpp"
-#include "formats/pk2.hpp"
+#include "formats/images/lad_decode.hpp"
+#include "formats/archives/pk2.hpp"
 
 namespace kelbo::render {
 

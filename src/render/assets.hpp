@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/lad.hpp"
-#include "formats/lad_palette.hpp"
+#include "formats/images/lad.hpp"
+#include "formats/images/lad_palette.hpp"
 #include "render/atlas.hpp"
 
 namespace kelbo::render {

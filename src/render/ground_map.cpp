@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/map_blocks.hpp"
-#include "sim/convert/upgrade.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "sim/convert/upgrade/upgrade.hpp"
 #include "sim/core/records.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/world/world.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/map.hpp"
-#include "formats/terrain.hpp"
+#include "formats/map/map.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "render/assets.hpp"
 #include "render/mesh.hpp"
 #include "render/scene.hpp"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::render {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/world/world.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "render/assets.hpp"
 #include "render/atlas.hpp"
 #include "render/sprite_source.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 
 namespace kelbo::ui {
 namespace {

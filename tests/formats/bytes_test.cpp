@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "formats/numeric.hpp"
 
 namespace kelbo::formats {

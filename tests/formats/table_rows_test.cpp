@@ -3,10 +3,10 @@
 
 #include <limits>
 
-#include "formats/cargo_row.hpp"
-#include "formats/engine_row.hpp"
-#include "formats/growth_tables.hpp"
-#include "formats/industry_row.hpp"
+#include "formats/exe/cargo_row.hpp"
+#include "formats/exe/engine_row.hpp"
+#include "formats/exe/growth_tables.hpp"
+#include "formats/exe/industry_row.hpp"
 #include "support/exe_image_builder.hpp"
 
 namespace kelbo::formats {

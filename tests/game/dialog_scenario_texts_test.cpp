@@ -7,7 +7,7 @@
 
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
-#include "sim/scenario/edit.hpp"
+#include "sim/scenario/rules/edit.hpp"
 #include "support/empty_map.hpp"
 
 namespace kelbo::game {

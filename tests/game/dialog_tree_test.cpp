@@ -9,7 +9,7 @@
 #include "dialog_layer.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/info_finance.hpp"
+#include "game/info/company/info_finance.hpp"
 #include "game/state/dialogs/annual_report.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_content.hpp"

@@ -4,14 +4,31 @@
 // dialog's view.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "dialog_layer.hpp"
-#include "formats/map_blocks.hpp"
-#include "game/later/app_dispatch_later.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "game/app/app.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/event_history.hpp"
-#include "game/state/mp.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 #include "net/mem/mem_hub.hpp"
 #include "notice_fixture.hpp"
 

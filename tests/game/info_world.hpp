@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/settings/app_strings.hpp"
 #include "game/settings/lang.hpp"

@@ -6,13 +6,24 @@
 
 #include <fstream>
 
-#include "game/later/notice_services.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/local_player.hpp"
+#include "game/info/money.hpp"
+#include "game/info/record_names.hpp"
+#include "game/reports/ui_routines.hpp"
+#include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_draw.hpp"
+#include "game/state/dialogs/fin/finance_news.hpp"
 #include "game/state/dialogs/notice.hpp"
 #include "game/state/dialogs/notice_drain.hpp"
 #include "notice_fixture.hpp"
-#include "sim/scenario/rule_effects.hpp"
-#include "sim/tick/ballot.hpp"
+#include "sim/ballots/ballot.hpp"
+#include "sim/scenario/rules/rule_effects.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::game {
 namespace {

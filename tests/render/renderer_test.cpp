@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "gpu/offscreen.hpp"
 #include "gpu/test_context.hpp"
 #include "support/classic_art_kit.hpp"

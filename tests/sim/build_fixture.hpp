@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/data_image.hpp"
-#include "formats/exe_tables.hpp"
-#include "formats/image_addresses.hpp"
-#include "formats/industry_row.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/exe/image_addresses.hpp"
+#include "formats/exe/industry_row.hpp"
+#include "formats/map/map.hpp"
 #include "sim/build/context.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/record_lengths.hpp"
 #include "sim/tick/clock.hpp"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/footprint.hpp"
-#include "formats/map.hpp"
-#include "formats/terrain.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/map/map.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/record_lengths.hpp"
 #include "sim/map/tile_objects.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "formats/bytes.hpp"
-#include "formats/data_image.hpp"
+#include "formats/exe/data_image.hpp"
 
 namespace kelbo::test {
 

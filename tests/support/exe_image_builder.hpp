@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/exe.hpp"
+#include "formats/exe/exe.hpp"
 #include "support/data_image_builder.hpp"
 
 namespace kelbo::test {

@@ -1,6 +1,6 @@
 #include "support/latin1.hpp"
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 
 namespace kelbo::support {
 

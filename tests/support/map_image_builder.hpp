@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::support {
 

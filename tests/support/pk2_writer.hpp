@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/pk2.hpp"
+#include "formats/archives/pk2.hpp"
 
 namespace kelbo::support {
 

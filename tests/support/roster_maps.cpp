@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "formats/data_image.hpp"
-#include "formats/image_addresses.hpp"
-#include "formats/map_blocks.hpp"
-#include "formats/map_options.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/image_addresses.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "formats/map/map_options.hpp"
 #include "formats/record.hpp"
 #include "sim/finance/person_record.hpp"
 

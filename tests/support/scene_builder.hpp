@@ -15,8 +15,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "formats/map.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/map/map.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "formats/record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/track/track_record.hpp"

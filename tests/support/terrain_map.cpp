@@ -1,6 +1,6 @@
 #include "support/terrain_map.hpp"
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 
 namespace kelbo::support {
 

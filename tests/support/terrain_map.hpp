@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
-#include "formats/terrain.hpp"
+#include "formats/map/map.hpp"
+#include "formats/terrain/terrain.hpp"
 
 namespace kelbo::support {
 

@@ -1,6 +1,6 @@
 #include "support/win_writer.hpp"
 
-#include "formats/win.hpp"
+#include "formats/text/win.hpp"
 #include "support/latin1.hpp"
 
 namespace kelbo::support {

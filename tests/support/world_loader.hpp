@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/world/world.hpp"
 #include "support/map_image_builder.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 #include "ui/fonts.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/widget_pass.hpp"

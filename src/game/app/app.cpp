@@ -1,16 +1,38 @@
 #include "game/app/app.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app_overlay.hpp"
 #include "game/app/app_rebuild.hpp"
+#include "game/app/app_save.hpp"
 #include "game/install/user_dirs.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/saves/saves.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
-#include "game/state/editor_ui_screen.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/editor/editor_ui_screen.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/menus/front_end_draw.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
 
 namespace kelbo::game {
 

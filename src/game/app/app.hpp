@@ -10,6 +10,7 @@
 // queues of requests for the window layer and the audio engine.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -23,11 +24,11 @@
 #include <vector>
 
 #include "audio/audio.hpp"
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app_error.hpp"
 #include "game/app/image_update.hpp"
 #include "game/install/folders.hpp"
-#include "game/later/app_later.hpp"
 #include "game/options/options_state.hpp"
 #include "game/reports/report_data.hpp"
 #include "game/saves/campaign_medals.hpp"
@@ -38,11 +39,16 @@
 #include "game/settings/keys.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/build_ui/build_tool_state.hpp"
-#include "game/state/editor_ui.hpp"
-#include "game/state/front_end.hpp"
+#include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/event_history_entry.hpp"
+#include "game/state/dialogs/scenario_texts.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/mainwin/main_window_nodes.hpp"
+#include "game/state/menus/front_end.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "game/state/saves_ui/saves_browser_state.hpp"
-#include "game/state/video.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/radar.hpp"
 #include "game/view/stationview.hpp"
@@ -349,8 +355,8 @@ struct App {
     // (node, cargo) pairs and the node of its list box.
     std::vector<std::pair<ui::NodeIndex, std::uint32_t>> overview_legend_nodes;
     std::optional<ui::NodeIndex> list_box_node;
-    // TODO: the calls that reached screen operations not built yet, each with
-    // its arguments, in call order; the screens' own effects replace them.
+    // The pushes of dialogs whose kind `drawn_dialogs` leaves out, in call
+    // order ("push_dialog KIND").
     std::vector<std::string> unbuilt_calls;
     // What the overview refresh found: the industries with their cargos and
     // tile rectangles, the track tiles, and the largest tile value.

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "game/app/app.hpp"
-#include "game/state/mp.hpp"
+#include "game/state/mp/mp.hpp"
 #include "net/session.hpp"
 
 namespace kelbo::game {

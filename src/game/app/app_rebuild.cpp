@@ -1,15 +1,37 @@
 #include "game/app/app_rebuild.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <set>
-#include <string>
-
 #include <fmt/format.h>
 
-#include "game/later/app_later_services.hpp"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
 #include "game/view/overview.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "ui/text_style.hpp"
 
 namespace kelbo::game {

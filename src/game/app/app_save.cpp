@@ -1,19 +1,40 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/record_names.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/saves/save_name.hpp"
 #include "game/saves/saves.hpp"
 #include "game/saves/unicode_text.hpp"
-#include "sim/saves/ruleset.hpp"
-
-#include "game/app/app.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/view_camera.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
+#include "sim/saves/ruleset.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {

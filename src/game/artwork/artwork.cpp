@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/win.hpp"
+#include "formats/text/win.hpp"
 #include "game/view/stationview.hpp"
 
 namespace kelbo::game {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/win.hpp"
+#include "formats/text/win.hpp"
 
 namespace kelbo::game {
 

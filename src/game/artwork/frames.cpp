@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "formats/lad_decode.hpp"
+#include "formats/images/lad_decode.hpp"
 
 namespace kelbo::game {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "formats/lad.hpp"
+#include "formats/images/lad.hpp"
 #include "render/assets.hpp"
 #include "render/atlas.hpp"
 #include "ui/skin.hpp"

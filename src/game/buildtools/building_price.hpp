@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/build/rights.hpp"
+#include "sim/build/sites/rights.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {

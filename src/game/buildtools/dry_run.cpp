@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "formats/footprint.hpp"
+#include "formats/exe/footprint.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/view/footprint_preview.hpp"
 #include "sim/core/records.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "formats/numeric.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "sim/core/records.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::game {
 

@@ -7,7 +7,7 @@
 #include "formats/numeric.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/dispatch/app_dispatch.hpp"
-#include "sim/build/improve.hpp"
+#include "sim/build/sites/improve.hpp"
 #include "sim/build/precheck.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"

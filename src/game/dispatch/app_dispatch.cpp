@@ -2,23 +2,50 @@
 // widget ids meet the program's actions.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/later/app_dispatch_later.hpp"
-#include "game/later/notice_services.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/local_player.hpp"
+#include "game/info/money.hpp"
+#include "game/info/record_names.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/options/options_fixes.hpp"
+#include "game/reports/ui_routines.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/build_dialogs/fleet_actions.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/fin/finance_draw.hpp"
+#include "game/state/dialogs/fin/finance_news.hpp"
 #include "game/state/dialogs/founding.hpp"
-#include "game/state/editor_modals.hpp"
+#include "game/state/dialogs/notice.hpp"
+#include "game/state/editor/modals/editor_modals.hpp"
+#include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/toolbar_actions.hpp"
 #include "game/state/menus/game_start.hpp"
+#include "game/state/menus/mp_menu.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 #include "game/state/menus/saved_game_start.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::game {
 namespace {

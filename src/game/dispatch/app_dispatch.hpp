@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
 
 namespace kelbo::game {

@@ -1,13 +1,31 @@
 // The map editor's tool bar and menu, and the map overview's selector.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/later/app_dispatch_later.hpp"
-#include "game/state/editor_file_windows.hpp"
-#include "game/state/editor_modals/rules_window.hpp"
-#include "game/state/editor_modals/territory_window.hpp"
-#include "game/state/editor_options_ui.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/editor/editor_file_windows.hpp"
+#include "game/state/editor/modals/rules_window.hpp"
+#include "game/state/editor/modals/territory_window.hpp"
+#include "game/state/editor/options/editor_options_ui.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/menus/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -2,22 +2,53 @@
 // Options window, the Save/Load browser, the chat line, the key bindings,
 // the front end, the editor, the name dialogs and the in-game hotkeys.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "formats/bytes.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/later/app_dispatch_later.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding.hpp"
-#include "game/state/editor_ui_tools.hpp"
+#include "game/state/editor/editor_ui_tools.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/view_camera.hpp"
 #include "game/state/menus/credits.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
+#include "game/view/place_labels.hpp"
 #include "game/window/text_input.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "ui/scale.hpp"
 
 namespace kelbo::game {

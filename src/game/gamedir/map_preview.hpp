@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "formats/bytes.hpp"
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "game/gamedir/front_end_entry.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "game/view/radar.hpp"

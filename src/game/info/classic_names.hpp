@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/settings/lang.hpp"
 
 namespace kelbo::game {

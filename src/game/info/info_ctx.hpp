@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/info/pick.hpp"
+#include "game/info/places/pick.hpp"
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/world/world.hpp"
 

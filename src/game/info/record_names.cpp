@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"

@@ -1,6 +1,6 @@
 #include "game/install/data_tables.hpp"
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 #include "game/app/app.hpp"
 #include "game/saves/read_file.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/data_image.hpp"
-#include "formats/exe.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/exe.hpp"
 
 namespace kelbo::game {
 

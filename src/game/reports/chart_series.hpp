@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/info/report_rows.hpp"
+#include "game/reports/report_rows.hpp"
 #include "game/reports/report_data.hpp"
 
 namespace kelbo::game {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/info/report_rows.hpp"
+#include "game/reports/report_rows.hpp"
 #include "sim/finance/company_finance.hpp"
 
 namespace kelbo::game {

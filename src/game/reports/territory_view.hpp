@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::game {
 

@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/toml_text.hpp"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 #include "game/install/dir_filters.hpp"
 #include "game/saves/png.hpp"
 #include "game/saves/save_name.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 
 namespace kelbo::game {
 

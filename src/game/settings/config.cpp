@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 #include "game/saves/text_file.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/saves/write_atomic.hpp"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <span>
 
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 #include "game/settings/config.hpp"
 
 namespace kelbo::game {

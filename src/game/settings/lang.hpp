@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/lng.hpp"
+#include "formats/text/lng.hpp"
 #include "game/settings/translation_catalog.hpp"
 
 namespace kelbo::game {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 #include "game/install/executable_path.hpp"
 #include "game/saves/text_file.hpp"
 #include "game/saves/unicode_text.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/translation.hpp"
+#include "formats/text/translation.hpp"
 #include "game/install/environment.hpp"
 
 namespace kelbo::game {

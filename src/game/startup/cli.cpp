@@ -1,5 +1,5 @@
 #include "game/startup/cli.hpp"
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 #include "game/startup/screen_pages.hpp"
 
 #include <CLI/CLI.hpp>

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/state/front_end.hpp"
+#include "game/state/menus/front_end.hpp"
 
 namespace kelbo::game {
 

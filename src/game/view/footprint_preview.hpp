@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/data_image.hpp"
-#include "formats/footprint.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/footprint.hpp"
 
 namespace kelbo::game {
 

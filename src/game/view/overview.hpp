@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/map.hpp"
-#include "game/info/industry_info.hpp"
+#include "formats/map/map.hpp"
+#include "game/info/places/industry_info.hpp"
 #include "render/camera.hpp"
 
 namespace kelbo::game {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "render/camera.hpp"
 #include "ui/widget.hpp"
 

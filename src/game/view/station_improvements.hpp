@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/lng.hpp"
+#include "formats/text/lng.hpp"
 
 namespace kelbo::game {
 

@@ -7,6 +7,7 @@
 
 #include "game/view/footprint_preview.hpp"
 #include "game/view/overview.hpp"
+#include "game/view/place_labels.hpp"
 #include "game/view/radar.hpp"
 #include "game/view/station_improvements.hpp"
 #include "game/view/stationview.hpp"

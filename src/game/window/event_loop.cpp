@@ -9,7 +9,7 @@
 #include "game/app/open_game.hpp"
 #include "game/install/user_dirs.hpp"
 #include "game/saves/unicode_text.hpp"
-#include "game/state/first_run_draw.hpp"
+#include "game/state/first_run/first_run_draw.hpp"
 #include "ui/scale.hpp"
 
 namespace kelbo::game {

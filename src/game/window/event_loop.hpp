@@ -22,7 +22,7 @@
 #include "game/install/environment.hpp"
 #include "game/install/folder_picker.hpp"
 #include "game/install/folders.hpp"
-#include "game/state/first_run.hpp"
+#include "game/state/first_run/first_run.hpp"
 #include "game/window/game_window.hpp"
 #include "game/window/render_state.hpp"
 #include "game/window/startup_message.hpp"

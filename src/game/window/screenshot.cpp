@@ -1,32 +1,62 @@
 #include "game/window/screenshot.hpp"
-#include "game/state/editor_ui_tools.hpp"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <limits>
-#include <system_error>
-#include <utility>
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "formats/bytes.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
-#include "game/later/app_dispatch_later.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/saves/write_atomic.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
-#include "game/state/editor_ui_names.hpp"
-#include "game/state/first_run.hpp"
-#include "game/state/first_run_draw.hpp"
+#include "game/state/editor/editor_ui_names.hpp"
+#include "game/state/editor/editor_ui_tools.hpp"
+#include "game/state/first_run/first_run.hpp"
+#include "game/state/first_run/first_run_draw.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/game_start.hpp"
+#include "game/state/menus/mp_menu.hpp"
 #include "game/state/menus/new_game_settings.hpp"
+#include "game/state/overview/overview_selector.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/overview.hpp"
+#include "game/view/place_labels.hpp"
 #include "game/window/render_state.hpp"
 #include "gpu/offscreen.hpp"
 #include "render/png_frame.hpp"
+#include "sim/newgame/newgame.hpp"
 
 namespace kelbo::game {
 namespace {

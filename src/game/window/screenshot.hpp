@@ -6,7 +6,7 @@
 #include <optional>
 #include <ostream>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app_error.hpp"
 #include "game/install/environment.hpp"
 #include "game/install/folders.hpp"

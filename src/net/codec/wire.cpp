@@ -1,6 +1,6 @@
 #include "net/codec/wire.hpp"
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 
 namespace kelbo::net {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/data_image.hpp"
-#include "formats/image_addresses.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/image_addresses.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/ai/turn.hpp"
 #include "sim/core/counters.hpp"

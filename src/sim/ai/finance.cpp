@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/ai/turn.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/id_lists.hpp"

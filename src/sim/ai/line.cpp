@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "formats/footprint.hpp"
-#include "formats/map_blocks.hpp"
-#include "formats/terrain.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/ai/sites.hpp"
-#include "sim/build/improve.hpp"
-#include "sim/build/path.hpp"
-#include "sim/build/route.hpp"
-#include "sim/build/station.hpp"
+#include "sim/build/sites/improve.hpp"
+#include "sim/build/track/path.hpp"
+#include "sim/build/track/route.hpp"
+#include "sim/build/sites/station.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"

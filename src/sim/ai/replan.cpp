@@ -2,7 +2,7 @@
 
 #include "sim/ai/stops.hpp"
 #include "sim/ai/trains.hpp"
-#include "sim/build/path.hpp"
+#include "sim/build/track/path.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/trains/car_record.hpp"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "formats/footprint.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "formats/numeric.hpp"
-#include "sim/build/path.hpp"
+#include "sim/build/track/path.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/records.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/image_addresses.hpp"
+#include "formats/exe/image_addresses.hpp"
 #include "formats/numeric.hpp"
 #include "sim/ai/engine.hpp"
 #include "sim/ai/finance.hpp"

@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "formats/footprint.hpp"
-#include "formats/image_addresses.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/exe/image_addresses.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/modifiers.hpp"
 #include "sim/map/tilemark.hpp"

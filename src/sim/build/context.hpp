@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/data_image.hpp"
-#include "sim/build/tiles.hpp"
+#include "formats/exe/data_image.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/map/tile_rect.hpp"
 #include "sim/trainstep/mem.hpp"
 

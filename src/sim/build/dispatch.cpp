@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "formats/data_image.hpp"
-#include "sim/build/bulldoze.hpp"
+#include "formats/exe/data_image.hpp"
+#include "sim/build/sites/bulldoze.hpp"
 #include "sim/build/context.hpp"
-#include "sim/build/improve.hpp"
+#include "sim/build/sites/improve.hpp"
 #include "sim/build/placement.hpp"
 #include "sim/build/precheck.hpp"
-#include "sim/build/rights.hpp"
-#include "sim/build/route.hpp"
-#include "sim/build/station.hpp"
+#include "sim/build/sites/rights.hpp"
+#include "sim/build/track/route.hpp"
+#include "sim/build/sites/station.hpp"
 #include "sim/build/train.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "formats/image_addresses.hpp"
-#include "formats/map_blocks.hpp"
-#include "sim/build/network.hpp"
+#include "formats/exe/image_addresses.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "sim/build/track/network.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/towns/place_record.hpp"

@@ -1,6 +1,6 @@
 #include "sim/build/placement.hpp"
 
-#include "formats/footprint.hpp"
+#include "formats/exe/footprint.hpp"
 #include "sim/build/context.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <type_traits>
 
-#include "formats/footprint.hpp"
-#include "formats/growth_tables.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/exe/growth_tables.hpp"
 #include "formats/numeric.hpp"
 #include "sim/build/dispatch.hpp"
-#include "sim/build/improve.hpp"
+#include "sim/build/sites/improve.hpp"
 #include "sim/build/money.hpp"
 #include "sim/build/placement.hpp"
 #include "sim/build/train.hpp"

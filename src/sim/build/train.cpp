@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/data_image.hpp"
+#include "formats/exe/data_image.hpp"
 #include "formats/numeric.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
@@ -19,7 +19,7 @@
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/motion.hpp"
 #include "sim/trainstep/path.hpp"
-#include "sim/trainstep/stop_work.hpp"
+#include "sim/trainstep/stops/stop_work.hpp"
 
 namespace kelbo::sim {
 

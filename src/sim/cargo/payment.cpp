@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/trains/physics.hpp"
 
 namespace kelbo::sim {

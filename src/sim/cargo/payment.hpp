@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/cargo_row.hpp"
-#include "formats/exe_tables.hpp"
+#include "formats/exe/cargo_row.hpp"
+#include "formats/exe/exe_tables.hpp"
 
 namespace kelbo::sim {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "formats/record.hpp"
 
 namespace kelbo::sim {

@@ -5,7 +5,7 @@
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 
 namespace kelbo::sim {
 

@@ -1,9 +1,9 @@
 #include "sim/convert/adapters.hpp"
 
 #include "sim/build/context.hpp"
-#include "sim/build/demolish.hpp"
+#include "sim/build/sites/demolish.hpp"
 #include "sim/build/placement.hpp"
-#include "sim/build/rights.hpp"
+#include "sim/build/sites/rights.hpp"
 #include "sim/build/train.hpp"
 #include "sim/core/records.hpp"
 #include "sim/trains/train_record.hpp"

@@ -2,7 +2,7 @@
 // The new-game normalisation of a 0x2348 map: fixed option values and the
 // territory of every station and industry taken from the tile it stands on.
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sim/build/station_link.hpp"
-#include "sim/build/tiles.hpp"
+#include "sim/build/sites/station_link.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/cargo/station_unlink.hpp"
 #include "sim/convert/record_ids.hpp"
 #include "sim/convert/sim_post.hpp"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/convert/normalize.hpp"
 
 namespace kelbo::sim {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -1,7 +1,7 @@
 #include "sim/convert/rule_condition.hpp"
 
-#include "formats/latin1.hpp"
-#include "sim/scenario/event_record.hpp"
+#include "formats/text/latin1.hpp"
+#include "sim/scenario/rules/event_record.hpp"
 #include "sim/scenario/tokenize.hpp"
 #include "sim/scenario/tokens.hpp"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/data_image.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

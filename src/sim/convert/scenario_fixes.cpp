@@ -8,7 +8,7 @@
 #include "sim/core/id_lists.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
-#include "sim/scenario/event_record.hpp"
+#include "sim/scenario/rules/event_record.hpp"
 #include "sim/towns/place_record.hpp"
 
 namespace kelbo::sim {

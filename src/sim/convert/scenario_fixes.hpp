@@ -3,8 +3,8 @@
 // fields of their state and rules. At most one applies; every test of its
 // case must hold.
 
-#include "formats/data_image.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -3,8 +3,8 @@
 // links, header years, the kind-4 tile marks, the saved first car entry and
 // the fixes of known classic scenarios.
 
-#include "formats/data_image.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

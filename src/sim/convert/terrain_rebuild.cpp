@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/terrain.hpp"
-#include "formats/terrain_overlays.hpp"
+#include "formats/terrain/terrain.hpp"
+#include "formats/terrain/terrain_overlays.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 

@@ -2,7 +2,7 @@
 // The option bits a saved game keeps in its trailer, spread over the header
 // and state bytes that the simulation reads.
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

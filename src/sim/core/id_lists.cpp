@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/towns/place_record.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/data_image.hpp"
+#include "formats/exe/data_image.hpp"
 
 namespace kelbo::sim {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "formats/record.hpp"
 #include "sim/core/pool.hpp"
 

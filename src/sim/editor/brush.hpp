@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "formats/numeric.hpp"
 #include "sim/map/tile_rect.hpp"
 

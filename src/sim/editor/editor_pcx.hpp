@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
-#include "formats/pcx.hpp"
+#include "formats/map/map.hpp"
+#include "formats/images/pcx.hpp"
 #include "sim/map/tile_rect.hpp"
 
 namespace kelbo::sim {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/map/tile_rect.hpp"
 
 namespace kelbo::sim {

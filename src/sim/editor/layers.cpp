@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/editor/brush.hpp"
 #include "sim/map/tile_objects.hpp"

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "formats/latin1.hpp"
-#include "formats/map_blocks.hpp"
-#include "formats/terrain.hpp"
+#include "formats/text/latin1.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/places.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/map/fields.hpp"

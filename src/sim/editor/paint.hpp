@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/map/tile_rect.hpp"
 
 namespace kelbo::sim {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/map/tile_objects.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/map/tile_objects.hpp"

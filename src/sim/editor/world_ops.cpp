@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "formats/pcx.hpp"
+#include "formats/images/pcx.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/brush.hpp"
 #include "sim/editor/editor_pcx.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "sim/core/pow.hpp"
 
 namespace kelbo::sim {

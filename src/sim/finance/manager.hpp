@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/data_image.hpp"
+#include "formats/exe/data_image.hpp"
 #include "formats/record.hpp"
 #include "sim/finance/company_finance.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 #include "sim/core/id_lists.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/finance/margin.hpp"
 
 namespace kelbo::sim {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/cargo_row.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/exe/cargo_row.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry.hpp"
 #include "sim/industries/industry_purchase.hpp"
 #include "sim/industries/industry_record.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {

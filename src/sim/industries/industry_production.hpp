@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/industry_row.hpp"
+#include "formats/exe/industry_row.hpp"
 #include "sim/tick/inputs.hpp"
 #include "sim/trainstep/mem.hpp"
 

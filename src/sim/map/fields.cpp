@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "formats/footprint.hpp"
-#include "formats/terrain.hpp"
-#include "formats/terrain_overlays.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/terrain/terrain.hpp"
+#include "formats/terrain/terrain_overlays.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "formats/data_image.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/map/map.hpp"
 #include "sim/map/tile_rect.hpp"
 #include "sim/towns/growth.hpp"
 

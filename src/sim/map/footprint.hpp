@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "formats/bytes.hpp"
-#include "formats/data_image.hpp"
-#include "formats/footprint.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

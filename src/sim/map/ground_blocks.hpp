@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

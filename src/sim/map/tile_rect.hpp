@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/numeric.hpp"
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/atan.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/map/tile_objects.hpp"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 
-#include "formats/savefields.hpp"
+#include "formats/savefields/savefields.hpp"
 #include "sim/core/fnv.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/person_record.hpp"

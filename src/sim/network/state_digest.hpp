@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/network/digest.hpp"
 
 namespace kelbo::sim {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/trains/record_check.hpp"
 #include "sim/world/world.hpp"

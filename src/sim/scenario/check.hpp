@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "sim/scenario/edit.hpp"
-#include "sim/scenario/effect.hpp"
+#include "sim/scenario/rules/edit.hpp"
+#include "sim/scenario/rules/effect.hpp"
 #include "sim/scenario/host.hpp"
 
 namespace kelbo::sim {

@@ -7,7 +7,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/modifiers.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/tick/finance_reads.hpp"
+#include "sim/fincmd/finance_reads.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/places.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/map.hpp"
-#include "sim/scenario/edit.hpp"
+#include "formats/map/map.hpp"
+#include "sim/scenario/rules/edit.hpp"
 
 namespace kelbo::sim {
 

@@ -1,6 +1,6 @@
 #include "sim/scenario/tokenize.hpp"
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/scenario/tokens.hpp"
 
 namespace kelbo::sim {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "formats/numeric.hpp"
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/id_lists.hpp"

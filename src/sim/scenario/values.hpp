@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

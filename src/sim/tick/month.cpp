@@ -9,13 +9,13 @@
 #include "sim/tick/ai_trading.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/tick/economy.hpp"
-#include "sim/tick/lot_expiry.hpp"
+#include "sim/cargo/lot_expiry.hpp"
 #include "sim/tick/month_records.hpp"
 #include "sim/tick/schedule_steps.hpp"
-#include "sim/tick/town_bonus.hpp"
-#include "sim/tick/year.hpp"
+#include "sim/towns/town_bonus.hpp"
+#include "sim/yearend/year.hpp"
 #include "sim/trains/train_record.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {

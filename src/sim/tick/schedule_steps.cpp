@@ -1,9 +1,9 @@
 #include "sim/tick/schedule_steps.hpp"
 
-#include "sim/scenario/rule_run.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/scenario/rules/rule_run.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/periodic.hpp"
-#include "sim/trainstep/supply.hpp"
+#include "sim/trainstep/stops/supply.hpp"
 
 namespace kelbo::sim {
 

@@ -2,8 +2,8 @@
 
 #include "sim/core/counters.hpp"
 #include "sim/core/records.hpp"
-#include "sim/scenario/event_record.hpp"
-#include "sim/scenario/rule_run.hpp"
+#include "sim/scenario/rules/event_record.hpp"
+#include "sim/scenario/rules/rule_run.hpp"
 #include "sim/tick/events.hpp"
 #include "sim/world/world.hpp"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/exe_tables.hpp"
-#include "sim/scenario/edit.hpp"
-#include "sim/scenario/effect.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "sim/scenario/rules/edit.hpp"
+#include "sim/scenario/rules/effect.hpp"
 
 namespace kelbo::sim {
 

@@ -1,7 +1,7 @@
 #include "sim/towns/growth.hpp"
 
-#include "formats/map.hpp"
-#include "sim/build/tiles.hpp"
+#include "formats/map/map.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/map/fields.hpp"
 #include "sim/map/ground_blocks.hpp"
 #include "sim/world/world.hpp"

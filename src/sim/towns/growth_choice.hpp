@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "formats/growth_tables.hpp"
+#include "formats/exe/growth_tables.hpp"
 #include "sim/towns/growth_rule.hpp"
 
 namespace kelbo::sim {

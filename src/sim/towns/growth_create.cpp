@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "formats/footprint.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/station_record.hpp"

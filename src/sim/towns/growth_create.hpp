@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/industry_row.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/industry_row.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

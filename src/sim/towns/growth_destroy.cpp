@@ -1,9 +1,9 @@
 #include "sim/towns/growth_destroy.hpp"
 
-#include "formats/map_blocks.hpp"
-#include "sim/build/bulldoze.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "sim/build/sites/bulldoze.hpp"
 #include "sim/build/context.hpp"
-#include "sim/build/rights.hpp"
+#include "sim/build/sites/rights.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/map_blocks.hpp"
-#include "formats/terrain.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/industries/industry_record.hpp"

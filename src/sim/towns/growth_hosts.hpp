@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "sim/towns/growth_choice.hpp"
 #include "sim/towns/growth_rule.hpp"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "formats/growth_tables.hpp"
+#include "formats/exe/growth_tables.hpp"
 
 namespace kelbo::sim {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "formats/footprint.hpp"
-#include "formats/terrain.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/map/footprint.hpp"
 #include "sim/map/tile_objects.hpp"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "formats/data_image.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/map/map.hpp"
 #include "sim/towns/growth.hpp"
 
 namespace kelbo::sim {

@@ -1,8 +1,9 @@
 #pragma once
-// Towns: the place record, the yearly growth rule of a city or region, the
-// choice of what and where a place builds, creating and destroying town
-// buildings, the site rule with the tile classes growth weighs, and the
-// track-junction grids the sites read.
+// Towns: the place record, the yearly growth of every city and region with the
+// rule of a city or region, the choice of what and where a place builds,
+// creating and destroying town buildings, the site rule with the tile classes
+// growth weighs, the track-junction grids the sites read, and town bonus
+// offers.
 //
 // This header includes every header of the folder.
 
@@ -14,3 +15,5 @@
 #include "sim/towns/growth_rule.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/towns/site.hpp"
+#include "sim/towns/town.hpp"
+#include "sim/towns/town_bonus.hpp"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/exe_tables.hpp"
-#include "formats/footprint.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/exe/footprint.hpp"
 
 namespace kelbo::sim {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "formats/numeric.hpp"
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/build/context.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

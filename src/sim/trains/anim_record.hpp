@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "formats/record.hpp"
 
 namespace kelbo::sim {

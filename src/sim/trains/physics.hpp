@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "formats/data_image.hpp"
-#include "formats/engine_row.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/engine_row.hpp"
+#include "formats/map/map.hpp"
 #include "formats/numeric.hpp"
 
 namespace kelbo::sim {

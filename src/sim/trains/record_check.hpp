@@ -9,7 +9,7 @@
 #include <expected>
 #include <string>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::sim {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/cargo_row.hpp"
-#include "formats/data_image.hpp"
+#include "formats/exe/cargo_row.hpp"
+#include "formats/exe/data_image.hpp"
 #include "formats/record.hpp"
 
 namespace kelbo::sim {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "formats/industry_row.hpp"
+#include "formats/exe/industry_row.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
 #include "sim/trainstep/motion.hpp"
-#include "sim/trainstep/stop_work.hpp"
+#include "sim/trainstep/stops/stop_work.hpp"
 
 namespace kelbo::sim {
 

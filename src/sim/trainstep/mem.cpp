@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "formats/latin1.hpp"
-#include "sim/build/station_link.hpp"
-#include "sim/build/tiles.hpp"
+#include "formats/text/latin1.hpp"
+#include "sim/build/sites/station_link.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_unlink.hpp"
 #include "sim/editor/territory_record.hpp"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "sim/build/network.hpp"
+#include "sim/build/track/network.hpp"
 #include "sim/build/train.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
@@ -23,7 +23,7 @@
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/path.hpp"
-#include "sim/trainstep/stop_work.hpp"
+#include "sim/trainstep/stops/stop_work.hpp"
 
 namespace kelbo::sim {
 

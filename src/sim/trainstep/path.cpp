@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/records.hpp"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "sim/core/records.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
 #include "sim/trainstep/cost.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/world/command.hpp"
 
 namespace kelbo::sim {

@@ -21,15 +21,15 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/box.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/pow.hpp"
 #include "sim/map/tile_rect.hpp"
 #include "sim/network/net.hpp"
-#include "sim/scenario/message.hpp"
-#include "sim/tick/fincmd.hpp"
+#include "sim/scenario/rules/message.hpp"
+#include "sim/fincmd/fincmd.hpp"
 #include "sim/tick/trigger.hpp"
 #include "sim/towns/growth.hpp"
 #include "sim/trainstep/scratch.hpp"

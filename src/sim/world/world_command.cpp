@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "formats/latin1.hpp"
-#include "sim/tick/found.hpp"
+#include "formats/text/latin1.hpp"
+#include "sim/fincmd/found.hpp"
 #include "sim/world/command_text.hpp"
 #include "sim/world/world.hpp"
 

@@ -1,7 +1,7 @@
 // The World's entries for the finance dialogs: checking and sending a
 // financial command, and the read-only figures the dialogs show.
 
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {

@@ -1,5 +1,5 @@
-#include "formats/lng.hpp"
-#include "sim/scenario/options.hpp"
+#include "formats/text/lng.hpp"
+#include "sim/scenario/rules/options.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {

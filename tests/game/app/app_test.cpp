@@ -1,22 +1,41 @@
-#include "game/app/app.hpp"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 
+#include "app_fixture.hpp"
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/install/data_tables.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/view/place_labels.hpp"
+#include "install_fixture.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/trains/car_record.hpp"
-
-#include "app_fixture.hpp"
-#include "game/install/data_tables.hpp"
-#include "game/later/app_later_services.hpp"
-#include "install_fixture.hpp"
 #include "state/mp_fixture.hpp"
 #include "support/temp_dir.hpp"
 

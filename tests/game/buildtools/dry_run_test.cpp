@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/footprint.hpp"
+#include "formats/exe/footprint.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/map/tile_objects.hpp"

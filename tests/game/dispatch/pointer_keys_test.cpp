@@ -1,12 +1,30 @@
 // The pointer, the buttons, the wheel and the keys: who takes each of them.
 #include <gtest/gtest.h>
 
-#include "game/dispatch/app_input.hpp"
-#include "game/later/app_dispatch_later.hpp"
-#include "game/state/mp.hpp"
-#include "net/mem/mem_hub.hpp"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/dispatch/app_input.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 #include "input_fixture.hpp"
+#include "net/mem/mem_hub.hpp"
 #include "state/mp_fixture.hpp"
 #include "support/busy_world.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 #include "game/saves/write_atomic.hpp"
 #include "support/temp_dir.hpp"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "formats/toml_guard.hpp"
+#include "formats/text/toml_guard.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {

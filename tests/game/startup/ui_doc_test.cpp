@@ -12,7 +12,7 @@
 #include "app_fixture.hpp"
 #include "game/startup/cli.hpp"
 #include "game/startup/screen_pages.hpp"
-#include "game/state/editor_ui_names.hpp"
+#include "game/state/editor/editor_ui_names.hpp"
 
 namespace kelbo::game {
 namespace {

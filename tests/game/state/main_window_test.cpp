@@ -3,17 +3,39 @@
 // the message area and the overview selector.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "dispatch/input_fixture.hpp"
-#include "formats/latin1.hpp"
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
+#include "formats/text/latin1.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
 #include "game/app/app_rebuild.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/app/app_save.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/list_box.hpp"
+#include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/message_area.hpp"
+#include "game/state/menus/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/overview/tile_queries.hpp"
+#include "game/view/place_labels.hpp"
 #include "sim/editor/territory_record.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "support/busy_world.hpp"
 
 namespace kelbo::game {

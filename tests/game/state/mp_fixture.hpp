@@ -11,7 +11,7 @@
 
 #include "app_fixture.hpp"
 #include "game/app/app.hpp"
-#include "game/state/mp.hpp"
+#include "game/state/mp/mp.hpp"
 #include "game/state/mp/mp_game.hpp"
 #include "net/net_wait.hpp"
 #include "net/session/game_fixture.hpp"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "game/state/mp.hpp"
+#include "game/state/mp/mp.hpp"
 #include "state/mp_fixture.hpp"
 
 namespace kelbo::game {

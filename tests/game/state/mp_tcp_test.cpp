@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "game/state/mp.hpp"
+#include "game/state/mp/mp.hpp"
 #include "net/net_wait.hpp"
 #include "state/mp_fixture.hpp"
 

@@ -13,7 +13,7 @@
 #include "game/state/menus/game_start.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 #include "notice_fixture.hpp"
-#include "sim/scenario/rule_effects.hpp"
+#include "sim/scenario/rules/rule_effects.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/roster_maps.hpp"
 

@@ -8,7 +8,7 @@
 #include "artwork/art_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/artwork/artwork.hpp"
-#include "game/info/info_stations.hpp"
+#include "game/info/transport/info_stations.hpp"
 #include "notice_fixture.hpp"
 
 namespace kelbo::game {

@@ -1,13 +1,35 @@
 // The main view's camera from the saved view and back, the view change that
 // rebuilds for map labels, the daily rebuild and the market panel's timer.
-#include "game/state/mainwin/view_camera.hpp"
-
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "dispatch/input_fixture.hpp"
-#include "game/later/app_later_services.hpp"
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/mainwin/view_camera.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "sim/saves/ruleset.hpp"
 
 namespace kelbo::game {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "sim/core/records.hpp"
 #include "sim/network/state_digest.hpp"
 #include "sim/trains/train_record.hpp"

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "ai_fixture.hpp"
-#include "formats/data_image.hpp"
-#include "formats/footprint.hpp"
-#include "formats/image_addresses.hpp"
-#include "formats/industry_row.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/exe/image_addresses.hpp"
+#include "formats/exe/industry_row.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/trains/type_rows.hpp"

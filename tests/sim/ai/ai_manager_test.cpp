@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ai_fixture.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/ai/engine.hpp"
 
 namespace kelbo::sim::testing {

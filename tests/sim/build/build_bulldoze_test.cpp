@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "build_fixture.hpp"
-#include "formats/footprint.hpp"
-#include "sim/build/bulldoze.hpp"
-#include "sim/build/demolish.hpp"
+#include "formats/exe/footprint.hpp"
+#include "sim/build/sites/bulldoze.hpp"
+#include "sim/build/sites/demolish.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/precheck.hpp"
 #include "sim/build/train.hpp"

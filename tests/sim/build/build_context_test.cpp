@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.hpp"
-#include "formats/footprint.hpp"
+#include "formats/exe/footprint.hpp"
 #include "sim/map/tilemark.hpp"
 
 namespace kelbo::sim {

@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "build_fixture.hpp"
-#include "formats/data_image.hpp"
-#include "formats/footprint.hpp"
-#include "formats/industry_row.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/exe/industry_row.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/arrive.hpp"
-#include "sim/trainstep/settlement.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
+#include "sim/trainstep/stops/settlement.hpp"
 
 namespace kelbo::sim {
 namespace {

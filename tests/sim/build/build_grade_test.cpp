@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.hpp"
-#include "sim/build/grade.hpp"
+#include "sim/build/track/grade.hpp"
 #include "sim/track/rules.hpp"
 
 namespace kelbo::sim {

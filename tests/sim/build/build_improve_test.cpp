@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.hpp"
-#include "sim/build/improve.hpp"
+#include "sim/build/sites/improve.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::sim {

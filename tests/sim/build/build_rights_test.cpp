@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.hpp"
-#include "sim/build/rights.hpp"
+#include "sim/build/sites/rights.hpp"
 
 namespace kelbo::sim {
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.hpp"
-#include "formats/footprint.hpp"
+#include "formats/exe/footprint.hpp"
 #include "sim/build/dispatch.hpp"
-#include "sim/build/station.hpp"
-#include "sim/build/station_link.hpp"
+#include "sim/build/sites/station.hpp"
+#include "sim/build/sites/station_link.hpp"
 #include "sim/cargo/link_record.hpp"
 
 namespace kelbo::sim {

@@ -5,10 +5,10 @@
 
 #include "build_fixture.hpp"
 #include "sim/build/dispatch.hpp"
-#include "sim/build/network.hpp"
-#include "sim/build/path.hpp"
+#include "sim/build/track/network.hpp"
+#include "sim/build/track/path.hpp"
 #include "sim/build/placement.hpp"
-#include "sim/build/route.hpp"
+#include "sim/build/track/route.hpp"
 
 namespace kelbo::sim {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.hpp"
-#include "formats/data_image.hpp"
+#include "formats/exe/data_image.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/train.hpp"
 #include "sim/trains/train_stop.hpp"

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "formats/map.hpp"
-#include "sim/build/station_link.hpp"
-#include "sim/build/tiles.hpp"
+#include "formats/map/map.hpp"
+#include "sim/build/sites/station_link.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/cargo/station_unlink.hpp"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "formats/footprint.hpp"
+#include "formats/exe/footprint.hpp"
 #include "sim/convert/adapters.hpp"
 #include "train_fixture.hpp"
 

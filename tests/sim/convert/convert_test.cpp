@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "formats/map.hpp"
-#include "sim/convert/fill.hpp"
-#include "sim/convert/upgrade.hpp"
-#include "sim/convert/upgrade_records.hpp"
+#include "formats/map/map.hpp"
+#include "sim/convert/upgrade/fill.hpp"
+#include "sim/convert/upgrade/upgrade.hpp"
+#include "sim/convert/upgrade/upgrade_records.hpp"
 #include "sim/core/pool.hpp"
 #include "support/map_image_builder.hpp"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/convert/normalize.hpp"
 #include "sim/convert/rule_condition.hpp"
 #include "sim/convert/save_roster.hpp"

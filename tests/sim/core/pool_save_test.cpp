@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/record_lengths.hpp"
 #include "support/map_image_builder.hpp"

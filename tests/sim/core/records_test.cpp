@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -15,7 +15,7 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/struct_record.hpp"
-#include "sim/scenario/event_record.hpp"
+#include "sim/scenario/rules/event_record.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/anim_record.hpp"

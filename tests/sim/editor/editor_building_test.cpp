@@ -1,4 +1,4 @@
-#include "sim/tick/editor.hpp"
+#include "sim/editor/build_steps.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "sim/world/world.hpp"
 #include "tile_fixture.hpp"
 

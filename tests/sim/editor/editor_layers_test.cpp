@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.hpp"
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/map/tilemark.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/preview.hpp"

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "editor_fixture.hpp"
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/rng.hpp"
 
 namespace kelbo::sim {

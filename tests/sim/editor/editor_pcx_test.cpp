@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "editor_fixture.hpp"
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "support/pcx_writer.hpp"
 
 namespace kelbo::sim {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "editor_fixture.hpp"
-#include "formats/terrain.hpp"
-#include "formats/terrain_overlays.hpp"
+#include "formats/terrain/terrain.hpp"
+#include "formats/terrain/terrain_overlays.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/editor/strokes.hpp"
 #include "sim/map/fields.hpp"

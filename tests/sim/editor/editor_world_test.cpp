@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "editor_fixture.hpp"
-#include "formats/pcx.hpp"
+#include "formats/images/pcx.hpp"
 #include "sim/editor/paint.hpp"
 #include "sim/editor/places.hpp"
 #include "sim/editor/refusal.hpp"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "formats/footprint.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/footprint.hpp"
+#include "formats/map/map.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"

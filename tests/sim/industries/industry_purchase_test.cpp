@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/map.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/map/map.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/industries/industry_purchase.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/industries/industry.hpp"
 #include "sim/trains/record_check.hpp"
 #include "sim_fixture.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/map/tilemark.hpp"

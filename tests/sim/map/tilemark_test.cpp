@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "tile_fixture.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/person_record.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/fnv.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/finance/person_record.hpp"

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/terrain.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "scenario_run_fixture.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/map/tilemark.hpp"
-#include "sim/scenario/flood.hpp"
+#include "sim/scenario/rules/flood.hpp"
 
 namespace kelbo::sim {
 namespace {

@@ -6,12 +6,12 @@
 #include <bit>
 #include <string>
 
-#include "formats/data_image.hpp"
-#include "formats/lng.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/text/lng.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/scenario/options.hpp"
+#include "sim/scenario/rules/options.hpp"
 #include "sim_fixture.hpp"
 #include "support/data_image_builder.hpp"
 

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "formats/bytes.hpp"
-#include "sim/scenario/edit.hpp"
+#include "sim/scenario/rules/edit.hpp"
 
 namespace kelbo::sim {
 namespace {

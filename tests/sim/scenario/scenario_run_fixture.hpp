@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/scenario/rule_effects.hpp"
-#include "sim/scenario/rule_run.hpp"
+#include "sim/scenario/rules/rule_effects.hpp"
+#include "sim/scenario/rules/rule_run.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/world.hpp"
 #include "sim_fixture.hpp"

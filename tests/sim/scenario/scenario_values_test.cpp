@@ -9,7 +9,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/scenario/eval.hpp"
-#include "sim/scenario/sim_host.hpp"
+#include "sim/scenario/rules/sim_host.hpp"
 #include "sim/scenario/values.hpp"
 #include "sim/tick/clock.hpp"
 #include "sim/world/world.hpp"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/fnv.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"

@@ -3,7 +3,7 @@
 // size point and may stand on any class and terrain; no building row has a
 // type (99) and every factor table holds 1.
 
-#include "formats/growth_tables.hpp"
+#include "formats/exe/growth_tables.hpp"
 #include "sim/towns/growth_rule.hpp"
 
 namespace kelbo::sim::testing {

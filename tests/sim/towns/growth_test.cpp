@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
-#include "formats/map_blocks.hpp"
-#include "sim/build/tiles.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"

@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "growth_fixture.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -17,7 +17,7 @@
 #include "sim/core/rng.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/tick/town.hpp"
+#include "sim/towns/town.hpp"
 #include "sim/towns/growth_create.hpp"
 #include "sim/towns/growth_hosts.hpp"
 #include "sim/towns/place_record.hpp"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "formats/growth_tables.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/exe/growth_tables.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "growth_fixture.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/towns/growth_choice.hpp"

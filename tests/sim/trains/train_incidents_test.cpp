@@ -10,7 +10,7 @@
 
 #include "sim/core/rng.hpp"
 #include "sim/trains/incidents.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "train_fixture.hpp"
 
 namespace kelbo::sim {

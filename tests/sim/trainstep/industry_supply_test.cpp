@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/mem.hpp"
-#include "sim/trainstep/receipt.hpp"
-#include "sim/trainstep/supply.hpp"
+#include "sim/trainstep/stops/receipt.hpp"
+#include "sim/trainstep/stops/supply.hpp"
 #include "support/data_image_builder.hpp"
 #include "tile_fixture.hpp"
 

@@ -8,9 +8,9 @@
 #include "sim/cargo/link_create.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/periodic.hpp"
-#include "sim/trainstep/station_work.hpp"
+#include "sim/trainstep/stops/station_work.hpp"
 #include "train_fixture.hpp"
 
 namespace kelbo::sim {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "formats/industry_row.hpp"
+#include "formats/exe/industry_row.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/track/track_record.hpp"

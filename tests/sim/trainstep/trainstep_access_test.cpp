@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/cargo/station_unlink.hpp"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -15,7 +15,7 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
-#include "sim/trainstep/arrive.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/mem.hpp"
 #include "tile_fixture.hpp"
 

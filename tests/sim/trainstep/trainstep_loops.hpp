@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/exe_tables.hpp"
-#include "formats/industry_row.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/exe/industry_row.hpp"
+#include "formats/map/map.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"

@@ -12,9 +12,9 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/towns/place_record.hpp"
-#include "sim/trainstep/delivery.hpp"
+#include "sim/trainstep/stops/delivery.hpp"
 #include "sim/trainstep/motion.hpp"
-#include "sim/trainstep/settlement.hpp"
+#include "sim/trainstep/stops/settlement.hpp"
 #include "train_fixture.hpp"
 
 namespace kelbo::sim {

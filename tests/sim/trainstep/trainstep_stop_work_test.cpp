@@ -11,7 +11,7 @@
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/consist_templates.hpp"
 #include "sim/trainstep/motion.hpp"
-#include "sim/trainstep/stop_work.hpp"
+#include "sim/trainstep/stops/stop_work.hpp"
 #include "train_fixture.hpp"
 
 namespace kelbo::sim {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "formats/exe_tables.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/world/world.hpp"
 #include "support/map_image_builder.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/core/fnv.hpp"
-#include "sim/tick/newgame.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "sim/world/command_text.hpp"
 #include "sim_fixture.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 
 namespace kelbo::game {
 

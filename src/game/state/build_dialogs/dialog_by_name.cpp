@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game/app/app.hpp"
-#include "game/bldinfo/building_info.hpp"
+#include "game/info/places/building_info.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/owned_records.hpp"
 #include "game/buildtools/station_queries.hpp"

@@ -8,7 +8,7 @@
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/result_texts.hpp"
-#include "sim/build/improve.hpp"
+#include "sim/build/sites/improve.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"

@@ -6,7 +6,7 @@
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/info_territory.hpp"
+#include "game/info/places/info_territory.hpp"
 #include "game/info/money.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_ui/build_tool.hpp"

@@ -9,7 +9,7 @@
 #include "game/artwork/artwork.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/info_stations.hpp"
+#include "game/info/transport/info_stations.hpp"
 #include "game/info/money.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_dialogs/purchases.hpp"

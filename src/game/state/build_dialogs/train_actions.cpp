@@ -2,18 +2,32 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/owned_records.hpp"
 #include "game/buildtools/train_stops.hpp"
 #include "game/info/documents.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/train_facts.hpp"
-#include "game/later/app_dispatch_later.hpp"
+#include "game/info/transport/train_facts.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/build_ui/result_texts.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 

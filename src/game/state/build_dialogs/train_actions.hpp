@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 
 namespace kelbo::game {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "formats/exe_tables.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {

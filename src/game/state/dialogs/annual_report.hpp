@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/info/info_finance.hpp"
+#include "game/info/company/info_finance.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "ui/ui.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "formats/numeric.hpp"
-#include "sim/tick/found.hpp"
+#include "sim/fincmd/found.hpp"
 
 namespace kelbo::game {
 namespace {

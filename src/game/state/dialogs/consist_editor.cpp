@@ -8,7 +8,7 @@
 
 #include "game/app/app.hpp"
 #include "game/buildtools/train_stops.hpp"
-#include "game/info/info_finance.hpp"
+#include "game/info/company/info_finance.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog_content.hpp"

@@ -10,13 +10,24 @@
 #include <utility>
 #include <vector>
 
-#include "formats/data_image.hpp"
-#include "formats/map.hpp"
+#include "formats/exe/data_image.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/info/classic_names.hpp"
 #include "game/info/documents.hpp"
-#include "game/info/industry_cargo_lists.hpp"
-#include "game/later/notice_services.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/local_player.hpp"
+#include "game/info/money.hpp"
+#include "game/info/places/industry_cargo_lists.hpp"
+#include "game/info/record_names.hpp"
+#include "game/reports/ui_routines.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_draw.hpp"
+#include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notice.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::game {
 

@@ -122,8 +122,8 @@ Dialog finance_dialog(FinanceDialog payload) {
 
 void App::push_dialog(Dialog dialog) {
     if (!drawn_dialogs.test(dialog.kind)) {
-        // TODO: the kinds whose bodies are not drawn yet join `drawn_dialogs`
-        // as they are built.
+        // A kind without a drawn body is never shown half-made: the refused
+        // push is noted instead.
         unbuilt_calls.push_back("push_dialog " + std::to_string(dialog.kind));
         return;
     }

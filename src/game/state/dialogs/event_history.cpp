@@ -1,14 +1,36 @@
 #include "game/state/dialogs/event_history.hpp"
-#include "game/info/dates.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/info/dates.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "sim/tick/clock.hpp"
 #include "ui/text_style.hpp"
 
@@ -322,6 +344,14 @@ Dialog tips_page_dialog(const Lang& lang, std::uint64_t page) {
         message_button(lng_text(lang, 453, "Close"), ButtonAction::Close)};
     return message_box_dialog(
         title, lng_text(lang, HISTORY_TIPS[n].lng_id, HISTORY_TIPS[n].english), std::move(buttons));
+}
+
+void event_history_action(App& app, std::uint32_t id) {
+    run_event_history_action(app, id);
+}
+
+void tips_dialog(App& app, std::uint64_t page) {
+    app.push_dialog(tips_page_dialog(app.lang, page));
 }
 
 }  // namespace kelbo::game

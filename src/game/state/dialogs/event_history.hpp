@@ -60,6 +60,11 @@ std::vector<std::reference_wrapper<const EventHistoryEntry>> event_history_filte
 void draw_event_history(const App& app, ui::UiTree& tree, const Dialog& dialog);
 // The dialog's actions by widget id (13000 to 13014).
 void run_event_history_action(App& app, std::uint32_t id);
+// The widget handler's name for it.
+void event_history_action(App& app, std::uint32_t id);
+
+// Opens the tips window at the page.
+void tips_dialog(App& app, std::uint64_t page);
 
 // The tips page n mod 17 as a message box with its paging buttons.
 inline constexpr std::uint64_t TIPS_PAGES = 17;

@@ -7,13 +7,24 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/exe/exe_tables.hpp"
 #include "game/app/app.hpp"
-#include "game/later/notice_services.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/local_player.hpp"
+#include "game/info/money.hpp"
+#include "game/info/record_names.hpp"
+#include "game/reports/ui_routines.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_draw.hpp"
+#include "game/state/dialogs/fin/finance_news.hpp"
 #include "game/state/dialogs/founding.hpp"
+#include "game/state/dialogs/notice.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
-#include "sim/tick/found.hpp"
+#include "sim/fincmd/found.hpp"
+#include "sim/world/world.hpp"
 #include "ui/text_style.hpp"
 
 namespace kelbo::game {

@@ -6,7 +6,7 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
-#include "sim/scenario/rule_effects.hpp"
+#include "sim/scenario/rules/rule_effects.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"

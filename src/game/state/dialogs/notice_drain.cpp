@@ -4,21 +4,53 @@
 // score, the outcome video and the game-over page; a pending choice shows
 // as a message box on top of all.
 #include "game/state/dialogs/notice_drain.hpp"
-#include "game/buildtools/company_queries.hpp"
-#include "game/info/record_names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "formats/latin1.hpp"
+#include "formats/bytes.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "formats/text/latin1.hpp"
 #include "game/app/app.hpp"
-#include "game/later/app_later_services.hpp"
-#include "game/later/notice_services.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/buildtools/company_queries.hpp"
+#include "game/info/info_ctx.hpp"
+#include "game/info/local_player.hpp"
+#include "game/info/money.hpp"
+#include "game/info/record_names.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/reports/ui_routines.hpp"
 #include "game/saves/hiscore.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/settings/lang.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_draw.hpp"
+#include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notice.hpp"
 #include "game/state/dialogs/notice_text.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
+#include "sim/world/world.hpp"
 
 namespace kelbo::game {
 namespace {

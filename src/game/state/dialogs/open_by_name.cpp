@@ -1,18 +1,39 @@
 // The dialogs the windowless mode opens by name, with the running scenario's
 // own messages and goals as their samples where it has them.
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
 #include "game/info/focus_company.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/build_dialogs/dialog_by_name.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/menus/mp_menu.hpp"
+#include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
 #include "sim/tick/clock.hpp"
 
 namespace kelbo::game {

@@ -5,8 +5,8 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/core/pool.hpp"
-#include "sim/scenario/edit.hpp"
-#include "sim/scenario/event_record.hpp"
+#include "sim/scenario/rules/edit.hpp"
+#include "sim/scenario/rules/event_record.hpp"
 #include "sim/scenario/placeholders.hpp"
 
 namespace kelbo::game {

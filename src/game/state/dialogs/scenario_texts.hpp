@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 
 namespace kelbo::game {
 

@@ -9,7 +9,7 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/focus_company.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/info_player.hpp"
+#include "game/info/company/info_player.hpp"
 #include "game/info/local_player.hpp"
 #include "game/info/money.hpp"
 #include "game/info/page_layout.hpp"
@@ -18,10 +18,10 @@
 #include "game/state/info_ui/info_events.hpp"
 #include "game/state/info_ui/info_panel_state.hpp"
 #include "game/state/reports_ui/reports_draw.hpp"
-#include "game/state/ticker.hpp"
+#include "game/info/market/ticker.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 #include "ui/text_style.hpp"
 
 namespace kelbo::game {

@@ -5,21 +5,21 @@
 #include <cmath>
 #include <variant>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
-#include "game/info/company_logo.hpp"
+#include "game/info/company/company_logo.hpp"
 #include "game/info/focus_company.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/local_player.hpp"
 #include "game/info/record_names.hpp"
-#include "game/info/territory_rights.hpp"
+#include "game/info/places/territory_rights.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/dialogs/founding.hpp"
 #include "game/state/info_ui/info_navigation.hpp"
 #include "game/state/info_ui/info_panel_state.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 
 namespace kelbo::game {
 namespace {

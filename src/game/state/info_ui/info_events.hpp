@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/info/action_rows.hpp"
+#include "game/info/company/action_rows.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {

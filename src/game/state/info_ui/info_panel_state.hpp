@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "game/info/documents.hpp"
 
 namespace kelbo::sim {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "game/app/app.hpp"
-#include "game/info/info_market.hpp"
-#include "game/info/info_players.hpp"
+#include "game/info/market/info_market.hpp"
+#include "game/info/company/info_players.hpp"
 #include "game/info/money.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"

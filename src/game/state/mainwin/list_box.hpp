@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/info/company_list_rows.hpp"
-#include "game/info/info_stations.hpp"
-#include "game/info/info_trains.hpp"
+#include "game/info/company/company_list_rows.hpp"
+#include "game/info/transport/info_stations.hpp"
+#include "game/info/transport/info_trains.hpp"
 #include "game/info/page_layout.hpp"
 #include "ui/ui.hpp"
 

@@ -3,13 +3,24 @@
 // entries of the event history as a short log, collapsed to three messages
 // or expanded with its Briefing, History and Close buttons.
 
+#include <array>
+#include <bitset>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "game/later/app_later.hpp"
+#include "formats/map/map.hpp"
+#include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/event_history_entry.hpp"
+#include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/menus/front_end.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
+#include "sim/world/world.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {

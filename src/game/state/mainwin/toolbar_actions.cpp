@@ -1,17 +1,47 @@
 #include "game/state/mainwin/toolbar_actions.hpp"
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "formats/bytes.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/engine_offers.hpp"
 #include "game/buildtools/owned_records.hpp"
-
-#include "game/app/app.hpp"
-#include "game/later/app_dispatch_later.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/list_box.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/menus/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
+#include "game/view/place_labels.hpp"
 #include "sim/core/records.hpp"
+#include "sim/newgame/newgame.hpp"
 
 namespace kelbo::game {
 

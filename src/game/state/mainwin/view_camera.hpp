@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "formats/map.hpp"
+#include "formats/map/map.hpp"
 #include "render/camera.hpp"
 
 namespace kelbo::game {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 #include "game/app/app.hpp"
 #include "game/gamedir/game_folder.hpp"
 #include "game/saves/read_file.hpp"

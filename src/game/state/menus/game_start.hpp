@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/state/front_end.hpp"
+#include "game/state/menus/front_end.hpp"
 
 namespace kelbo::game {
 

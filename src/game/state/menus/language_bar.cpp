@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/utf8.hpp"
+#include "formats/text/utf8.hpp"
 #include "game/app/app.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/saves/unicode_text.hpp"

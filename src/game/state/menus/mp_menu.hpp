@@ -4,15 +4,41 @@
 // character profile, approvals, the host's setup, the lobby chat and
 // leaving.
 
+#include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "formats/bytes.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
-#include "game/later/app_dispatch_later.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
 
 namespace kelbo::game {
 
@@ -28,8 +54,13 @@ std::optional<FrontEndListEntry> mp_host_map(const std::vector<FrontEndListEntry
 std::optional<FrontEndListEntry> mp_region_map(const std::vector<FrontEndListEntry>& maps,
                                                std::string_view region);
 
-// `multiplayer_menu_command` and `join_game` (declared with the screens'
-// operations) carry out the widgets 15001 to 15060 and the prompt's join.
+// Carries out the widgets 15001 to 15060; false: not one of them.
+bool multiplayer_menu_command(App& app, std::uint32_t id);
+// The prompt's join of the address.
+void join_game(App& app, const std::string& address);
+// The "Connect (IP:port)" prompt and the "Character Profile" editor.
+void open_connect_prompt(App& app);
+void open_character_profile(App& app);
 
 // Hosts a TCP game at the configured port. A failure's text is shown on the
 // front end (and on the lobby's status line when one is open) until the

@@ -3,7 +3,7 @@
 // multiplayer menu and the Character Profile over the menu or the lobby.
 
 #include "game/state/menus/front_end_draw.hpp"
-#include "game/state/mp.hpp"
+#include "game/state/mp/mp.hpp"
 
 namespace kelbo::game {
 

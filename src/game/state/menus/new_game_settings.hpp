@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/state/front_end.hpp"
+#include "game/state/menus/front_end.hpp"
 
 namespace kelbo::game {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state/mp.hpp"
+#include "game/state/mp/mp.hpp"
 #include "sim/world/command.hpp"
 #include "sim/world/world.hpp"
 

@@ -1,18 +1,39 @@
 // Switching the overview on and off, its cached data and the companies of
 // the Track by Company layer.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "formats/bytes.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
 #include "game/buildtools/company_queries.hpp"
-#include "game/info/industry_cargo_lists.hpp"
+#include "game/info/places/industry_cargo_lists.hpp"
 #include "game/info/record_names.hpp"
-#include "game/later/app_later_services.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/menus/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/view/overview.hpp"
+#include "game/view/place_labels.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/industries/industry.hpp"
+#include "sim/newgame/newgame.hpp"
 
 namespace kelbo::game {
 

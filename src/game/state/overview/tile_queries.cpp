@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/latin1.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/industries/industry_record.hpp"

@@ -3,17 +3,34 @@
 // and the ranking's tables, scrolling, selection and opening of rows.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/documents.hpp"
 #include "game/info/focus_company.hpp"
-#include "game/later/app_dispatch_later.hpp"
+#include "game/options/options_actions.hpp"
 #include "game/reports/chart_image.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/menus/mp_menu.hpp"
 #include "game/state/reports_ui/reports_draw.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 
 namespace kelbo::game {
 namespace {

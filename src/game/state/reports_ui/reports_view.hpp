@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "game/info/report_rows.hpp"
+#include "game/reports/report_rows.hpp"
 #include "game/reports/chart_series.hpp"
 #include "game/reports/report_data.hpp"
 #include "game/state/reports_ui/reports_dialog.hpp"

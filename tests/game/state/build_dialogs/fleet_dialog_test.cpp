@@ -10,7 +10,7 @@
 #include "game/info/classic_names.hpp"
 #include "game/state/build_dialogs/fleet_actions.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/tick/newgame_start.hpp"
+#include "sim/newgame/newgame_start.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trainstep/consist_templates.hpp"
 #include "support/data_image_builder.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../reports_ui_fixture.hpp"
-#include "formats/map_blocks.hpp"
-#include "game/info/territory_rights.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "game/info/places/territory_rights.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "info_world.hpp"
 #include "sim/editor/territory_record.hpp"

@@ -12,7 +12,7 @@
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 
 namespace kelbo::game {
 namespace {

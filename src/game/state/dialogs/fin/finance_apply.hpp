@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/tick/fincmd.hpp"
+#include "sim/fincmd/fincmd.hpp"
 
 namespace kelbo::game {
 

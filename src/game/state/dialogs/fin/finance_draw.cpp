@@ -9,7 +9,7 @@
 #include "game/state/dialogs/fin/finance_lookups.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/info_finance.hpp"
+#include "game/info/company/info_finance.hpp"
 #include "game/info/local_player.hpp"
 #include "game/info/money.hpp"
 #include "game/info/record_names.hpp"
@@ -15,7 +15,7 @@
 #include "game/saves/unicode_text.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 
 namespace kelbo::game {
 namespace {

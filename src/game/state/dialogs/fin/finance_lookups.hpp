@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/state/dialogs/fin/finance_dialog.hpp"
-#include "sim/tick/fincmd.hpp"
+#include "sim/fincmd/fincmd.hpp"
 
 namespace kelbo::sim {
 struct World;

@@ -8,7 +8,7 @@
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "../../reports_ui_fixture.hpp"
-#include "formats/map_blocks.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "sim/core/records.hpp"
-#include "sim/tick/finance_quotes.hpp"
+#include "sim/fincmd/finance_quotes.hpp"
 
 namespace kelbo::game::fin_test {
 

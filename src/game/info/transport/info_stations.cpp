@@ -1,0 +1,187 @@
+#include "game/info/transport/info_stations.hpp"
+
+#include <bit>
+#include <cstdio>
+
+#include "game/info/classic_names.hpp"
+#include "game/info/company/info_finance.hpp"
+#include "game/info/money.hpp"
+#include "game/info/record_names.hpp"
+#include "game/view/station_improvements.hpp"
+#include "sim/cargo/lot_record.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using SR = sim::StationRecord;
+using SL = sim::LotRecord;
+
+// Bits 0..2 of the improvement word give the station's size; the list
+// counts the improvements above them.
+constexpr std::uint32_t SIZE_BITS = 0x7;
+
+std::uint16_t waiting_head(const formats::RecordView<SR>& s, std::size_t c) {
+    return static_cast<std::uint16_t>(s.get_or_zero(SR::waiting[c]));
+}
+
+std::string owner_text(const InfoCtx& ctx, const formats::RecordView<SR>& s) {
+    const std::int32_t owner = s.get_or_zero(SR::owner);
+    return owner > 0 ? company_name(ctx.sim, static_cast<std::uint32_t>(owner)) : "-";
+}
+
+std::uint32_t improvement_word(const formats::RecordView<SR>& s) {
+    return static_cast<std::uint32_t>(s.get_or_zero(SR::improvements));
+}
+
+std::string supply_text(const Lang& lang, std::uint8_t source) {
+    switch (source) {
+        case 0:
+            return "-";
+        case 1:
+            return tr(lang, "industry");
+        case 2:
+            return tr(lang, "houses");
+        default:
+            return tr_fmt(lang, "code %1", {std::to_string(source)});
+    }
+}
+
+std::string mask_note(std::uint32_t word) {
+    char hex[11];
+    std::snprintf(hex, sizeof hex, "0x%08x", word);
+    return std::string("Improvement mask ") + hex +
+           " (bits 12-14 and 22+ are derived or unused lines)";
+}
+
+InfoPairs improvement_pairs(const InfoCtx& ctx, bool full, std::uint32_t word) {
+    const Lang& lang = ctx.lang;
+    InfoPairs p;
+    if (full) {
+        const formats::LngTable* table = lang.merged ? &*lang.merged : nullptr;
+        for (std::string& name : station_improvement_names(word, table, [&](std::uint32_t bit) {
+                 return tr_fmt(lang, "Improvement bit %1", {std::to_string(bit)});
+             }))
+            p.pairs.emplace_back(std::move(name), tr(lang, "built"));
+    }
+    if (p.pairs.empty())
+        p.pairs.emplace_back(tr(lang, "Improvements"), full ? tr(lang, "none") : "-");
+    return p;
+}
+
+InfoBlock cargo_block(const InfoCtx& ctx, const formats::RecordView<SR>& s) {
+    const Lang& lang = ctx.lang;
+    const std::string supply = lng_text(lang, 191, "Supply"),
+                      demand = lng_text(lang, 192, "Demand");
+    const std::string cargo = tr(lang, "Cargo"), waiting = tr(lang, "Waiting"),
+                      level = tr(lang, "Level"), delivered = tr(lang, "Delivered");
+    const InfoColumnSpec specs[] = {{cargo, 2.0f},         {supply, 1.5f},
+                                    {waiting, 1.3f, true}, {demand, 1.3f, true},
+                                    {level, 1.0f, true},   {delivered, 1.4f, true}};
+    InfoTable t{supply + " / " + demand, info_columns(specs), {}, {}};
+    for (std::size_t c = 0; c < SR::cargo_slots; ++c) {
+        const std::uint16_t head = waiting_head(s, c);
+        const std::uint8_t source = s.get_or_zero(SR::slot_flag_a[c]);
+        const bool demanded = s.get_or_zero(SR::slot_flag_b[c]) != 0;
+        if (head == 0 && source == 0 && !demanded) continue;
+        t.rows.push_back({
+            cargo_name(lang, static_cast<std::uint8_t>(c)),
+            supply_text(lang, source),
+            std::to_string(waiting_lot_count(ctx.sim.map, head)),
+            demanded ? format_tenths(s.get_or_zero(SR::demand[c])) : "-",
+            demanded ? std::to_string(s.get_or_zero(SR::demand_level[c])) : "-",
+            format_tenths(s.get_or_zero(SR::delivered[c])),
+        });
+        t.row_ids.push_back(static_cast<std::uint32_t>(c));
+    }
+    if (t.rows.empty())
+        return InfoText{
+            "No cargo is supplied, demanded or waiting at this station yet (the weekly "
+            "supply and demand pass has not run)."};
+    return t;
+}
+
+}  // namespace
+
+std::uint32_t waiting_lot_count(const formats::Map& map, std::uint16_t head) {
+    std::uint32_t count = 0;
+    std::uint16_t id = head;
+    while (id != 0 && count < WAITING_LOT_LIMIT) {
+        ++count;
+        const auto lot = sim::find_record<SL>(map, id);
+        if (!lot || !lot->has(SL::next_dropped)) break;
+        id = lot->get(SL::next_dropped);
+    }
+    return count;
+}
+
+InfoTable info_stations(const InfoCtx& ctx) {
+    const Lang& lang = ctx.lang;
+    const formats::Map& map = ctx.sim.map;
+    const bool full = full_layout(ctx);
+    const std::string name = lng_text(lang, 216, "Name"), owner = tr(lang, "Owner"),
+                      size = lng_text(lang, 545, "Size"), improvements = tr(lang, "Improvements"),
+                      waiting = tr(lang, "Cargo waiting"), supply = lng_text(lang, 191, "Supply"),
+                      demand = lng_text(lang, 192, "Demand");
+    const InfoColumnSpec specs[] = {{name, 2.6f},          {owner, 2.4f},
+                                    {size, 1.6f},          {improvements, 1.4f, true},
+                                    {waiting, 1.4f, true}, {supply, 1.1f, true},
+                                    {demand, 1.1f, true}};
+    InfoTable t{tr(lang, "Stations"), info_columns(specs), {}, {}};
+    for (const std::uint64_t id : sim::pool_ids(map.pool(SR::pool))) {
+        const auto s = sim::find_record<SR>(map, id);
+        if (!s) continue;
+        const auto station = static_cast<std::uint32_t>(id);
+        std::vector<std::string> row{station_name(ctx, station)};
+        if (full) {
+            const std::uint32_t word = improvement_word(*s);
+            std::uint64_t lots = 0;
+            std::uint32_t supplied = 0, demanded = 0;
+            for (std::size_t c = 0; c < SR::cargo_slots; ++c) {
+                lots += waiting_lot_count(map, waiting_head(*s, c));
+                supplied += s->get_or_zero(SR::slot_flag_a[c]) != 0;
+                demanded += s->get_or_zero(SR::slot_flag_b[c]) != 0;
+            }
+            row.insert(row.end(),
+                       {owner_text(ctx, *s), station_size_name(lang, word),
+                        std::to_string(std::popcount(word & ~SIZE_BITS)), std::to_string(lots),
+                        std::to_string(supplied), std::to_string(demanded)});
+        } else {
+            row.insert(row.end(), 6, "-");
+        }
+        t.rows.push_back(std::move(row));
+        t.row_ids.push_back(station);
+    }
+    return t;
+}
+
+InfoPage info_station(const InfoCtx& ctx, std::uint32_t station) {
+    const Lang& lang = ctx.lang;
+    const formats::Map& map = ctx.sim.map;
+    const auto s = sim::find_record<SR>(map, station);
+    if (!s) return {tr(lang, "Stations"), {}, {}, {}};
+    const bool full = full_layout(ctx);
+    const std::uint32_t word = improvement_word(*s);
+    const auto value = [&](std::string v) { return full ? std::move(v) : std::string("-"); };
+    InfoPage page{station_name(ctx, station), tr(lang, "Station"), {}, {}};
+    if (!full) page.left.push_back(old_layout_note(lang));
+    page.left.emplace_back(InfoPairs{{
+        {tr(lang, "Owner"), value(owner_text(ctx, *s))},
+        {tr(lang, "Location"), std::to_string(s->get_or_zero(SR::station_x)) + ", " +
+                                   std::to_string(s->get_or_zero(SR::station_y))},
+        {lng_text(lang, 545, "Size"), value(station_size_name(lang, word))},
+        {tr(lang, "Linked buildings"),
+         value(std::to_string(static_cast<std::uint8_t>(s->get_or_zero(SR::link_count))))},
+    }});
+    page.left.emplace_back(improvement_pairs(ctx, full, word));
+    page.left.emplace_back(InfoText{mask_note(word)});
+    if (full)
+        page.right.push_back(cargo_block(ctx, *s));
+    else
+        page.right.emplace_back(
+            InfoText{tr(lang, "Supply and demand are not decoded for the old 0x233C layout.")});
+    return page;
+}
+
+}  // namespace kelbo::game

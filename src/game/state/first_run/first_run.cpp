@@ -1,0 +1,449 @@
+#include "game/state/first_run/first_run.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "game/install/user_dirs.hpp"
+#include "game/saves/unicode_text.hpp"
+#include "game/settings/translation_catalog.hpp"
+#include "ui/scale.hpp"
+#include "ui/text_style.hpp"
+
+namespace kelbo::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBackdrop = 0xff1e1610;
+constexpr std::uint32_t kTitle = 0xffc8e6f0;
+constexpr std::uint32_t kGold = 0xff27a2c9;
+constexpr std::uint32_t kBody = 0xffc8c0b9;
+constexpr std::uint32_t kGood = 0xff93d3a9;
+constexpr std::uint32_t kBad = 0xff8095ea;
+
+// The canonical form when the file system resolves it, else the path itself.
+fs::path canonical_or_same(const fs::path& path) {
+    std::error_code ec;
+    auto resolved = fs::canonical(path, ec);
+    return ec ? path : resolved;
+}
+
+// The width estimate of a text in units of the body size: wide characters
+// (CJK and above) count fully, the others a little over half.
+double text_em(std::string_view text) {
+    double em = 0;
+    for (char32_t c : formats::utf8_decode(text))
+        em += c >= 0x2E80 ? 1.0 : 0.55;
+    return em;
+}
+
+ui::UiImage transparent_image() {
+    ui::UiImage image;
+    image.width = 16;
+    image.height = 16;
+    image.pixels.assign(16u * 16u * 4u, 0);
+    return image;
+}
+
+void render_illustration(GameFolderScreen& screen, std::uint32_t px) {
+    auto image = render_game_folder_illustration(px);
+    ui::UiImageList list;
+    const auto id = list.add(image ? std::move(*image) : transparent_image());
+    screen.pending_skin = ui::Skin::build(std::move(list), ui::game_folder_theme());
+    screen.illustration_image = id;
+    screen.illustration_size = px;
+}
+
+// Play only queues the choice: the event loop opens the folder first and
+// keeps it in the settings only once it opened (`save_game_folder_choice`),
+// so a folder that cannot open is never stored.
+void play_step(GameFolderScreen& screen) {
+    if (!screen.selection || *screen.selection >= screen.candidates.size()) return;
+    const auto& row = screen.candidates[*screen.selection];
+    if (!row.complete()) return;
+    Config chosen = screen.config;
+    chosen.game_dir = row.path;
+    screen.actions.push_back(folder_action::Play{row.path, std::move(chosen)});
+}
+
+void choose_folder(GameFolderScreen& screen) {
+    if (screen.status.kind == GameFolderStatusKind::Choosing) return;
+    std::optional<fs::path> start;
+    if (screen.selection && *screen.selection < screen.candidates.size())
+        start = screen.candidates[*screen.selection].path;
+    else if (screen.config.game_dir)
+        start = screen.config.game_dir;
+    else
+        start = screen.home;
+    screen.status = {GameFolderStatusKind::Choosing, {}, {}};
+    screen.actions.push_back(
+        folder_action::PickFolder{tr(screen.lang, "Select the Zembrook II folder"), start});
+    refresh_game_folder_status(screen);
+}
+
+}  // namespace
+
+std::string install_candidate_label(const Lang& lang, const InstallCandidate& candidate) {
+    std::string label = path_utf8(candidate.path.lexically_normal().make_preferred());
+    if (label.size() > 1 && (label.back() == '/' || label.back() == '\\')) label.pop_back();
+    label += "   -   ";
+    label += tr(lang, install_source_label(candidate.source));
+    if (!candidate.complete()) label += "   (" + tr(lang, "incomplete") + ")";
+    return label;
+}
+
+GameFolderScreen game_folder_screen(GameFolderParams params, std::uint32_t width,
+                                    std::uint32_t height, double scale_factor,
+                                    const EnvLookup& env) {
+    GameFolderScreen screen;
+    std::string locale =
+        params.config.language ? *params.config.language : system_locale(env).value_or("en");
+    std::ostringstream quiet;
+    screen.lang = Lang::create(std::nullopt, load_translation_catalog(translation_dir(env), quiet),
+                               locale, quiet);
+
+    const SearchRoots roots =
+        params.search_roots ? std::move(*params.search_roots)
+                            : install_search_roots(params.config.game_dir, system_detect_host());
+    screen.candidates = detect_install(roots);
+
+    screen.ui_scale = params.config.ui_scale ? ui::snap_ui_scale(*params.config.ui_scale)
+                                             : ui::ui_scale_from_scale_factor(scale_factor);
+    screen.window_width = std::max<std::uint32_t>(width, 1);
+    screen.window_height = std::max<std::uint32_t>(height, 1);
+    screen.config = std::move(params.config);
+    screen.config_path = std::move(params.config_path);
+    if (screen.config_path) screen.damaged_copy = damaged_settings_copy(*screen.config_path);
+    screen.opened_from_game = params.opened_from_game;
+    screen.home = profile_dir(env);
+
+    const auto complete = std::find_if(screen.candidates.begin(), screen.candidates.end(),
+                                       [](const auto& c) { return c.complete(); });
+    if (complete != screen.candidates.end())
+        select_install_row(screen, static_cast<std::size_t>(complete - screen.candidates.begin()));
+    rebuild_game_folder_screen(screen);
+    return screen;
+}
+
+void select_install_row(GameFolderScreen& screen, std::size_t row) {
+    if (row >= screen.candidates.size()) return;
+    screen.selection = row;
+    const auto& candidate = screen.candidates[row];
+    screen.status = candidate.complete()
+                        ? GameFolderStatus{GameFolderStatusKind::LooksGood, {}, {}}
+                        : GameFolderStatus{GameFolderStatusKind::Missing, candidate.missing, {}};
+}
+
+void rebuild_game_folder_screen(GameFolderScreen& screen) {
+    const float s = static_cast<float>(screen.ui_scale) / 100.0f;
+    const float pw =
+        std::clamp(static_cast<float>(screen.window_width) / s - 24.0f, 240.0f, 780.0f);
+    const float ph =
+        std::clamp(static_cast<float>(screen.window_height) / s - 24.0f, 240.0f, 720.0f);
+    const bool narrow = ph < 420.0f;
+
+    const float f = narrow ? 0.0f : std::clamp(0.22f * ph, 56.0f, 150.0f);
+    if (f > 0) {
+        const double scaled = std::round(static_cast<double>(f) * s);
+        const auto px = static_cast<std::uint32_t>(std::clamp(
+            scaled, 16.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+        if (px != screen.illustration_size) render_illustration(screen, px);
+    } else if (!screen.illustration_image) {
+        // A screen that opens narrow still needs its skin to be drawn at all.
+        render_illustration(screen, 16);
+    }
+
+    const float T = narrow ? 24.0f : 34.0f;
+    const float S = narrow ? 14.0f : 18.0f;
+    const float B = narrow ? 13.0f : 15.0f;
+    const float K = narrow ? 30.0f : 38.0f;
+    const float Lh = std::round(1.25f * B);
+    const float pad = std::clamp(0.045f * pw, 10.0f, 28.0f);
+    const float iw = pw - 2.0f * pad;
+
+    const bool list_had_focus =
+        !screen.built || (screen.list_node && screen.tree.focused == screen.list_node);
+
+    ui::UiTree tree(screen.ui_scale);
+    tree.add_root(ui::Panel{{ui::PanelFillKind::Solid, kBackdrop}},
+                  ui::Placement{0, 0, 0, 0, ui::Anchor::Fill});
+    const auto panel = tree.add_root(ui::Panel{{ui::PanelFillKind::Frame, 0}},
+                                     ui::Placement{0, 0, pw, ph, ui::Anchor::Centre});
+    auto at = [&](float y, float h) { return ui::Placement{pad, y, iw, h, ui::Anchor::TopLeft}; };
+
+    float y = pad;
+    if (f > 0 && screen.illustration_image) {
+        tree.add_child(panel, ui::Image{{}, *screen.illustration_image},
+                       ui::Placement{0, pad, f, f, ui::Anchor::Top});
+        y = pad + f + 6.0f;
+    }
+    const float title_h = std::round(1.25f * T);
+    tree.add_child(
+        panel, ui::Label{"Zembrook II", ui::text_style(4, T), kTitle, false, ui::TextAlign::Centre},
+        at(y, title_h));
+    y += title_h;
+    const float subtitle_h = std::round(1.25f * S);
+    tree.add_child(panel,
+                   ui::Label{tr(screen.lang, "Game folder"), ui::text_style(3, S), kGold, false,
+                             ui::TextAlign::Centre},
+                   at(y, subtitle_h));
+    y += subtitle_h + 8.0f;
+    const std::string description =
+        tr(screen.lang,
+           "kelbo needs the files of your own copy of Zembrook II Aurex. Pick its folder below or "
+           "browse for it; nothing is copied or changed there.");
+    const double em = static_cast<double>(B) * text_em(description);
+    const float lines =
+        std::max(1.0f, static_cast<float>(std::ceil(em / std::max(static_cast<double>(iw), 1.0))));
+    const float description_h = lines * Lh + 4.0f;
+    tree.add_child(panel,
+                   ui::Label{description, ui::text_style(8, B), kBody, true, ui::TextAlign::Centre},
+                   at(y, description_h));
+    y += description_h + 10.0f;
+    tree.add_child(panel,
+                   ui::Label{tr(screen.lang, "Installations found"), ui::text_style(2, 13.0f),
+                             kTitle, false, ui::TextAlign::Left},
+                   at(y, 16.0f));
+    y += 20.0f;
+
+    const float by = ph - pad - K;
+    const float status_h = (screen.damaged_copy ? 4.0f : 2.0f) * Lh + 4.0f;
+    const float status_y = by - 8.0f - status_h;
+    ui::List list;
+    list.style = ui::text_style(8, B);
+    list.row_height = std::round(1.9f * B);
+    list.id = FOLDER_LIST_ID;
+    screen.list_node =
+        tree.add_child(panel, std::move(list), at(y, std::max(status_y - 8.0f - y, 40.0f)));
+    screen.status_node =
+        tree.add_child(panel, ui::Label{"", ui::text_style(8, B), kBody, true, ui::TextAlign::Left},
+                       at(status_y, status_h));
+
+    const float bw = std::clamp((iw - 20.0f) / 3.0f, 90.0f, 210.0f);
+    auto button = [&](std::string text, std::uint32_t id) {
+        return ui::Button{std::move(text), ui::kNoShortcut, ui::text_style(2, B), id, true};
+    };
+    screen.choose_node =
+        tree.add_child(panel, button(tr(screen.lang, "Choose folder..."), FOLDER_CHOOSE_ID),
+                       ui::Placement{pad, by, bw, K, ui::Anchor::TopLeft});
+    tree.add_child(
+        panel, button(tr(screen.lang, screen.opened_from_game ? "Back" : "Quit"), FOLDER_LEAVE_ID),
+        ui::Placement{pad + iw - 2.0f * bw - 10.0f, by, bw, K, ui::Anchor::TopLeft});
+    screen.play_node = tree.add_child(panel, button(tr(screen.lang, "Play"), FOLDER_PLAY_ID),
+                                      ui::Placement{pad + iw - bw, by, bw, K, ui::Anchor::TopLeft});
+
+    tree.pointer = screen.tree.pointer;
+    screen.tree = std::move(tree);
+    screen.built = true;
+    refresh_game_folder_status(screen);
+    screen.tree.focused = list_had_focus ? screen.list_node : std::nullopt;
+    screen.tree.layout(screen.window_width, screen.window_height);
+}
+
+void refresh_game_folder_status(GameFolderScreen& screen) {
+    std::string text;
+    std::uint32_t color = kBody;
+    switch (screen.status.kind) {
+        case GameFolderStatusKind::Idle:
+            text = tr(screen.lang,
+                      screen.candidates.empty()
+                          ? "No installation found. Choose the folder yourself."
+                          : "Pick an installation from the list or choose the folder yourself.");
+            break;
+        case GameFolderStatusKind::Choosing:
+            text = tr(screen.lang, "Choosing a folder...");
+            break;
+        case GameFolderStatusKind::LooksGood:
+            text = tr(screen.lang, "Looks good: this is a Zembrook II install.");
+            color = kGood;
+            break;
+        case GameFolderStatusKind::Missing: {
+            std::string names;
+            for (auto required : GAME_DIR_REQUIRED_FILES) {
+                if (std::find(screen.status.missing.begin(), screen.status.missing.end(),
+                              required) == screen.status.missing.end())
+                    continue;
+                if (!names.empty()) names += ", ";
+                names += required;
+            }
+            text = tr_fmt(screen.lang, "Not a usable install. Missing: %1", {names});
+            color = kBad;
+            break;
+        }
+        case GameFolderStatusKind::Failed:
+            text = screen.status.text;
+            color = kBad;
+            break;
+    }
+    if (screen.damaged_copy && screen.config_path) {
+        text += '\n';
+        text += tr_fmt(screen.lang,
+                       "%1 does not read as settings: Play keeps it as %2 and writes a new one.",
+                       {path_utf8(*screen.config_path), path_utf8(*screen.damaged_copy)});
+        // The green of a usable folder would hide the warning.
+        if (color == kGood) color = kBody;
+    }
+    const bool choosing = screen.status.kind == GameFolderStatusKind::Choosing;
+    if (screen.status_node)
+        if (auto* label = std::get_if<ui::Label>(&screen.tree.node(*screen.status_node).widget)) {
+            label->text = std::move(text);
+            label->color = color;
+        }
+    if (screen.list_node)
+        if (auto* list = std::get_if<ui::List>(&screen.tree.node(*screen.list_node).widget)) {
+            list->items.clear();
+            for (const auto& candidate : screen.candidates)
+                list->items.push_back(install_candidate_label(screen.lang, candidate));
+            list->selection = screen.selection;
+        }
+    const bool playable = screen.selection && *screen.selection < screen.candidates.size() &&
+                          screen.candidates[*screen.selection].complete() && !choosing;
+    if (screen.play_node)
+        if (auto* play = std::get_if<ui::Button>(&screen.tree.node(*screen.play_node).widget))
+            play->enabled = playable;
+    if (screen.choose_node)
+        if (auto* choose = std::get_if<ui::Button>(&screen.tree.node(*screen.choose_node).widget))
+            choose->enabled = !choosing;
+}
+
+void resize_game_folder_screen(GameFolderScreen& screen, std::uint32_t width,
+                               std::uint32_t height) {
+    width = std::max<std::uint32_t>(width, 1);
+    height = std::max<std::uint32_t>(height, 1);
+    if (width == screen.window_width && height == screen.window_height) return;
+    screen.window_width = width;
+    screen.window_height = height;
+    rebuild_game_folder_screen(screen);
+}
+
+void scale_game_folder_screen(GameFolderScreen& screen, double scale_factor) {
+    if (screen.config.ui_scale) return;
+    const std::uint32_t scale = ui::ui_scale_from_scale_factor(scale_factor);
+    if (scale == screen.ui_scale) return;
+    screen.ui_scale = scale;
+    rebuild_game_folder_screen(screen);
+}
+
+void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat) {
+    if (!pressed) return;
+    std::optional<ui::NamedKey> named;
+    switch (key) {
+        case KeyCode::Enter:
+        case KeyCode::NumpadEnter:
+            named = ui::NamedKey::Enter;
+            break;
+        case KeyCode::Space:
+            named = ui::NamedKey::Space;
+            break;
+        case KeyCode::Tab:
+            named = screen.shift ? ui::NamedKey::BackTab : ui::NamedKey::Tab;
+            break;
+        case KeyCode::ArrowUp:
+            named = ui::NamedKey::Up;
+            break;
+        case KeyCode::ArrowDown:
+            named = ui::NamedKey::Down;
+            break;
+        case KeyCode::PageUp:
+            named = ui::NamedKey::PageUp;
+            break;
+        case KeyCode::PageDown:
+            named = ui::NamedKey::PageDown;
+            break;
+        case KeyCode::Home:
+            named = ui::NamedKey::Home;
+            break;
+        case KeyCode::End:
+            named = ui::NamedKey::End;
+            break;
+        case KeyCode::Escape:
+            if (!repeat) screen.actions.push_back(folder_action::Leave{});
+            return;
+        default:
+            return;
+    }
+    game_folder_input(screen, ui::input::Key{*named});
+}
+
+void game_folder_input(GameFolderScreen& screen, const ui::UiInput& input) {
+    game_folder_events(screen, screen.tree.handle_input(input));
+}
+
+void game_folder_events(GameFolderScreen& screen, const std::vector<ui::UiEvent>& events) {
+    for (const auto& event : events) {
+        if (event.kind == ui::UiEventKind::Changed && event.id == FOLDER_LIST_ID) {
+            select_install_row(screen, static_cast<std::size_t>(event.value));
+            refresh_game_folder_status(screen);
+        } else if (event.kind == ui::UiEventKind::Activated) {
+            if (event.id == FOLDER_LIST_ID || event.id == FOLDER_PLAY_ID)
+                play_step(screen);
+            else if (event.id == FOLDER_CHOOSE_ID)
+                choose_folder(screen);
+            else if (event.id == FOLDER_LEAVE_ID)
+                screen.actions.push_back(folder_action::Leave{});
+        }
+    }
+}
+
+void game_folder_picked(GameFolderScreen& screen, std::optional<fs::path> folder) {
+    if (screen.status.kind != GameFolderStatusKind::Choosing) return;
+    screen.status = {};
+    if (!folder) {
+        if (screen.selection) select_install_row(screen, *screen.selection);
+        refresh_game_folder_status(screen);
+        return;
+    }
+    fs::path chosen = canonical_or_same(*folder);
+    if (!missing_game_files(chosen).empty()) {
+        std::vector<fs::path> complete;
+        std::error_code ec;
+        for (fs::directory_iterator it(chosen, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code type_ec;
+            if (it->is_directory(type_ec) && missing_game_files(it->path()).empty())
+                complete.push_back(it->path());
+        }
+        if (complete.size() == 1) chosen = complete.front();
+    }
+    const fs::path wanted = canonical_or_same(chosen);
+    for (std::size_t row = 0; row < screen.candidates.size(); ++row) {
+        if (same_path(canonical_or_same(screen.candidates[row].path), wanted)) {
+            select_install_row(screen, row);
+            refresh_game_folder_status(screen);
+            return;
+        }
+    }
+    screen.candidates.insert(screen.candidates.begin(),
+                             InstallCandidate::make(chosen, InstallSource::ChosenByYou));
+    select_install_row(screen, 0);
+    refresh_game_folder_status(screen);
+}
+
+bool save_game_folder_choice(GameFolderScreen& screen, const Config& chosen) {
+    if (screen.config_path) {
+        if (auto saved = chosen.save(*screen.config_path); !saved) {
+            screen.status = {
+                GameFolderStatusKind::Failed,
+                {},
+                tr_fmt(screen.lang, "Cannot save the choice: %1", {saved.error().message()})};
+            refresh_game_folder_status(screen);
+            return false;
+        }
+    }
+    screen.config = chosen;
+    // The damaged file, if any, was kept aside and replaced.
+    if (screen.config_path) screen.damaged_copy = damaged_settings_copy(*screen.config_path);
+    refresh_game_folder_status(screen);
+    return true;
+}
+
+void game_folder_picker_unavailable(GameFolderScreen& screen) {
+    if (screen.status.kind != GameFolderStatusKind::Choosing) return;
+    screen.status = {GameFolderStatusKind::Failed, {}, std::string(NO_FOLDER_DIALOG)};
+    refresh_game_folder_status(screen);
+}
+
+}  // namespace kelbo::game

@@ -1,0 +1,172 @@
+// The stations list and a station's page.
+#include "game/info/transport/info_stations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "info_world.hpp"
+#include "sim/cargo/lot_record.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/finance/company_record.hpp"
+
+namespace kelbo::game {
+namespace {
+
+using IsStation = sim::StationRecord;
+using IsLot = sim::LotRecord;
+
+struct StationsWorld : info_test::InfoWorld {
+    std::int32_t company = 0;
+    StationsWorld() {
+        company = add<sim::CompanyRecord>();
+        put_text(sim::CompanyRecord::pool, company, sim::CompanyRecord::name.at, "Erie");
+    }
+    std::int32_t station(std::string_view name) {
+        const std::int32_t s = add<IsStation>();
+        put_text(IsStation::pool, s, IsStation::name.at, name);
+        return s;
+    }
+    // A chain of `n` lots linked in order; the head's id.
+    std::uint16_t chain(std::size_t n) {
+        std::int32_t head = 0, prev = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int32_t l = add<IsLot>();
+            if (prev)
+                rec<IsLot>(prev).set(IsLot::next_dropped, static_cast<std::uint16_t>(l));
+            else
+                head = l;
+            prev = l;
+        }
+        return static_cast<std::uint16_t>(head);
+    }
+    void wait(std::int32_t s, std::size_t cargo, std::uint16_t head) {
+        rec<IsStation>(s).set(IsStation::waiting[cargo], static_cast<std::int16_t>(head));
+    }
+    std::vector<std::string> row_of(std::int32_t s) {
+        const InfoTable list = info_stations(ctx());
+        for (std::size_t k = 0; k < list.row_ids.size(); ++k)
+            if (list.row_ids[k] == static_cast<std::uint32_t>(s)) return list.rows[k];
+        return {};
+    }
+};
+
+TEST(WaitingLots, ChainsEndAtAMissingOrShortLotAZeroLinkOrTheLimit) {
+    StationsWorld w;
+    const std::uint16_t three = w.chain(3);
+    // A chain whose second link names a lot that is gone.
+    const std::uint16_t broken = w.chain(2);
+    w.rec<IsLot>(broken).set(IsLot::next_dropped, 999);
+    // A lot too short to hold its link ends the chain after it.
+    const std::uint16_t short_lot = w.chain(2);
+    w.bytes(IsLot::pool, short_lot).resize(IsLot::next_dropped.at + 1);
+    // Two lots linked to each other.
+    const std::uint16_t loop = w.chain(2);
+    w.rec<IsLot>(loop + 1).set(IsLot::next_dropped, loop);
+    const struct {
+        std::uint16_t head;
+        std::uint32_t want;
+    } cases[] = {{0, 0},      {three, 3},     {999, 1},
+                 {broken, 2}, {short_lot, 1}, {loop, WAITING_LOT_LIMIT}};
+    for (const auto& c : cases)
+        EXPECT_EQ(waiting_lot_count(w.sim.map, c.head), c.want) << c.head;
+}
+
+TEST(StationsList, RowsOnBothLayouts) {
+    StationsWorld w;
+    const std::int32_t s = w.station("Ford");
+    auto r = w.rec<IsStation>(s);
+    r.set(IsStation::owner, w.company);
+    // Size bits 0..2 are not counted; bits 3, 12 and 22 are.
+    r.set(IsStation::improvements, 0x7 | 1 << 3 | 1 << 12 | 1 << 22);
+    w.wait(s, 0, w.chain(2));
+    w.wait(s, 43, 999);  // a head that is gone counts 1
+    r.set(IsStation::slot_flag_a[2], 1);
+    r.set(IsStation::slot_flag_a[3], 7);
+    r.set(IsStation::slot_flag_b[5], 1);
+    const std::int32_t unowned = w.station("Gap");
+    w.rec<IsStation>(unowned).set(IsStation::owner, -4);
+
+    const InfoTable list = info_stations(w.ctx());
+    EXPECT_EQ(list.title, "Stations");
+    ASSERT_EQ(list.columns.size(), 7u);
+    EXPECT_EQ(list.columns[4].title, "Cargo waiting");
+    EXPECT_EQ(w.row_of(s),
+              (std::vector<std::string>{"Ford", "Erie", "Station", "3", "3", "2", "1"}));
+    EXPECT_EQ(w.row_of(unowned),
+              (std::vector<std::string>{"Gap", "-", "Station", "0", "0", "0", "0"}));
+    w.sim.map.version = formats::MAP_VERSION_233C;
+    EXPECT_EQ(w.row_of(s), (std::vector<std::string>{"Ford", "-", "-", "-", "-", "-", "-"}));
+}
+
+TEST(StationPage, FactsImprovementsAndTheCargoTable) {
+    StationsWorld w;
+    const std::int32_t s = w.station("Ford");
+    auto r = w.rec<IsStation>(s);
+    r.set(IsStation::station_x, -3);
+    r.set(IsStation::station_y, 40);
+    r.set(IsStation::link_count, 0x105);  // the low byte counts
+    r.set(IsStation::improvements, 0x1 | 1 << 4 | 1 << 13 | 1 << 22);
+    w.classic_texts({}, {{"STATION_BUILDINGS", 500}});
+    w.lang.merged->texts[504] = "Water tower";
+
+    const InfoPage empty = info_station(w.ctx(), static_cast<std::uint32_t>(s));
+    EXPECT_EQ(empty.title, "Ford");
+    EXPECT_EQ(empty.subtitle, "Station");
+    ASSERT_EQ(empty.left.size(), 3u);
+    EXPECT_EQ(std::get<InfoPairs>(empty.left[0]).pairs,
+              (std::vector<std::pair<std::string, std::string>>{{"Owner", "-"},
+                                                                {"Location", "-3, 40"},
+                                                                {"Size", "Station"},
+                                                                {"Linked buildings", "5"}}));
+    EXPECT_EQ(std::get<InfoPairs>(empty.left[1]).pairs,
+              (std::vector<std::pair<std::string, std::string>>{{"Improvement bit 0", "built"},
+                                                                {"Water tower", "built"}}));
+    const std::string note = std::get<InfoText>(empty.left[2]).text;
+    EXPECT_EQ(note, "Improvement mask 0x00402011 (bits 12-14 and 22+ are derived or unused lines)");
+    // The supply and demand pass has not run.
+    ASSERT_EQ(empty.right.size(), 1u);
+    EXPECT_NE(std::get<InfoText>(empty.right[0]).text.find("has not run"), std::string::npos);
+
+    w.wait(s, 1, w.chain(4));
+    r.set(IsStation::slot_flag_a[2], 1);
+    r.set(IsStation::delivered[2], 12.5f);  // delivered without demand
+    r.set(IsStation::slot_flag_a[3], 7);
+    r.set(IsStation::slot_flag_b[3], 1);
+    r.set(IsStation::demand[3], 2.3f);
+    r.set(IsStation::demand_level[3], 6);
+    r.set(IsStation::slot_flag_a[4], 2);
+    r.set(IsStation::slot_flag_b[4], 1);
+    r.set(IsStation::demand[4], std::numeric_limits<float>::quiet_NaN());
+    r.set(IsStation::delivered[4], std::numeric_limits<float>::infinity());
+    const InfoPage page = info_station(w.ctx(), static_cast<std::uint32_t>(s));
+    const InfoTable& cargo = std::get<InfoTable>(page.right.at(0));
+    EXPECT_EQ(cargo.title, "Supply / Demand");
+    EXPECT_EQ(cargo.rows, (std::vector<std::vector<std::string>>{
+                              {"Cargo 1", "-", "4", "-", "-", "0.0"},
+                              {"Cargo 2", "industry", "0", "-", "-", "12.5"},
+                              {"Cargo 3", "code 7", "0", "2.3", "6", "0.0"},
+                              {"Cargo 4", "houses", "0", "0.0", "0", "0.0"}}));
+    EXPECT_EQ(cargo.row_ids, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+
+    // No improvements at all; then the old layout.
+    r.set(IsStation::improvements, 1 << 12);
+    EXPECT_EQ(
+        std::get<InfoPairs>(info_station(w.ctx(), static_cast<std::uint32_t>(s)).left[1]).pairs,
+        (std::vector<std::pair<std::string, std::string>>{{"Improvements", "none"}}));
+    w.sim.map.version = formats::MAP_VERSION_233C;
+    const InfoPage old = info_station(w.ctx(), static_cast<std::uint32_t>(s));
+    ASSERT_EQ(old.left.size(), 4u);
+    EXPECT_NE(std::get<InfoText>(old.left[0]).text.find("0x233C"), std::string::npos);
+    EXPECT_EQ(std::get<InfoPairs>(old.left[1]).pairs[1].second, "-3, 40");
+    EXPECT_EQ(std::get<InfoPairs>(old.left[1]).pairs[3].second, "-");
+    EXPECT_EQ(std::get<InfoPairs>(old.left[2]).pairs,
+              (std::vector<std::pair<std::string, std::string>>{{"Improvements", "-"}}));
+    EXPECT_EQ(std::get<InfoText>(old.right.at(0)).text,
+              "Supply and demand are not decoded for the old 0x233C layout.");
+
+    EXPECT_EQ(info_station(w.ctx(), 555), (InfoPage{"Stations", "", {}, {}}));
+}
+
+}  // namespace
+}  // namespace kelbo::game
