@@ -31,6 +31,8 @@
 namespace kelbo::game {
 namespace {
 
+using Tile = std::pair<std::int32_t, std::int32_t>;
+
 // A lobby on one computer, as the keys see it: no line open.
 std::unique_ptr<MpLobby> keys_bare_lobby() {
     return std::make_unique<MpLobby>(

@@ -1,4 +1,6 @@
 // The editor's tools and windows chosen by name, for the screenshot mode.
+#include "game/state/editor/editor_ui_names.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -19,8 +21,8 @@
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/event_history.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/editor/editor_file_windows.hpp"
 #include "game/state/editor/editor_ui.hpp"
-#include "game/state/editor/editor_ui_names.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/modals/place_window.hpp"

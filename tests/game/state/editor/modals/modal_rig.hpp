@@ -19,7 +19,7 @@
 #include "support/lng_writer.hpp"
 
 #include "app_fixture.hpp"
-#include "state/editor_options_fixture.hpp"
+#include "state/editor/options/editor_options_fixture.hpp"
 
 namespace kelbo::game {
 
