@@ -8,7 +8,7 @@
 #include "formats/map/map.hpp"
 #include "formats/images/pcx.hpp"
 #include "formats/terrain/terrain.hpp"
-#include "sim/editor/editor_pcx.hpp"
+#include "sim/editor/newmap/editor_pcx.hpp"
 #include "sim/editor/height.hpp"
 #include "sim/editor/paint.hpp"
 #include "sim/editor/strokes.hpp"

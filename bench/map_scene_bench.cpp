@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "map_view_scene.hpp"
-#include "render/ground_map.hpp"
-#include "render/scene.hpp"
-#include "render/static_sprites.hpp"
+#include "render/scene/ground_map.hpp"
+#include "render/scene/scene.hpp"
+#include "render/scene/static_sprites.hpp"
 
 namespace {
 

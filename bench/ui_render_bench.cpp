@@ -7,8 +7,8 @@
 
 #include "gpu/gl.hpp"
 #include "gpu/offscreen.hpp"
-#include "ui/fonts.hpp"
-#include "ui/text_layout.hpp"
+#include "ui/text/fonts.hpp"
+#include "ui/text/text_layout.hpp"
 #include "ui/ui_renderer.hpp"
 #include "ui/widget_pass.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "formats/images/pcx.hpp"
-#include "sim/editor/editor_pcx.hpp"
+#include "sim/editor/newmap/editor_pcx.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelbo;

@@ -27,12 +27,12 @@
 #include "gpu/objects.hpp"
 #include "gpu/target.hpp"
 #include "render/camera.hpp"
-#include "render/ground_map.hpp"
-#include "render/live_objects.hpp"
+#include "render/scene/ground_map.hpp"
+#include "render/scene/live_objects.hpp"
 #include "render/renderer_plan.hpp"
 #include "render/renderer_shaders.hpp"
-#include "render/rotation_preparer.hpp"
-#include "render/static_sprites.hpp"
+#include "render/scene/rotation_preparer.hpp"
+#include "render/scene/static_sprites.hpp"
 
 namespace kelbo::render {
 

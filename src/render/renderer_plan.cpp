@@ -5,7 +5,7 @@
 #include <cmath>
 #include <compare>
 
-#include "render/depth_order.hpp"
+#include "render/scene/depth_order.hpp"
 
 namespace kelbo::render {
 

@@ -13,10 +13,10 @@
 
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
-#include "render/live_objects.hpp"
-#include "render/mesh.hpp"
+#include "render/scene/live_objects.hpp"
+#include "render/scene/mesh.hpp"
 #include "render/renderer_shaders.hpp"
-#include "render/scene.hpp"
+#include "render/scene/scene.hpp"
 
 namespace kelbo::render {
 

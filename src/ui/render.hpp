@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/skin.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::ui {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "ui/fonts.hpp"
+#include "ui/text/fonts.hpp"
 #include "ui/ui_gl.hpp"
 #include "ui/widget_pass.hpp"
 

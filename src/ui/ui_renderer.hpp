@@ -14,10 +14,10 @@
 #include "gpu/error.hpp"
 #include "gpu/objects.hpp"
 #include "gpu/target.hpp"
-#include "ui/font_system.hpp"
+#include "ui/text/font_system.hpp"
 #include "ui/skin.hpp"
-#include "ui/text_gl.hpp"
-#include "ui/text_layout.hpp"
+#include "ui/text/text_gl.hpp"
+#include "ui/text/text_layout.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::ui {

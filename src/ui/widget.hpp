@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::ui {
 

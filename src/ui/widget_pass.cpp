@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace kelbo::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/state/dialogs/capital_form.hpp"
+#include "game/state/dialogs/founding/capital_form.hpp"
 
 namespace kelbo::game {
 namespace {

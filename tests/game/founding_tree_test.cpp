@@ -10,8 +10,8 @@
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/annual_report.hpp"
 #include "game/state/dialogs/consist_editor.hpp"
-#include "game/state/dialogs/founding.hpp"
-#include "game/state/dialogs/founding_draw.hpp"
+#include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/founding/founding_draw.hpp"
 #include "support/lng_writer.hpp"
 
 namespace kelbo::game {

@@ -8,7 +8,7 @@
 #include "app_fixture.hpp"
 #include "artwork/art_fixture.hpp"
 #include "game/artwork/artwork.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "state/mp_fixture.hpp"
 
 namespace kelbo::game {

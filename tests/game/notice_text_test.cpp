@@ -17,8 +17,8 @@
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
-#include "game/state/dialogs/notice.hpp"
-#include "game/state/dialogs/notice_text.hpp"
+#include "game/state/dialogs/notices/notice.hpp"
+#include "game/state/dialogs/notices/notice_text.hpp"
 #include "notice_fixture.hpp"
 #include "sim/world/world.hpp"
 

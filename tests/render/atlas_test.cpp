@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/sprite_source.hpp"
+#include "render/scene/sprite_source.hpp"
 
 namespace kelbo::render {
 namespace {

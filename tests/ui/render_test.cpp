@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace {
 

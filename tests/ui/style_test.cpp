@@ -1,5 +1,5 @@
 #include "ui/scale.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 #include <gtest/gtest.h>
 

@@ -37,7 +37,7 @@ inline constexpr std::size_t TILE_SIZE = TileFields::size;
 inline constexpr std::uint32_t MAX_MAP_SIDE = 4096;
 
 // Offsets of the block fields the map reader decodes straight from a file
-// (the fields themselves are named in formats/map_blocks.hpp).
+// (the fields themselves are named in formats/map/map_blocks.hpp).
 inline constexpr std::size_t HEADER_CHECKSUM_OFFSET = HeaderBlock::checksum.at;
 inline constexpr std::size_t HEADER_VERSION_OFFSET = HeaderBlock::version.at;
 inline constexpr std::size_t HEADER_NAME_OFFSET = HeaderBlock::name.at;
@@ -179,7 +179,7 @@ struct Tile {
         bytes[0] = static_cast<std::uint8_t>(v);
         bytes[1] = static_cast<std::uint8_t>(v >> 8);
     }
-    // A named field of the tile (formats/map_blocks.hpp); every field lies
+    // A named field of the tile (formats/map/map_blocks.hpp); every field lies
     // inside the ten bytes, so these never fault.
     template <typename T>
     T get(Field<TileFields, T> f) const {

@@ -29,7 +29,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/menus/front_end_draw.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/view/place_labels.hpp"
 #include "sim/newgame/newgame.hpp"

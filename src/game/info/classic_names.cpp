@@ -1,7 +1,7 @@
 #include "game/info/classic_names.hpp"
 
 #include "game/saves/unicode_text.hpp"
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
 namespace {

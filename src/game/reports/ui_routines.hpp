@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 #include "ui/widget.hpp"
 
 namespace kelbo::game {

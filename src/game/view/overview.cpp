@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "render/camera.hpp"
-#include "render/mesh.hpp"
+#include "render/scene/mesh.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "render/ground_map.hpp"
+#include "render/scene/ground_map.hpp"
 
 namespace kelbo::game {
 

@@ -8,7 +8,7 @@
 #include "game/app/app.hpp"
 #include "game/window/game_window.hpp"
 #include "gpu/offscreen.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 

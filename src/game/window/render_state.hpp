@@ -13,7 +13,7 @@
 #include "gpu/context.hpp"
 #include "gpu/error.hpp"
 #include "gpu/target.hpp"
-#include "render/ground_map.hpp"
+#include "render/scene/ground_map.hpp"
 #include "render/renderer.hpp"
 #include "ui/skin.hpp"
 #include "ui/ui_renderer.hpp"

@@ -8,7 +8,7 @@
 #include "gpu/offscreen.hpp"
 #include "gpu/test_context.hpp"
 #include "support/png_image.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 #include "ui/ui_renderer.hpp"
 
 namespace kelbo::game {

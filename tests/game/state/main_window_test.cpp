@@ -30,7 +30,7 @@
 #include "game/state/mainwin/list_box.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/message_area.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/overview/tile_queries.hpp"
 #include "game/view/place_labels.hpp"

@@ -4,7 +4,7 @@
 // connect prompt, the hosted map's choice, and hosting and joining over TCP
 // on 127.0.0.1 (each wait bounded to 5 s).
 
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 
 #include <gtest/gtest.h>
 

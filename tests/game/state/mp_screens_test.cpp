@@ -8,7 +8,7 @@
 #include "app_fixture.hpp"
 #include "build_dialogs_fixture.hpp"
 #include "game/state/menus/front_end_draw.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "state/mp_fixture.hpp"
 
 namespace kelbo::game {

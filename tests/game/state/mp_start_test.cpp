@@ -9,7 +9,7 @@
 #include <deque>
 
 #include "game/app/app.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "state/mp_fixture.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/temp_dir.hpp"

@@ -1,4 +1,4 @@
-#include "sim/editor/new_map.hpp"
+#include "sim/editor/newmap/new_map.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "formats/map/map_blocks.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
-#include "sim/editor/preview.hpp"
+#include "sim/editor/newmap/preview.hpp"
 #include "sim/editor/territory_record.hpp"
 
 namespace kelbo::sim {

@@ -17,7 +17,7 @@
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map_options.hpp"
 #include "game/app/app.hpp"
-#include "render/sprite_source.hpp"
+#include "render/scene/sprite_source.hpp"
 #include "sim/build/sites/improve.hpp"
 #include "sim/core/id_lists.hpp"
 #include "sim/core/records.hpp"

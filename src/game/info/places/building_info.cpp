@@ -38,16 +38,16 @@
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
-#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
-#include "game/state/dialogs/notice.hpp"
+#include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/overview/tile_queries.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
@@ -59,7 +59,7 @@
 #include "sim/map/tilemark.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "sim/world/world.hpp"
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
 

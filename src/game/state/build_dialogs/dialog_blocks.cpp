@@ -7,7 +7,7 @@
 #include "game/info/page_layout.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/state/build_dialogs/station_dialog.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/founding.hpp"
+#include "game/state/dialogs/founding/founding.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"

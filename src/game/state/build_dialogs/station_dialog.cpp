@@ -19,7 +19,7 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

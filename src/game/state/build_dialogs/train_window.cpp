@@ -18,7 +18,7 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/trains/train_record.hpp"
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
 namespace {

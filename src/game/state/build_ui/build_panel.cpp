@@ -14,7 +14,7 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/station_form.hpp"
 #include "game/state/mainwin/main_window.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/info/money.hpp"
 #include "game/state/build_ui/build_panel.hpp"
 #include "game/state/build_ui/build_tool.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "render/atlas.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

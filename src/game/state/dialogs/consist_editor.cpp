@@ -13,7 +13,7 @@
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/overview/overview_selector.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/state/dialogs/capital_form.hpp"
+#include "game/state/dialogs/founding/capital_form.hpp"
 #include "game/state/dialogs/fin/finance_dialog.hpp"
 #include "game/state/reports_ui/reports_dialog.hpp"
 

@@ -26,7 +26,7 @@
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
-#include "game/state/dialogs/notice.hpp"
+#include "game/state/dialogs/notices/notice.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {

@@ -30,12 +30,12 @@
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_toolbar.hpp"
 #include "game/state/mainwin/main_window.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/view/place_labels.hpp"
 #include "sim/newgame/newgame.hpp"
-#include "ui/text_case.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_case.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

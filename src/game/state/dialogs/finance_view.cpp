@@ -17,9 +17,9 @@
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
-#include "game/state/dialogs/notice.hpp"
+#include "game/state/dialogs/notices/notice.hpp"
 #include "sim/world/world.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

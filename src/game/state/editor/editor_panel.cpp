@@ -8,7 +8,7 @@
 #include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "sim/editor/paint.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

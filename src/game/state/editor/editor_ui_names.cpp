@@ -19,7 +19,7 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/editor/editor_file_windows.hpp"
 #include "game/state/editor/editor_ui.hpp"
@@ -30,7 +30,7 @@
 #include "game/state/editor/modals/territory_window.hpp"
 #include "game/state/editor/options/editor_options_ui.hpp"
 #include "game/state/info_ui/info_ui.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 
 namespace kelbo::game {

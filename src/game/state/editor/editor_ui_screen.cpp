@@ -21,7 +21,7 @@
 #include "sim/map/tile_objects.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/towns/place_record.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

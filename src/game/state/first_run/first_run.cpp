@@ -11,7 +11,7 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/translation_catalog.hpp"
 #include "ui/scale.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

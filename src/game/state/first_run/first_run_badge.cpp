@@ -17,8 +17,8 @@
 #include <fmt/format.h>
 
 #include "game/state/first_run/first_run.hpp"
-#include "ui/font_system.hpp"
-#include "ui/fonts.hpp"
+#include "ui/text/font_system.hpp"
+#include "ui/text/fonts.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -22,7 +22,7 @@
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/fincmd/finance_quotes.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -18,7 +18,7 @@
 #include "game/state/info_ui/info_panel_state.hpp"
 #include "game/state/reports_ui/reports_draw.hpp"
 #include "game/view/radar.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/info/record_names.hpp"
 #include "game/info/places/territory_rights.hpp"
 #include "game/state/build_ui/build_tool.hpp"
-#include "game/state/dialogs/founding.hpp"
+#include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/info_ui/info_navigation.hpp"
 #include "game/state/info_ui/info_panel_state.hpp"
 #include "sim/finance/company_record.hpp"

@@ -7,8 +7,8 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/saves/campaign_medals.hpp"
-#include "game/state/dialogs/founding.hpp"
-#include "game/state/dialogs/notice_drain.hpp"
+#include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/notice_drain.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 

@@ -10,7 +10,7 @@
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
 #include "game/state/overview/overview_selector.hpp"
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
 

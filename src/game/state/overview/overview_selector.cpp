@@ -8,7 +8,7 @@
 #include "game/app/app.hpp"
 #include "game/app/app_rebuild.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
 

@@ -26,7 +26,7 @@
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
-#include "game/state/menus/mp_menu.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"

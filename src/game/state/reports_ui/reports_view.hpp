@@ -14,7 +14,7 @@
 #include "game/reports/chart_series.hpp"
 #include "game/reports/report_data.hpp"
 #include "game/state/reports_ui/reports_dialog.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {

@@ -2,7 +2,7 @@
 // The scenario options of a Map that live in its person and territory
 // records: the player roster with its rules, starting cash and personas, and
 // removing a territory. The options of the header, state block and trailer
-// are Map members (formats/map.hpp); these need the simulation's pools.
+// are Map members (formats/map/map.hpp); these need the simulation's pools.
 
 #include <cstdint>
 #include <expected>

@@ -8,7 +8,7 @@
 #include "game/info/money.hpp"
 #include "game/reports/ui_routines.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
-#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "sim/finance/company_record.hpp"

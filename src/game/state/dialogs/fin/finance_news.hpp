@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/state/dialogs/notice.hpp"
+#include "game/state/dialogs/notices/notice.hpp"
 
 namespace kelbo::game {
 

@@ -8,7 +8,7 @@
 
 #include "formats/text/utf8.hpp"
 #include "sim/map/footprint.hpp"
-#include "ui/text_case.hpp"
+#include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -30,7 +30,7 @@
 #include "sim/scenario/rules/edit.hpp"
 #include "sim/scenario/rules/effect.hpp"
 #include "sim/scenario/rules/options.hpp"
-#include "ui/text_style.hpp"
+#include "ui/text/text_style.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fin_fixture.hpp"
-#include "game/state/dialogs/event_history.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 
 namespace kelbo::game {
 namespace {

@@ -11,8 +11,8 @@
 #include "formats/text/utf8.hpp"
 #include "support/data_image_builder.hpp"
 #include "support/lng_writer.hpp"
-#include "ui/fonts.hpp"
-#include "ui/text_layout.hpp"
+#include "ui/text/fonts.hpp"
+#include "ui/text/text_layout.hpp"
 
 namespace {
 

@@ -1,0 +1,77 @@
+#pragma once
+// The multiplayer menu's and the lobby's commands: hosting over TCP with the
+// map it is played on, joining by address, the connect prompt, the
+// character profile, approvals, the host's setup, the lobby chat and
+// leaving.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "formats/bytes.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_overlay.hpp"
+#include "game/app/app_save.hpp"
+#include "game/options/options_actions.hpp"
+#include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/build_ui/build_tool.hpp"
+#include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/info_ui/info_ui.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
+#include "game/state/mainwin/main_window.hpp"
+#include "game/state/overview/overview_selector.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
+#include "game/view/place_labels.hpp"
+#include "sim/newgame/newgame.hpp"
+
+namespace kelbo::game {
+
+// The next region of the host's map choice ("USA" after one not listed).
+std::string mp_next_region(std::string_view region);
+
+// The map a hosted game is played on: the first of the maps folder whose
+// display name or file stem is "usa" in any letter case, else the first;
+// none with no map.
+std::optional<FrontEndListEntry> mp_host_map(const std::vector<FrontEndListEntry>& maps);
+// The first map whose display name or file stem is the region, in any
+// letter case.
+std::optional<FrontEndListEntry> mp_region_map(const std::vector<FrontEndListEntry>& maps,
+                                               std::string_view region);
+
+// Carries out the widgets 15001 to 15060; false: not one of them.
+bool multiplayer_menu_command(App& app, std::uint32_t id);
+// The prompt's join of the address.
+void join_game(App& app, const std::string& address);
+// The "Connect (IP:port)" prompt and the "Character Profile" editor.
+void open_connect_prompt(App& app);
+void open_character_profile(App& app);
+
+// Hosts a TCP game at the configured port. A failure's text is shown on the
+// front end (and on the lobby's status line when one is open) until the
+// next multiplayer command; the lobby and the screen stay as they were.
+void host_game(App& app);
+// Joins the game at the address; a failure is shown as hosting's is and its
+// text returned.
+std::expected<void, std::string> mp_join(App& app, const std::string& address);
+// Sends a typed lobby line and shows it (the newest 500 lines kept). A line
+// beginning "[MP_" goes with a leading blank, so that typing cannot fake a
+// setup or approval line.
+void mp_lobby_send(App& app, MpLobby& lobby);
+
+}  // namespace kelbo::game
