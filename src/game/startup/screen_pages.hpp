@@ -1,12 +1,14 @@
 #pragma once
 // The names the screenshot mode takes with --page, --info, --tool and
-// --overview, one table per screen. The code that opens a page and the help
-// text both read them, and docs/ui.md lists them; a test holds the document
-// to these tables, so a page added here must be described there.
+// --overview, one table per screen. The help text reads them and docs/ui.md
+// lists them; a test holds the document to these tables, so a page added
+// here must be described there. The menu pages are opened through their
+// tables; the other screens' openers read the names themselves, so a name
+// added here must be taken there too.
 //
-// Several tables name pages whose screens are not built yet: the screenshot
-// mode refuses those names today ("unknown --page dialog founding") and the
-// document says so.
+// Every page named here is drawn; a name a screen does not take is refused
+// ("unknown --page dialog NAME"). The dialog opener also takes the fin- and
+// dismiss- names, which the document describes beside its table.
 
 #include <array>
 #include <string>
