@@ -1,5 +1,7 @@
 # Shared compile settings and the helpers that every directory uses.
 
+include(${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
+
 # Simulation arithmetic must give the same bits on every machine: no fused
 # multiply-add contraction, no fast-math, no -march that enables FMA.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic)
@@ -65,8 +67,9 @@ endfunction()
 # kelbo_tests(<dir-name> DEPS <targets>...): one GoogleTest executable for the
 # library, test_<dir-name>, built from every *_test.cpp below the current
 # directory but those in xvfb/ folders (they need a display and build their own
-# programs). Each test is registered with ctest on its own, so ctest still
-# lists and runs them one by one. The fixtures shared across a library's
+# programs). Each of its suites is registered with ctest as one test
+# (cmake/gtest_suites.cmake); `test_<dir-name> --gtest_filter=...` runs one
+# test alone. The fixtures shared across a library's
 # folders sit at the top of its test directory and are found from anywhere
 # below it.
 function(kelbo_tests name)
@@ -91,22 +94,9 @@ function(kelbo_tests name)
   endif()
   kelbo_unity(${target})
   # A directory that sets KELBO_TEST_TIMEOUT (seconds) bounds each of its
-  # tests; one that sets KELBO_TEST_PREFIX puts it before each test's name.
-  set(discover_options)
-  if(DEFINED KELBO_TEST_PREFIX)
-    list(APPEND discover_options TEST_PREFIX ${KELBO_TEST_PREFIX})
-  endif()
+  # tests; one that sets KELBO_TEST_PREFIX puts it before each suite's name;
   # KELBO_TEST_ENVIRONMENT (a list of NAME=VALUE) is set for each of them.
-  set(test_properties)
-  if(DEFINED KELBO_TEST_TIMEOUT)
-    list(APPEND test_properties TIMEOUT ${KELBO_TEST_TIMEOUT})
-  endif()
-  if(DEFINED KELBO_TEST_ENVIRONMENT)
-    list(APPEND test_properties ENVIRONMENT "${KELBO_TEST_ENVIRONMENT}")
-  endif()
-  if(test_properties)
-    list(APPEND discover_options PROPERTIES ${test_properties})
-  endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} ${discover_options})
+  kelbo_add_gtest_suites(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                         PREFIX "${KELBO_TEST_PREFIX}" TIMEOUT "${KELBO_TEST_TIMEOUT}"
+                         ENVIRONMENT ${KELBO_TEST_ENVIRONMENT})
 endfunction()

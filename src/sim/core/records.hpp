@@ -63,6 +63,10 @@ inline RecordView<formats::StateBlock> state_block(const formats::Map& map) {
 inline RecordSpan<formats::StateBlock> state_block(formats::Map& map) {
     return {map.state, map.record_faults};
 }
+// Whether a one-byte switch of the state block is on.
+inline bool state_flag(const formats::Map& map, formats::Field<formats::StateBlock, std::uint8_t> f) {
+    return state_block(map).get(f) != 0;
+}
 inline RecordView<formats::TrailerBlock> trailer_block(const formats::Map& map) {
     return {map.trailer, map.record_faults};
 }

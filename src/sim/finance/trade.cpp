@@ -18,10 +18,6 @@ namespace {
 using P = PersonRecord;
 using formats::StateBlock;
 
-bool state_flag(const Sim& sim, formats::Field<StateBlock, std::uint8_t> f) {
-    return state_block(sim.map).get(f) != 0;
-}
-
 std::size_t roster_length(const Sim& sim) {
     return static_cast<std::size_t>(state_company_count(sim.map.state));
 }
@@ -155,16 +151,16 @@ std::int32_t trade_lot_size(Sim& sim, std::int32_t minute, std::int32_t person, 
 
 bool person_can_buy_shares(Sim& sim, std::int32_t minute, std::int32_t person, std::size_t slot,
                            bool margin, std::int32_t n) {
-    const bool borrow = margin && state_flag(sim, StateBlock::margin_trading) &&
-                        state_flag(sim, StateBlock::margin_allowed);
+    const bool borrow = margin && state_flag(sim.map, StateBlock::margin_trading) &&
+                        state_flag(sim.map, StateBlock::margin_allowed);
     if (slot >= roster_length(sim)) return false;
     const std::int32_t company = slot_company(sim, slot);
-    if (company_chairman(sim, company) != person && !state_flag(sim, StateBlock::invest_others))
+    if (company_chairman(sim, company) != person && !state_flag(sim.map, StateBlock::invest_others))
         return false;
     if (n == 0) n = trade_lot_size(sim, minute, person, slot, true);
     const PersonState ps = person_state(sim, person, slot);
     if (static_cast<std::int64_t>(n) <= -static_cast<std::int64_t>(ps.holding)) return true;
-    if (!state_flag(sim, StateBlock::stock_buy_allowed)) return false;
+    if (!state_flag(sim.map, StateBlock::stock_buy_allowed)) return false;
     if (company_unheld_shares(sim, company).shares < n) return false;
     const double cost = static_cast<double>(company_share_price_quote(sim, minute, company, 0)) * n;
     if (ps.cash < cost && !borrow) return false;
@@ -173,9 +169,9 @@ bool person_can_buy_shares(Sim& sim, std::int32_t minute, std::int32_t person, s
 
 bool person_can_sell_shares(Sim& sim, std::int32_t minute, std::int32_t person, std::size_t slot,
                             bool short_sale, std::uint32_t shift, std::int32_t n) {
-    if (!state_flag(sim, StateBlock::stock_sell_allowed)) return false;
-    const bool can_short = short_sale && state_flag(sim, StateBlock::short_selling) &&
-                           state_flag(sim, StateBlock::short_allowed);
+    if (!state_flag(sim.map, StateBlock::stock_sell_allowed)) return false;
+    const bool can_short = short_sale && state_flag(sim.map, StateBlock::short_selling) &&
+                           state_flag(sim.map, StateBlock::short_allowed);
     if (n == 0) n = trade_lot_size(sim, minute, person, slot, false);
     const PersonState ps = person_state(sim, person, slot);
     if (ps.present && ps.holding >= n) return true;

@@ -41,10 +41,6 @@ std::optional<CompanyFinance> view_of(RecordView<C> rec) {
     return *view;
 }
 
-bool state_flag(const Sim& sim, formats::Field<StateBlock, std::uint8_t> byte) {
-    return state_block(sim.map).get(byte) != 0;
-}
-
 StockQuote stock_quote(const Sim& sim, std::int32_t minute, std::int32_t company,
                        std::int32_t shares, bool issue) {
     StockQuote q;
@@ -130,7 +126,7 @@ std::optional<TradeQuote> stock_trade_quote(const Sim& sim, std::int32_t minute,
     q.sell_lot = trade_lot_size(s, minute, person, slot.slot, false);
     q.can_buy = person_can_buy_shares(s, minute, person, slot.slot, false, 0);
     q.can_buy_on_margin = person_can_buy_shares(s, minute, person, slot.slot, true, 0);
-    q.covered_sale = state_flag(sim, StateBlock::stock_sell_allowed) && q.held >= q.sell_lot;
+    q.covered_sale = state_flag(sim.map, StateBlock::stock_sell_allowed) && q.held >= q.sell_lot;
     q.can_short = person_can_sell_shares(s, minute, person, slot.slot, true, 0, 0);
     return q;
 }
@@ -162,7 +158,7 @@ std::optional<DividendInfo> dividend_info(const Sim& sim, std::int32_t minute,
     d.highest =
         std::max(static_cast<float>(company_dividend_limit(sim, minute, company)), d.current);
     d.shares = rec->get(C::shares);
-    d.changeable = state_flag(sim, StateBlock::allow_dividend_change);
+    d.changeable = state_flag(sim.map, StateBlock::allow_dividend_change);
     return d;
 }
 
@@ -193,15 +189,15 @@ ChallengeOptions chairman_challenge_options(const Sim& sim, std::int32_t person,
     const RosterSlot slot = company_roster_slot(sim, company);
     const auto rec = find_record<C>(sim.map, company);
     if (!slot.found || !rec || !find_record<P>(sim.map, person)) return {};
-    if (rec->get(C::chairman) == person || !state_flag(sim, StateBlock::chairman_challenges) ||
-        !state_flag(sim, StateBlock::allow_chairman_challenge))
+    if (rec->get(C::chairman) == person || !state_flag(sim.map, StateBlock::chairman_challenges) ||
+        !state_flag(sim.map, StateBlock::allow_chairman_challenge))
         return {};
     // A company without shares offers no holding a share of it.
     const std::int32_t shares = rec->get(C::shares);
     const double share = shares <= 0 ? 0.0
                                      : static_cast<double>(ballot_holding(sim, person, slot.slot)) /
                                            static_cast<double>(shares);
-    return {state_flag(sim, StateBlock::limits_lifted) || share > TAKEOVER_SHARE,
+    return {state_flag(sim.map, StateBlock::limits_lifted) || share > TAKEOVER_SHARE,
             share >= ELECTION_SHARE};
 }
 

@@ -24,7 +24,7 @@ using T = TrainRecord;
 constexpr std::uint8_t COAL_CARGO = 3;
 constexpr std::uint8_t ENGINE_CAR = 1;
 constexpr std::uint8_t COAL_CAR = 2;
-constexpr std::int32_t YEAR = 1850 * formats::MINUTES_PER_YEAR;
+constexpr std::int32_t YEAR_1850 = 1850 * formats::MINUTES_PER_YEAR;
 
 // A train of an engine and three coal cars at a station whose one linked
 // industry has `lots` coal lots waiting.
@@ -231,7 +231,7 @@ TEST(TrainCosts, MonthlyCostsOfTheWorkedExample) {
         t->set(T::service_year, c.service_year);
         t->set(T::month_tiles, c.month_tiles);
         t->set(T::weight_tiles, c.weight_tiles);
-        auto v = f.open(YEAR);
+        auto v = f.open(YEAR_1850);
         train_monthly_costs(v, f.tr);
         v.close(f.sim);
         EXPECT_EQ(f.tally(3), c.fuel) << c.human << " " << c.maint << " " << c.service_year;
@@ -260,7 +260,7 @@ TEST(TrainCosts, YearStepMovesTheHistoryOn) {
     for (std::size_t i = 0; i < 16; ++i)
         t->set(T::tally_a[i], static_cast<std::int32_t>(i + 1));
     t->set(T::tally_b[0], 77);
-    auto v = f.open(YEAR);
+    auto v = f.open(YEAR_1850);
     train_year_step(v, f.tr);
     v.close(f.sim);
     for (std::size_t i = 0; i < 16; ++i)

@@ -26,10 +26,10 @@ namespace {
 using formats::Bytes;
 using formats::MapPool;
 
-struct Fixture {
+struct ViewFixture {
     Sim sim;
     World world;
-    Fixture() {
+    ViewFixture() {
         sim.map = testing::tile_map(4, 4);
         sim.map.pool(MapPool::Pool70).record_size = CarRecord::size;
         sim.map.pool(MapPool::Trains).record_size = TrainRecord::size;
@@ -42,7 +42,7 @@ struct Fixture {
 };
 
 TEST(TrainStepView, AbsentAndNegativeIdsReadZero) {
-    Fixture f;
+    ViewFixture f;
     const auto car = f.add(PoolKind::Car, CarRecord::size);
     find_record_mut<CarRecord>(f.sim.map, car)->set(CarRecord::car_type, 7);
     auto v = TrainStepView::open(f.sim, f.world, 0);
@@ -55,7 +55,7 @@ TEST(TrainStepView, AbsentAndNegativeIdsReadZero) {
 }
 
 TEST(TrainStepView, FreedCarBytesComeBackAfterTheView) {
-    Fixture f;
+    ViewFixture f;
     const auto car = static_cast<std::int32_t>(f.add(PoolKind::Car, CarRecord::size));
     find_record_mut<CarRecord>(f.sim.map, car)->set(CarRecord::serial, 321);
     auto v = TrainStepView::open(f.sim, f.world, 0);
@@ -69,7 +69,7 @@ TEST(TrainStepView, FreedCarBytesComeBackAfterTheView) {
 }
 
 TEST(TrainStepView, ForbiddenWritesChangeNothingAndAreNoted) {
-    Fixture f;
+    ViewFixture f;
     // A record that ends before `territory`, made past the Map's length rule.
     const auto train = static_cast<std::int32_t>(
         *pool_alloc(kind_pool(f.sim.map, PoolKind::Train), Bytes(100, 0), 100));
@@ -89,7 +89,7 @@ TEST(TrainStepView, ForbiddenWritesChangeNothingAndAreNoted) {
 }
 
 TEST(TrainStepView, RouteColumnsAndStops) {
-    Fixture f;
+    ViewFixture f;
     const auto train = static_cast<std::int32_t>(f.add(PoolKind::Train, TrainRecord::size));
     formats::TrainExtras e;
     e.train_id = static_cast<std::uint64_t>(train);
@@ -123,7 +123,7 @@ TEST(TrainStepView, RouteColumnsAndStops) {
 }
 
 TEST(TrainStepView, TerritoryRightsOnlyForTheCompanyBlocks) {
-    Fixture f;
+    ViewFixture f;
     const auto company = static_cast<std::int32_t>(f.add(PoolKind::Company, CompanyRecord::size));
     auto c = find_record_mut<CompanyRecord>(f.sim.map, company);
     c->set(CompanyRecord::territory_rights[3], 1);
@@ -159,7 +159,7 @@ TEST(CostMultiplier, CombinesTheFourPercentages) {
              Case{50, -50, 10, false, 0, 1.5f},
              Case{-99, -99, 0, false, 1, 0.01f},
          }) {
-        Fixture f;
+        ViewFixture f;
         f.sim.map.state.assign(k.short_state ? 100 : formats::StateBlock::size, 0);
         const auto person = f.add(PoolKind::Person, PersonRecord::size);
         const auto company = f.add(PoolKind::Company, CompanyRecord::size);
@@ -191,7 +191,7 @@ TEST(RecordCheck, RefusesEachBadValueNamingTheRecord) {
              Case{"car", 0, 0, 0, 0, 175, 0, "car 1: car type 175"},
              Case{"lot", 0, 0, 0, 0, 0, 46, "lot 1: cargo 46"},
          }) {
-        Fixture f;
+        ViewFixture f;
         f.sim.map.pool(MapPool::Pool7c).record_size = LotRecord::size;
         auto& m = f.sim.map;
         auto t = find_record_mut<TrainRecord>(m, f.add(PoolKind::Train, TrainRecord::size));
