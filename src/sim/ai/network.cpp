@@ -11,6 +11,7 @@
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/track/rules.hpp"
 
@@ -28,11 +29,6 @@ std::int64_t trunc64(double v) {
 // A conversion whose result is used as a 32-bit value keeps the low bits.
 std::int32_t trunc32(double v) {
     return static_cast<std::int32_t>(trunc64(v));
-}
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
-           static_cast<std::uint32_t>(y) < map.height;
 }
 
 struct Trial {

@@ -10,6 +10,7 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trainstep/cost.hpp"
@@ -31,11 +32,6 @@ constexpr std::array<std::uint8_t, 8> FLANK{0, 0x05, 0, 0x14, 0, 0x50, 0, 0x41};
 
 std::int32_t trunc32(double v) {
     return formats::saturating_cast<std::int32_t>(v);
-}
-
-bool on_map(const Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
-           static_cast<std::uint32_t>(y) < map.height;
 }
 
 std::uint8_t byte_of(const Map& map, std::int32_t x, std::int32_t y, std::size_t i) {

@@ -23,6 +23,7 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/struct_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
@@ -46,11 +47,6 @@ constexpr std::uint32_t CATEGORY_BULLDOZE = 304;
 constexpr std::uint32_t CLEARING_CATEGORY = 5;
 constexpr std::uint32_t WORKS_ACCOUNT = 2, TRACK_ACCOUNT = 3, STATION_ACCOUNT = 1;
 constexpr std::uint16_t TEXTURE_WORD_LAST = 39231;
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && x < static_cast<std::int32_t>(map.width) &&
-           y < static_cast<std::int32_t>(map.height);
-}
 
 const formats::Tile* tile(const formats::Map& map, std::int32_t x, std::int32_t y) {
     return on_map(map, x, y) ? map_tile(map, x, y) : nullptr;

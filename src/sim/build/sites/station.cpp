@@ -20,6 +20,7 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/footprint.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/towns/growth_create.hpp"
 #include "sim/towns/place_record.hpp"
@@ -64,11 +65,6 @@ std::uint8_t cell(const OpContext& ctx, std::int32_t shape, std::uint32_t r, std
     const auto& grids = ctx.params.building_footprints;
     if (shape < 0 || static_cast<std::size_t>(shape) >= grids.size()) return 0;
     return grids[static_cast<std::size_t>(shape)][10 * r + c];
-}
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && x < static_cast<std::int32_t>(map.width) &&
-           y < static_cast<std::int32_t>(map.height);
 }
 
 std::uint8_t territory_at(const formats::Map& map, std::int32_t x, std::int32_t y) {

@@ -10,6 +10,7 @@
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
@@ -89,10 +90,6 @@ class Planner {
     RoutePlan run();
 
   private:
-    bool on_map(std::int32_t x, std::int32_t y) const {
-        return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map_.width &&
-               static_cast<std::uint32_t>(y) < map_.height;
-    }
     std::uint8_t tile_byte(std::int32_t x, std::int32_t y, std::size_t i) const {
         const formats::Tile* t = map_tile(map_, x, y);
         return t ? t->bytes[i] : 0;
@@ -180,7 +177,7 @@ class Planner {
 
 bool Planner::setup() {
     const std::int32_t sx = rq_.start_x, sy = rq_.start_y, tx = rq_.target_x, ty = rq_.target_y;
-    if (!on_map(sx, sy) || !on_map(tx, ty)) return false;
+    if (!on_map(map_, sx, sy) || !on_map(map_, tx, ty)) return false;
     st_.build = rq_.build;
     st_.company = rq_.company;
     st_.target_x = tx;
