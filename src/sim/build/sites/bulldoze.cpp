@@ -41,8 +41,6 @@ using Co = CompanyRecord;
 using SB = formats::StateBlock;
 
 constexpr std::uint8_t ALL_DIRS = 0xFF;
-constexpr std::uint8_t DIR_N = 1, DIR_NE = 2, DIR_E = 4, DIR_SE = 8, DIR_S = 16, DIR_SW = 32,
-                       DIR_W = 64, DIR_NW = 128;
 constexpr std::uint32_t CATEGORY_BULLDOZE = 304;
 constexpr std::uint32_t CLEARING_CATEGORY = 5;
 constexpr std::uint32_t WORKS_ACCOUNT = 2, TRACK_ACCOUNT = 3, STATION_ACCOUNT = 1;

@@ -47,9 +47,6 @@ constexpr std::uint32_t CATEGORY_STATION = 8, CATEGORY_LIMIT = 9, CATEGORY_TRACK
 constexpr std::int32_t SURVEY_NONE = 999;
 constexpr std::uint16_t TEXTURE_WORD_END = 39232;
 
-constexpr std::array<std::int32_t, 8> DX{0, 1, 1, 1, 0, -1, -1, -1};
-constexpr std::array<std::int32_t, 8> DY{-1, -1, 0, 1, 1, 1, 0, -1};
-
 std::int32_t sat_i32(double v) {
     return formats::saturating_cast<std::int32_t>(v);
 }
@@ -83,7 +80,7 @@ std::int32_t terrain_survey(const OpContext& ctx, std::int32_t cx, std::int32_t 
     const formats::TerrainTypes& types = formats::terrain_types();
     for (std::int32_t r = 0; r <= 5; ++r) {
         for (std::size_t k = 0; k < 8; ++k) {
-            const std::int32_t x = cx + r * DX[k], y = cy + r * DY[k];
+            const std::int32_t x = cx + r * DIR_DX[k], y = cy + r * DIR_DY[k];
             const formats::Tile* t = map_tile(map, x, y);
             if (!t || !on_map(map, x, y)) continue;
             ++n;
@@ -162,8 +159,8 @@ void station_track(OpContext& ctx, std::int32_t sx, std::int32_t sy, std::uint8_
     std::int32_t total = 0;
     const std::array<std::pair<std::int32_t, std::int32_t>, 2> sides{{{b, a}, {a, b}}};
     for (const auto& [step, bit] : sides) {
-        const std::int32_t nx = sx + DX[static_cast<std::size_t>(step)];
-        const std::int32_t ny = sy + DY[static_cast<std::size_t>(step)];
+        const std::int32_t nx = sx + DIR_DX[static_cast<std::size_t>(step)];
+        const std::int32_t ny = sy + DIR_DY[static_cast<std::size_t>(step)];
         if (!on_map(map, nx, ny)) continue;
         const bool single = ctx.single, electric = ctx.electric;
         const std::int32_t bridge = ctx.bridge, limit = ctx.planner_limit,
