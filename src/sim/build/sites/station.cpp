@@ -47,10 +47,6 @@ constexpr std::uint32_t CATEGORY_STATION = 8, CATEGORY_LIMIT = 9, CATEGORY_TRACK
 constexpr std::int32_t SURVEY_NONE = 999;
 constexpr std::uint16_t TEXTURE_WORD_END = 39232;
 
-std::int32_t sat_i32(double v) {
-    return formats::saturating_cast<std::int32_t>(v);
-}
-
 std::uint8_t type_row_byte(const OpContext& ctx, std::int32_t shape, std::uint32_t i) {
     return ctx.image()
         .u8_at(formats::BUILDING_TABLE_VA +
@@ -172,9 +168,9 @@ void station_track(OpContext& ctx, std::int32_t sx, std::int32_t sy, std::uint8_
         const auto base =
             static_cast<std::int32_t>(ctx.image().u32_at(formats::PLANNER_COST_VA).value_or(0));
         ctx.planner_cost =
-            sat_i32(static_cast<double>(base) *
-                    static_cast<double>(cost_multiplier(map, CATEGORY_TRACK, owner, 0, t)));
-        ctx.planner_limit = sat_i32(
+            formats::trunc_i32(static_cast<double>(base) * static_cast<double>(cost_multiplier(
+                                                               map, CATEGORY_TRACK, owner, 0, t)));
+        ctx.planner_limit = formats::trunc_i32(
             static_cast<double>(cost_multiplier(map, CATEGORY_LIMIT, owner, 0, t)) * 2000.0);
         const std::int32_t cost = tile_cost(ctx, nx, ny, a, a, 0, 0, owner).cost;
         ctx.single = single;
@@ -413,7 +409,7 @@ void building_create(OpContext& ctx, std::int32_t building, const BuildingParams
             const double price =
                 static_cast<double>(cost_multiplier(map, CATEGORY_STATION, owner, 0, t)) *
                 building_base_price(image, p.shape);
-            const std::int32_t charged = sat_i32(price);
+            const std::int32_t charged = formats::trunc_i32(price);
             if (owner != 0) company_capital_post(ctx.view, owner, 1, charged);
             ctx.view.write(B::price_paid, building, charged);
         }
