@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "formats/text/ascii.hpp"
 #include "game/saves/decimal.hpp"
 #include "game/saves/unicode_text.hpp"
 
@@ -32,13 +33,6 @@ std::u32string_view trim_dots(std::u32string_view s) {
     return s;
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
 bool is_device_name(std::string_view lower) {
     for (std::string_view device : {"con", "prn", "aux", "nul"})
         if (lower == device) return true;
@@ -61,7 +55,7 @@ std::string sanitize_save_name(std::string_view typed) {
     std::u32string_view s = trim_spaces(trim_dots(trim_spaces(mapped)));
     s = trim_spaces(s.substr(0, SAVE_NAME_MAX_CHARS));
     std::string stem = s.empty() ? std::string("save") : utf8_encode(s);
-    const std::string lower = ascii_lower(stem);
+    const std::string lower = formats::ascii_lower(stem);
     // "quicksave" stays: typed in the browser it writes the quick save.
     if (parse_autosave_number(lower) || is_device_name(lower)) stem += "_";
     return stem;

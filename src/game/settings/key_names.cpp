@@ -9,6 +9,8 @@
 #include <array>
 #include <utility>
 
+#include "formats/text/ascii.hpp"
+
 namespace kelbo::game {
 
 namespace {
@@ -141,14 +143,7 @@ std::string key_label(std::string_view name) {
 }
 
 bool starts_with_ctrl(std::string_view s) {
-    if (s.size() < 5) return false;
-    constexpr std::string_view prefix = "ctrl+";
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+    return formats::equal_ignoring_ascii_case(s.substr(0, 5), "ctrl+");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "formats/text/ascii.hpp"
+
 namespace kelbo::game {
 namespace {
 
@@ -85,13 +87,6 @@ bool all_digits(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool equals_folded(std::string_view s, std::string_view lower) {
-    return s.size() == lower.size() &&
-           std::equal(s.begin(), s.end(), lower.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
-}
-
 std::unexpected<std::string> refuse(std::string_view reason) {
     return std::unexpected(std::string(reason));
 }
@@ -136,9 +131,11 @@ std::expected<float, std::string> parse_float(std::string_view text) {
     const bool negative = text.front() == '-';
     std::string_view body = (negative || text.front() == '+') ? text.substr(1) : text;
     const float sign = negative ? -1.0f : 1.0f;
-    if (equals_folded(body, "inf") || equals_folded(body, "infinity"))
+    if (formats::equal_ignoring_ascii_case(body, "inf") ||
+        formats::equal_ignoring_ascii_case(body, "infinity"))
         return sign * std::numeric_limits<float>::infinity();
-    if (equals_folded(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
+    if (formats::equal_ignoring_ascii_case(body, "nan"))
+        return std::numeric_limits<float>::quiet_NaN();
     // digits [. digits] [e [sign] digits], with digits on one side of the point at least.
     std::size_t i = 0;
     auto digits_run = [&] {
