@@ -17,14 +17,6 @@ constexpr std::u32string_view KEPT_MARKS = U" -_.()#&',!+@=";
 
 constexpr std::string_view AUTOSAVE_PREFIX = "autosave-";
 
-std::u32string_view trim_spaces(std::u32string_view s) {
-    while (!s.empty() && is_white_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_white_space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::u32string_view trim_dots(std::u32string_view s) {
     while (!s.empty() && s.front() == U'.')
         s.remove_prefix(1);
@@ -52,8 +44,8 @@ char32_t save_name_char(char32_t c) {
 std::string sanitize_save_name(std::string_view typed) {
     std::u32string mapped = utf8_decode(typed);
     std::transform(mapped.begin(), mapped.end(), mapped.begin(), save_name_char);
-    std::u32string_view s = trim_spaces(trim_dots(trim_spaces(mapped)));
-    s = trim_spaces(s.substr(0, SAVE_NAME_MAX_CHARS));
+    std::u32string_view s = trim_white_space(trim_dots(trim_white_space(mapped)));
+    s = trim_white_space(s.substr(0, SAVE_NAME_MAX_CHARS));
     std::string stem = s.empty() ? std::string("save") : utf8_encode(s);
     const std::string lower = formats::ascii_lower(stem);
     // "quicksave" stays: typed in the browser it writes the quick save.
