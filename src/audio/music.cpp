@@ -2,22 +2,19 @@
 
 #include <algorithm>
 
+#include "formats/text/ascii.hpp"
 #include "formats/text/utf8.hpp"
 
 namespace kelbo::audio {
 
 namespace {
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Byte-wise comparison, unsigned, a prefix first.
 int compare_bytes(std::string_view a, std::string_view b, bool fold) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(fold ? ascii_lower(a[i]) : a[i]);
-        const auto y = static_cast<unsigned char>(fold ? ascii_lower(b[i]) : b[i]);
+        const auto x = static_cast<unsigned char>(fold ? formats::ascii_lower(a[i]) : a[i]);
+        const auto y = static_cast<unsigned char>(fold ? formats::ascii_lower(b[i]) : b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
@@ -28,8 +25,8 @@ bool has_mp3_extension(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return false;
     const auto ext = name.substr(dot + 1);
-    return ext.size() == 3 && ascii_lower(ext[0]) == 'm' && ascii_lower(ext[1]) == 'p' &&
-           ext[2] == '3';
+    return ext.size() == 3 && formats::ascii_lower(ext[0]) == 'm' &&
+           formats::ascii_lower(ext[1]) == 'p' && ext[2] == '3';
 }
 
 // The entry's name as UTF-8 text, each byte that starts no valid sequence
@@ -83,7 +80,8 @@ Playlist::Playlist(std::vector<std::string> names, AudioRng generator) : rng(gen
 
     const auto theme_by_letter = [&](char upper, std::uint8_t group) {
         for (auto& t : tracks) {
-            if (!t.name.empty() && (t.name[0] == upper || t.name[0] == ascii_lower(upper))) {
+            if (!t.name.empty() &&
+                (t.name[0] == upper || t.name[0] == formats::ascii_lower(upper))) {
                 t.designated = true;
                 t.group = group;
                 return;

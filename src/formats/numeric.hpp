@@ -39,13 +39,13 @@ constexpr Int128 saturating_cast_i128(double value) {
 }
 
 // Truncation toward zero to 32 bits, saturating at their limits.
-inline std::int32_t trunc_i32(double value) {
+constexpr std::int32_t trunc_i32(double value) {
     return saturating_cast<std::int32_t>(value);
 }
 
 // Truncation toward zero, saturating at the 64-bit limits, keeping the low
 // 32 bits: the town growth arithmetic wraps this way.
-inline std::int32_t trunc_low_i32(double value) {
+constexpr std::int32_t trunc_low_i32(double value) {
     return static_cast<std::int32_t>(saturating_cast<std::int64_t>(value));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers shared by the terrain passes (not part of the formats interface).
 
-#include <array>
 #include <cstdint>
 
 #include "formats/lcg.hpp"
+#include "formats/map/directions.hpp"
 
 namespace kelbo::formats::terrain_detail {
 
@@ -21,14 +21,6 @@ inline std::int32_t rng_small_range(std::uint32_t& state, std::int32_t lo, std::
     const auto n = static_cast<std::uint32_t>(hi - lo) + 1;
     return lo + static_cast<std::int32_t>(rng_next(state) % n);
 }
-
-// Neighbour offsets by direction bit: north, then clockwise.
-inline constexpr std::array<std::int32_t, 8> DIR_DX{0, 1, 1, 1, 0, -1, -1, -1};
-inline constexpr std::array<std::int32_t, 8> DIR_DY{-1, -1, 0, 1, 1, 1, 0, -1};
-
-// Four-direction masks: bit 0 north, 1 east, 2 south, 3 west.
-inline constexpr std::array<std::int32_t, 4> DIR4_DX{0, 1, 0, -1};
-inline constexpr std::array<std::int32_t, 4> DIR4_DY{-1, 0, 1, 0};
 
 inline std::uint16_t slot_of(std::uint16_t word) {
     return word >> 6;

@@ -31,6 +31,7 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "ui/text/text_style.hpp"
 
@@ -54,15 +55,10 @@ std::pair<std::uint32_t, std::uint32_t> window_pixels(const App& app) {
     return {std::max(app.window_width, 1u), std::max(app.window_height, 1u)};
 }
 
-bool in_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && static_cast<std::uint64_t>(x) < map.width &&
-           static_cast<std::uint64_t>(y) < map.height;
-}
-
 // A build marker: a diamond centred on the tile's projected centre.
 void diamond(MarkerContext& c, ui::UiTree& tree, std::pair<std::int32_t, std::int32_t> tile,
              float mw, float mh, std::uint32_t colour) {
-    if (!in_map(*c.map, tile.first, tile.second)) return;
+    if (!sim::on_map(*c.map, tile.first, tile.second)) return;
     const float s = ui_units(*c.app);
     const auto [wpx, hpx] = window_pixels(*c.app);
     const ScreenPoint p =
@@ -270,7 +266,7 @@ void overview_layers(App& app, GameSession& session, const formats::Map& map, ui
 void add_tile_marker(MarkerContext& context, ui::UiTree& tree, std::int32_t x, std::int32_t y,
                      std::uint32_t colour, float shrink) {
     if (x < 0 || y < 0 || context.count >= OVERVIEW_MARKER_CAP) return;
-    if (!in_map(*context.map, x, y)) return;
+    if (!sim::on_map(*context.map, x, y)) return;
     const App& app = *context.app;
     const float s = ui_units(app);
     const auto [wpx, hpx] = window_pixels(app);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <expected>
@@ -12,6 +11,7 @@
 
 #include "formats/bytes.hpp"
 #include "formats/map/map.hpp"
+#include "formats/text/ascii.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_lobby.hpp"
 #include "game/app/app_overlay.hpp"
@@ -42,9 +42,7 @@ namespace kelbo::game {
 namespace {
 
 bool opens_as_new_game(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = formats::ascii_lower(path.extension().string());
     return ext == ".mp2" || ext == ".map";
 }
 

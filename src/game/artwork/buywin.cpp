@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "formats/numeric.hpp"
 #include "formats/text/win.hpp"
 
 namespace kelbo::game {
@@ -27,13 +27,6 @@ constexpr double LINE_Y = 144.0;
 constexpr double LINE_LENGTH = 265.64;
 constexpr double SLOPE_X = 0.8620689655172414;
 constexpr double SLOPE_Y = 0.4310344827586207;
-
-std::int32_t saturate_i32(double v) {
-    if (std::isnan(v)) return 0;
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(v, lo, hi));
-}
 
 // The window background strip: source rows 30..389 then back up to 300,
 // columns 80..308, copied as they are.
@@ -151,8 +144,8 @@ std::optional<SpriteImage> compose_trainbuy_window(const ArchiveSet& archives,
     const double s1 = static_cast<double>(a >> 1) + d;
     const double s2 = static_cast<double>(b >> 1) + static_cast<double>(a) + d;
     const auto at = [](double s) {
-        return std::pair{saturate_i32(std::trunc(LINE_X - s * SLOPE_X)),
-                         saturate_i32(std::trunc(LINE_Y - s * SLOPE_Y))};
+        return std::pair{formats::trunc_i32(std::trunc(LINE_X - s * SLOPE_X)),
+                         formats::trunc_i32(std::trunc(LINE_Y - s * SLOPE_Y))};
     };
     if (second)
         if (const auto car = load_car_picture(archives, *second)) {

@@ -1,22 +1,12 @@
 #include "game/gamedir/game_folder.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "formats/text/ascii.hpp"
+
 namespace kelbo::game {
-namespace {
-
-bool folder_name_nocase_equal(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return fold(x) == fold(y); });
-}
-
-}  // namespace
 
 std::filesystem::path game_folder_entry(const std::filesystem::path& folder,
                                         std::string_view name) {
@@ -28,7 +18,7 @@ std::filesystem::path game_folder_entry(const std::filesystem::path& folder,
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (!folder_name_nocase_equal(entry, name)) continue;
+        if (!formats::equal_ignoring_ascii_case(entry, name)) continue;
         if (!best || entry < *best) best = entry;
     }
     return best ? folder / fs::path(*best) : exact;

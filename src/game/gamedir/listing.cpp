@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "formats/text/ascii.hpp"
 #include "game/gamedir/game_folder.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/saves/read_file.hpp"
@@ -15,14 +16,6 @@ namespace {
 
 constexpr std::array<std::string_view, 2> LISTED_MAP_EXTENSIONS = {"map", "mp2"};
 constexpr std::array<std::string_view, 1> LISTED_SAVE_EXTENSIONS = {"gam"};
-
-bool listing_nocase_equal(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return fold(x) == fold(y); });
-}
 
 // Component by component, each by its bytes (std::string compares its
 // characters as unsigned bytes).
@@ -50,8 +43,9 @@ bool has_listed_extension(std::span<const std::string_view> extensions, const fs
     if (dot == std::string::npos || dot == 0) return false;
     const std::string_view extension = std::string_view(name).substr(dot + 1);
     if (!is_valid_utf8(extension)) return false;
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [&](std::string_view e) { return listing_nocase_equal(e, extension); });
+    return std::any_of(extensions.begin(), extensions.end(), [&](std::string_view e) {
+        return formats::equal_ignoring_ascii_case(e, extension);
+    });
 }
 
 std::vector<fs::path> list_files_with_extensions(const fs::path& folder,

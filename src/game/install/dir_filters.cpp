@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "formats/text/ascii.hpp"
 #include "game/saves/unicode_text.hpp"
 
 namespace kelbo::game {
@@ -33,15 +34,6 @@ std::string extension_text(const fs::path& p) {
     return text;
 }
 
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 std::string file_name_text(const fs::path& p) {
     std::u8string name = p.filename().u8string();
     return formats::utf8_lossy(std::string(name.begin(), name.end()));
@@ -52,14 +44,16 @@ std::string file_name_text(const fs::path& p) {
 std::vector<fs::path> saves_dir_filter(const fs::path& folder) {
     return filter_entries(folder, [](const fs::directory_entry& e) {
         std::error_code ec;
-        return e.is_regular_file(ec) && equals_ascii_nocase(extension_text(e.path()), "gam");
+        return e.is_regular_file(ec) &&
+               formats::equal_ignoring_ascii_case(extension_text(e.path()), "gam");
     });
 }
 
 std::vector<fs::path> open_map_filter(const fs::path& folder) {
     return filter_entries(folder, [](const fs::directory_entry& e) {
         std::error_code ec;
-        return e.is_regular_file(ec) && equals_ascii_nocase(extension_text(e.path()), "mp2");
+        return e.is_regular_file(ec) &&
+               formats::equal_ignoring_ascii_case(extension_text(e.path()), "mp2");
     });
 }
 

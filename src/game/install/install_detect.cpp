@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "formats/text/ascii.hpp"
 #include "game/install/dir_filters.hpp"
 #include "game/install/install_platform.hpp"
 #include "game/saves/text_file.hpp"
@@ -106,13 +107,6 @@ bool safe_relative_dir(std::string_view value) {
     return std::none_of(parts.begin(), parts.end(), [](const std::string& s) { return s == ".."; });
 }
 
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        return fold(x) == fold(y);
-    });
-}
-
 bool all_ascii_digits(std::string_view s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -154,7 +148,7 @@ void read_library_file(const fs::path& file, LibraryList& libraries) {
         auto pair = parse_quoted_pair(line);
         if (!pair) continue;
         const auto& [key, value] = *pair;
-        const bool path_key = equals_ascii_nocase(key, "path");
+        const bool path_key = formats::equal_ignoring_ascii_case(key, "path");
         const bool old_format =
             all_ascii_digits(key) && value.find_first_of("/\\") != std::string::npos;
         if ((path_key || old_format) && !holds_nul(value))
@@ -167,7 +161,7 @@ std::optional<std::string> first_value(const std::vector<std::string_view>& line
                                        std::string_view key) {
     for (const std::string_view line : lines) {
         auto pair = parse_quoted_pair(line);
-        if (pair && equals_ascii_nocase(pair->first, key)) return pair->second;
+        if (pair && formats::equal_ignoring_ascii_case(pair->first, key)) return pair->second;
     }
     return std::nullopt;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "formats/text/ascii.hpp"
+
 namespace kelbo::game {
 namespace {
 
@@ -64,7 +66,7 @@ std::string file_slug(std::string_view text) {
     std::string out;
     for (const char c : text) {
         if (ascii_letter(c))
-            out += static_cast<char>(c | 0x20);
+            out += formats::ascii_lower(c);
         else if (c >= '0' && c <= '9')
             out += c;
         else if (!out.ends_with('-'))

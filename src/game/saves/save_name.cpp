@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "formats/text/ascii.hpp"
 #include "game/saves/decimal.hpp"
 #include "game/saves/unicode_text.hpp"
 
@@ -16,27 +17,12 @@ constexpr std::u32string_view KEPT_MARKS = U" -_.()#&',!+@=";
 
 constexpr std::string_view AUTOSAVE_PREFIX = "autosave-";
 
-std::u32string_view trim_spaces(std::u32string_view s) {
-    while (!s.empty() && is_white_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_white_space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::u32string_view trim_dots(std::u32string_view s) {
     while (!s.empty() && s.front() == U'.')
         s.remove_prefix(1);
     while (!s.empty() && s.back() == U'.')
         s.remove_suffix(1);
     return s;
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
 }
 
 bool is_device_name(std::string_view lower) {
@@ -58,10 +44,10 @@ char32_t save_name_char(char32_t c) {
 std::string sanitize_save_name(std::string_view typed) {
     std::u32string mapped = utf8_decode(typed);
     std::transform(mapped.begin(), mapped.end(), mapped.begin(), save_name_char);
-    std::u32string_view s = trim_spaces(trim_dots(trim_spaces(mapped)));
-    s = trim_spaces(s.substr(0, SAVE_NAME_MAX_CHARS));
+    std::u32string_view s = trim_white_space(trim_dots(trim_white_space(mapped)));
+    s = trim_white_space(s.substr(0, SAVE_NAME_MAX_CHARS));
     std::string stem = s.empty() ? std::string("save") : utf8_encode(s);
-    const std::string lower = ascii_lower(stem);
+    const std::string lower = formats::ascii_lower(stem);
     // "quicksave" stays: typed in the browser it writes the quick save.
     if (parse_autosave_number(lower) || is_device_name(lower)) stem += "_";
     return stem;

@@ -59,14 +59,16 @@ bool is_lower_case(char32_t c) {
 }
 
 std::string trim_white_space(std::string_view text) {
-    std::u32string chars = utf8_decode(text);
-    std::size_t begin = 0;
-    std::size_t end = chars.size();
-    while (begin < end && is_white_space(chars[begin]))
-        ++begin;
-    while (end > begin && is_white_space(chars[end - 1]))
-        --end;
-    return utf8_encode(std::u32string_view(chars).substr(begin, end - begin));
+    const std::u32string chars = utf8_decode(text);
+    return utf8_encode(trim_white_space(std::u32string_view(chars)));
+}
+
+std::u32string_view trim_white_space(std::u32string_view chars) {
+    while (!chars.empty() && is_white_space(chars.front()))
+        chars.remove_prefix(1);
+    while (!chars.empty() && is_white_space(chars.back()))
+        chars.remove_suffix(1);
+    return chars;
 }
 
 std::filesystem::path path_from_utf8(std::string_view text) {

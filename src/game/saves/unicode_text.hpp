@@ -28,8 +28,10 @@ bool is_white_space(char32_t c);
 bool is_upper_case(char32_t c);
 bool is_lower_case(char32_t c);
 
-// The text without Unicode white space at either end.
+// The text without Unicode white space at either end; of UTF-8 text, with
+// what is broken repaired.
 std::string trim_white_space(std::string_view text);
+std::u32string_view trim_white_space(std::u32string_view chars);
 
 // A path from UTF-8 text, and a path's text as UTF-8 (invalid parts
 // replaced), the same on every system.

@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
 #include <utility>
+
+#include "formats/text/ascii.hpp"
+#include "game/saves/unicode_text.hpp"
 
 namespace kelbo::game {
 
@@ -61,28 +63,6 @@ std::optional<KeyCode> function_key(std::string_view name) {
     }
     if (value < 1) return std::nullopt;
     return code_at(static_cast<std::size_t>(KeyCode::F1) + value - 1);
-}
-
-// Drops Unicode white space (the White_Space property) at both ends.
-std::string_view trim_white_space(std::string_view s) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
-    std::int32_t begin = 0;
-    auto end = static_cast<std::int32_t>(s.size());
-    while (begin < end) {
-        std::int32_t next = begin;
-        UChar32 c = 0;
-        U8_NEXT(bytes, next, end, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        begin = next;
-    }
-    while (end > begin) {
-        std::int32_t prev = end;
-        UChar32 c = 0;
-        U8_PREV(bytes, begin, prev, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = prev;
-    }
-    return s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
 // The canonical name of a bindable key.
@@ -141,20 +121,14 @@ std::string key_label(std::string_view name) {
 }
 
 bool starts_with_ctrl(std::string_view s) {
-    if (s.size() < 5) return false;
-    constexpr std::string_view prefix = "ctrl+";
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+    return formats::equal_ignoring_ascii_case(s.substr(0, 5), "ctrl+");
 }
 
 }  // namespace
 
-std::optional<KeyCode> key_code_by_name(std::string_view name) {
-    name = trim_white_space(name);
+std::optional<KeyCode> key_code_by_name(std::string_view text) {
+    // Broken UTF-8 comes back repaired, which no key name matches either way.
+    const std::string name = trim_white_space(text);
     if (name.empty()) return std::nullopt;
     if (name.size() == 1) return single_char_key(name.front());
     if (name.size() == 4 && name.starts_with("Key")) return single_char_key(name[3]);

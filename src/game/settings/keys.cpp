@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/text/ascii.hpp"
+
 namespace kelbo::game {
 
 namespace {
@@ -115,14 +117,9 @@ std::optional<KeyAction> key_action_by_config_key(std::string_view key) {
 
 std::optional<KeyBinding> parse_key_binding(std::string_view text) {
     bool ctrl = false;
-    if (text.size() >= 5) {
-        std::string prefix(text.substr(0, 5));
-        for (char& c : prefix)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (prefix == "ctrl+") {
-            ctrl = true;
-            text.remove_prefix(5);
-        }
+    if (formats::equal_ignoring_ascii_case(text.substr(0, 5), "ctrl+")) {
+        ctrl = true;
+        text.remove_prefix(5);
     }
     const auto key = key_code_by_name(text);
     if (!key) return std::nullopt;

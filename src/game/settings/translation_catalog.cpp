@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "formats/text/ascii.hpp"
 #include "formats/text/toml_guard.hpp"
 #include "game/install/executable_path.hpp"
 #include "game/saves/text_file.hpp"
@@ -16,20 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b,
-                              [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 // The language part of a locale ("pt" of "pt-BR"), lower-cased.
 std::string language_part(std::string_view locale) {
-    std::string part(locale.substr(0, locale.find('-')));
-    std::ranges::transform(part, part.begin(), ascii_lower);
-    return part;
+    return formats::ascii_lower(locale.substr(0, locale.find('-')));
 }
 
 }  // namespace
@@ -56,7 +46,7 @@ void add_translation(TranslationCatalog& catalog, std::string_view label, std::s
         return;
     }
     std::erase_if(catalog.entries, [&](const formats::Translation& t) {
-        return equal_ignoring_ascii_case(t.locale, parsed->locale);
+        return formats::equal_ignoring_ascii_case(t.locale, parsed->locale);
     });
     catalog.entries.push_back(std::move(*parsed));
 }
@@ -115,7 +105,7 @@ std::optional<std::string> system_locale(const EnvLookup& env) {
 std::string pick_translation(std::string_view requested, const TranslationCatalog& catalog) {
     const std::string norm = normalize_locale(requested).value_or("");
     for (const formats::Translation& t : catalog.entries)
-        if (equal_ignoring_ascii_case(t.locale, norm)) return t.locale;
+        if (formats::equal_ignoring_ascii_case(t.locale, norm)) return t.locale;
     const std::string lang = language_part(norm);
     for (const formats::Translation& t : catalog.entries)
         if (language_part(t.locale) == lang) return t.locale;

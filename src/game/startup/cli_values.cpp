@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "formats/text/ascii.hpp"
+#include "game/saves/unicode_text.hpp"
+
 namespace kelbo::game {
 namespace {
 
@@ -18,78 +21,9 @@ constexpr std::string_view TOO_SMALL = "number too small to fit in target type";
 constexpr std::string_view EMPTY_FLOAT = "cannot parse float from empty string";
 constexpr std::string_view BAD_FLOAT = "invalid float literal";
 
-// One code point decoded at `at`, with its length; none for a malformed one.
-struct CodePoint {
-    char32_t value;
-    std::size_t len;
-};
-
-std::optional<CodePoint> decode(std::string_view s, std::size_t at) {
-    const auto b0 = static_cast<unsigned char>(s[at]);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) return CodePoint{b0, 1};
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else
-        return std::nullopt;
-    if (at + len > s.size()) return std::nullopt;
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[at + i]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return CodePoint{cp, len};
-}
-
-bool is_white(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-// Removes Unicode white space from both ends.
-std::string_view trim(std::string_view s) {
-    while (!s.empty()) {
-        auto cp = decode(s, 0);
-        if (!cp || !is_white(cp->value)) break;
-        s.remove_prefix(cp->len);
-    }
-    while (!s.empty()) {
-        // Step back to the start of the last code point.
-        std::size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 &&
-               s.size() - start < 4)
-            --start;
-        auto cp = decode(s, start);
-        if (!cp || start + cp->len != s.size() || !is_white(cp->value)) break;
-        s.remove_suffix(cp->len);
-    }
-    return s;
-}
-
 bool all_digits(std::string_view s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool equals_folded(std::string_view s, std::string_view lower) {
-    return s.size() == lower.size() &&
-           std::equal(s.begin(), s.end(), lower.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
 }
 
 std::unexpected<std::string> refuse(std::string_view reason) {
@@ -136,9 +70,11 @@ std::expected<float, std::string> parse_float(std::string_view text) {
     const bool negative = text.front() == '-';
     std::string_view body = (negative || text.front() == '+') ? text.substr(1) : text;
     const float sign = negative ? -1.0f : 1.0f;
-    if (equals_folded(body, "inf") || equals_folded(body, "infinity"))
+    if (formats::equal_ignoring_ascii_case(body, "inf") ||
+        formats::equal_ignoring_ascii_case(body, "infinity"))
         return sign * std::numeric_limits<float>::infinity();
-    if (equals_folded(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
+    if (formats::equal_ignoring_ascii_case(body, "nan"))
+        return std::numeric_limits<float>::quiet_NaN();
     // digits [. digits] [e [sign] digits], with digits on one side of the point at least.
     std::size_t i = 0;
     auto digits_run = [&] {
@@ -183,9 +119,10 @@ std::expected<float, std::string> parse_float_within(std::string_view text, floa
 std::expected<Point, std::string> parse_point(std::string_view text) {
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) return refuse("expected X,Y");
-    auto x = parse_float_within(trim(text.substr(0, comma)), -POINT_LIMIT, POINT_LIMIT);
+    auto x = parse_float_within(trim_white_space(text.substr(0, comma)), -POINT_LIMIT, POINT_LIMIT);
     if (!x) return std::unexpected(x.error());
-    auto y = parse_float_within(trim(text.substr(comma + 1)), -POINT_LIMIT, POINT_LIMIT);
+    auto y =
+        parse_float_within(trim_white_space(text.substr(comma + 1)), -POINT_LIMIT, POINT_LIMIT);
     if (!y) return std::unexpected(y.error());
     return Point{*x, *y};
 }

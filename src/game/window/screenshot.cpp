@@ -20,6 +20,7 @@
 #include "formats/bytes.hpp"
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map.hpp"
+#include "formats/numeric.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
@@ -204,11 +205,7 @@ std::expected<void, AppError> act_on_screen(App& app, const Args& args) {
 }  // namespace
 
 std::int32_t whole_tile(float value) {
-    if (std::isnan(value)) return 0;
-    const double t = std::trunc(static_cast<double>(value));
-    return static_cast<std::int32_t>(
-        std::clamp(t, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    return formats::trunc_i32(value);
 }
 
 void focus_camera(render::Camera& camera, Point focus, float zoom, std::uint8_t rotation,

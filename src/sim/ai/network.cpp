@@ -11,6 +11,7 @@
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/track/rules.hpp"
 
@@ -24,15 +25,6 @@ constexpr std::int32_t MIN_BUDGET = 400000;
 
 std::int64_t trunc64(double v) {
     return formats::saturating_cast<std::int64_t>(v);
-}
-// A conversion whose result is used as a 32-bit value keeps the low bits.
-std::int32_t trunc32(double v) {
-    return static_cast<std::int32_t>(trunc64(v));
-}
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
-           static_cast<std::uint32_t>(y) < map.height;
 }
 
 struct Trial {
@@ -55,7 +47,7 @@ std::int64_t ai_place_score(const OpContext& ctx, std::int32_t place, std::int32
     if (houses >= 8) {
         s = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) * 2u);
     } else if (houses >= 4) {
-        s = trunc32(static_cast<double>(static_cast<std::int32_t>(s)) * 1.7);
+        s = formats::trunc_low_i32(static_cast<double>(static_cast<std::int32_t>(s)) * 1.7);
     }
     if (company == 0) return s;
 
@@ -101,8 +93,8 @@ bool ai_extend_network(OpContext& ctx) {
     std::int32_t h = static_cast<std::int32_t>(cash);
     if (persona) {
         const double bond = ai_persona_value(view, persona_row, PERSONA_BOND_ISSUANCE);
-        h = trunc32(static_cast<double>(static_cast<std::int32_t>(cash)) * (bond + 200) *
-                    (1.0 / 300));
+        h = formats::trunc_low_i32(static_cast<double>(static_cast<std::int32_t>(cash)) *
+                                   (bond + 200) * (1.0 / 300));
     }
     if (h < MIN_BUDGET) return false;
 
@@ -144,7 +136,8 @@ bool ai_extend_network(OpContext& ctx) {
             if (taken) continue;
             std::int32_t score = static_cast<std::int32_t>(ai_place_score(ctx, p, c));
             const std::uint32_t draw = GameRng::step(view.seed_word);
-            score = trunc32(static_cast<double>(score) * (((draw % 41) + 80) * 0.01));
+            score =
+                formats::trunc_low_i32(static_cast<double>(score) * (((draw % 41) + 80) * 0.01));
             if (network_size < 1) continue;
             const std::int64_t px = static_cast<std::int16_t>(view.read(PlaceRecord::x, p));
             const std::int64_t py = static_cast<std::int16_t>(view.read(PlaceRecord::y, p));
@@ -157,7 +150,8 @@ bool ai_extend_network(OpContext& ctx) {
             if (!weighted) continue;
             const std::int32_t w = *weighted;
             const double divisor = d < 9 ? 21.0 : static_cast<double>(d + 13);
-            const std::int32_t v = trunc32(static_cast<double>(w) * (30.0 / divisor));
+            const std::int32_t v =
+                formats::trunc_low_i32(static_cast<double>(w) * (30.0 / divisor));
             if (v > best_v) {
                 best_v = v;
                 trial.score = w;
@@ -165,14 +159,16 @@ bool ai_extend_network(OpContext& ctx) {
             }
         }
         const double budget = static_cast<double>(static_cast<std::uint32_t>(h) + 2000000u);
-        const std::int32_t a = trunc32(static_cast<double>(best_v) * budget * 0.0000004);
-        std::int32_t b = trunc32(static_cast<double>(a) * (7.0 / (static_cast<double>(g) + 7)));
+        const std::int32_t a =
+            formats::trunc_low_i32(static_cast<double>(best_v) * budget * 0.0000004);
+        std::int32_t b =
+            formats::trunc_low_i32(static_cast<double>(a) * (7.0 / (static_cast<double>(g) + 7)));
         if (persona) {
             const double rail = ai_persona_value(view, persona_row, PERSONA_RAIL_EXPANSION);
-            b = trunc32(static_cast<double>(b) * (rail + 900) * 0.001);
+            b = formats::trunc_low_i32(static_cast<double>(b) * (rail + 900) * 0.001);
         }
-        if (expansion == 1) b = trunc32(b * 1.12);
-        if (expansion == 2) b = trunc32(b * 1.25);
+        if (expansion == 1) b = formats::trunc_low_i32(b * 1.12);
+        if (expansion == 2) b = formats::trunc_low_i32(b * 1.25);
         if (trial.place != 0 && b > 300000) {
             std::int32_t cost = 0;
             const bool ok = ai_connect_place(ctx, trial.place, true, cost);

@@ -10,6 +10,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/towns/place_record.hpp"
@@ -37,11 +38,6 @@ std::uint16_t cell_of(const OpContext& ctx, std::int32_t type, std::uint32_t i, 
     if (type < 0) return 0;
     return formats::building_footprint_cell(ctx.image(), static_cast<std::uint32_t>(type), i, j)
         .value_or(0);
-}
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
-           static_cast<std::uint32_t>(y) < map.height;
 }
 
 // The first track cell of the type, rows first or columns first.

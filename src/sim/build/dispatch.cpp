@@ -19,6 +19,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/footprint.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/tick/trigger.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
@@ -34,11 +35,6 @@ constexpr std::int32_t MAX_BULLDOZE_RADIUS = 20;
 constexpr std::int32_t MAX_STOPS = 255;
 constexpr std::uint8_t SIZE_MEDIUM_BIT = 2, SIZE_LARGE_BIT = 4;
 constexpr std::uint8_t ALL_STOPS = 255;
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
-           static_cast<std::uint32_t>(y) < map.height;
-}
 
 bool direction_or_none(std::int32_t d) {
     return d >= -1 && d <= 7;

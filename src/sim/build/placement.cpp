@@ -6,6 +6,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/towns/site.hpp"
@@ -41,16 +42,12 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
                     x + (bounds.width >> 1) - static_cast<std::int32_t>(c),
                     y + (bounds.height >> 1) - static_cast<std::int32_t>(r)};
     };
-    auto on_map = [&](std::int32_t cx, std::int32_t cy) {
-        return cx >= 0 && cy >= 0 && static_cast<std::uint32_t>(cx) < map.width &&
-               static_cast<std::uint32_t>(cy) < map.height;
-    };
     for (std::uint32_t r = 0; r < formats::FOOTPRINT_SIDE; ++r) {
         for (std::uint32_t c = 0; c < formats::FOOTPRINT_SIDE; ++c) {
             const Cell cl = cell(r, c);
             const std::uint16_t f = cl.flags;
             if (!(f & CELL_CHECKED)) continue;
-            if (!on_map(cl.x, cl.y)) return PLACEMENT_REFUSED;
+            if (!on_map(map, cl.x, cl.y)) return PLACEMENT_REFUSED;
             const formats::Tile& tile = *map_tile(map, cl.x, cl.y);
             const bool road = (tile.bytes[3] & TILE_ROAD_BIT) != 0;
             if (road_cells && (f & CELL_NEEDS_ROAD) && !road) return PLACEMENT_REFUSED;
@@ -78,7 +75,7 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
         for (std::uint32_t r = 0; r < formats::FOOTPRINT_SIDE && !entrance; ++r)
             if (cell(r, c).flags & CELL_TRACK_ENTRY) entrance = cell(r, c);
     // A station type whose track meets no entrance cell cannot be joined.
-    if (!entrance || !on_map(entrance->x, entrance->y)) return PLACEMENT_REFUSED;
+    if (!entrance || !on_map(map, entrance->x, entrance->y)) return PLACEMENT_REFUSED;
     const std::int32_t ex = entrance->x, ey = entrance->y;
     const std::int32_t d = image.u8_at(row_va + 2).value_or(0);
     const std::int32_t p1 = (d + 6) & 7, p2 = (d + 2) & 7;
@@ -86,7 +83,7 @@ std::uint8_t building_placement_check(const OpContext& ctx, std::int32_t x, std:
     const std::int32_t p1y = ey + DIR_DY[static_cast<std::size_t>(p1)];
     const std::int32_t p2x = ex + DIR_DX[static_cast<std::size_t>(p2)];
     const std::int32_t p2y = ey + DIR_DY[static_cast<std::size_t>(p2)];
-    if (!on_map(p1x, p1y) || !on_map(p2x, p2y)) return PLACEMENT_REFUSED;
+    if (!on_map(map, p1x, p1y) || !on_map(map, p2x, p2y)) return PLACEMENT_REFUSED;
     if (company != 0) {
         const std::uint8_t need = (ctx.view.fix_bits & FIX_TERRITORY_RIGHTS_PER_KIND)
                                       ? RIGHT_STATION

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formats/map/directions.hpp"
 #include "formats/terrain/terrain.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/editor/brush.hpp"
@@ -20,9 +21,6 @@ constexpr std::uint8_t ORIENT_MASK = 0x06;
 constexpr std::uint8_t KIND_MASK = 0x0F;
 constexpr std::uint8_t AMOUNT_MASK = 0x1F;
 constexpr std::uint8_t MAX_AMOUNT = 8;
-// Directions: 0 up, 1 right, 2 down, 3 left.
-constexpr std::array<std::int32_t, 4> DX{0, 1, 0, -1};
-constexpr std::array<std::int32_t, 4> DY{-1, 0, 1, 0};
 
 bool is_river(const Map& map, std::int32_t x, std::int32_t y) {
     const formats::Tile* t = map_tile(map, x, y);
@@ -112,13 +110,14 @@ TileRect lay_river_tile(Map& map, std::int32_t x, std::int32_t y, bool set) {
                 }
                 std::int32_t k = -1;
                 for (std::int32_t d = 0; d < 4 && k < 0; ++d) {
-                    const std::int32_t nx = qx + DX[d];
-                    const std::int32_t ny = qy + DY[d];
+                    const std::int32_t nx = qx + formats::DIR4_DX[d];
+                    const std::int32_t ny = qy + formats::DIR4_DY[d];
                     if (is_river(map, nx, ny) && visited[tile_index(map, nx, ny)]) k = d;
                 }
                 if (k < 0) continue;
                 formats::Tile& tile = *map_tile(map, qx, qy);
-                const std::uint32_t n = orientation(*map_tile(map, qx + DX[k], qy + DY[k]));
+                const std::uint32_t n =
+                    orientation(*map_tile(map, qx + formats::DIR4_DX[k], qy + formats::DIR4_DY[k]));
                 const std::array<bool, 4> open = open_sides(map, qx, qy);
                 const auto count = std::count(open.begin(), open.end(), true);
                 const std::uint32_t o = orientation(tile);

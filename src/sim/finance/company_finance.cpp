@@ -62,8 +62,7 @@ std::string ShortCompanyRecord::message() const {
 }
 
 std::int32_t low_i32(double x) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(formats::saturating_cast<std::int64_t>(x)));
+    return formats::trunc_low_i32(x);
 }
 
 FinanceTable FinanceTable::from_tables(const formats::ExeTables* tables) {

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for inclusive rectangles of map tiles.
+// Where tiles lie on the map: the bounds test, and inclusive rectangles of
+// map tiles.
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,12 @@
 #include "formats/map/map.hpp"
 
 namespace kelbo::sim {
+
+// Whether tile (x, y) lies on the map.
+inline bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
+           static_cast<std::uint32_t>(y) < map.height;
+}
 
 // Columns x0..x1 and rows y0..y1, both ends included.
 struct TileRect {

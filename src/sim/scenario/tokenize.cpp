@@ -1,5 +1,6 @@
 #include "sim/scenario/tokenize.hpp"
 
+#include "formats/text/ascii.hpp"
 #include "formats/text/latin1.hpp"
 #include "sim/scenario/tokens.hpp"
 
@@ -18,10 +19,6 @@ bool is_comparison(char c) {
 }
 bool ends_plain_word(char c) {
     return c == 0 || is_blank(c) || is_single(c) || is_comparison(c);
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A written number: decimal, or hexadecimal after an X while nothing but
@@ -79,18 +76,11 @@ std::vector<std::string> split_condition_words(std::string_view text) {
     return words;
 }
 
-bool ascii_eq_ignore_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
 std::optional<std::int32_t> scenario_token_lookup(std::string_view word) {
     for (std::size_t id = 0; id < SCENARIO_TOKENS.size(); ++id) {
         const ScenarioToken& t = SCENARIO_TOKENS[id];
-        if (ascii_eq_ignore_case(word, t.name) ||
-            (!t.alternate.empty() && ascii_eq_ignore_case(word, t.alternate)))
+        if (formats::equal_ignoring_ascii_case(word, t.name) ||
+            (!t.alternate.empty() && formats::equal_ignoring_ascii_case(word, t.alternate)))
             return static_cast<std::int32_t>(id);
     }
     return std::nullopt;

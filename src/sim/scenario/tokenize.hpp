@@ -45,9 +45,6 @@ using TokenizeError = std::variant<UnknownWord, NestingTooDeep>;
 // a zero byte ends the text.
 std::vector<std::string> split_condition_words(std::string_view text);
 
-// Equal length and equal bytes ignoring ASCII letter case.
-bool ascii_eq_ignore_case(std::string_view a, std::string_view b);
-
 // The first token id whose name or alternate name matches the word.
 std::optional<std::int32_t> scenario_token_lookup(std::string_view word);
 

@@ -10,6 +10,7 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trainstep/cost.hpp"
@@ -28,15 +29,6 @@ constexpr std::size_t TERRITORY_BLOCKS = CompanyRecord::territory_blocks;
 
 // The rivers beside a diagonal step: the two straight directions around it.
 constexpr std::array<std::uint8_t, 8> FLANK{0, 0x05, 0, 0x14, 0, 0x50, 0, 0x41};
-
-std::int32_t trunc32(double v) {
-    return formats::saturating_cast<std::int32_t>(v);
-}
-
-bool on_map(const Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
-           static_cast<std::uint32_t>(y) < map.height;
-}
 
 std::uint8_t byte_of(const Map& map, std::int32_t x, std::int32_t y, std::size_t i) {
     const Tile* t = map_tile(map, x, y);
@@ -261,7 +253,9 @@ TileCostResult track_tile_cost(const ParamSnapshot& params, const TileCostTile& 
     };
     if (ocean != 0)
         return {false, 0,
-                (tile.byte3 & formats::TILE_BYTE3_NO_DOUBLE) ? 0 : trunc32(f_bridge * 120000.0)};
+                (tile.byte3 & formats::TILE_BYTE3_NO_DOUBLE)
+                    ? 0
+                    : formats::trunc_i32(f_bridge * 120000.0)};
     bool s = in.single;
     if (river != 0) s = in.single || in.bridge == 1;
     const bool dbl = piece && piece->dbl;
@@ -274,9 +268,9 @@ TileCostResult track_tile_cost(const ParamSnapshot& params, const TileCostTile& 
             if ((piece && piece->owner != static_cast<std::uint8_t>(in.company)) ||
                 (!piece && in.company != 0) || ((d2 || s) && in.bridge == k))
                 return res;
-            res.upgrade = trunc32(f_bridge * price(k, d2));
+            res.upgrade = formats::trunc_i32(f_bridge * price(k, d2));
         }
-        res.cost = trunc32(f_bridge * price(in.bridge, s));
+        res.cost = formats::trunc_i32(f_bridge * price(in.bridge, s));
         return res;
     }
     double d = 0.0;
@@ -331,9 +325,9 @@ TileCostResult track_tile_cost(const ParamSnapshot& params, const TileCostTile& 
         }
     }
     const auto terrain = std::min<std::size_t>(tile.terrain, params.terrain_factors.size() - 1);
-    g = std::trunc(static_cast<double>(params.terrain_factors[terrain]) * trunc32(g));
-    g = std::trunc(static_cast<double>(params.cost_factors[in.economy]) * trunc32(g));
-    return {true, trunc32(f), trunc32(g)};
+    g = std::trunc(static_cast<double>(params.terrain_factors[terrain]) * formats::trunc_i32(g));
+    g = std::trunc(static_cast<double>(params.cost_factors[in.economy]) * formats::trunc_i32(g));
+    return {true, formats::trunc_i32(f), formats::trunc_i32(g)};
 }
 
 TileCost tile_cost(const OpContext& ctx, std::int32_t x, std::int32_t y, std::int32_t out_dir,

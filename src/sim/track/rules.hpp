@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/map/directions.hpp"
 #include "formats/map/map.hpp"
 
 namespace kelbo::sim {
@@ -17,13 +18,16 @@ namespace kelbo::sim {
 struct OpContext;
 struct ParamSnapshot;
 
-inline constexpr std::array<std::int32_t, 8> DIR_DX{0, 1, 1, 1, 0, -1, -1, -1};
-inline constexpr std::array<std::int32_t, 8> DIR_DY{-1, -1, 0, 1, 1, 1, 0, -1};
+using formats::DIR_DX;
+using formats::DIR_DY;
 inline constexpr std::uint8_t TERRAIN_OCEAN = 18;
 
 constexpr std::uint8_t dir_bit(std::int32_t d) {
     return static_cast<std::uint8_t>(1u << (d & 7));
 }
+// The bits of the eight directions by name.
+inline constexpr std::uint8_t DIR_N = 0x01, DIR_NE = 0x02, DIR_E = 0x04, DIR_SE = 0x08,
+                              DIR_S = 0x10, DIR_SW = 0x20, DIR_W = 0x40, DIR_NW = 0x80;
 
 // What the step test reads of the planner: the target, the interior flag
 // (endpoints far from the map edge: no map tests), the rights flag and the

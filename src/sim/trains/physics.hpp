@@ -24,8 +24,7 @@ struct TrainStepView;
 // Truncates toward zero with the 64-bit saturation (NaN gives 0), then keeps
 // the low 32 bits.
 constexpr std::int32_t to_i32(double v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(
-        static_cast<std::uint64_t>(formats::saturating_cast<std::int64_t>(v))));
+    return formats::trunc_low_i32(v);
 }
 
 // The engine row of the data image with its own weight (row byte 46).

@@ -14,6 +14,7 @@
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"
@@ -232,11 +233,6 @@ bool electrified(const TrainStepView& view, std::int32_t x, std::int32_t y) {
     return track && (track->get(TrackRecord::track_flags) & TrackRecord::flag_electric) != 0;
 }
 
-bool on_map(const TrainStepView& view, Tile2 t) {
-    return t.x >= 0 && t.y >= 0 && static_cast<std::uint32_t>(t.x) < view.map.width &&
-           static_cast<std::uint32_t>(t.y) < view.map.height;
-}
-
 Tile2 stop_goal(const TrainStepView& view, std::int32_t train, std::int32_t cur) {
     const auto k = static_cast<std::uint32_t>(cur);
     if (view.stop_get(train, k, TrainStop::flags) & TrainStop::flag_waypoint)
@@ -344,7 +340,8 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
                               .get(EngineTypeBytes::engine_kind) == EngineTypeBytes::kind_electric;
     const std::int32_t company = view.read(T::company, train);
 
-    if (!on_map(view, start) || !on_map(view, goal)) return fails_search(view, train);
+    if (!on_map(view.map, start.x, start.y) || !on_map(view.map, goal.x, goal.y))
+        return fails_search(view, train);
     if (electric && (!electrified(view, start.x, start.y) || !electrified(view, goal.x, goal.y)))
         return fails_search(view, train);
     bool rights = false;

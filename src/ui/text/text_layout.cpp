@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 
+#include "formats/numeric.hpp"
 #include "formats/text/utf8.hpp"
 
 namespace kelbo::ui {
@@ -130,15 +130,6 @@ std::vector<PendingLine> break_lines(const std::vector<RunGlyph>& glyphs, std::u
     return lines;
 }
 
-std::int32_t saturate_i32(double v) {
-    if (std::isnan(v)) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
-
 float widest_line(const TextBuffer& buffer) {
     float w = 0;
     for (const TextLine& line : buffer.lines)
@@ -225,10 +216,10 @@ BuiltText build_text_buffer(FontSystem& fonts, const TextItem& item, std::u32str
 }
 
 std::array<std::int32_t, 4> clip_bounds(const UiRect& clip) {
-    return {saturate_i32(std::floor(static_cast<double>(clip.x))),
-            saturate_i32(std::floor(static_cast<double>(clip.y))),
-            saturate_i32(std::ceil(static_cast<double>(clip.x) + clip.w)),
-            saturate_i32(std::ceil(static_cast<double>(clip.y) + clip.h))};
+    return {formats::trunc_i32(std::floor(static_cast<double>(clip.x))),
+            formats::trunc_i32(std::floor(static_cast<double>(clip.y))),
+            formats::trunc_i32(std::ceil(static_cast<double>(clip.x) + clip.w)),
+            formats::trunc_i32(std::ceil(static_cast<double>(clip.y) + clip.h))};
 }
 
 namespace {

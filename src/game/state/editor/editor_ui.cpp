@@ -17,6 +17,7 @@
 #include "formats/bytes.hpp"
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map.hpp"
+#include "formats/text/ascii.hpp"
 #include "formats/text/utf8.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
@@ -74,13 +75,6 @@ constexpr std::string_view START_MAP_NAME = "New map";
 constexpr std::uint32_t ADD_BUILDING_FIRST = 24;
 constexpr std::uint32_t ADD_BUILDING_LAST = 121;
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The file of the folder with this name, else the first one (by path) whose
 // name matches it in another letter case.
 std::optional<fs::path> file_named(const fs::path& folder, std::string_view name) {
@@ -88,9 +82,10 @@ std::optional<fs::path> file_named(const fs::path& folder, std::string_view name
     const fs::path exact = folder / name;
     if (fs::exists(exact, ec)) return exact;
     std::vector<fs::path> matches;
-    const std::string wanted = ascii_lower(name);
+    const std::string wanted = formats::ascii_lower(name);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (ascii_lower(it->path().filename().string()) == wanted) matches.push_back(it->path());
+        if (formats::ascii_lower(it->path().filename().string()) == wanted)
+            matches.push_back(it->path());
     if (matches.empty()) return std::nullopt;
     return *std::ranges::min_element(matches);
 }

@@ -4,22 +4,12 @@
 #include <charconv>
 #include <utility>
 
+#include "formats/text/ascii.hpp"
 #include "game/app/app.hpp"
 #include "game/state/overview/overview_selector.hpp"
 
 namespace kelbo::game {
 namespace {
-
-std::string_view trim_blanks(std::string_view s) {
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // A decimal 0..255 with an optional "+"; from_chars stops at any overflow.
 std::optional<std::uint32_t> cargo_id(std::string_view piece) {
@@ -55,7 +45,8 @@ std::set<std::uint32_t> overview_cargo_list(std::string_view list) {
     std::set<std::uint32_t> ids;
     while (true) {
         const auto comma = list.find(',');
-        if (const auto id = cargo_id(trim_blanks(list.substr(0, comma)))) ids.insert(*id);
+        if (const auto id = cargo_id(formats::trim_ascii_space(list.substr(0, comma))))
+            ids.insert(*id);
         if (comma == std::string_view::npos) return ids;
         list.remove_prefix(comma + 1);
     }

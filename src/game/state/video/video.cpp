@@ -9,30 +9,11 @@
 #include <system_error>
 #include <thread>
 
+#include "formats/text/ascii.hpp"
+
 namespace kelbo::game {
 
 namespace {
-
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), ascii_lower);
-    return s;
-}
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Digits only, with an optional leading plus sign.
 std::optional<std::uint32_t> parse_u32(std::string_view s) {
@@ -109,7 +90,7 @@ void VideoPlayer::stop() {
 }
 
 std::optional<VideoProbe> parse_video_probe(std::string_view output) {
-    const std::string_view text = trim(output);
+    const std::string_view text = formats::trim_ascii_space(output);
     std::vector<std::string_view> pieces;
     std::size_t from = 0;
     while (true) {
@@ -172,14 +153,15 @@ std::optional<std::filesystem::path> video_find(const std::filesystem::path& gam
     if (ec) return std::nullopt;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) return std::nullopt;
-    const std::string wanted = lowered(std::string(name));
+    const std::string wanted = formats::ascii_lower(name);
     for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         const auto& path = it->path();
         const auto stem = path.stem().string();
         const auto ext = path.extension().string();  // with its dot
         if (stem.empty() || ext.size() < 2) continue;
-        if (lowered(stem) == wanted && lowered(ext) == ".smk") return path;
+        if (formats::ascii_lower(stem) == wanted && formats::ascii_lower(ext) == ".smk")
+            return path;
     }
     return std::nullopt;
 }

@@ -23,6 +23,7 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/struct_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
@@ -40,17 +41,10 @@ using Co = CompanyRecord;
 using SB = formats::StateBlock;
 
 constexpr std::uint8_t ALL_DIRS = 0xFF;
-constexpr std::uint8_t DIR_N = 1, DIR_NE = 2, DIR_E = 4, DIR_SE = 8, DIR_S = 16, DIR_SW = 32,
-                       DIR_W = 64, DIR_NW = 128;
 constexpr std::uint32_t CATEGORY_BULLDOZE = 304;
 constexpr std::uint32_t CLEARING_CATEGORY = 5;
 constexpr std::uint32_t WORKS_ACCOUNT = 2, TRACK_ACCOUNT = 3, STATION_ACCOUNT = 1;
 constexpr std::uint16_t TEXTURE_WORD_LAST = 39231;
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && x < static_cast<std::int32_t>(map.width) &&
-           y < static_cast<std::int32_t>(map.height);
-}
 
 const formats::Tile* tile(const formats::Map& map, std::int32_t x, std::int32_t y) {
     return on_map(map, x, y) ? map_tile(map, x, y) : nullptr;

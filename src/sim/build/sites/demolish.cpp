@@ -11,6 +11,7 @@
 #include "sim/finance/company_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/car_record.hpp"
@@ -152,11 +153,7 @@ void remove_company_assets(OpContext& ctx, std::int32_t company, std::int32_t te
 
 void demolish_at(OpContext& ctx, std::int32_t x, std::int32_t y) {
     const formats::Map& map = ctx.view.map;
-    auto on_map = [&](std::int32_t tx, std::int32_t ty) {
-        return tx >= 0 && ty >= 0 && tx < static_cast<std::int32_t>(map.width) &&
-               ty < static_cast<std::int32_t>(map.height);
-    };
-    if (!on_map(x, y)) return;
+    if (!on_map(map, x, y)) return;
     const std::uint16_t piece = ctx.view.tile_track_piece(x, y);
     if (!find_record<TrackRecord>(map, piece)) return;
     const std::uint8_t dirs = ctx.view.read(TrackRecord::dirs, piece);
@@ -165,7 +162,7 @@ void demolish_at(OpContext& ctx, std::int32_t x, std::int32_t y) {
     for (std::size_t d = 0; d < 8; ++d) {
         if ((dirs & (1u << d)) == 0) continue;
         const std::int32_t nx = x + DIR_DX[d], ny = y + DIR_DY[d];
-        if (on_map(nx, ny)) delete_trains_on(ctx, nx, ny);
+        if (on_map(map, nx, ny)) delete_trains_on(ctx, nx, ny);
     }
 }
 

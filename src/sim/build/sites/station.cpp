@@ -20,6 +20,7 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/map/footprint.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/towns/growth_create.hpp"
 #include "sim/towns/place_record.hpp"
@@ -46,13 +47,6 @@ constexpr std::uint32_t CATEGORY_STATION = 8, CATEGORY_LIMIT = 9, CATEGORY_TRACK
 constexpr std::int32_t SURVEY_NONE = 999;
 constexpr std::uint16_t TEXTURE_WORD_END = 39232;
 
-constexpr std::array<std::int32_t, 8> DX{0, 1, 1, 1, 0, -1, -1, -1};
-constexpr std::array<std::int32_t, 8> DY{-1, -1, 0, 1, 1, 1, 0, -1};
-
-std::int32_t sat_i32(double v) {
-    return formats::saturating_cast<std::int32_t>(v);
-}
-
 std::uint8_t type_row_byte(const OpContext& ctx, std::int32_t shape, std::uint32_t i) {
     return ctx.image()
         .u8_at(formats::BUILDING_TABLE_VA +
@@ -64,11 +58,6 @@ std::uint8_t cell(const OpContext& ctx, std::int32_t shape, std::uint32_t r, std
     const auto& grids = ctx.params.building_footprints;
     if (shape < 0 || static_cast<std::size_t>(shape) >= grids.size()) return 0;
     return grids[static_cast<std::size_t>(shape)][10 * r + c];
-}
-
-bool on_map(const formats::Map& map, std::int32_t x, std::int32_t y) {
-    return x >= 0 && y >= 0 && x < static_cast<std::int32_t>(map.width) &&
-           y < static_cast<std::int32_t>(map.height);
 }
 
 std::uint8_t territory_at(const formats::Map& map, std::int32_t x, std::int32_t y) {
@@ -87,7 +76,7 @@ std::int32_t terrain_survey(const OpContext& ctx, std::int32_t cx, std::int32_t 
     const formats::TerrainTypes& types = formats::terrain_types();
     for (std::int32_t r = 0; r <= 5; ++r) {
         for (std::size_t k = 0; k < 8; ++k) {
-            const std::int32_t x = cx + r * DX[k], y = cy + r * DY[k];
+            const std::int32_t x = cx + r * DIR_DX[k], y = cy + r * DIR_DY[k];
             const formats::Tile* t = map_tile(map, x, y);
             if (!t || !on_map(map, x, y)) continue;
             ++n;
@@ -166,8 +155,8 @@ void station_track(OpContext& ctx, std::int32_t sx, std::int32_t sy, std::uint8_
     std::int32_t total = 0;
     const std::array<std::pair<std::int32_t, std::int32_t>, 2> sides{{{b, a}, {a, b}}};
     for (const auto& [step, bit] : sides) {
-        const std::int32_t nx = sx + DX[static_cast<std::size_t>(step)];
-        const std::int32_t ny = sy + DY[static_cast<std::size_t>(step)];
+        const std::int32_t nx = sx + DIR_DX[static_cast<std::size_t>(step)];
+        const std::int32_t ny = sy + DIR_DY[static_cast<std::size_t>(step)];
         if (!on_map(map, nx, ny)) continue;
         const bool single = ctx.single, electric = ctx.electric;
         const std::int32_t bridge = ctx.bridge, limit = ctx.planner_limit,
@@ -179,9 +168,9 @@ void station_track(OpContext& ctx, std::int32_t sx, std::int32_t sy, std::uint8_
         const auto base =
             static_cast<std::int32_t>(ctx.image().u32_at(formats::PLANNER_COST_VA).value_or(0));
         ctx.planner_cost =
-            sat_i32(static_cast<double>(base) *
-                    static_cast<double>(cost_multiplier(map, CATEGORY_TRACK, owner, 0, t)));
-        ctx.planner_limit = sat_i32(
+            formats::trunc_i32(static_cast<double>(base) * static_cast<double>(cost_multiplier(
+                                                               map, CATEGORY_TRACK, owner, 0, t)));
+        ctx.planner_limit = formats::trunc_i32(
             static_cast<double>(cost_multiplier(map, CATEGORY_LIMIT, owner, 0, t)) * 2000.0);
         const std::int32_t cost = tile_cost(ctx, nx, ny, a, a, 0, 0, owner).cost;
         ctx.single = single;
@@ -420,7 +409,7 @@ void building_create(OpContext& ctx, std::int32_t building, const BuildingParams
             const double price =
                 static_cast<double>(cost_multiplier(map, CATEGORY_STATION, owner, 0, t)) *
                 building_base_price(image, p.shape);
-            const std::int32_t charged = sat_i32(price);
+            const std::int32_t charged = formats::trunc_i32(price);
             if (owner != 0) company_capital_post(ctx.view, owner, 1, charged);
             ctx.view.write(B::price_paid, building, charged);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/map/directions.hpp"
 #include "sim/core/records.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
@@ -10,9 +11,6 @@
 namespace kelbo::sim {
 
 namespace {
-
-constexpr std::array<std::int32_t, 8> DX{0, 1, 1, 1, 0, -1, -1, -1};
-constexpr std::array<std::int32_t, 8> DY{-1, -1, 0, 1, 1, 1, 0, -1};
 
 std::int32_t clamp_height(std::int32_t h) {
     return std::clamp(h, CORNER_MIN, CORNER_MAX);
@@ -126,8 +124,8 @@ bool level_edge(OpContext& ctx, std::int32_t x, std::int32_t y, std::int32_t a, 
 
 bool grade_step(OpContext& ctx, std::int32_t x, std::int32_t y, std::int32_t d, bool check_only,
                 bool level_first) {
-    const std::int32_t x2 = x + DX[static_cast<std::size_t>(d & 7)];
-    const std::int32_t y2 = y + DY[static_cast<std::size_t>(d & 7)];
+    const std::int32_t x2 = x + formats::DIR_DX[static_cast<std::size_t>(d & 7)];
+    const std::int32_t y2 = y + formats::DIR_DY[static_cast<std::size_t>(d & 7)];
     if (is_river(ctx, x, y) || is_river(ctx, x2, y2)) return false;
     auto h = [&](std::int32_t tx, std::int32_t ty, std::int32_t k) {
         return std::int32_t{corner_height(ctx, tx, ty, k)};

@@ -10,6 +10,7 @@
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/map/tile_objects.hpp"
+#include "sim/map/tile_rect.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/track/track_record.hpp"
@@ -21,10 +22,6 @@ namespace {
 
 using formats::Map;
 using K = TrackRecord;
-
-std::int32_t trunc32(double v) {
-    return formats::saturating_cast<std::int32_t>(v);
-}
 
 std::uint64_t key(std::int32_t x, std::int32_t y) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 32) |
@@ -89,10 +86,6 @@ class Planner {
     RoutePlan run();
 
   private:
-    bool on_map(std::int32_t x, std::int32_t y) const {
-        return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map_.width &&
-               static_cast<std::uint32_t>(y) < map_.height;
-    }
     std::uint8_t tile_byte(std::int32_t x, std::int32_t y, std::size_t i) const {
         const formats::Tile* t = map_tile(map_, x, y);
         return t ? t->bytes[i] : 0;
@@ -180,7 +173,7 @@ class Planner {
 
 bool Planner::setup() {
     const std::int32_t sx = rq_.start_x, sy = rq_.start_y, tx = rq_.target_x, ty = rq_.target_y;
-    if (!on_map(sx, sy) || !on_map(tx, ty)) return false;
+    if (!on_map(map_, sx, sy) || !on_map(map_, tx, ty)) return false;
     st_.build = rq_.build;
     st_.company = rq_.company;
     st_.target_x = tx;
@@ -197,7 +190,7 @@ bool Planner::setup() {
         for (auto [x, y] : {std::pair{sx, sy}, std::pair{tx, ty}})
             if (tile_is_ocean(map_, x, y) || (tile_byte(x, y, 2) & formats::TILE_BYTE2_STRUCTURE))
                 return false;
-        st_.cost_limit = trunc32((dist + 5.0) * 240.0);
+        st_.cost_limit = formats::trunc_i32((dist + 5.0) * 240.0);
     }
     if (rq_.company != 0) {
         const auto c = find_record<CompanyRecord>(map_, rq_.company);
@@ -216,7 +209,7 @@ bool Planner::setup() {
     const auto w = static_cast<std::int32_t>(map_.width);
     const auto h = static_cast<std::int32_t>(map_.height);
     if (st_.build) {
-        const std::int32_t m = std::min(trunc32(dist) / 2, 5) + 3;
+        const std::int32_t m = std::min(formats::trunc_i32(dist) / 2, 5) + 3;
         st_.min_x = std::min(sx, tx) - m;
         st_.max_x = std::max(sx, tx) + m;
         st_.min_y = std::min(sy, ty) - m;
@@ -242,20 +235,20 @@ bool Planner::setup() {
         const std::int32_t territory = tile_byte(sx, sy, 9);
         const auto image_cost =
             static_cast<std::int32_t>(ctx_.image().u32_at(formats::PLANNER_COST_VA).value_or(0));
-        ctx_.planner_cost = trunc32(
+        ctx_.planner_cost = formats::trunc_i32(
             static_cast<double>(cost_multiplier(map_, 11, rq_.company, 0, territory)) * image_cost);
-        ctx_.planner_limit = trunc32(
+        ctx_.planner_limit = formats::trunc_i32(
             static_cast<double>(cost_multiplier(map_, 9, rq_.company, 0, territory)) * 2000.0);
         // The bearing of the target: 0 north, 90 east.
         const double slope = static_cast<double>(sy - ty) / (static_cast<double>(tx - sx) + 0.01);
         const std::int32_t bearing =
-            trunc32(deterministic_atan(slope) * -57.3 + (tx < sx ? 270.0 : 90.0));
+            formats::trunc_i32(deterministic_atan(slope) * -57.3 + (tx < sx ? 270.0 : 90.0));
         for (std::int32_t k = 0; k < 8; ++k) {
             const std::int32_t r = (((360 + 45 * k - bearing) % 360) + 360) % 360;
             const std::int32_t d = r <= 180 ? r : 360 - r;
-            const std::int32_t dd = d > 150 ? 2 * d : d >= 101 ? trunc32(1.5 * d) : d;
+            const std::int32_t dd = d > 150 ? 2 * d : d >= 101 ? formats::trunc_i32(1.5 * d) : d;
             std::int32_t c = dd / 2 + 20;
-            if (k & 1) c = trunc32(c * 1.41);
+            if (k & 1) c = formats::trunc_i32(c * 1.41);
             st_.heading_costs[static_cast<std::size_t>(k)] = c;
         }
     }

@@ -28,12 +28,6 @@ constexpr std::uint8_t NO_ENTRY = 99;
 
 using K = TrackRecord;
 
-// Directions: bit d, north first and clockwise.
-constexpr std::uint8_t DIR_N = 0x01, DIR_NE = 0x02, DIR_E = 0x04, DIR_SE = 0x08, DIR_S = 0x10,
-                       DIR_SW = 0x20, DIR_W = 0x40, DIR_NW = 0x80;
-constexpr std::array<std::int32_t, 8> DX{0, 1, 1, 1, 0, -1, -1, -1};
-constexpr std::array<std::int32_t, 8> DY{-1, -1, 0, 1, 1, 1, 0, -1};
-
 // The diagonals of the four straight neighbours that cut a tile's corners.
 struct Probe {
     std::int32_t dx, dy;
@@ -139,7 +133,7 @@ class Refresh {
         std::int32_t last = 0;
         for (std::int32_t d = 0; d < 8; ++d) {
             if (!(f & (1u << d))) continue;
-            const Piece n = piece(tile(x + DX[d], y + DY[d]));
+            const Piece n = piece(tile(x + DIR_DX[d], y + DIR_DY[d]));
             if (!n.present || !(n.field(K::marks) & K::marks_crossing)) continue;
             ++found;
             last = d;

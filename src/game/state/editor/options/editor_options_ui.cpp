@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "formats/map/map_blocks.hpp"
+#include "formats/text/ascii.hpp"
 #include "game/app/app.hpp"
 #include "game/info/money.hpp"
 #include "game/settings/lang.hpp"
@@ -101,13 +102,6 @@ const OptionsFieldLimit* field_limit(std::uint32_t field) {
         return options_in_range(field, l.first, l.last);
     });
     return it == kFieldLimits.end() ? nullptr : &*it;
-}
-
-std::string trim_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 // The validator's message for a condition that does not check, none for a
@@ -490,7 +484,7 @@ void GameSession::set_goal_condition(VictoryGoal goal, std::string_view text) {
     if (!world.sim) return;
     formats::Map& map = world.sim->map;
     const std::optional<std::size_t> at = goal_rule_index(map, goal);
-    if (trim_blanks(text).empty()) {
+    if (formats::trim_ascii_space(text).empty()) {
         if (at) {
             map.rules.erase(map.rules.begin() + static_cast<std::ptrdiff_t>(*at));
             if (editor) editor->dirty = true;

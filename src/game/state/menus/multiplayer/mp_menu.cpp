@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "formats/text/ascii.hpp"
 #include "game/app/app_lobby.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
@@ -20,15 +21,6 @@ constexpr std::array<std::string_view, 4> kRegions = {"USA", "Europe", "Britain"
 constexpr std::uint64_t kMaxComputers = 8;
 constexpr std::uint8_t kPortraits = 41;
 constexpr std::int32_t kEmptyWorldMinute = 919296000;
-
-bool mp_ascii_equal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-               const auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
 
 // The Medium preset every new TCP lobby starts with.
 NewGameSettings mp_medium() {
@@ -201,7 +193,8 @@ std::string mp_next_region(std::string_view region) {
 std::optional<FrontEndListEntry> mp_region_map(const std::vector<FrontEndListEntry>& maps,
                                                std::string_view region) {
     for (const FrontEndListEntry& e : maps)
-        if (mp_ascii_equal(e.name, region) || mp_ascii_equal(file_stem_text(e.path), region))
+        if (formats::equal_ignoring_ascii_case(e.name, region) ||
+            formats::equal_ignoring_ascii_case(file_stem_text(e.path), region))
             return e;
     return std::nullopt;
 }
