@@ -42,7 +42,9 @@ inline void keep_loaded_libraries() {
 }
 
 // Before the program's tests, opens a window with its GL context once, which
-// loads the drivers those tests will use, and keeps them loaded.
+// loads the drivers those tests will use, and keeps them loaded. The tests
+// then open the display again: the X server must not reset when this first
+// client leaves (tests/CMakeLists.txt gives xvfb-run -noreset).
 class DriversStayLoaded : public ::testing::Environment {
   public:
     void SetUp() override {
