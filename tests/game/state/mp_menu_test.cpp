@@ -2,7 +2,8 @@
 // host and a guest lobby over the in-memory hub, the typed chat line that
 // cannot pass for a setup or approval line, the character profile and the
 // connect prompt, the hosted map's choice, and hosting and joining over TCP
-// on 127.0.0.1 (each wait bounded to 5 s).
+// on 127.0.0.1 (each wait ends at the outcome it waits for, or fails at the
+// network tests' limit).
 
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 
@@ -13,12 +14,16 @@
 #include "app_fixture.hpp"
 #include "game/app/app_lobby.hpp"
 #include "net/net_wait.hpp"
+#include "net/tcp/refusing_port.hpp"
 #include "state/mp_fixture.hpp"
 
 namespace kelbo::game {
 namespace {
 
 namespace fx = mp_fixtures;
+
+// A loaded machine may take seconds over a join; only a hung one takes this.
+constexpr auto kMpMenuTcpLimit = net::fixtures::kNetWaitLimit;
 
 // The App with the sample lobby of the command line: a host on the hub.
 App mp_menu_host(const Fixture& f) {
@@ -251,22 +256,30 @@ TEST(MpMenu, HostingAndJoiningOverTcp) {
     apps.push_back(f.app(config));
     ASSERT_TRUE(mp_join(apps[1], "127.0.0.1:" + port));
     EXPECT_EQ(apps[1].front_end()->menu_screen, MENU_LOBBY);
-    ASSERT_TRUE(fx::frames_until(apps, [&] {
-        return std::visit([](const auto& s) { return s.peers.size() == 2; },
-                          apps[1].lobby->session);
-    }));
+    ASSERT_TRUE(fx::frames_until(
+        apps,
+        [&] {
+            return std::visit([](const auto& s) { return s.peers.size() == 2; },
+                              apps[1].lobby->session);
+        },
+        kMpMenuTcpLimit));
     for (App& app : apps)
         multiplayer_menu_command(app, 15012);
-    ASSERT_TRUE(fx::frames_until(apps, [&] { return mp_all_approved(*apps[0].lobby); }));
+    ASSERT_TRUE(fx::frames_until(
+        apps, [&] { return mp_all_approved(*apps[0].lobby); }, kMpMenuTcpLimit));
 
-    // A closed port: the join fails with its text and changes nothing.
+    // A closed port: the join fails with its text and changes nothing. The
+    // port stays held, never listened on but by the host, so that once the
+    // host has closed nothing else can be listening there (nor the joiner
+    // connect from it to itself).
+    const net::fixtures::RefusingPort held;
     App closed = f.app(config);
-    ASSERT_TRUE(host_tcp_lobby(closed, 0, {}, "USA", {}));
-    const std::string gone = closed.lobby->address.substr(closed.lobby->address.rfind(':') + 1);
+    ASSERT_TRUE(host_tcp_lobby(closed, held.port(), {}, "USA", {}));
+    EXPECT_EQ(closed.lobby->address, "0.0.0.0:" + std::to_string(held.port()));
     closed.lobby.reset();  // the listener closes with its session
     App late = f.app(config);
     late.front_end()->menu_screen = 9;
-    const auto failed = mp_join(late, "127.0.0.1:" + gone);
+    const auto failed = mp_join(late, held.address());
     ASSERT_FALSE(failed);
     EXPECT_FALSE(failed.error().empty());
     EXPECT_EQ(late.front_end()->pending_message, failed.error());

@@ -6,11 +6,16 @@
 #include <array>
 #include <cstdint>
 
+#include "gpu/drivers_stay_loaded.hpp"
 #include "gpu/gl.hpp"
 #include "gpu/window_context.hpp"
 
 namespace kelbo::gpu {
 namespace {
+
+// The GL and X drivers stay loaded until the exit, for the leak checker.
+[[maybe_unused]] ::testing::Environment* const drivers_stay_loaded =
+    ::testing::AddGlobalTestEnvironment(new DriversStayLoaded);
 
 TEST(WindowContextUnderX, OpensClearsAndSwaps) {
     auto window = open_window_context(WindowOptions{"kelbo test", 320, 240, false, {}, false});

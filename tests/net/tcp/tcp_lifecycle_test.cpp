@@ -2,12 +2,15 @@
 // texts, the connect time-out, threads that cannot start, and the drop order.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "net/tcp/tcp_transport.hpp"
 #include "net_wait.hpp"
 #include "tcp/raw_peer.hpp"
+#include "tcp/refusing_port.hpp"
 
 namespace kelbo::net {
 namespace {
@@ -15,18 +18,12 @@ namespace {
 using fixtures::drain_until;
 using Kind = TransportEvent::Kind;
 
-// A port on 127.0.0.1 where nobody listens (taken from the system, then let go).
-std::uint16_t unused_loopback_port() {
-    asio::io_context context;
-    asio::ip::tcp::acceptor probe(context, fixtures::loopback(0));
-    return probe.local_endpoint().port();
-}
-
 TEST(TcpLifecycle, ARefusedConnectNamesTheAddressAndTakesNoId) {
     auto a = TcpTransport::open("127.0.0.1:0");
     auto b = TcpTransport::open("127.0.0.1:0");
     ASSERT_TRUE(a && b);
-    const std::string target = "127.0.0.1:" + std::to_string(unused_loopback_port());
+    const fixtures::RefusingPort nobody;
+    const std::string target = nobody.address();
     auto refused = a->connect(target);
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().text.starts_with(target + ": ")) << refused.error().text;
@@ -84,6 +81,13 @@ TEST(TcpLifecycle, AListenerWithAFullBacklogTimesTheConnectOutAfterFiveSeconds) 
     const std::string target = "127.0.0.1:" + std::to_string(full.local_endpoint().port());
     fixtures::RawPeer filler;
     filler.connect(target);
+    // The filler's connect can return before the listener has queued it, and
+    // a dial whose handshake began in that moment would find room: wait for
+    // the listener to report the connection waiting.
+    pollfd queued{full.native_handle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&queued, 1,
+                     static_cast<int>(std::chrono::milliseconds(fixtures::kNetWaitLimit).count())),
+              1);
 
     auto transport = TcpTransport::open("127.0.0.1:0");
     ASSERT_TRUE(transport);

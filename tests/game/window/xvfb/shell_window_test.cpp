@@ -11,11 +11,16 @@
 
 #include "game/startup/startup.hpp"
 #include "game/window/event_loop.hpp"
+#include "gpu/drivers_stay_loaded.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {
 namespace {
+
+// The GL and X drivers stay loaded until the exit, for the leak checker.
+[[maybe_unused]] ::testing::Environment* const drivers_stay_loaded =
+    ::testing::AddGlobalTestEnvironment(new gpu::DriversStayLoaded);
 
 // The environment a test hands the game: these variables and no others.
 auto env_from(const std::map<std::string, std::string>& vars) {
