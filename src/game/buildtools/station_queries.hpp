@@ -1,6 +1,7 @@
 #pragma once
 // What the build tools ask about stations: the tile a click snaps to, the
-// flags of the track under a station, the price of a new station and the
+// end of a station's track a drag lays from, the flags of the track under a
+// station, the price of a new station and the
 // improvements a station can still buy.
 
 #include <cstdint>
@@ -17,6 +18,13 @@ using Tile = std::pair<std::int32_t, std::int32_t>;
 // The station's tile when a station building (grown by one tile on every
 // side) covers the tile, else the tile itself.
 Tile station_tile_at(const sim::Sim& sim, std::int32_t x, std::int32_t y);
+
+// Where track laid from or to a station's tile starts or ends: the station's
+// tile lies under its building, where no route may begin or end, so the
+// drag takes the end of the station's track instead, the lead-out beside
+// the station's tile (along the track it stands on) nearer `toward`, the
+// drag's other end. Any other tile is its own end.
+Tile station_track_end(const sim::Sim& sim, Tile at, Tile toward);
 
 struct StationTrackFlags {
     std::uint8_t flags = 0;  // byte 35 of the track piece on the station's tile

@@ -96,8 +96,12 @@ sim::BuildCommand track_command(const App& app, const GameSession& g, std::int32
     const bool electric =
         b.electric && app.data_tables &&
         electric_engine_available(*app.data_tables, *g.world.sim, company, year, month);
-    const formats::Map& map = g.world.sim->map;
-    const BuildTile from = b.drag_start.value_or(BuildTile{}), to = b.hover.value_or(BuildTile{});
+    const sim::Sim& sim = *g.world.sim;
+    const formats::Map& map = sim.map;
+    const BuildTile start = b.drag_start.value_or(BuildTile{}), end = b.hover.value_or(BuildTile{});
+    // A drag from or to a station lays from or to its track end.
+    const BuildTile from = station_track_end(sim, start, end),
+                    to = station_track_end(sim, end, start);
     return sim::BuildCommand{
         sim::build_cmd::LayTrack{company, from.first, from.second, to.first, to.second,
                                  track_end_direction(map, from.first, from.second),
