@@ -43,6 +43,11 @@ std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
         h = sim::fnv1a64_byte(h, static_cast<std::uint8_t>(tile.get(formats::TileFields::track)));
         h = sim::fnv1a64_byte(
             h, static_cast<std::uint8_t>(tile.get(formats::TileFields::first_object)));
+        // The ground cover and its trees, and the road, bridge and track
+        // bits: a bulldozer clears them without touching a track piece or
+        // an object list.
+        h = sim::fnv1a64_byte(h, tile.get(formats::TileFields::byte2));
+        h = sim::fnv1a64_byte(h, tile.get(formats::TileFields::byte3));
     }
     return h;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A hash of what the static map scene shows: buildings, track and the
-// tiles' track and object heads. Equal values: the scene needs no rebuild.
+// A hash of what the static map scene shows: buildings, track, the tiles'
+// track and object heads and their ground cover (trees) and road, bridge
+// and track bits. Equal values: the scene needs no rebuild.
 
 #include <cstdint>
 
