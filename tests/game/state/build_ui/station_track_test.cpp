@@ -43,8 +43,8 @@ constexpr BuildTile SOUTH_LEAD_OUT{12, 13};
 
 // The classic tables the construction reads: the station's building row
 // and footprint, and cost factors of 1 for every terrain and economy level.
-test::DataImageBuilder station_line_data() {
-    test::DataImageBuilder d;
+kelbo::test::DataImageBuilder station_line_data() {
+    kelbo::test::DataImageBuilder d;
     for (std::uint32_t k = 0; k < 19; ++k)
         d.set_f32(formats::TERRAIN_FACTORS_VA + formats::TERRAIN_FACTORS_STRIDE * k, 1.0f);
     for (std::uint32_t k = 0; k < 5; ++k)
