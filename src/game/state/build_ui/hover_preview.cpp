@@ -1,6 +1,7 @@
 #include "game/state/build_ui/hover_preview.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
@@ -36,11 +37,14 @@ bool near_track(const formats::Map& map, std::int32_t x, std::int32_t y) {
 }
 
 HoverPreview track_preview(App& app, GameSession& g, std::int32_t company) {
-    const BuildTile from = *g.build.drag_start, to = *g.build.hover;
+    // The rights are those of the tiles the track is laid between: a
+    // station's track end rather than the station's own tile.
+    const sim::BuildCommand command = track_command(app, g, company);
+    const auto& lay = std::get<sim::build_cmd::LayTrack>(command.value);
     const std::uint8_t rights =
-        track_rights_check(*g.world.sim, company, from.first, from.second, to.first, to.second);
+        track_rights_check(*g.world.sim, company, lay.x1, lay.y1, lay.x2, lay.y2);
     if (rights != RIGHTS_ALLOWED) return {.refusal = build_refusal_text(app, rights)};
-    const BuildPreview run = build_dry_run(g.world, company, track_command(app, g, company));
+    const BuildPreview run = build_dry_run(g.world, company, command);
     HoverPreview p{.tiles = run.tiles, .cost = run.cost};
     if (run.failed()) p.refusal = command_refusal_text(app, run.code(), MONEY_TEXT_TRACK);
     return p;

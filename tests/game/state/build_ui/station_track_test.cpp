@@ -15,6 +15,7 @@
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
+#include "game/state/build_ui/result_texts.hpp"
 #include "sim/build/context.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/track/path.hpp"
@@ -222,6 +223,29 @@ TEST(StationTrack, TrackLaidToTheStationFromOutsideJoinsIt) {
         // through a lead-out.
         EXPECT_EQ(dirs_at(app, STATION_AT), 0x11);
     }
+}
+
+TEST(StationTrack, TheRightsAskedForAreThoseOfTheStationsTrackEnd) {
+    Fixture f;
+    StationGame s = station_game(f);
+    App& app = s.app;
+    GameSession& g = *app.game();
+    // The south lead-out lies in a territory where the company may not lay
+    // track, the station's tile in its home territory.
+    sim::map_tile(g.world.sim->map, SOUTH_LEAD_OUT.first, SOUTH_LEAD_OUT.second)
+        ->set(formats::TileFields::territory, 1);
+    toggle_build_tool(app, TOOL_TRACK);
+    g.build.drag_start = STATION_AT;
+    g.build.hover = BuildTile{12, 15};
+    update_build_hover(app);
+    ASSERT_TRUE(g.build.preview);
+    EXPECT_EQ(g.build.preview->refusal, std::optional<std::string>(build_refusal_text(app, 22)));
+    EXPECT_EQ(g.build.preview->cost, 0);
+    // Northwards the track starts in the home territory.
+    g.build.hover = BuildTile{12, 9};
+    update_build_hover(app);
+    ASSERT_TRUE(g.build.preview);
+    EXPECT_FALSE(g.build.preview->refusal) << *g.build.preview->refusal;
 }
 
 TEST(StationTrack, APressOnTheStationAndAReleaseThreeTilesAwayLaysTrack) {
