@@ -1,8 +1,8 @@
 #pragma once
 // What the build tools ask about stations: the tile a click snaps to, the
 // end of a station's track a drag lays from, the flags of the track under a
-// station, the price of a new station and the
-// improvements a station can still buy.
+// station, the price of a new station and the improvements a station can
+// still buy.
 
 #include <cstdint>
 #include <utility>
