@@ -50,6 +50,9 @@ void EventLoopHandler::resume() {
         exit_requested = true;
     };
     auto window = open_window(window_options(display));
+    // The window holds video itself now (or failed to open): the check's
+    // hold has done its work.
+    video_hold.reset();
     if (!window) return fail(window.error());
     if (auto current = (*window)->context()->make_current(); !current) return fail(current.error());
     if (auto vsync = (*window)->set_vsync(display.vsync); !vsync)
@@ -361,10 +364,12 @@ bool run_pass(EventLoopHandler& handler) {
 std::expected<void, AppError> run_event_loop(LaunchRequest launch,
                                              std::optional<std::filesystem::path> file,
                                              std::optional<std::uint32_t> ui_scale,
-                                             const EnvLookup& env) {
+                                             const EnvLookup& env,
+                                             std::optional<gpu::VideoSubsystem> video) {
     std::optional<std::string> exit_error;
     {
         EventLoopHandler handler;
+        handler.video_hold = std::move(video);
         handler.launch = std::move(launch);
         handler.pending_file = std::move(file);
         handler.ui_scale_override = ui_scale;

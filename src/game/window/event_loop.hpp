@@ -27,6 +27,7 @@
 #include "game/window/render_state.hpp"
 #include "game/window/startup_message.hpp"
 #include "game/window/window_events.hpp"
+#include "gpu/window_context.hpp"
 
 namespace kelbo::game {
 
@@ -71,6 +72,9 @@ struct EventLoopHandler {
     std::optional<std::filesystem::path> pending_file;
     std::optional<std::string> exit_error;
     std::optional<std::uint32_t> ui_scale_override;
+    // The display check's hold on SDL video, kept until the window has
+    // opened so that video is not quit and started again in between.
+    std::optional<gpu::VideoSubsystem> video_hold;
     MonotonicClock::time_point started = MonotonicClock::now();
     MonotonicClock::time_point last_frame = started;
     bool folder_shift = false;  // Shift held, as the game-folder screen last saw it
@@ -112,10 +116,12 @@ gpu::WindowOptions window_options(const Display& display);
 bool run_pass(EventLoopHandler& handler);
 
 // Runs the loop until the window closes or the game asks to quit; the error
-// is why it ended early.
+// is why it ended early. A display check's hold on video is kept until the
+// window is open.
 std::expected<void, AppError> run_event_loop(LaunchRequest launch,
                                              std::optional<std::filesystem::path> file,
                                              std::optional<std::uint32_t> ui_scale,
-                                             const EnvLookup& env);
+                                             const EnvLookup& env,
+                                             std::optional<gpu::VideoSubsystem> video = {});
 
 }  // namespace kelbo::game
