@@ -34,6 +34,16 @@ gpu::WindowOptions window_options(const Display& display) {
     return o;
 }
 
+std::optional<std::string> sdl_clipboard_text() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
 std::ostream& EventLoopHandler::errors() const {
     return err ? *err : std::cerr;
 }
@@ -237,7 +247,11 @@ void EventLoopHandler::folder_window_event(const WindowEvent& event) {
             [&](const we::Key& e) {
                 folder_shift = e.shift;
                 screen.shift = e.shift;
-                game_folder_key(screen, *e.code, e.pressed, e.repeat);
+                // A path is more often pasted than typed.
+                std::optional<std::string> text = e.text;
+                if (e.pressed && e.ctrl && *e.code == KeyCode::KeyV && clipboard_text)
+                    text = clipboard_text();
+                game_folder_key(screen, *e.code, e.pressed, e.repeat, text);
             },
             [&](const we::CursorMoved& e) {
                 game_folder_input(screen, ui::input::PointerMoved{e.x, e.y});

@@ -57,6 +57,9 @@ using MonotonicClock = std::chrono::steady_clock;
 
 inline constexpr std::string_view WINDOW_TITLE = "Zembrook II (kelbo)";
 
+// The clipboard's text as SDL has it; none when it is empty or unreadable.
+std::optional<std::string> sdl_clipboard_text();
+
 struct EventLoopHandler {
     std::optional<LaunchRequest> launch;
     std::optional<App> app;
@@ -83,6 +86,9 @@ struct EventLoopHandler {
     WindowOpener open_window = open_sdl_window;
     std::function<audio::AudioHost()> audio_host = [] { return audio::default_audio_host(); };
     FolderPicker folder_picker = system_folder_picker();
+    // The text on the clipboard, pasted with Ctrl+V into the game-folder
+    // screen's path field; none when it holds no text.
+    std::function<std::optional<std::string>()> clipboard_text = sdl_clipboard_text;
     EnvLookup env = process_env;
     std::ostream* err = nullptr;  // standard error when none
     bool exit_requested = false;
