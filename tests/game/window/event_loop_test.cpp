@@ -10,6 +10,7 @@
 
 #include "game/app/open_game.hpp"
 #include "shell_fixture.hpp"
+#include "support/install/synthetic_install.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -109,6 +110,32 @@ TEST_F(EventLoop, AFileThatDoesNotOpenIsShownInTheWindowThenEndsTheLoopWithItsEr
     f.handler.window_event(we::Key{KeyCode::Space, true, false, std::nullopt, false, false});
     EXPECT_TRUE(f.handler.exit_requested);
     EXPECT_NE(f.handler.exit_error->find("missing.GAM"), std::string::npos);
+}
+
+TEST_F(EventLoop, AMapNamedOnTheCommandLineBeginsPlayAsTheMenusDo) {
+    ShellFixture f;
+    f.handler.pending_file = f.dir.path() / "River Towns.MP2";
+    kelbo::test::write_bytes(*f.handler.pending_file, kelbo::test::scenario_image("River Towns"));
+    f.start();
+    ASSERT_TRUE(f.handler.app.has_value()) << f.handler.exit_error.value_or("");
+    const GameSession* g = f.handler.app->game();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->briefing.has_value());
+    // The briefing first, and under it the way to a company of one's own.
+    std::vector<std::uint8_t> kinds;
+    for (const Dialog& d : g->dialogs)
+        kinds.push_back(d.kind);
+    EXPECT_EQ(kinds, (std::vector<std::uint8_t>{DIALOG_START_COMPANY, DIALOG_VICTORY_CONDITIONS}));
+
+    // A saved game whose player chairs a company: no company prompt.
+    ShellFixture saved;
+    saved.handler.pending_file = saved.dir.path() / "Running.GAM";
+    kelbo::test::write_bytes(*saved.handler.pending_file, support::synthetic_save());
+    saved.start();
+    ASSERT_TRUE(saved.handler.app.has_value()) << saved.handler.exit_error.value_or("");
+    ASSERT_NE(saved.handler.app->game(), nullptr);
+    for (const Dialog& d : saved.handler.app->game()->dialogs)
+        EXPECT_NE(d.kind, DIALOG_START_COMPANY);
 }
 
 TEST_F(EventLoop, AStartupMessageEndsOnCloseAtOnceAndOnAClickOnceSeen) {
