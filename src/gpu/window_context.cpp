@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "gpu/gl.hpp"
 
@@ -66,14 +67,37 @@ SDL_Window* create_window(const WindowOptions& options) {
 
 }  // namespace
 
-WindowContext::WindowContext(SDL_Window* window, void* gl_context, TextureFormat format)
-    : window_(window), gl_context_(gl_context), format_(format) {}
+std::expected<VideoSubsystem, Error> VideoSubsystem::hold() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::unexpected(window_failure(SDL_GetError()));
+    VideoSubsystem video;
+    video.held_ = true;
+    return video;
+}
+
+VideoSubsystem::VideoSubsystem(VideoSubsystem&& other) noexcept
+    : held_(std::exchange(other.held_, false)) {}
+
+VideoSubsystem& VideoSubsystem::operator=(VideoSubsystem&& other) noexcept {
+    if (this != &other) {
+        if (held_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        held_ = std::exchange(other.held_, false);
+    }
+    return *this;
+}
+
+VideoSubsystem::~VideoSubsystem() {
+    if (held_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+WindowContext::WindowContext(VideoSubsystem video, SDL_Window* window, void* gl_context,
+                             TextureFormat format)
+    : video_(std::move(video)), window_(window), gl_context_(gl_context), format_(format) {}
 
 WindowContext::~WindowContext() {
     if (SDL_GL_GetCurrentContext() == gl_context_) SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(gl_context_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::expected<void, Error> WindowContext::make_current() {
@@ -103,24 +127,21 @@ std::expected<void, Error> WindowContext::set_vsync(bool on) {
     return {};
 }
 
-std::expected<void, Error> check_display() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return std::unexpected(window_failure(SDL_GetError()));
-    const bool shown = !no_display_driver();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (!shown) return std::unexpected(no_display());
-    return {};
+std::expected<VideoSubsystem, Error> check_display() {
+    auto video = VideoSubsystem::hold();
+    if (!video) return std::unexpected(std::move(video.error()));
+    // A failed check drops its hold: nothing will be shown.
+    if (no_display_driver()) return std::unexpected(no_display());
+    return video;
 }
 
 std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
     const WindowOptions& options) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return std::unexpected(window_failure(SDL_GetError()));
-    // Past here the subsystem is released by whoever fails, or by the context.
-    if (no_display_driver()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return std::unexpected(no_display());
-    }
+    // While a display check's hold lives this only counts one more.
+    auto video = VideoSubsystem::hold();
+    if (!video) return std::unexpected(std::move(video.error()));
+    // Past here the hold is released by whoever fails, or by the context.
+    if (no_display_driver()) return std::unexpected(no_display());
 
     // Ask for an sRGB-capable framebuffer first and settle for a plain one.
     request_gl_attributes(true);
@@ -129,20 +150,16 @@ std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
         request_gl_attributes(false);
         window = create_window(options);
     }
-    if (window == nullptr) {
-        Error error = window_failure(SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return std::unexpected(std::move(error));
-    }
+    if (window == nullptr) return std::unexpected(window_failure(SDL_GetError()));
     SDL_GLContext gl_context = SDL_GL_CreateContext(window);
     if (gl_context == nullptr) {
         Error error = device_failure(SDL_GetError());
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return std::unexpected(std::move(error));
     }
-    // From here the context owns the window and the subsystem.
-    auto context = std::make_shared<WindowContext>(window, gl_context, TextureFormat::Rgba8Unorm);
+    // From here the context owns the window and the hold.
+    auto context = std::make_shared<WindowContext>(std::move(*video), window, gl_context,
+                                                   TextureFormat::Rgba8Unorm);
     if (auto current = context->make_current(); !current) {
         return std::unexpected(device_failure(error_text(current.error())));
     }

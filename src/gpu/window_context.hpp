@@ -29,6 +29,26 @@ struct WindowOptions {
     bool vsync = true;
 };
 
+// One hold on SDL's video subsystem: initialised when the hold is taken,
+// released when the last hold goes (SDL counts them). The display check hands
+// its hold on to the window, so that video is not quit and started again in
+// between: the X server now and then hangs up a connection made straight
+// after one was closed.
+class VideoSubsystem {
+  public:
+    // Initialises video (or counts one more hold); SDL's reason when it cannot.
+    static std::expected<VideoSubsystem, Error> hold();
+    VideoSubsystem(VideoSubsystem&& other) noexcept;
+    VideoSubsystem& operator=(VideoSubsystem&& other) noexcept;
+    VideoSubsystem(const VideoSubsystem&) = delete;
+    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+    ~VideoSubsystem();
+
+  private:
+    VideoSubsystem() = default;
+    bool held_ = false;
+};
+
 // An SDL2 window with a GL 3.3 core context on a double-buffered, sRGB-capable
 // default framebuffer (where the display offers one; `target` tells). It holds
 // the SDL video subsystem while it lives.
@@ -38,7 +58,7 @@ std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
 
 class WindowContext final : public Context {
   public:
-    WindowContext(SDL_Window* window, void* gl_context, TextureFormat format);
+    WindowContext(VideoSubsystem video, SDL_Window* window, void* gl_context, TextureFormat format);
     ~WindowContext() override;
 
     std::expected<void, Error> make_current() override;
@@ -55,6 +75,8 @@ class WindowContext final : public Context {
     friend std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
         const WindowOptions& options);
 
+    // Declared first, so released after the window and its context.
+    VideoSubsystem video_;
     SDL_Window* window_;
     void* gl_context_;
     TextureFormat format_;
@@ -69,7 +91,8 @@ std::expected<std::shared_ptr<WindowContext>, Error> open_window_context(
 
 // Whether SDL finds a display to open the game window on: the same "no
 // display" error as open_window_context when it would fall back to a driver
-// that shows nothing, or SDL's reason when it cannot start at all.
-std::expected<void, Error> check_display();
+// that shows nothing, or SDL's reason when it cannot start at all. On
+// success the hold keeps video initialised: keep it until the window is open.
+std::expected<VideoSubsystem, Error> check_display();
 
 }  // namespace kelbo::gpu

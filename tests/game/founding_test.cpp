@@ -17,6 +17,7 @@
 #include "formats/bytes.hpp"
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map.hpp"
+#include "formats/text/latin1.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
@@ -31,10 +32,10 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
@@ -114,6 +115,90 @@ TEST(Founding, TheProposalTakesItsNameAndCapitalFromTheGame) {
     // Outside a game there is nothing to propose.
     app.return_to_main_menu();
     EXPECT_FALSE(propose_company(app).has_value());
+}
+
+// Gives a company of the game a stored name, as a map or a rename would.
+void name_company(App& app, std::uint64_t company, std::string_view name) {
+    auto rec = sim::find_record_mut<CompanyRecord>(sim_of(app).map, company);
+    ASSERT_TRUE(rec.has_value());
+    const formats::Bytes bytes = formats::string_to_latin1(name, CompanyRecord::name.len - 1);
+    formats::MutableByteView field = rec->run_mut(CompanyRecord::name);
+    std::fill(field.begin(), field.end(), std::uint8_t{0});
+    std::copy(bytes.begin(), bytes.end(), field.begin());
+}
+
+std::vector<std::uint64_t> company_ids(App& app) {
+    return sim::pool_ids(sim_of(app).map.pool(CompanyRecord::pool));
+}
+
+TEST(Founding, TheProposalSkipsTheNamesCompaniesGoBy) {
+    Fixture f;
+    App app = founding_game(f);
+    const std::vector<std::uint64_t> ids = company_ids(app);
+    ASSERT_GE(ids.size(), 1u);
+    // Without classic names: the fallback, then the fallback numbered.
+    name_company(app, ids[0], "New Railroad Company");
+    EXPECT_EQ(proposal(app).name, "New Railroad Company 2");
+    App two = founding_game(f);
+    name_company(two, ids[0], " new RAILROAD company\t");
+    EXPECT_EQ(proposal(two).name, "New Railroad Company 2");
+
+    // With them: the stored index's name, else the next free one in turn,
+    // round past the last.
+    support::LngWriter w;
+    w.entry(1, "Zembrook").section("TEMP_COMPANY_NAMES");
+    for (int i = 0; i < 40; ++i)
+        w.entry(static_cast<std::uint32_t>(500 + i), "Line " + std::to_string(i));
+    app.lang = Lang::create(*formats::LngTable::parse(w.bytes()), {}, "en");
+    struct Case {
+        std::int32_t stored;
+        std::string taken;
+        std::string proposed;
+    };
+    for (const Case& c : {Case{2, "Line 1", "Line 2"}, Case{2, "LINE 2", "Line 3"},
+                          Case{39, "line 39", "Line 0"}}) {
+        sim::state_block(sim_of(app).map).set(formats::StateBlock::unnamed_companies, c.stored);
+        name_company(app, ids[0], c.taken);
+        EXPECT_EQ(proposal(app).name, c.proposed) << c.taken;
+    }
+}
+
+TEST(Founding, ANameInUseIsRefusedInTheDialogAndByTheRules) {
+    Fixture f;
+    App app = founding_game(f);
+    const std::vector<std::uint64_t> ids = company_ids(app);
+    ASSERT_GE(ids.size(), 1u);
+    name_company(app, ids[0], "Great Northern Railway");
+    const formats::Bytes saved = sim_of(app).map.to_bytes();
+
+    Dialog d = proposal(app);
+    d.name = "  great NORTHERN railway ";
+    app.push_dialog(d);
+    EXPECT_TRUE(company_name_dialog_key(app, KeyCode::Enter, std::nullopt));
+    ASSERT_EQ(app.game()->dialogs.size(), 1u);
+    EXPECT_EQ(top(app).message, "Another company already has this name. Choose a different one.");
+    EXPECT_FALSE(player_company_id(app).has_value());
+    EXPECT_TRUE(sim_of(app).map.to_bytes() == saved);
+
+    // The founding command refuses it too, sent past the dialog (as a peer's
+    // or the command line's would be).
+    const sim::FoundCompany request = sim::FoundCompany::create(
+        player_person(app), "GREAT Northern Railway", -1, 500'000, 100'000);
+    EXPECT_EQ(app.game()->world.found_company(request),
+              (std::uint64_t{sim::FOUND_NAME_IN_USE} << 8) | 1);
+    EXPECT_TRUE(sim_of(app).map.to_bytes() == saved);
+    EXPECT_EQ(founding_refusal_text(app, sim::FOUND_NAME_IN_USE),
+              "Another company already has this name. Choose a different one.");
+
+    // Typing a name of its own clears the refusal and founds.
+    company_name_dialog_key(app, KeyCode::Digit2, std::string("2"));
+    EXPECT_FALSE(top(app).message.has_value());
+    found_company(app);
+    EXPECT_TRUE(app.game()->dialogs.empty());
+    const auto company = player_company_id(app);
+    ASSERT_TRUE(company.has_value());
+    EXPECT_EQ(sim::company_name_string(sim_of(app).map.pool(CompanyRecord::pool), *company),
+              "great NORTHERN railway 2");
 }
 
 TEST(Founding, TypingKeepsPrintableAsciiUpToThirtyBytes) {

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "formats/bytes.hpp"
 #include "support/exe_image_builder.hpp"
 #include "support/lng_writer.hpp"
 #include "support/map_image_builder.hpp"
 #include "support/pk2_writer.hpp"
+#include "support/roster_maps.hpp"
 
 namespace kelbo::test {
 
@@ -42,6 +44,17 @@ inline formats::Bytes game_image(std::uint32_t size = 8, std::uint8_t month = 1,
     b.name("Synthetic").title("Synthetic Valley");
     b.date(1850, month, 1).game_minutes(1850 * 483840 + (month - 1) * 40320).game_speed(speed);
     return b.build();
+}
+
+// A scenario as a player starts one: a briefing, and a human player of the
+// roster without a company yet; `name` is the map's own name and title.
+inline formats::Bytes scenario_image(std::string_view name) {
+    auto map = formats::Map::parse(support::roster_map(1));
+    if (!map) return {};
+    map->set_name(name);
+    map->title = std::string(name);
+    map->set_briefing("Link the river towns before the decade is out.");
+    return map->to_bytes();
 }
 
 }  // namespace kelbo::test

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/state/menus/game_start.hpp"
 #include "ui/scale.hpp"
 
 namespace kelbo::game {
@@ -98,6 +99,9 @@ void open_game(EventLoopHandler& handler, LaunchSettings launch) {
             handler.fail_at_start(started.error().joined(), app.lang, app.ui_scale);
             return;
         }
+        // As from the menus: the briefing, and the company prompt for a
+        // player who has none, or nothing can be built.
+        begin_play(app);
     } else if (app.videos_allowed && app.config.gameplay.intro_video) {
         app.video_start("INTRO_01");
     }

@@ -763,6 +763,9 @@ const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
     "Value",
     "No stock holdings.",
     "Left / Right: player   Esc: close",
+    "Another company already has this name. Choose a different one.",
+    "No folder dialog is available here. Type the folder's path below and press OK.",
+    "OK",
 };
 // clang-format on
 

@@ -68,15 +68,17 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
         if (!args.game_dir && !args.screenshot) {
             // A window that nobody sees would never end: without a display the
             // run ends at once with how to name a folder instead.
-            if (auto display = gpu::check_display(); !display) {
+            auto display = gpu::check_display();
+            if (!display) {
                 auto unconfigured = resolve_game_dir(std::nullopt, Config{}).error();
                 if (config.game_dir) unconfigured.causes.push_back(folder.error().joined());
                 return std::unexpected(
                     AppError::of(gpu::error_text(display.error()), {unconfigured.joined()}));
             }
+            // Video stays initialised from the check to the window.
             return run_event_loop(launch_request::FolderScreen{GameFolderParams{
                                       std::move(config), settings, std::nullopt, false}},
-                                  args.file, args.ui_scale, env);
+                                  args.file, args.ui_scale, env, std::move(*display));
         }
         return std::unexpected(folder.error());
     }

@@ -34,6 +34,16 @@ gpu::WindowOptions window_options(const Display& display) {
     return o;
 }
 
+std::optional<std::string> sdl_clipboard_text() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
 std::ostream& EventLoopHandler::errors() const {
     return err ? *err : std::cerr;
 }
@@ -50,6 +60,9 @@ void EventLoopHandler::resume() {
         exit_requested = true;
     };
     auto window = open_window(window_options(display));
+    // The window holds video itself now (or failed to open): the check's
+    // hold has done its work.
+    video_hold.reset();
     if (!window) return fail(window.error());
     if (auto current = (*window)->context()->make_current(); !current) return fail(current.error());
     if (auto vsync = (*window)->set_vsync(display.vsync); !vsync)
@@ -234,7 +247,11 @@ void EventLoopHandler::folder_window_event(const WindowEvent& event) {
             [&](const we::Key& e) {
                 folder_shift = e.shift;
                 screen.shift = e.shift;
-                game_folder_key(screen, *e.code, e.pressed, e.repeat);
+                // A path is more often pasted than typed.
+                std::optional<std::string> text = e.text;
+                if (e.pressed && e.ctrl && *e.code == KeyCode::KeyV && clipboard_text)
+                    text = clipboard_text();
+                game_folder_key(screen, *e.code, e.pressed, e.repeat, text);
             },
             [&](const we::CursorMoved& e) {
                 game_folder_input(screen, ui::input::PointerMoved{e.x, e.y});
@@ -361,10 +378,12 @@ bool run_pass(EventLoopHandler& handler) {
 std::expected<void, AppError> run_event_loop(LaunchRequest launch,
                                              std::optional<std::filesystem::path> file,
                                              std::optional<std::uint32_t> ui_scale,
-                                             const EnvLookup& env) {
+                                             const EnvLookup& env,
+                                             std::optional<gpu::VideoSubsystem> video) {
     std::optional<std::string> exit_error;
     {
         EventLoopHandler handler;
+        handler.video_hold = std::move(video);
         handler.launch = std::move(launch);
         handler.pending_file = std::move(file);
         handler.ui_scale_override = ui_scale;

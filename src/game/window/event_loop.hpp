@@ -27,6 +27,7 @@
 #include "game/window/render_state.hpp"
 #include "game/window/startup_message.hpp"
 #include "game/window/window_events.hpp"
+#include "gpu/window_context.hpp"
 
 namespace kelbo::game {
 
@@ -56,6 +57,9 @@ using MonotonicClock = std::chrono::steady_clock;
 
 inline constexpr std::string_view WINDOW_TITLE = "Zembrook II (kelbo)";
 
+// The clipboard's text as SDL has it; none when it is empty or unreadable.
+std::optional<std::string> sdl_clipboard_text();
+
 struct EventLoopHandler {
     std::optional<LaunchRequest> launch;
     std::optional<App> app;
@@ -71,6 +75,9 @@ struct EventLoopHandler {
     std::optional<std::filesystem::path> pending_file;
     std::optional<std::string> exit_error;
     std::optional<std::uint32_t> ui_scale_override;
+    // The display check's hold on SDL video, kept until the window has
+    // opened so that video is not quit and started again in between.
+    std::optional<gpu::VideoSubsystem> video_hold;
     MonotonicClock::time_point started = MonotonicClock::now();
     MonotonicClock::time_point last_frame = started;
     bool folder_shift = false;  // Shift held, as the game-folder screen last saw it
@@ -79,6 +86,9 @@ struct EventLoopHandler {
     WindowOpener open_window = open_sdl_window;
     std::function<audio::AudioHost()> audio_host = [] { return audio::default_audio_host(); };
     FolderPicker folder_picker = system_folder_picker();
+    // The text on the clipboard, pasted with Ctrl+V into the game-folder
+    // screen's path field; none when it holds no text.
+    std::function<std::optional<std::string>()> clipboard_text = sdl_clipboard_text;
     EnvLookup env = process_env;
     std::ostream* err = nullptr;  // standard error when none
     bool exit_requested = false;
@@ -112,10 +122,12 @@ gpu::WindowOptions window_options(const Display& display);
 bool run_pass(EventLoopHandler& handler);
 
 // Runs the loop until the window closes or the game asks to quit; the error
-// is why it ended early.
+// is why it ended early. A display check's hold on video is kept until the
+// window is open.
 std::expected<void, AppError> run_event_loop(LaunchRequest launch,
                                              std::optional<std::filesystem::path> file,
                                              std::optional<std::uint32_t> ui_scale,
-                                             const EnvLookup& env);
+                                             const EnvLookup& env,
+                                             std::optional<gpu::VideoSubsystem> video = {});
 
 }  // namespace kelbo::game

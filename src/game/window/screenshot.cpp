@@ -35,10 +35,10 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
 #include "game/state/editor/editor_ui_names.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
@@ -260,6 +260,13 @@ std::expected<void, AppError> screenshot_setup(const Args& args, Config config,
     const double factor = args.ui_scale ? static_cast<double>(*args.ui_scale) / 100.0 : 1.0;
     GameFolderParams params{std::move(config), std::move(settings), std::nullopt, false};
     auto screen = game_folder_screen(std::move(params), width, height, factor, env);
+    if (args.page == "path") {
+        // As after Choose folder... where no folder dialog exists: the path field.
+        game_folder_events(screen, {{ui::UiEventKind::Activated, FOLDER_CHOOSE_ID, 0}});
+        game_folder_picker_unavailable(screen);
+    } else if (args.page) {
+        return std::unexpected(refused(fmt::format("unknown --page setup {} (path)", *args.page)));
+    }
 
     std::expected<void, gpu::Error> drawn;
     auto frame = [&] {

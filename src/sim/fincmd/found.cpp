@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/numeric.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/core/id_lists.hpp"
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"
@@ -77,7 +78,45 @@ void grant_territories(const Sim& sim, RecordSpan<C>& rec) {
     }
 }
 
+// Blanks at the ends of a Latin-1 name: the ASCII ones and the no-break
+// space, which a typed or classic name may carry.
+bool latin1_blank(std::uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0xA0;
+}
+
+// The Latin-1 letters in lower case: A..Z and the accented capitals
+// 0xC0..0xDE but the multiplication sign 0xD7.
+std::uint8_t latin1_lower(std::uint8_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<std::uint8_t>(c + 0x20);
+    return c;
+}
+
 }  // namespace
+
+formats::Bytes company_name_key(formats::ByteView latin1) {
+    const formats::ByteView name = formats::until_nul(latin1);
+    auto first = name.begin();
+    auto last = name.end();
+    while (first != last && latin1_blank(*first))
+        ++first;
+    while (last != first && latin1_blank(*(last - 1)))
+        --last;
+    formats::Bytes key(first, last);
+    for (std::uint8_t& c : key)
+        c = latin1_lower(c);
+    return key;
+}
+
+bool company_name_in_use(const Sim& sim, formats::ByteView latin1) {
+    const formats::Bytes wanted = company_name_key(latin1);
+    if (wanted.empty()) return false;
+    for (const std::uint64_t id : pool_ids(sim.map.pool(C::pool))) {
+        const auto c = find_record<C>(sim.map, id);
+        if (c && company_name_key(c->run(C::name)) == wanted) return true;
+    }
+    return false;
+}
 
 bool StepRange::contains(std::int64_t value) const {
     if (count <= 0) return false;
@@ -261,6 +300,9 @@ std::uint8_t company_found_check(const Sim& sim, const World& world, const Found
     if (!outside_capital_range(multiplier, request.player_investment).contains(outside))
         return FOUND_BAD_AMOUNT;
     if (request.color < -1 || request.color > 40) return FOUND_BAD_AMOUNT;
+    // Two companies of one name are two rows nobody can tell apart in every
+    // list, chart and report.
+    if (company_name_in_use(sim, request.name)) return FOUND_NAME_IN_USE;
     return FOUND_ALLOWED;
 }
 

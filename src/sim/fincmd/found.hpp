@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formats/bytes.hpp"
 #include "sim/world/command.hpp"
 
 namespace kelbo::sim {
@@ -17,6 +18,9 @@ inline constexpr std::uint8_t FOUND_BAD_AMOUNT = 16;
 inline constexpr std::uint8_t FOUND_ALREADY_CHAIRMAN = 17;
 inline constexpr std::uint8_t FOUND_NO_ROOM = 18;
 inline constexpr std::uint8_t FOUND_TOO_SOON = 19;
+// Another company already goes by the name. (Not the construction code 0x10
+// for a bad name: 16 is already a founding code.)
+inline constexpr std::uint8_t FOUND_NAME_IN_USE = 20;
 
 inline constexpr std::int32_t FOUNDING_WAIT = 967680;  // two game years
 inline constexpr std::int32_t FOUNDING_MIN_CAPITAL = 100000;
@@ -63,6 +67,15 @@ struct CompanyInit {
 };
 CompanyInit company_init(Sim& sim, World& world, const FoundCompany& request, bool human,
                          std::uint16_t year);
+
+// A company name as players tell names apart: the blanks at either end
+// dropped and the letters of the records' Latin-1 in one case. Two names are
+// the same name when their keys are equal.
+formats::Bytes company_name_key(formats::ByteView latin1);
+// Whether a company of the company pool goes by the name (Latin-1, up to its
+// first NUL), compared by `company_name_key`. A name that is empty once
+// trimmed is no company's: unnamed companies are counted apart.
+bool company_name_in_use(const Sim& sim, formats::ByteView latin1);
 
 inline constexpr std::uint8_t FOUND_ALLOWED = 0;
 // The founding rules for the request on the World as it stands, changing

@@ -31,15 +31,16 @@ TranslationCatalog catalog_of(std::vector<Translation> entries) {
     return TranslationCatalog{std::move(entries)};
 }
 
-TEST(AppStrings, SevenHundredFiftyNineDistinctTextsInTheirFixedOrder) {
-    EXPECT_EQ(APP_STRINGS.size(), 759u);
-    EXPECT_EQ(std::set<std::string_view>(APP_STRINGS.begin(), APP_STRINGS.end()).size(), 759u);
+TEST(AppStrings, SevenHundredSixtyTwoDistinctTextsInTheirFixedOrder) {
+    EXPECT_EQ(APP_STRINGS.size(), 762u);
+    EXPECT_EQ(std::set<std::string_view>(APP_STRINGS.begin(), APP_STRINGS.end()).size(), 762u);
     EXPECT_EQ(APP_STRINGS[0], "Menu");
     EXPECT_EQ(APP_STRINGS[5], "%1  (saved)");
     EXPECT_EQ(APP_STRINGS[250], "Press the new key for \"%1\" (Esc cancels).");
     EXPECT_EQ(APP_STRINGS[591], "incomplete");
     EXPECT_EQ(APP_STRINGS[599], "Chosen by you");
     EXPECT_EQ(APP_STRINGS[758], "Left / Right: player   Esc: close");
+    EXPECT_EQ(APP_STRINGS[761], "OK");
     for (std::size_t i = 728; i <= 740; ++i)
         EXPECT_TRUE(APP_STRINGS[i].starts_with("\u266A ")) << i;
 }
@@ -126,7 +127,7 @@ TEST(Lang, ActivationReportsWhatATranslationLacks) {
     Lang lang = Lang::create(base, catalog_of({partial, no_app}), "xx", diag);
     EXPECT_EQ(diag.str(),
               "i18n: xx: 7 of 8 ids are not translated and stay English (first: [1, 2, 4, 5, 6])\n"
-              "i18n: xx: 758 of 759 [app] strings are not translated and stay English\n");
+              "i18n: xx: 761 of 762 [app] strings are not translated and stay English\n");
     EXPECT_EQ(lng_text(lang, 3, "?"), "drei");
     EXPECT_EQ(lng_text(lang, 2, "?"), "two");
     EXPECT_EQ(lng_text(lang, 8, "fallback"), "fallback");  // not added by the translation
@@ -134,7 +135,7 @@ TEST(Lang, ActivationReportsWhatATranslationLacks) {
     diag.str("");
     lang.set_language("yy", diag);
     EXPECT_EQ(diag.str(),
-              "i18n: yy: 759 of 759 [app] strings are not translated and stay English\n");
+              "i18n: yy: 762 of 762 [app] strings are not translated and stay English\n");
     EXPECT_EQ(tr(lang, "Menu"), "Menu");
 
     diag.str("");
@@ -158,7 +159,7 @@ TEST(Lang, ReportsEscapeTheControlCharactersOfALocale) {
     std::ostringstream diag;
     Lang::create(std::nullopt, catalog_of({odd}), locale, diag);
     EXPECT_EQ(diag.str(),
-              "i18n: x\\n\\x1b[2J: 758 of 759 [app] strings are not translated and stay "
+              "i18n: x\\n\\x1b[2J: 761 of 762 [app] strings are not translated and stay "
               "English\n");
 }
 

@@ -9,6 +9,7 @@
 #include "app_fixture.hpp"
 #include "build_dialogs_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
+#include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/state/menus/game_start.hpp"
 #include "game/state/menus/new_game_settings.hpp"
@@ -291,6 +292,42 @@ TEST(FrontEndStart, TheSetupStartsItsMapWithTheSettingsAsTheyStand) {
     EXPECT_EQ(app.game()->settings, want);
     EXPECT_EQ(app.game()->scenario_name, "Plain");
     EXPECT_FALSE(app.game()->campaign);
+}
+
+TEST(FrontEndStart, MapsSavedFromTheEditorAreListedAfterTheGameFoldersAndPlayed) {
+    Fixture f;
+    f.file("kb3/maps/Plain.MP2", test::game_image());
+    f.file("kb3/maps/#01 First Line.MP2", test::game_image());  // a campaign's
+    // Copies of one scenario under names of the player's own: each still
+    // calls itself "Local Industry" inside, as a copy of the editor's
+    // template does.
+    f.file("saves/maps/My Valley.MP2", test::scenario_image("Local Industry"));
+    f.file("saves/maps/Another Line.mp2", test::scenario_image("Local Industry"));
+    f.file("saves/maps/Notes.MAP", test::game_image());  // not what Save Map As writes
+    App app = f.app();
+    ASSERT_TRUE(app.saves_dir.has_value());
+    app.open_front_end_screen(3);
+    const FrontEndState& fe = *app.front_end();
+    const std::vector<FrontEndListEntry> game_maps = list_setup_maps(app.game_dir);
+    ASSERT_EQ(game_maps.size(), 1u);
+    std::vector<std::string> names;
+    for (const FrontEndListEntry& row : fe.rows)
+        names.push_back(row.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{game_maps[0].name, "* Another Line", "* My Valley"}));
+    ASSERT_EQ(fe.rows.size(), 3u);
+    EXPECT_EQ(fe.rows[2].path, f.dir.path() / "saves" / "maps" / "My Valley.MP2");
+    // Without a saves folder the game folder's maps alone.
+    EXPECT_EQ(setup_map_rows(app.game_dir, std::nullopt), game_maps);
+
+    // Chosen and started like any map: the player is asked to found a company.
+    select_setup_map(app, 2);
+    EXPECT_TRUE(app.front_end()->preview.has_value());
+    app.dispatch_ui_events({click(442)});
+    ASSERT_TRUE(app.game());
+    EXPECT_EQ(app.game()->scenario_name, "My Valley");
+    ASSERT_FALSE(app.game()->dialogs.empty());
+    EXPECT_EQ(app.game()->dialogs.front().kind, DIALOG_START_COMPANY);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "game/app/open_game.hpp"
 #include "shell_fixture.hpp"
+#include "support/install/synthetic_install.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -109,6 +110,32 @@ TEST_F(EventLoop, AFileThatDoesNotOpenIsShownInTheWindowThenEndsTheLoopWithItsEr
     f.handler.window_event(we::Key{KeyCode::Space, true, false, std::nullopt, false, false});
     EXPECT_TRUE(f.handler.exit_requested);
     EXPECT_NE(f.handler.exit_error->find("missing.GAM"), std::string::npos);
+}
+
+TEST_F(EventLoop, AMapNamedOnTheCommandLineBeginsPlayAsTheMenusDo) {
+    ShellFixture f;
+    f.handler.pending_file = f.dir.path() / "River Towns.MP2";
+    kelbo::test::write_bytes(*f.handler.pending_file, kelbo::test::scenario_image("River Towns"));
+    f.start();
+    ASSERT_TRUE(f.handler.app.has_value()) << f.handler.exit_error.value_or("");
+    const GameSession* g = f.handler.app->game();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->briefing.has_value());
+    // The briefing first, and under it the way to a company of one's own.
+    std::vector<std::uint8_t> kinds;
+    for (const Dialog& d : g->dialogs)
+        kinds.push_back(d.kind);
+    EXPECT_EQ(kinds, (std::vector<std::uint8_t>{DIALOG_START_COMPANY, DIALOG_VICTORY_CONDITIONS}));
+
+    // A saved game whose player chairs a company: no company prompt.
+    ShellFixture saved;
+    saved.handler.pending_file = saved.dir.path() / "Running.GAM";
+    kelbo::test::write_bytes(*saved.handler.pending_file, support::synthetic_save());
+    saved.start();
+    ASSERT_TRUE(saved.handler.app.has_value()) << saved.handler.exit_error.value_or("");
+    ASSERT_NE(saved.handler.app->game(), nullptr);
+    for (const Dialog& d : saved.handler.app->game()->dialogs)
+        EXPECT_NE(d.kind, DIALOG_START_COMPANY);
 }
 
 TEST_F(EventLoop, AStartupMessageEndsOnCloseAtOnceAndOnAClickOnceSeen) {
@@ -498,6 +525,77 @@ TEST_F(EventLoop, TheFolderScreenSaysWhyAFolderDoesNotOpen) {
         EXPECT_FALSE(fs::exists(run.f.dir.path() / "config.toml"));
         EXPECT_FALSE(h.exit_requested);
     }
+}
+
+// A press and release of the left button on a node of the folder screen,
+// as the window reports them.
+void click_folder_node(EventLoopHandler& h, ui::NodeIndex node) {
+    const ui::UiRect r = h.folder_screen->tree.rects.at(node);
+    h.window_event(we::CursorMoved{r.x + r.w / 2, r.y + r.h / 2});
+    h.window_event(we::MouseButton{true, true});
+    h.window_event(we::MouseButton{true, false});
+}
+
+// Text as the keyboard types it: a key press carrying each character.
+void type_keys(EventLoopHandler& h, std::string_view text) {
+    for (const char c : text)
+        h.window_event(we::Key{c == ' ' ? KeyCode::Space : KeyCode::KeyK, true, false,
+                               std::string(1, c), false, false});
+}
+
+TEST_F(EventLoop, WithoutAFolderDialogTheFirstRunTakesATypedPathAndPlaysIt) {
+    FolderRun run(FolderPickResult{FolderPickerUnavailable{"no portal"}});
+    auto& h = run.f.handler;
+    ASSERT_TRUE(h.folder_screen.has_value());
+    std::optional<std::string> clipboard;
+    h.clipboard_text = [&] { return clipboard; };
+    h.window_event(we::Resized{800, 600});
+    // Choose folder... clicked: the picker answers that there is no dialog.
+    click_folder_node(h, *h.folder_screen->choose_node);
+    ASSERT_TRUE(h.folder_dialog.has_value());
+    h.folder_dialog->answer.wait();
+    h.poll_folder_dialog();
+    GameFolderScreen& screen = *h.folder_screen;
+    ASSERT_TRUE(screen.path_node.has_value());
+    EXPECT_EQ(run.status(), std::string(NO_FOLDER_DIALOG));
+    EXPECT_EQ(screen.tree.focused, screen.path_node);
+
+    // A wrong folder typed: refused with the chosen folder's message, and
+    // nothing is stored.
+    const fs::path install = run.f.dir.path() / "kb3";
+    while (!screen.typed_path->empty())
+        h.window_event(we::Key{KeyCode::Backspace, true, true, std::nullopt, false, false});
+    type_keys(h, (run.f.dir.path() / "no such folder").string());
+    h.window_event(we::Key{KeyCode::Enter, true, false, std::nullopt, false, false});
+    EXPECT_TRUE(run.status().starts_with("Not a usable install. Missing: ")) << run.status();
+    EXPECT_FALSE(h.folder_screen->play_node &&
+                 std::get<ui::Button>(screen.tree.node(*screen.play_node).widget).enabled);
+
+    // Cleared with Backspace, clicked back into, and the folder pasted.
+    while (!screen.typed_path->empty())
+        h.window_event(we::Key{KeyCode::Backspace, true, true, std::nullopt, false, false});
+    click_folder_node(h, *screen.list_node);
+    EXPECT_NE(screen.tree.focused, screen.path_node);
+    h.window_event(we::Key{KeyCode::KeyV, true, false, std::nullopt, true, false});
+    EXPECT_TRUE(screen.typed_path->empty());  // pasted only into the field
+    click_folder_node(h, *screen.path_node);
+    EXPECT_EQ(screen.tree.focused, screen.path_node);
+    clipboard = install.string();
+    h.window_event(we::Key{KeyCode::KeyV, true, false, std::nullopt, true, false});
+    EXPECT_EQ(*screen.typed_path, install.string());
+    click_folder_node(h, *screen.path_ok_node);
+    EXPECT_EQ(run.status(), "Looks good: this is a Zembrook II install.");
+    EXPECT_FALSE(fs::exists(run.f.dir.path() / "config.toml"));
+    EXPECT_TRUE(run.asked.size() == 1);  // the dialog was asked for once only
+
+    // Play opens the game there and keeps the folder in config.toml.
+    click_folder_node(h, *screen.play_node);
+    EXPECT_FALSE(h.folder_screen.has_value());
+    ASSERT_TRUE(h.app.has_value()) << h.exit_error.value_or("");
+    EXPECT_EQ(h.game_dir_in_use, fs::canonical(install));
+    auto saved = Config::load(run.f.dir.path() / "config.toml");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->game_dir, fs::canonical(install));
 }
 
 TEST_F(EventLoop, EscapeOnTheFirstRunScreenEndsTheLoopOnce) {

@@ -3,8 +3,9 @@
 #include <functional>
 
 #include "finance_fixture.hpp"
-#include "sim/tick/clock.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/fincmd/found.hpp"
+#include "sim/tick/clock.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -226,6 +227,67 @@ TEST(CompanyFound, AnEmptyNameIsCounted) {
     f.g.state().set(StateBlock::unnamed_companies, 4);
     ASSERT_EQ(f.found() & 1, 0u);
     EXPECT_EQ(f.g.state().get(StateBlock::unnamed_companies), 5);
+}
+
+// The request's name field from a typed (UTF-8) name.
+Name31 name31(std::string_view typed) {
+    Name31 out{};
+    const formats::Bytes bytes = formats::string_to_latin1(typed, out.size() - 1);
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return out;
+}
+
+TEST(CompanyFound, ANameAnotherCompanyGoesByIsRefusedAsAPlayerTellsNamesApart) {
+    struct Case {
+        const char* typed;
+        std::uint64_t result;  // 0: founded
+    };
+    const std::vector<Case> cases{
+        {"Great Northern Railway", refusal(FOUND_NAME_IN_USE)},
+        {"GREAT northern RAILWAY", refusal(FOUND_NAME_IN_USE)},
+        {"  Great Northern Railway\t", refusal(FOUND_NAME_IN_USE)},
+        {"\u00d1and\u00fa Rail", refusal(FOUND_NAME_IN_USE)},  // the other's "ñandú rail"
+        {"Great Northern", 0},
+        {"Great Northern Railway 2", 0},
+        {"Great  Northern Railway", 0},  // blanks inside are part of the name
+        {"", 0},                         // unnamed companies are counted apart
+        {"   ", 0},
+    };
+    for (const Case& c : cases) {
+        Founding f;
+        // Two computer companies of the map, one of them no longer trading:
+        // its name is still in the reports.
+        for (const auto& [name, active] :
+             {std::pair{"Great Northern Railway", 1}, std::pair{"\u00f1and\u00fa rail", 0}}) {
+            const std::int32_t id = f.g.add_company(10000, 50.0f);
+            auto rec = f.g.company(id);
+            rec.set(C::active, active);
+            const Name31 stored = name31(name);
+            std::copy(stored.begin(), stored.end(), rec.run_mut(C::name).begin());
+        }
+        f.request.name = name31(c.typed);
+        const std::uint32_t rng = f.g.world.seed_word;
+        EXPECT_EQ(company_found_check(f.g.sim(), f.g.world, f.request), c.result >> 8) << c.typed;
+        EXPECT_EQ(f.found() & 0xFFFFFFFF, c.result) << c.typed;
+        const std::size_t companies = c.result == 0 ? 3u : 2u;
+        EXPECT_EQ(pool_ids(f.g.map().pool(C::pool)).size(), companies) << c.typed;
+        if (c.result != 0) {
+            EXPECT_EQ(f.g.world.seed_word, rng) << c.typed;
+            EXPECT_EQ(f.g.person(f.person).get(P::chaired_company), 0) << c.typed;
+        }
+    }
+}
+
+TEST(CompanyFound, NameKeysDropEndBlanksAndFoldLatin1Letters) {
+    const auto key = [](std::string_view typed) {
+        return company_name_key(formats::string_to_latin1(typed));
+    };
+    EXPECT_EQ(key(" \u00c9rie Canal\u00a0"), key("\u00e9RIE CANAL"));
+    EXPECT_NE(key("\u00d7 Line"), key("\u00f7 Line"));  // signs, not letters
+    EXPECT_TRUE(key(" \t ").empty());
+    // The field ends at its first NUL.
+    const formats::Bytes field{'A', 'b', 0, 'X'};
+    EXPECT_EQ(company_name_key(field), (formats::Bytes{'a', 'b'}));
 }
 
 TEST(CompanyFound, ThroughTheWorldCommand) {

@@ -10,6 +10,7 @@
 #include "game/install/user_dirs.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/translation_catalog.hpp"
+#include "game/window/text_input.hpp"
 #include "ui/scale.hpp"
 #include "ui/text/text_style.hpp"
 
@@ -24,6 +25,8 @@ constexpr std::uint32_t kGold = 0xff27a2c9;
 constexpr std::uint32_t kBody = 0xffc8c0b9;
 constexpr std::uint32_t kGood = 0xff93d3a9;
 constexpr std::uint32_t kBad = 0xff8095ea;
+constexpr std::uint32_t kFieldFill = 0xff121c24;
+constexpr std::uint32_t kFieldText = 0xffc8e6f0;
 
 // The canonical form when the file system resolves it, else the path itself.
 fs::path canonical_or_same(const fs::path& path) {
@@ -70,19 +73,73 @@ void play_step(GameFolderScreen& screen) {
     screen.actions.push_back(folder_action::Play{row.path, std::move(chosen)});
 }
 
+// Where choosing starts: the selected row's folder, else the configured
+// one, else the home folder.
+std::optional<fs::path> choice_start(const GameFolderScreen& screen) {
+    if (screen.selection && *screen.selection < screen.candidates.size())
+        return screen.candidates[*screen.selection].path;
+    if (screen.config.game_dir) return screen.config.game_dir;
+    return screen.home;
+}
+
+bool path_field_focused(const GameFolderScreen& screen) {
+    return screen.typed_path && screen.path_node && screen.tree.focused == screen.path_node;
+}
+
 void choose_folder(GameFolderScreen& screen) {
     if (screen.status.kind == GameFolderStatusKind::Choosing) return;
-    std::optional<fs::path> start;
-    if (screen.selection && *screen.selection < screen.candidates.size())
-        start = screen.candidates[*screen.selection].path;
-    else if (screen.config.game_dir)
-        start = screen.config.game_dir;
-    else
-        start = screen.home;
+    // Known to have no dialog: the field stands in for it.
+    if (screen.typed_path && screen.path_node) {
+        screen.tree.focused = screen.path_node;
+        refresh_game_folder_status(screen);
+        return;
+    }
     screen.status = {GameFolderStatusKind::Choosing, {}, {}};
-    screen.actions.push_back(
-        folder_action::PickFolder{tr(screen.lang, "Select the Zembrook II folder"), start});
+    screen.actions.push_back(folder_action::PickFolder{
+        tr(screen.lang, "Select the Zembrook II folder"), choice_start(screen)});
     refresh_game_folder_status(screen);
+}
+
+// A folder chosen by the player, through the dialog or typed: the
+// installation inside it when it holds exactly one, then its row (a new
+// "Chosen by you" one when no row has it), selected.
+void take_chosen_folder(GameFolderScreen& screen, const fs::path& folder) {
+    fs::path chosen = canonical_or_same(folder);
+    if (!missing_game_files(chosen).empty()) {
+        std::vector<fs::path> complete;
+        std::error_code ec;
+        for (fs::directory_iterator it(chosen, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code type_ec;
+            if (it->is_directory(type_ec) && missing_game_files(it->path()).empty())
+                complete.push_back(it->path());
+        }
+        if (complete.size() == 1) chosen = complete.front();
+    }
+    const fs::path wanted = canonical_or_same(chosen);
+    for (std::size_t row = 0; row < screen.candidates.size(); ++row) {
+        if (same_path(canonical_or_same(screen.candidates[row].path), wanted)) {
+            select_install_row(screen, row);
+            refresh_game_folder_status(screen);
+            return;
+        }
+    }
+    screen.candidates.insert(screen.candidates.begin(),
+                             InstallCandidate::make(chosen, InstallSource::ChosenByYou));
+    select_install_row(screen, 0);
+    refresh_game_folder_status(screen);
+}
+
+// The field's text as it fits a field `width` units wide at text size
+// `size`: the end of a longer text after "...", and "_" where typing goes
+// while the field has the focus.
+std::string path_field_shown(std::string_view text, float width, float size, bool focused) {
+    const auto fits = static_cast<std::size_t>(std::max(4.0f, std::floor(width / (size * 0.55f))));
+    const std::size_t room = fits - (focused ? 1 : 0);
+    std::u32string chars = utf8_decode(text);
+    if (chars.size() > room) chars = U"..." + chars.substr(chars.size() - (room - 3));
+    std::string shown = utf8_encode(chars);
+    if (focused) shown += '_';
+    return shown;
 }
 
 }  // namespace
@@ -167,6 +224,7 @@ void rebuild_game_folder_screen(GameFolderScreen& screen) {
 
     const bool list_had_focus =
         !screen.built || (screen.list_node && screen.tree.focused == screen.list_node);
+    const bool path_had_focus = screen.built && path_field_focused(screen);
 
     ui::UiTree tree(screen.ui_scale);
     tree.add_root(ui::Panel{{ui::PanelFillKind::Solid, kBackdrop}},
@@ -211,8 +269,12 @@ void rebuild_game_folder_screen(GameFolderScreen& screen) {
     y += 20.0f;
 
     const float by = ph - pad - K;
+    const float bw = std::clamp((iw - 20.0f) / 3.0f, 90.0f, 210.0f);
+    // The path field sits over the buttons, under the status line that says
+    // what to type.
+    const float field_y = by - 8.0f - K;
     const float status_h = (screen.damaged_copy ? 4.0f : 2.0f) * Lh + 4.0f;
-    const float status_y = by - 8.0f - status_h;
+    const float status_y = (screen.typed_path ? field_y : by) - 8.0f - status_h;
     ui::List list;
     list.style = ui::text_style(8, B);
     list.row_height = std::round(1.9f * B);
@@ -223,10 +285,27 @@ void rebuild_game_folder_screen(GameFolderScreen& screen) {
         tree.add_child(panel, ui::Label{"", ui::text_style(8, B), kBody, true, ui::TextAlign::Left},
                        at(status_y, status_h));
 
-    const float bw = std::clamp((iw - 20.0f) / 3.0f, 90.0f, 210.0f);
     auto button = [&](std::string text, std::uint32_t id) {
         return ui::Button{std::move(text), ui::kNoShortcut, ui::text_style(2, B), id, true};
     };
+    screen.path_node.reset();
+    screen.path_text_node.reset();
+    screen.path_ok_node.reset();
+    if (screen.typed_path) {
+        // A dark box with the text, under a hotspot that takes clicks and
+        // the keyboard focus.
+        const float fw = iw - bw - 10.0f;
+        const auto box = tree.add_child(panel, ui::Panel{{ui::PanelFillKind::Solid, kFieldFill}},
+                                        ui::Placement{pad, field_y, fw, K, ui::Anchor::TopLeft});
+        screen.path_text_node = tree.add_child(
+            box, ui::Label{"", ui::text_style(8, B), kFieldText, false, ui::TextAlign::Left},
+            ui::Placement{8.0f, (K - Lh) / 2.0f, fw - 16.0f, Lh, ui::Anchor::TopLeft});
+        screen.path_node = tree.add_child(box, ui::Hotspot{FOLDER_PATH_ID, false, true},
+                                          ui::Placement{0, 0, 0, 0, ui::Anchor::Fill});
+        screen.path_ok_node =
+            tree.add_child(panel, button(tr(screen.lang, "OK"), FOLDER_PATH_OK_ID),
+                           ui::Placement{pad + iw - bw, field_y, bw, K, ui::Anchor::TopLeft});
+    }
     screen.choose_node =
         tree.add_child(panel, button(tr(screen.lang, "Choose folder..."), FOLDER_CHOOSE_ID),
                        ui::Placement{pad, by, bw, K, ui::Anchor::TopLeft});
@@ -239,8 +318,10 @@ void rebuild_game_folder_screen(GameFolderScreen& screen) {
     tree.pointer = screen.tree.pointer;
     screen.tree = std::move(tree);
     screen.built = true;
+    screen.tree.focused = list_had_focus   ? screen.list_node
+                          : path_had_focus ? screen.path_node
+                                           : std::nullopt;
     refresh_game_folder_status(screen);
-    screen.tree.focused = list_had_focus ? screen.list_node : std::nullopt;
     screen.tree.layout(screen.window_width, screen.window_height);
 }
 
@@ -308,6 +389,14 @@ void refresh_game_folder_status(GameFolderScreen& screen) {
     if (screen.choose_node)
         if (auto* choose = std::get_if<ui::Button>(&screen.tree.node(*screen.choose_node).widget))
             choose->enabled = !choosing;
+    if (screen.typed_path && screen.path_text_node && screen.path_node)
+        if (auto* field = std::get_if<ui::Label>(&screen.tree.node(*screen.path_text_node).widget))
+            field->text = path_field_shown(*screen.typed_path,
+                                           screen.tree.node(*screen.path_text_node).placement.w,
+                                           field->style.size, path_field_focused(screen));
+    if (screen.typed_path && screen.path_ok_node)
+        if (auto* ok = std::get_if<ui::Button>(&screen.tree.node(*screen.path_ok_node).widget))
+            ok->enabled = !trim_white_space(*screen.typed_path).empty() && !choosing;
 }
 
 void resize_game_folder_screen(GameFolderScreen& screen, std::uint32_t width,
@@ -328,8 +417,37 @@ void scale_game_folder_screen(GameFolderScreen& screen, double scale_factor) {
     rebuild_game_folder_screen(screen);
 }
 
-void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat) {
+void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat,
+                     const std::optional<std::string>& text) {
     if (!pressed) return;
+    if (path_field_focused(screen)) {
+        switch (key) {
+            case KeyCode::Backspace:
+                remove_last_char(*screen.typed_path);
+                refresh_game_folder_status(screen);
+                return;
+            case KeyCode::Enter:
+            case KeyCode::NumpadEnter:
+                if (!repeat) game_folder_path_ok(screen);
+                return;
+            case KeyCode::Escape:
+                // Out of the field only: a slip while typing must not end the run.
+                if (!repeat) {
+                    screen.tree.focused = screen.list_node;
+                    refresh_game_folder_status(screen);
+                }
+                return;
+            case KeyCode::Tab:
+                break;
+            default:
+                if (text && append_within_bytes(*screen.typed_path, *text, FOLDER_PATH_MAX_BYTES)) {
+                    refresh_game_folder_status(screen);
+                    return;
+                }
+                if (text) return;  // typed, but nothing kept (the field is full)
+                break;
+        }
+    }
     std::optional<ui::NamedKey> named;
     switch (key) {
         case KeyCode::Enter:
@@ -370,7 +488,11 @@ void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool r
 }
 
 void game_folder_input(GameFolderScreen& screen, const ui::UiInput& input) {
-    game_folder_events(screen, screen.tree.handle_input(input));
+    const std::optional<ui::NodeIndex> focused = screen.tree.focused;
+    const std::vector<ui::UiEvent> events = screen.tree.handle_input(input);
+    // The path field shows where typing goes only while it has the focus.
+    if (screen.tree.focused != focused) refresh_game_folder_status(screen);
+    game_folder_events(screen, events);
 }
 
 void game_folder_events(GameFolderScreen& screen, const std::vector<ui::UiEvent>& events) {
@@ -385,6 +507,8 @@ void game_folder_events(GameFolderScreen& screen, const std::vector<ui::UiEvent>
                 choose_folder(screen);
             else if (event.id == FOLDER_LEAVE_ID)
                 screen.actions.push_back(folder_action::Leave{});
+            else if (event.id == FOLDER_PATH_OK_ID)
+                game_folder_path_ok(screen);
         }
     }
 }
@@ -397,29 +521,7 @@ void game_folder_picked(GameFolderScreen& screen, std::optional<fs::path> folder
         refresh_game_folder_status(screen);
         return;
     }
-    fs::path chosen = canonical_or_same(*folder);
-    if (!missing_game_files(chosen).empty()) {
-        std::vector<fs::path> complete;
-        std::error_code ec;
-        for (fs::directory_iterator it(chosen, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code type_ec;
-            if (it->is_directory(type_ec) && missing_game_files(it->path()).empty())
-                complete.push_back(it->path());
-        }
-        if (complete.size() == 1) chosen = complete.front();
-    }
-    const fs::path wanted = canonical_or_same(chosen);
-    for (std::size_t row = 0; row < screen.candidates.size(); ++row) {
-        if (same_path(canonical_or_same(screen.candidates[row].path), wanted)) {
-            select_install_row(screen, row);
-            refresh_game_folder_status(screen);
-            return;
-        }
-    }
-    screen.candidates.insert(screen.candidates.begin(),
-                             InstallCandidate::make(chosen, InstallSource::ChosenByYou));
-    select_install_row(screen, 0);
-    refresh_game_folder_status(screen);
+    take_chosen_folder(screen, *folder);
 }
 
 bool save_game_folder_choice(GameFolderScreen& screen, const Config& chosen) {
@@ -442,8 +544,42 @@ bool save_game_folder_choice(GameFolderScreen& screen, const Config& chosen) {
 
 void game_folder_picker_unavailable(GameFolderScreen& screen) {
     if (screen.status.kind != GameFolderStatusKind::Choosing) return;
-    screen.status = {GameFolderStatusKind::Failed, {}, std::string(NO_FOLDER_DIALOG)};
+    screen.status = {GameFolderStatusKind::Failed, {}, tr(screen.lang, NO_FOLDER_DIALOG)};
+    if (!screen.typed_path) {
+        // Typing goes on from where the dialog would have started.
+        std::string start;
+        if (const std::optional<fs::path> folder = choice_start(screen)) {
+            start = path_utf8(folder->lexically_normal().make_preferred());
+            if (!start.empty() && start.back() != '/' && start.back() != '\\')
+                start += static_cast<char>(fs::path::preferred_separator);
+        }
+        screen.typed_path = std::move(start);
+        rebuild_game_folder_screen(screen);
+    }
+    screen.tree.focused = screen.path_node;
     refresh_game_folder_status(screen);
+}
+
+void game_folder_path_ok(GameFolderScreen& screen) {
+    if (!screen.typed_path || screen.status.kind == GameFolderStatusKind::Choosing) return;
+    const std::string text = trim_white_space(*screen.typed_path);
+    if (text.empty()) return;
+    take_chosen_folder(screen, typed_folder_path(text, screen.home));
+    if (screen.status.kind == GameFolderStatusKind::LooksGood)
+        screen.tree.focused = screen.play_node;
+    refresh_game_folder_status(screen);
+}
+
+fs::path typed_folder_path(std::string_view text, const std::optional<fs::path>& home) {
+    std::string path = trim_white_space(text);
+    if (path.size() >= 2 && (path.front() == '"' || path.front() == '\'') &&
+        path.back() == path.front())
+        path = trim_white_space(std::string_view(path).substr(1, path.size() - 2));
+    if (home && (path == "~" || path.starts_with("~/") || path.starts_with("~\\"))) {
+        const std::string rest = path.size() > 2 ? path.substr(2) : std::string{};
+        return rest.empty() ? *home : *home / path_from_utf8(rest);
+    }
+    return path_from_utf8(path);
 }
 
 }  // namespace kelbo::game

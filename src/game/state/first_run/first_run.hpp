@@ -59,12 +59,22 @@ inline constexpr std::uint32_t FOLDER_LIST_ID = 1;
 inline constexpr std::uint32_t FOLDER_CHOOSE_ID = 2;
 inline constexpr std::uint32_t FOLDER_PLAY_ID = 3;
 inline constexpr std::uint32_t FOLDER_LEAVE_ID = 4;
+// The typed folder path and its OK, shown where no folder dialog exists.
+inline constexpr std::uint32_t FOLDER_PATH_ID = 5;
+inline constexpr std::uint32_t FOLDER_PATH_OK_ID = 6;
+
+// The longest folder path the field takes, in bytes.
+inline constexpr std::size_t FOLDER_PATH_MAX_BYTES = 1024;
 
 struct GameFolderScreen {
     ui::UiTree tree{100};
     Config config;
     std::optional<std::size_t> selection;
     std::optional<ui::NodeIndex> list_node, status_node, play_node, choose_node;
+    // The folder path typed in place of a folder dialog: present once the
+    // screen knows that none can be shown, and the field is drawn from then.
+    std::optional<std::string> typed_path;
+    std::optional<ui::NodeIndex> path_node, path_text_node, path_ok_node;
     GameFolderStatus status;
     Lang lang;
     std::vector<InstallCandidate> candidates;
@@ -103,8 +113,11 @@ void resize_game_folder_screen(GameFolderScreen& screen, std::uint32_t width, st
 // The window's scale factor changed: a screen without a fixed scale takes
 // the scale of the new factor and rebuilds when it differs.
 void scale_game_folder_screen(GameFolderScreen& screen, double scale_factor);
-// A key press or release of an identified key.
-void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat);
+// A key press or release of an identified key, with the text it typed.
+// While the path field has the focus, typed text goes into it, Backspace
+// removes a character, Enter checks the folder and Escape leaves the field.
+void game_folder_key(GameFolderScreen& screen, KeyCode key, bool pressed, bool repeat,
+                     const std::optional<std::string>& text = std::nullopt);
 // Pointer or keyboard input for the tree; its events go to the screen.
 void game_folder_input(GameFolderScreen& screen, const ui::UiInput& input);
 void game_folder_events(GameFolderScreen& screen, const std::vector<ui::UiEvent>& events);
@@ -115,13 +128,22 @@ void game_folder_picked(GameFolderScreen& screen, std::optional<std::filesystem:
 // path is known. False, with the status "Cannot save the choice: ...", when
 // the file cannot be written; the game must then stay closed.
 bool save_game_folder_choice(GameFolderScreen& screen, const Config& chosen);
-// No folder picker could be asked: the status says how to name the folder.
+// No folder picker could be asked: the path field opens with the folder the
+// picker would have started in, and takes the focus; the status says to
+// type the path there.
 void game_folder_picker_unavailable(GameFolderScreen& screen);
+// OK of the path field: the typed folder is checked and listed like a folder
+// the picker chose; a usable one hands the focus to Play. Nothing for a
+// blank field.
+void game_folder_path_ok(GameFolderScreen& screen);
+// The folder a typed path names: blanks and one pair of enclosing quotes
+// dropped, a leading "~" standing for the home folder when it is known.
+std::filesystem::path typed_folder_path(std::string_view text,
+                                        const std::optional<std::filesystem::path>& home);
 
-// The untranslated status line when no folder dialog can be shown.
+// The status line when no folder dialog can be shown (through `tr`).
 inline constexpr std::string_view NO_FOLDER_DIALOG =
-    "No folder dialog is available here. Run `kelbo set-path <folder>` once, or start with "
-    "--game-dir <folder>.";
+    "No folder dialog is available here. Type the folder's path below and press OK.";
 
 // The screen's badge at px by px pixels (clamped to 16..4096), straight
 // alpha; none when it cannot be rendered.

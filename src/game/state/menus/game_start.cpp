@@ -1,10 +1,13 @@
 #include "game/state/menus/game_start.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
+#include <string_view>
 
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/saves/campaign_medals.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
@@ -16,8 +19,25 @@ namespace kelbo::game {
 namespace {
 
 constexpr std::uint64_t HIGHEST_CAMPAIGN_CHOICE = 2;  // level and bonus
+// What Save Map As writes into the saves folder's maps folder.
+constexpr std::array<std::string_view, 1> OWN_MAP_EXTENSIONS = {"mp2"};
 
 }  // namespace
+
+std::vector<FrontEndListEntry> setup_map_rows(
+    const std::filesystem::path& game_dir, const std::optional<std::filesystem::path>& saves_dir) {
+    std::vector<FrontEndListEntry> rows = list_setup_maps(game_dir);
+    if (!saves_dir) return rows;
+    // The map's own name may be a copy's (the editor starts from a game
+    // map): the file name is what the player gave it. The mark is the
+    // editor's Open Map's for the same files.
+    for (std::filesystem::path& path :
+         list_files_with_extensions(*saves_dir / "maps", OWN_MAP_EXTENSIONS)) {
+        std::string name = "* " + file_stem_text(path);
+        rows.push_back({std::move(path), std::move(name), FrontEndEntryKind::MapFile});
+    }
+    return rows;
+}
 
 void App::start_from_front_end(const std::filesystem::path& path, const GameStart& request) {
     auto started = start_game(path, request);

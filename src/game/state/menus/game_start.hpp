@@ -4,12 +4,21 @@
 // campaign in order, and the first steps of play once a game shows.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "game/state/menus/front_end.hpp"
 
 namespace kelbo::game {
 
 struct App;
+
+// The setup screen's maps: those of the game folder (campaign maps aside),
+// then the player's own of the saves folder's maps folder, where Save Map
+// As writes them, each under "* " and its file's own name.
+std::vector<FrontEndListEntry> setup_map_rows(
+    const std::filesystem::path& game_dir, const std::optional<std::filesystem::path>& saves_dir);
 
 // Selects a setup map row (also one past the list) and reads its preview;
 // on the front end only, always rebuilding.

@@ -8,6 +8,7 @@
 #include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/state/menus/credits.hpp"
+#include "game/state/menus/game_start.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -29,7 +30,7 @@ void App::open_front_end_screen(MenuScreen menu) {
     fe.rows.clear();
     switch (menu) {
         case 3:
-            fe.rows = list_setup_maps(game_dir);
+            fe.rows = setup_map_rows(game_dir, saves_dir);
             fe.selected_map = front_end_clamped_row(fe.selected_map, fe.rows.size());
             fe.setup_panel = 0;
             fe.preview = front_end_row_preview(fe, fe.selected_map);

@@ -243,6 +243,134 @@ TEST(GameFolderScreen, EscapeOnceBackQuitAndPlay) {
         << status_label(over).text;
 }
 
+const ui::Label& path_field(const GameFolderScreen& screen) {
+    return std::get<ui::Label>(screen.tree.node(*screen.path_text_node).widget);
+}
+
+// Typed text as the window gives it: one key press per character.
+void type(GameFolderScreen& screen, std::string_view text) {
+    for (const char c : text)
+        game_folder_key(screen, c == ' ' ? KeyCode::Space : KeyCode::KeyA, true, false,
+                        std::string(1, c));
+}
+
+// Choose folder... when no folder dialog can be shown.
+void no_dialog(GameFolderScreen& screen) {
+    game_folder_events(screen, {{ui::UiEventKind::Activated, FOLDER_CHOOSE_ID, 0}});
+    game_folder_picker_unavailable(screen);
+}
+
+TEST(GameFolderScreen, WithoutAFolderDialogThePathIsTypedAndCheckedLikeAChosenFolder) {
+    support::TempDir dir("first_run_typed");
+    test::write_install(dir.path() / "Zembrook II");
+    fs::create_directories(dir.path() / "empty");
+
+    auto screen = empty_screen();
+    EXPECT_FALSE(screen.path_node.has_value());  // a dialog may yet be there
+    const float list_h = screen.tree.rects[*screen.list_node].h;
+    no_dialog(screen);
+    EXPECT_EQ(status_label(screen).text,
+              "No folder dialog is available here. Type the folder's path below and press OK.");
+    ASSERT_TRUE(screen.path_node && screen.path_ok_node && screen.path_text_node);
+    EXPECT_EQ(screen.tree.focused, screen.path_node);
+    EXPECT_EQ(path_field(screen).text, "_");  // nothing to start from: no row, no home
+    EXPECT_FALSE(button(screen, *screen.path_ok_node).enabled);
+    EXPECT_EQ(button(screen, *screen.path_ok_node).text, "OK");
+    // The field lies between the status line and the buttons; the list gives way.
+    const auto& rects = screen.tree.rects;
+    EXPECT_LT(rects[*screen.status_node].y + rects[*screen.status_node].h,
+              rects[*screen.path_node].y);
+    EXPECT_LT(rects[*screen.path_node].y + rects[*screen.path_node].h, rects[*screen.play_node].y);
+    EXPECT_FLOAT_EQ(rects[*screen.path_ok_node].x, rects[*screen.play_node].x);
+    EXPECT_LT(screen.tree.rects[*screen.list_node].h, list_h);
+    EXPECT_TRUE(screen.actions.size() == 1 &&
+                std::holds_alternative<folder_action::PickFolder>(screen.actions[0]));
+
+    // Typing, a blank among it, and Backspace for a slip.
+    type(screen, (dir.path() / "emptyx").string());
+    game_folder_key(screen, KeyCode::Backspace, true, false);
+    EXPECT_EQ(*screen.typed_path, (dir.path() / "empty").string());
+    EXPECT_EQ(path_field(screen).text.back(), '_');
+    EXPECT_TRUE(button(screen, *screen.path_ok_node).enabled);
+    // A folder without the game: listed and refused as a chosen one would be.
+    game_folder_key(screen, KeyCode::Enter, true, false);
+    ASSERT_EQ(screen.candidates.size(), 1u);
+    EXPECT_EQ(screen.candidates[0].source, InstallSource::ChosenByYou);
+    EXPECT_EQ(status_label(screen).text,
+              "Not a usable install. Missing: data/KB3.PK2, KB3_AUREX.EXE, default2.lng");
+    EXPECT_FALSE(button(screen, *screen.play_node).enabled);
+    EXPECT_EQ(screen.tree.focused, screen.path_node);  // to correct it
+
+    // The right folder, typed over: its row, usable, and Play takes the focus.
+    while (!screen.typed_path->empty())
+        game_folder_key(screen, KeyCode::Backspace, true, true);
+    type(screen, "  " + (dir.path() / "Zembrook II").string() + " ");
+    game_folder_key(screen, KeyCode::Enter, true, false);
+    ASSERT_EQ(screen.candidates.size(), 2u);
+    EXPECT_EQ(screen.candidates[0].path, fs::canonical(dir.path() / "Zembrook II"));
+    EXPECT_EQ(status_label(screen).text, "Looks good: this is a Zembrook II install.");
+    EXPECT_EQ(screen.tree.focused, screen.play_node);
+    EXPECT_TRUE(path_field(screen).text.ends_with("Zembrook II "))  // no caret without the focus
+        << path_field(screen).text;
+    game_folder_key(screen, KeyCode::Enter, true, false);
+    ASSERT_EQ(screen.actions.size(), 2u);
+    EXPECT_EQ(std::get<folder_action::Play>(screen.actions[1]).folder,
+              fs::canonical(dir.path() / "Zembrook II"));
+
+    // Choose folder... goes back to the field rather than to a dialog that is not there.
+    game_folder_events(screen, {{ui::UiEventKind::Activated, FOLDER_CHOOSE_ID, 0}});
+    EXPECT_EQ(screen.tree.focused, screen.path_node);
+    EXPECT_EQ(screen.actions.size(), 2u);
+    // Escape leaves the field, not the program; then it leaves.
+    game_folder_key(screen, KeyCode::Escape, true, false);
+    EXPECT_EQ(screen.tree.focused, screen.list_node);
+    EXPECT_EQ(screen.actions.size(), 2u);
+    game_folder_key(screen, KeyCode::Escape, true, false);
+    ASSERT_EQ(screen.actions.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<folder_action::Leave>(screen.actions[2]));
+
+    // A rebuild keeps the typed text and a focused field.
+    screen.tree.focused = screen.path_node;
+    resize_game_folder_screen(screen, 1000, 700);
+    EXPECT_EQ(screen.tree.focused, screen.path_node);
+    EXPECT_EQ(*screen.typed_path, "  " + (dir.path() / "Zembrook II").string() + " ");
+}
+
+TEST(GameFolderScreen, ThePathFieldStartsWhereTheDialogWouldAndShowsTheEndOfALongPath) {
+    support::TempDir dir("first_run_start_at");
+    test::write_install(dir.path() / "game");
+    auto screen = game_folder_screen(params_with(dir.path() / "game"), 800, 600, 1.0, kNoEnv);
+    no_dialog(screen);
+    const std::string start = (dir.path() / "game").string() + "/";
+    EXPECT_EQ(*screen.typed_path, start);
+    EXPECT_TRUE(path_field(screen).text.ends_with("game/_")) << path_field(screen).text;
+
+    type(screen, std::string(300, 'x') + "/end");
+    const std::string shown = path_field(screen).text;
+    EXPECT_TRUE(shown.starts_with("...")) << shown;
+    EXPECT_TRUE(shown.ends_with("x/end_")) << shown;
+    EXPECT_LT(shown.size(), 120u);
+    // The field holds at most its limit.
+    type(screen, std::string(FOLDER_PATH_MAX_BYTES, 'y'));
+    EXPECT_EQ(screen.typed_path->size(), FOLDER_PATH_MAX_BYTES);
+}
+
+TEST(GameFolderScreen, TypedPathsLoseBlanksAndQuotesAndStartFromHome) {
+    const fs::path home = "/home/player";
+    struct Case {
+        const char* typed;
+        fs::path folder;
+    };
+    for (const Case& c :
+         {Case{"  /games/zb2 ", "/games/zb2"}, Case{"\"/games/Zembrook II\"", "/games/Zembrook II"},
+          Case{"'/games/zb2'", "/games/zb2"}, Case{"~", home},
+          Case{"~/games/zb2", home / "games/zb2"}, Case{"~player/zb2", "~player/zb2"},
+          Case{"\"/games", "\"/games"}}) {
+        EXPECT_EQ(typed_folder_path(c.typed, home), c.folder) << c.typed;
+    }
+    EXPECT_EQ(typed_folder_path("~/zb2", std::nullopt), fs::path("~/zb2"));
+}
+
 }  // namespace
 }  // namespace kelbo::game
 

@@ -12,6 +12,7 @@
 #include "game/startup/startup.hpp"
 #include "game/window/event_loop.hpp"
 #include "gpu/drivers_stay_loaded.hpp"
+#include "gpu/window_context.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -101,9 +102,16 @@ TEST(GameWindowUnderX, AFirstRunStaysOnTheGameFolderScreenAndEndsOnSigterm) {
         params.config_path = dir.path() / "config.toml";
         params.search_roots = SearchRoots{};  // nothing installed on this machine
         handler.launch = launch_request::FolderScreen{std::move(params)};
+        // As start-up hands it over: the display check's hold on video,
+        // kept up to the window and no further.
+        auto display = gpu::check_display();
+        ASSERT_TRUE(display.has_value()) << gpu::error_text(display.error());
+        handler.video_hold = std::move(*display);
         handler.resume();
         ASSERT_TRUE(handler.graphics.has_value()) << handler.exit_error.value_or("");
         ASSERT_TRUE(handler.folder_screen.has_value());
+        EXPECT_FALSE(handler.video_hold.has_value());
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // the window's own hold
         for (int pass = 0; pass < 3; ++pass)
             ASSERT_TRUE(run_pass(handler));
         EXPECT_TRUE(handler.folder_screen.has_value());

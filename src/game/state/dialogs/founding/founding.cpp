@@ -14,6 +14,7 @@
 #include "formats/bytes.hpp"
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map.hpp"
+#include "formats/text/latin1.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
@@ -38,11 +39,11 @@
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/editor/terrain_types.hpp"
 #include "game/state/info_ui/info_ui.hpp"
@@ -65,6 +66,9 @@ namespace {
 
 constexpr std::int32_t PROPOSED_NAMES = 40;
 constexpr double NON_HUMAN_FACTOR = 10.0;
+constexpr std::string_view FALLBACK_COMPANY_NAME = "New Railroad Company";
+// Numbered fallbacks from 2 up: with at most 36 companies one is free.
+constexpr int FALLBACK_NUMBERS = 40;
 
 // The World the local player's commands reach, in a network game too (its
 // session runs this one).
@@ -97,6 +101,34 @@ void drop_last_character(std::string& text) {
         text.pop_back();
         if ((c & 0xC0) != 0x80) break;
     }
+}
+
+// Whether a company already goes by the typed name as the founding would
+// store it (trimmed, its first 30 bytes in Latin-1).
+bool typed_name_in_use(const sim::Sim& sim, std::string_view typed) {
+    return sim::company_name_in_use(
+        sim, formats::string_to_latin1(trim_white_space(typed), COMPANY_NAME_MAX_BYTES));
+}
+
+// The proposed founding name: the classic name at the stored index (the
+// fallback when it is missing or empty) unless a company goes by it; then
+// the next classic names in turn, then the fallback, then the fallback
+// numbered.
+std::string proposed_company_name(const App& app, const sim::Sim& sim, std::uint32_t index) {
+    std::string first = lng_section_text(app.lang, "TEMP_COMPANY_NAMES", index, "");
+    if (first.empty()) first = FALLBACK_COMPANY_NAME;
+    if (!typed_name_in_use(sim, first)) return first;
+    for (std::int32_t k = 1; k < PROPOSED_NAMES; ++k) {
+        const auto at = static_cast<std::uint32_t>((index + k) % PROPOSED_NAMES);
+        std::string name = lng_section_text(app.lang, "TEMP_COMPANY_NAMES", at, "");
+        if (!name.empty() && !typed_name_in_use(sim, name)) return name;
+    }
+    if (!typed_name_in_use(sim, FALLBACK_COMPANY_NAME)) return std::string(FALLBACK_COMPANY_NAME);
+    for (int n = 2; n < FALLBACK_NUMBERS; ++n) {
+        std::string name = std::string(FALLBACK_COMPANY_NAME) + " " + std::to_string(n);
+        if (!typed_name_in_use(sim, name)) return name;
+    }
+    return first;
 }
 
 std::uint8_t logo_stepped(std::uint8_t logo, std::int32_t delta) {
@@ -139,6 +171,8 @@ std::string founding_refusal_text(const App& app, std::uint8_t code) {
             return lng_text(app.lang, 2708,
                             "No government will grant you a charter so soon after founding your "
                             "last company. Wait two years.");
+        case sim::FOUND_NAME_IN_USE:
+            return tr(app.lang, "Another company already has this name. Choose a different one.");
         default:
             return tr(app.lang, "The company could not be started.");
     }
@@ -169,11 +203,8 @@ std::optional<Dialog> propose_company(App& app) {
         sim::state_block(map).get_or_zero(formats::StateBlock::unnamed_companies);
     const auto index =
         static_cast<std::uint32_t>((stored % PROPOSED_NAMES + PROPOSED_NAMES) % PROPOSED_NAMES);
-    std::string name = lng_section_text(app.lang, "TEMP_COMPANY_NAMES", index, "");
-    if (name.empty()) name = "New Railroad Company";
-
     Dialog d = kind_dialog(DIALOG_START_COMPANY);
-    d.name = std::move(name);
+    d.name = proposed_company_name(app, *world.sim, index);
     d.capital = CapitalForm(cash, factor);
     return d;
 }
