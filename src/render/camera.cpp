@@ -1,6 +1,9 @@
 #include "render/camera.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace kelbo::render {
 
@@ -79,6 +82,73 @@ void Camera::rotate(std::int32_t quarter_turns) {
 
 void Camera::zoom_by(float factor) {
     zoom = clamp_zoom(zoom * factor);
+}
+
+void Camera::zoom_about(float factor, float above) {
+    const auto [px, py] = point_above(above);
+    const float was = zoom;
+    zoom_by(factor);
+    if (zoom == was) return;  // at a bound: nothing to keep
+    // The point above at the new zoom lies nearer or further: the centre
+    // moves by the difference.
+    const auto [qx, qy] = point_above(above);
+    if (!std::isfinite(px - qx) || !std::isfinite(py - qy)) return;
+    x += px - qx;
+    y += py - qy;
+}
+
+std::array<float, 2> Camera::point_above(float above) const {
+    // `above` pixels up the view are above / (0.5 zoom) world units along
+    // the view's upward ground direction.
+    const float t = theta();
+    const float k = above / (0.5f * zoom);
+    return {x + k * std::sin(t), y - k * std::cos(t)};
+}
+
+void Camera::keep_over_map(std::uint64_t map_width, std::uint64_t map_height, float above,
+                           const Camera& from) {
+    // The map's extent, to the middles of its border tiles: a tile is always
+    // under the point (the far border itself belongs to no tile).
+    const auto extent = [](std::uint64_t tiles) {
+        const float size = static_cast<float>(tiles);
+        return size < 1.0f ? std::pair{size * 0.5f, size * 0.5f} : std::pair{0.5f, size - 0.5f};
+    };
+    const auto [x0, x1] = extent(map_width);
+    const auto [y0, y1] = extent(map_height);
+    struct Off {
+        float nx, ny;  // the nearest point of the extent
+        float dx, dy;  // and the way from it
+        float d;
+    };
+    const auto off = [&](std::array<float, 2> p) {
+        Off o{std::clamp(p[0], x0, x1), std::clamp(p[1], y0, y1), 0, 0, 0};
+        o.dx = p[0] - o.nx;
+        o.dy = p[1] - o.ny;
+        o.d = std::hypot(o.dx, o.dy);
+        return o;
+    };
+    const std::array<float, 2> p = point_above(above);
+    if (std::isnan(p[0]) || std::isnan(p[1])) {
+        // Nothing to keep: the middle of the map.
+        x = (x0 + x1) * 0.5f;
+        y = (y0 + y1) * 0.5f;
+        return;
+    }
+    const Off now = off(p);
+    if (now.d == 0.0f) return;
+    const Off was = off(from.point_above(above));
+    const float allowed = std::isfinite(was.d) ? was.d : 0.0f;
+    if (now.d <= allowed) return;
+    // Back to the distance it had, along its own way off the map.
+    const float scale = allowed / now.d;
+    const float tx = std::isfinite(now.d) ? now.nx + now.dx * scale : now.nx;
+    const float ty = std::isfinite(now.d) ? now.ny + now.dy * scale : now.ny;
+    x += tx - p[0];
+    y += ty - p[1];
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        x = tx;
+        y = ty;
+    }
 }
 
 Mat4 Camera::view_proj(std::uint32_t viewport_width, std::uint32_t viewport_height) const {

@@ -35,6 +35,24 @@ struct Camera {
     void pan_pixels(float dx, float dy);
     void rotate(std::int32_t quarter_turns);
     void zoom_by(float factor);
+    // `zoom_by` about the ground point `above` screen pixels above the middle
+    // of the view instead of the middle itself: that point stays where it
+    // shows (the main window's frame covers the bottom of the view, so the
+    // part the player sees is centred higher up).
+    void zoom_about(float factor, float above);
+    // After a move from the camera `from`: moves the camera the least way so
+    // that the ground point `above` screen pixels above the middle of the
+    // view lies over a map of that many tiles, at most over the middle of a
+    // border tile (x within 0.5..width - 0.5, y alike), so that this point
+    // of the view shows the map. Where `from` had the point off the map
+    // already, it may be as far from the map as it was, no further: a move
+    // never takes the view away from the map, and a view placed off it is
+    // not snapped back in one jump. A point that is not a number gives the
+    // map's middle.
+    void keep_over_map(std::uint64_t map_width, std::uint64_t map_height, float above,
+                       const Camera& from);
+    // The ground point `above` screen pixels above the middle of the view.
+    std::array<float, 2> point_above(float above) const;
     // The view azimuth in radians.
     float theta() const;
 

@@ -49,6 +49,7 @@
 #include "game/state/mp/mp_game.hpp"
 #include "game/state/saves_ui/saves_browser_state.hpp"
 #include "game/state/video/video.hpp"
+#include "game/view/key_pan.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/radar.hpp"
 #include "game/view/stationview.hpp"
@@ -234,6 +235,9 @@ struct App {
     std::shared_ptr<const render::MapScene> render_scene;
     std::shared_ptr<const render::MapScene> new_scene;
     std::set<std::uint8_t> held_keys;
+    // The presses of the pan keys that the frames have not yet wholly
+    // turned into panning (a tap between two frames among them).
+    PanKeyPresses pan_presses;
     double scale_factor = 1.0;
     std::unique_ptr<MpLobby> lobby;
     // The seat token each host granted, by the host's address as typed: the

@@ -22,9 +22,9 @@
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice_drain.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -35,7 +35,9 @@
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
+#include "game/view/key_pan.hpp"
 #include "game/view/place_labels.hpp"
+#include "game/view/view_moves.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "sim/tick/clock.hpp"
 
@@ -52,36 +54,33 @@ std::uint64_t whole_ms(float dt) {
     return static_cast<std::uint64_t>(dt);
 }
 
-bool pan_active(const App& app, KeyAction action) {
-    for (const KeyBinding& b : app.key_map.bindings[static_cast<std::size_t>(action)])
-        if (app.held_keys.contains(static_cast<std::uint8_t>(b.key))) return true;
-    return false;
-}
-
-// Keyboard and edge panning; true when a rebuild is wanted.
+// Keyboard and edge panning; true when a rebuild is wanted. Each direction
+// pans for its time in this frame (a held key the whole frame, a tap its
+// step), so the distance follows the time the keys are held and not the
+// frame rate; the pointer at a window edge pans the whole frame.
 bool pan_camera(App& app, GameSession& g, float dt) {
-    int x = (pan_active(app, KeyAction::PanRight) ? 1 : 0) -
-            (pan_active(app, KeyAction::PanLeft) ? 1 : 0);
-    int y =
-        (pan_active(app, KeyAction::PanUp) ? 1 : 0) - (pan_active(app, KeyAction::PanDown) ? 1 : 0);
+    PanTimes t = take_pan_times(app.pan_presses, app.key_map, app.held_keys, dt);
     if (app.overlay == OverlayWindow::None && app.config.gameplay.edge_scroll && !app.ui.hovered &&
         app.pointer) {
         const auto [px, py] = *app.pointer;
         const float w = static_cast<float>(app.window_width);
         const float h = static_cast<float>(app.window_height);
-        if (px <= 4) --x;
-        if (px >= w - 5) ++x;
-        if (py <= 4) ++y;
-        if (py >= h - 5) --y;
+        const float frame = dt > 0 ? dt : 0;
+        if (px <= 4) t.left = std::max(t.left, frame);
+        if (px >= w - 5) t.right = std::max(t.right, frame);
+        if (py <= 4) t.up = std::max(t.up, frame);
+        if (py >= h - 5) t.down = std::max(t.down, frame);
     }
-    x = std::clamp(x, -1, 1);
-    y = std::clamp(y, -1, 1);
-    if ((x == 0 && y == 0) || app.ctrl_held || app.overlay != OverlayWindow::None ||
+    const float x_ms = t.right - t.left;
+    const float y_ms = t.up - t.down;
+    if ((x_ms == 0 && y_ms == 0) || app.ctrl_held || app.overlay != OverlayWindow::None ||
         g.info_panel_open() || !g.dialogs.empty())
         return false;
-    const float f =
-        (static_cast<float>(app.config.gameplay.pan_speed) / 100.0f * 900.0f) * dt / 1000.0f;
-    g.camera.pan_pixels(static_cast<float>(x) * f, static_cast<float>(y) * f);
+    // 900 pixels a second at 100 per cent.
+    const float per_ms = static_cast<float>(app.config.gameplay.pan_speed) / 100.0f * 0.9f;
+    const render::Camera from = g.camera;
+    g.camera.pan_pixels(x_ms * per_ms, y_ms * per_ms);
+    keep_camera_on_map(app, g, from);
     return g.build.tool != TOOL_NONE || app.overview_on;
 }
 
@@ -205,6 +204,8 @@ void App::update(float dt) {
     GameSession* g = game();
     if (!g) {
         overview_on = false;
+        // No view to pan: a tap in the menus must not move the next game's.
+        pan_presses.clear();
         if (front_end()->menu_screen == MENU_CREDITS) roll_credits(*this, dt);
     }
     video_step(dt);

@@ -51,6 +51,7 @@
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
+#include "game/view/view_moves.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "ui/scale.hpp"
 
@@ -337,7 +338,9 @@ void App::on_cursor_moved(float x, float y) {
     GameSession* g = game();
     if (drag_active && pointer && g) {
         const float gain = config.gameplay.invert_drag ? -1.0f : 1.0f;
+        const render::Camera from = g->camera;
         g->camera.pan_pixels(-(x - pointer->first) * gain, (y - pointer->second) * gain);
+        keep_camera_on_map(*this, *g, from);
         if (g->build.tool != TOOL_NONE || overview_on) {
             pointer = std::pair{x, y};
             rebuild_ui();
@@ -438,8 +441,10 @@ void App::on_wheel(float notches) {
         return;
     }
     if (over_widget(*this)) return;
+    const render::Camera from = g->camera;
     g->camera.zoom_by(
         zoom_factor(notches, config.gameplay.zoom_speed, config.gameplay.invert_zoom));
+    keep_camera_on_map(*this, *g, from);
     if (g->build.tool != TOOL_NONE || overview_on) rebuild_ui();
 }
 

@@ -32,10 +32,10 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -46,7 +46,9 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
+#include "game/view/key_pan.hpp"
 #include "game/view/place_labels.hpp"
+#include "game/view/view_moves.hpp"
 #include "game/window/text_input.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "ui/scale.hpp"
@@ -388,11 +390,13 @@ void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
         app.push_dialog(std::move(menu));
     } else if (bound(KeyAction::RotateLeft) || bound(KeyAction::RotateRight)) {
         const std::int32_t turn = bound(KeyAction::RotateLeft) ? -1 : 1;
+        const render::Camera from = g.camera;
         if (g.world.sim)
             rotate_camera_in_place(g.camera, app.window_width, app.window_height, g.world.sim->map,
                                    turn);
         else
             g.camera.rotate(turn);
+        keep_camera_on_map(app, g, from);
     } else if (bound(KeyAction::Reframe)) {
         g.camera = reframe;
     }
@@ -499,9 +503,11 @@ void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std
     const auto code = static_cast<std::uint8_t>(key);
     if (!pressed) {
         held_keys.erase(code);
+        pan_key_released(pan_presses, code);
         return;
     }
     held_keys.insert(code);
+    if (is_pan_key(key_map, key)) pan_key_pressed(pan_presses, code);
     if (intro_video.player) {
         intro_video.player.reset();
         rebuild_ui();

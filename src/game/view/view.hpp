@@ -6,8 +6,10 @@
 // This header includes every header of the folder.
 
 #include "game/view/footprint_preview.hpp"
+#include "game/view/key_pan.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
 #include "game/view/radar.hpp"
 #include "game/view/station_improvements.hpp"
 #include "game/view/stationview.hpp"
+#include "game/view/view_moves.hpp"

@@ -40,6 +40,7 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/place_labels.hpp"
+#include "game/view/view_moves.hpp"
 #include "sim/core/records.hpp"
 #include "sim/newgame/newgame.hpp"
 
@@ -59,10 +60,10 @@ std::uint64_t panel_key(std::uint8_t kind, std::uint32_t id) {
 
 // The turn or zoom is drawn by the map view every frame; the interface is
 // rebuilt only where the view's tiles feed it (a build tool, the overview).
-void view_step(App& app, void (*step)(render::Camera&)) {
+void view_step(App& app, void (*step)(const App&, GameSession&)) {
     GameSession* g = app.game();
     if (!g) return;
-    step(g->camera);
+    step(app, *g);
     if (g->build.tool != TOOL_NONE || app.overview_on) app.rebuild_ui();
 }
 
@@ -126,16 +127,18 @@ bool toolbar_action(App& app, std::uint32_t id) {
             app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
             return true;
         case 310:
-            view_step(app, [](render::Camera& c) { c.rotate(1); });
+            view_step(app, [](const App&, GameSession& s) { s.camera.rotate(1); });
             return true;
         case 311:
-            view_step(app, [](render::Camera& c) { c.rotate(-1); });
+            view_step(app, [](const App&, GameSession& s) { s.camera.rotate(-1); });
             return true;
+        // The zoom keeps what the player looks at, the middle of the map
+        // above the frame's bottom band, where it is.
         case 312:
-            view_step(app, [](render::Camera& c) { c.zoom_by(ZOOM_OUT); });
+            view_step(app, [](const App& a, GameSession& s) { zoom_view(a, s, ZOOM_OUT); });
             return true;
         case 313:
-            view_step(app, [](render::Camera& c) { c.zoom_by(ZOOM_IN); });
+            view_step(app, [](const App& a, GameSession& s) { zoom_view(a, s, ZOOM_IN); });
             return true;
         case 330:
         case 331:
