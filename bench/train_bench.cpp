@@ -55,8 +55,10 @@ void free_route(sim::TrainStepView& v) {
 
 // The state each run must reach, pinned before the train step was tuned for
 // speed (and taken again when the searches were first counted, every other
-// byte the same, and when the world's cars got their full 80 bytes instead
-// of 64): a faster step that changes any byte of the result is wrong.
+// byte the same, when the world's cars got their full 80 bytes instead of
+// 64, and when the loops' tiles got the has-track bit and their trains the
+// purchase year and condition of a real train): a faster step that changes
+// any byte of the result is wrong.
 void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t pinned) {
     const sim::World& base = running();
     const std::uint64_t base_search_ns = base.sim->step_times.total("train_path_search");
@@ -109,12 +111,12 @@ void advance_bench(benchmark::State& state, std::int32_t minutes, std::uint64_t 
 }
 
 void BM_TrainsDay(benchmark::State& state) {
-    advance_bench(state, sim::MINUTES_PER_DAY, 0x03284112c6882c59);
+    advance_bench(state, sim::MINUTES_PER_DAY, 0xf244e453d76cd67b);
 }
 BENCHMARK(BM_TrainsDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TrainsMonth(benchmark::State& state) {
-    advance_bench(state, sim::MINUTES_PER_MONTH, 0xc5c011189ddf3ae1);
+    advance_bench(state, sim::MINUTES_PER_MONTH, 0xcc921d0acd9a25f2);
 }
 BENCHMARK(BM_TrainsMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -47,7 +47,10 @@ foreach(i RANGE ${last})
     string(APPEND props " TIMEOUT ${timeout}")
   endif()
   if(NOT KELBO_SUITES_ENVIRONMENT STREQUAL "")
-    string(APPEND props " ENVIRONMENT [==[${KELBO_SUITES_ENVIRONMENT}]==]")
+    # The list came through the include file with its separators escaped;
+    # in the bracket argument they must separate the variables again.
+    string(REPLACE "\\;" ";" environment "${KELBO_SUITES_ENVIRONMENT}")
+    string(APPEND props " ENVIRONMENT [==[${environment}]==]")
   endif()
   string(APPEND content "set_tests_properties([=[${test}]=] PROPERTIES ${props})\n")
 endforeach()

@@ -51,7 +51,7 @@ TEST(BusyWorldSave, RunningTrainsSavedMidMonthGiveThePinnedBytes) {
     for (const std::int32_t t : pool_ids_i32(w.sim->map, formats::MapPool::Trains))
         EXPECT_EQ(find_record<TrainRecord>(w.sim->map, t)->get(TrainRecord::active), 1) << t;
     const std::uint64_t h = fnv1a64(FNV_OFFSET, w.to_save().to_bytes());
-    EXPECT_EQ(h, 0x7e50c103212b8e8fu) << std::hex << h;
+    EXPECT_EQ(h, 0x623fcfd950fb55b9u) << std::hex << h;
 }
 
 }  // namespace

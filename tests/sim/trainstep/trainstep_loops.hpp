@@ -15,6 +15,8 @@
 #include "formats/exe/exe_tables.hpp"
 #include "formats/exe/industry_row.hpp"
 #include "formats/map/map.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
@@ -121,8 +123,14 @@ inline formats::Map loop_network(formats::Map m, std::int32_t cols, std::int32_t
                     static_cast<std::uint8_t>((1u << dir_to(loop[i], loop[(i + 1) % n])) |
                                               (1u << dir_to(loop[i], loop[(i + n - 1) % n])));
                 const auto id = *sim::pool_alloc(m, MapPool::TrackPieces, piece);
-                m.tiles[static_cast<std::size_t>(loop[i].y) * m.width + loop[i].x].set(
-                    formats::TileFields::track, static_cast<std::uint16_t>(id));
+                formats::Tile& tile =
+                    m.tiles[static_cast<std::size_t>(loop[i].y) * m.width + loop[i].x];
+                tile.set(formats::TileFields::track, static_cast<std::uint16_t>(id));
+                // What laying the piece and the tile refresh after it leave
+                // on the tile: the has-track bit, and the cleared ground and
+                // junction mark of a tile that shows a track shape.
+                tile.bytes[2] |= formats::TILE_BYTE2_TRACK | formats::TILE_BYTE2_CLEARED;
+                tile.bytes[6] |= sim::TILE6_JUNCTION;
             }
             std::vector<std::int32_t> stations;
             for (std::size_t k = 0; k < 6; ++k) {
@@ -179,10 +187,15 @@ inline formats::Map loop_network(formats::Map m, std::int32_t cols, std::int32_t
                 r.set(TrainRecord::start_ordered, 1);
                 r.set(TrainRecord::may_run, 1);
                 r.set(TrainRecord::speed, SPEED);
-                for (auto f : {TrainRecord::condition_a, TrainRecord::condition_b})
+                // The condition figures of a train fresh from the works.
+                for (auto f :
+                     {TrainRecord::condition_a, TrainRecord::condition_b, TrainRecord::condition_c})
                     r.set(f, 100.0f);
-                r.set(TrainRecord::condition_c, 1.0f);  // not worn
                 r.set(TrainRecord::throttle, 100.0f);
+                // Bought the year before the network's clock starts.
+                const auto bought = static_cast<std::uint16_t>(sim::clock_year(START) - 1);
+                r.set(TrainRecord::purchase_year, bought);
+                r.set(TrainRecord::service_year, bought);
             }
         }
     sim::write_date_copies(m, START);

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "formats/map/map.hpp"
+#include "formats/map/map_blocks.hpp"
+#include "sim/build/track/tiles.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/trains/car_record.hpp"
@@ -19,6 +21,24 @@ namespace kelbo::sim {
 namespace {
 
 namespace loops = test::loops;
+
+// Each tile of the loops is what laying its piece leaves: the piece's id,
+// the has-track bit and the marks of a tile showing track; the tiles off
+// the loops carry none of them.
+TEST(TrainLoops, EveryTileWithAPieceHasTrack) {
+    auto map =
+        formats::Map::parse(support::MapImageBuilder(formats::MAP_VERSION_2348, 136, 108).build());
+    ASSERT_TRUE(map.has_value());
+    const formats::Map m = loops::loop_network(std::move(*map), 1, 2);
+    std::size_t pieces = 0;
+    for (const formats::Tile& t : m.tiles) {
+        const bool piece = t.get(formats::TileFields::track) != 0;
+        pieces += piece;
+        EXPECT_EQ((t.bytes[2] & formats::TILE_BYTE2_TRACK) != 0, piece);
+        EXPECT_EQ((t.bytes[6] & TILE6_JUNCTION) != 0, piece);
+    }
+    EXPECT_EQ(pieces, 2 * loops::loop_tiles(10, 10, 110, 46).size());
+}
 
 TEST(TrainLoops, AMonthOfTenTrainsReachesThePinnedState) {
     auto map =
@@ -45,7 +65,7 @@ TEST(TrainLoops, AMonthOfTenTrainsReachesThePinnedState) {
                     a->get(CarRecord::tile_y) != b->get(CarRecord::tile_y))
             << t;
     }
-    EXPECT_EQ(loops::run_hash(w), 0x2f1306f96cc276f3u);
+    EXPECT_EQ(loops::run_hash(w), 0x1cceaf372f98b3ebu);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/trains/train_record.hpp"
+#include "support/install/classic_tables.hpp"
 
 namespace kelbo::support {
 namespace {
@@ -145,7 +146,8 @@ void place_example_industries(formats::Map& m) {
         b.set(B::rect[1], y);
         b.set(B::rect[2], static_cast<std::int16_t>(x + 1));
         b.set(B::rect[3], static_cast<std::int16_t>(y + 1));
-        b.set(B::building_type, static_cast<std::uint8_t>(30 + k % 8));
+        b.set(B::building_type,
+              static_cast<std::uint8_t>(classic_industry_building(b.get(B::industry_type))));
         for (std::size_t j = 0; j < 2; ++j) {
             b.set(B::stock[j], 4.0f + static_cast<float>(k + j));
             b.set(B::lots_waiting[j], static_cast<std::int16_t>(1 + (k + j) % 5));

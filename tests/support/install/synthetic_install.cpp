@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "audio/sfx.hpp"
 #include "formats/exe/engine_row.hpp"
@@ -18,7 +19,6 @@
 #include "formats/map/map_options.hpp"
 #include "game/app/app.hpp"
 #include "render/scene/sprite_source.hpp"
-#include "sim/build/sites/improve.hpp"
 #include "sim/core/id_lists.hpp"
 #include "sim/core/records.hpp"
 #include "sim/scenario/rules/edit.hpp"
@@ -29,6 +29,7 @@
 #include "support/classic_art_kit.hpp"
 #include "support/empty_map.hpp"
 #include "support/exe_image_builder.hpp"
+#include "support/install/classic_tables.hpp"
 #include "support/install/example_holdings.hpp"
 #include "support/interface_art_kit.hpp"
 #include "support/lng_writer.hpp"
@@ -46,7 +47,9 @@ using formats::Bytes;
 constexpr std::uint32_t SAVE_SIDE = 256;
 constexpr std::int32_t SAVE_LOOP_COLUMNS = 2;
 constexpr std::int32_t SAVE_LOOP_ROWS = 3;
-constexpr std::int32_t SAVE_DAYS_RUN = 20;
+// The trains have made their first leg and its stop and are out on the
+// second, all before the month end.
+constexpr std::int32_t SAVE_DAYS_RUN = 26;
 
 // The steam engines the example company may buy in January 1850, on rows
 // clear of engine 0 (the loops' running engine) and of engine 3 (whose
@@ -77,7 +80,7 @@ const std::array<ExampleEngine, 3>& example_engines() {
                                 .running_cost = 2400,
                                 .top_speed = 35,
                                 .power = 260,
-                                .acceleration = 18,
+                                .acceleration = 6,
                                 .haul_allowance = 60,
                                 .fuel_rate = 30}},
         {2, 172, std::nullopt, "RIVER", "", 9802, "River 4-4-0", 26, 46, 1,
@@ -89,7 +92,7 @@ const std::array<ExampleEngine, 3>& example_engines() {
                                 .running_cost = 3200,
                                 .top_speed = 45,
                                 .power = 420,
-                                .acceleration = 24,
+                                .acceleration = 5,
                                 .haul_allowance = 90,
                                 .fuel_rate = 40}},
         {4, 173, std::nullopt, "MILLH", "", 9803, "Mill Hauler 0-6-0", 34, 42, 2,
@@ -101,49 +104,40 @@ const std::array<ExampleEngine, 3>& example_engines() {
                                 .running_cost = 2800,
                                 .top_speed = 28,
                                 .power = 640,
-                                .acceleration = 12,
+                                .acceleration = 9,
                                 .haul_allowance = 160,
                                 .fuel_rate = 48}},
     }};
     return engines;
 }
 
-// The station buildings on offer in 1850, by improvement index, with their
-// names and descriptions in the text table (numbers 1043 + index and
-// 1076 + index, the purchase dialog's).
-struct ExampleImprovement {
-    std::uint32_t index;
-    std::int32_t price;
-    std::string_view name;
-    std::string_view description;
-};
-constexpr std::uint16_t IMPROVEMENT_NAME_TEXT = 1043, IMPROVEMENT_DESCRIPTION_TEXT = 1076;
-
-constexpr std::array<ExampleImprovement, 8> EXAMPLE_IMPROVEMENTS{{
-    {4, 30000, "Telegraph Office", "Trains are dispatched by wire and wait less at the station."},
-    {5, 25000, "Lunch Counter", "Passengers eat while the train waits."},
-    {7, 40000, "Saloon", "Travellers stay a little longer in town."},
-    {8, 35000, "Post Office", "The mail leaves from the platform."},
-    {9, 50000, "Customs House", "Freight crosses the border with less delay."},
-    {10, 20000, "Sand Tower", "Engines take on sand for the grades ahead."},
-    {11, 15000, "Water Tower", "Engines take on water without a detour."},
-    {16, 60000, "Small Hotel", "A night's rest beside the tracks."},
-}};
-
-void write_example_improvements(test::ExeImageBuilder& exe) {
-    for (const ExampleImprovement& i : EXAMPLE_IMPROVEMENTS) {
-        const std::uint32_t va = sim::improvement_row_va(i.index);
-        exe.set_i32(va + sim::IMPROVEMENT_PRICE, i.price);
-        exe.set_i32(va + sim::IMPROVEMENT_FIRST_YEAR, 1830);
-        exe.set_i32(va + sim::IMPROVEMENT_LAST_YEAR, 1900);
-        exe.set_i32(va + sim::IMPROVEMENT_AI_FLAG, 1);
-    }
+// Engine 0, which pulls the loops' trains: an early engine no longer on
+// sale, with the figures of its day, and its name in the text table.
+constexpr std::uint16_t YARD_ENGINE_NAME_TEXT = 9800;
+constexpr std::string_view YARD_ENGINE_NAME = "Grasshopper 0-4-0";
+void write_yard_engine(test::ExeImageBuilder& exe) {
+    const formats::EngineTypeRow row{.row_flag = false,
+                                     .first_year = 1828,
+                                     .last_year = 1848,
+                                     .reliability = 3,
+                                     .price = 18000,
+                                     .running_cost = 2000,
+                                     .top_speed = 30,
+                                     .power = 220,
+                                     .acceleration = 7,
+                                     .haul_allowance = 60,
+                                     .fuel_rate = 28};
+    std::array<std::uint8_t, formats::ENGINE_ROW_DECODED_LEN> bytes{};
+    row.encode(bytes);
+    exe.set_bytes(formats::engine_row_va(0), bytes);
+    exe.set_u16(formats::DATA_IMAGE_BASE + formats::ENGINE_NAME_ID, YARD_ENGINE_NAME_TEXT);
 }
 
 // The five-letter code of car row k; rows of the loops' own car type keep
 // a code the map draws as a box car, the example engines' rows theirs.
 std::string car_code(std::uint32_t k) {
     if (k == test::loops::CAR_TYPE) return "BOXCR";
+    if (const std::string_view code = classic_car_code(k); !code.empty()) return std::string(code);
     for (const ExampleEngine& e : example_engines()) {
         if (k == e.locomotive) return std::string(e.code);
         if (e.tender && k == *e.tender) return std::string(e.tender_code);
@@ -185,8 +179,9 @@ void write_example_engines(test::ExeImageBuilder& exe) {
 Bytes exe_file() {
     test::ExeImageBuilder exe;
     test::loops::write_loop_data(exe);
+    write_classic_tables(exe);
+    write_yard_engine(exe);
     write_example_engines(exe);
-    write_example_improvements(exe);
     for (std::uint32_t i = 0; i < game::BUILTIN_SPEED_FACTORS.size(); ++i)
         exe.set_f32(formats::SPEED_FACTORS_VA + 4 * i, game::BUILTIN_SPEED_FACTORS[i]);
     for (std::uint32_t k = 0; k < formats::CAR_ROW_COUNT; ++k) {
@@ -327,6 +322,42 @@ void add_example_scenario(formats::Map& m) {
         m.rules.push_back(sim::event_record_encode(*rule));
 }
 
+// The texts of default2.lng.
+Bytes default_lng() {
+    LngWriter texts;
+    texts.entry(1, "Zembrook");
+    texts.entry(YARD_ENGINE_NAME_TEXT, YARD_ENGINE_NAME);
+    for (const ExampleEngine& e : example_engines())
+        texts.entry(e.name_number, e.name);
+    add_classic_texts(texts);
+    return texts.bytes();
+}
+
+// What a scenario allows and starts with: the economy at its middle, every
+// cargo carried, the player may lay track, build stations, buy trains and
+// station improvements and use the finance dialogs; the example engines may
+// be bought, and both kinds of company earn the base rate.
+void set_scenario_rules(formats::Map& m) {
+    const auto state = sim::state_block(m);
+    using SB = formats::StateBlock;
+    state.set(SB::economy_state, 2);
+    state.set(SB::base_interest, 0.07f);
+    state.set(SB::share_price_factor, 1.0f);
+    for (std::size_t c = 0; c < formats::CARGO_COUNT - 2; ++c)
+        state.set(SB::option_flags[c], 1);
+    for (std::size_t k = 0; k < 4; ++k)
+        state.set(SB::ai_permits[k], 1);
+    for (const auto f : {SB::stock_sell_allowed, SB::stock_buy_allowed, SB::allow_stock_issue,
+                         SB::allow_buyback, SB::allow_bond_issue, SB::allow_bond_repay,
+                         SB::allow_dividend_change, SB::allow_train_retire})
+        state.set(f, 1);
+    for (const ExampleEngine& e : example_engines())
+        state.set(SB::engine_allowed[e.engine], 1);
+    const auto trailer = sim::trailer_block(m);
+    trailer.set(formats::TrailerBlock::player_revenue_level, 5);
+    trailer.set(formats::TrailerBlock::computer_revenue_level, 5);
+}
+
 formats::Map save_map() {
     BusyWorldSize size;
     size.side = SAVE_SIDE;
@@ -364,19 +395,7 @@ formats::Map save_map() {
     add_second_company_finances(m);
     add_example_territories(m);
     place_example_industries(m);
-    // The scenario lets the player lay track, build stations and buy their
-    // improvements (not train purchases: with all three of bytes 461..463
-    // the computer companies would start planning lines).
-    const auto state = sim::state_block(m);
-    state.set(formats::StateBlock::track_laying, 1);
-    state.set(formats::StateBlock::ai_permits[2], 1);
-    state.set(formats::StateBlock::allow_improvements, 1);
-    // The player may issue bonds and set the dividend, so the finance
-    // dialogs open on the example game.
-    state.set(formats::StateBlock::allow_bond_issue, 1);
-    state.set(formats::StateBlock::allow_dividend_change, 1);
-    for (const ExampleEngine& e : example_engines())
-        state.set(formats::StateBlock::engine_allowed[e.engine], 1);
+    set_scenario_rules(m);
     return m;
 }
 
@@ -447,11 +466,57 @@ std::vector<InstallFile> front_end_files() {
     return files;
 }
 
+// The houses and town buildings of a town round its place tile, by offset
+// (east and south positive) for a town whose neighbour lies east; `facing`
+// -1 mirrors them for one whose neighbour lies west. They keep clear of the
+// place tile's row, where a station's track would run, and of the side the
+// line leaves by.
+void build_town(sim::World& w, const LocalIndustryTown& town, std::int32_t facing) {
+    struct Lot {
+        std::int32_t dx, dy;
+        std::uint32_t type;
+    };
+    constexpr Lot lots[] = {
+        {-2, -2, HOUSE_FIRST},    {-1, -2, HOUSE_FIRST + 1}, {0, -2, HOUSE_FIRST + 2},
+        {1, -2, HOUSE_FIRST + 3}, {-2, -1, HOUSE_FIRST + 4}, {-3, -1, HOUSE_FIRST + 5},
+        {-2, 1, HOUSE_FIRST + 6}, {-3, 1, HOUSE_FIRST + 7},  {-2, 2, HOUSE_FIRST},
+        {-1, 2, HOUSE_FIRST + 1}, {0, 2, HOUSE_FIRST + 2},   {-4, -1, HOUSE_FIRST + 3},
+        {-4, 1, HOUSE_FIRST + 4}, {1, 3, HOUSE_FIRST + 5},   {-5, 0, HOUSE_FIRST + 6},
+    };
+    for (const Lot& lot : lots)
+        w.editor_place_building(town.x + facing * lot.dx, town.y + lot.dy,
+                                static_cast<std::int32_t>(lot.type), 0);
+    // The town hall and the shops, two by two, at their north-west tile.
+    const std::int32_t west = facing > 0 ? -4 : 3;
+    w.editor_place_building(town.x + west, town.y - 4, static_cast<std::int32_t>(TOWN_HALL_FIRST),
+                            0);
+    w.editor_place_building(town.x + (facing > 0 ? -1 : 0), town.y - 4,
+                            static_cast<std::int32_t>(COMMERCE_FIRST), 0);
+    w.editor_place_building(town.x + (facing > 0 ? -4 : 3), town.y + 3,
+                            static_cast<std::int32_t>(COMMERCE_FIRST + 8), 0);
+}
+
+// One human player, whose entry in the new-game list takes part.
+void add_player(sim::World& w) {
+    const Bytes lng = default_lng();
+    const auto texts = formats::LngTable::parse(lng);
+    if (!texts) return;
+    const auto person = w.editor_add_player(*texts);
+    if (!person || !w.sim) return;
+    const auto p = sim::find_record<sim::PersonRecord>(w.sim->map, *person);
+    const auto trailer = sim::trailer_block(w.sim->map);
+    trailer.set(formats::TrailerBlock::player_persona[0],
+                p ? p->get(sim::PersonRecord::persona) : std::uint8_t{0});
+    trailer.set(formats::TrailerBlock::player_kind[0], 0);
+    trailer.set(formats::TrailerBlock::player_flags[0], 1);
+}
+
 }  // namespace
 
 // The scenario the map editor makes its new maps from: a small map of the
-// newer layout with towns, a region and a label, three territories sharing
-// the land, and the example rules, but no company yet.
+// newer layout from 1850 with two towns, a region and a label, woods, three
+// territories sharing the land, the example rules and one human player, but
+// no company yet.
 Bytes local_industry_map() {
     constexpr std::uint32_t side = 64;
     formats::Map m = empty_map(side);
@@ -463,33 +528,66 @@ Bytes local_industry_map() {
         if (pool.bitmap.empty()) pool.bitmap.assign(1, 0xFF);
     m.set_name("Local Industry");
     m.title = "Local Industry";
+    m.set_start_year(LOCAL_INDUSTRY_YEAR);
     for (std::uint32_t y = 0; y <= side; ++y)
         for (std::uint32_t x = 0; x <= side; ++x)
             m.elevation[std::size_t{y} * (side + 1) + x] = static_cast<std::int16_t>(
                 std::lround(40.0 + 20.0 * std::sin(0.2 * x) * std::cos(0.15 * y)));
     add_example_scenario(m);
+    set_scenario_rules(m);
+    const auto state = sim::state_block(m);
+    state.set(formats::StateBlock::start_year, static_cast<std::uint16_t>(LOCAL_INDUSTRY_YEAR));
+    state.set(formats::StateBlock::start_month, 1);
+    state.set(formats::StateBlock::start_day, 1);
+    // A template to try lines on: stations and track may go anywhere, not
+    // only beside the company's own track.
+    state.set(formats::StateBlock::track_rule_a, 1);
+    state.set(formats::StateBlock::track_rule_any, 1);
 
     sim::World w = sim::World::build(m, example_tables(), 2468, 1357);
     // Grassland, with a lake in the south-west.
     w.editor_paint_solid(32, 32, 46, 5);
     w.editor_paint_solid(14, 48, 6, 18);
+    // The territories share all the land: the coast first, the ridge in
+    // the north-east hills over it, and the lowlands of the valley, both
+    // towns and the land between them, over both.
     struct Land {
         std::string_view name;
-        std::int32_t x, y;
+        std::int32_t x, y, radius;
     };
-    constexpr Land lands[] = {{"Lowlands", 12, 12}, {"Ridge", 44, 20}, {"Coast", 30, 50}};
-    for (const Land& land : lands)
-        if (const auto id = w.territory_new(land.name))
-            w.editor_paint_territory(land.x, land.y, 14, *id);
-    w.editor_add_place(12, 12, 0, "Ashford");
-    w.editor_add_place(44, 20, 0, "Millbrook");
+    constexpr Land lands[] = {
+        {"Lowlands", 12, 12, 18}, {"Ridge", 54, 4, 12}, {"Coast", 32, 32, 46}};
+    std::array<std::uint8_t, 3> ids{};
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        if (const auto id = w.territory_new(lands[k].name)) ids[k] = *id;
+    for (const std::size_t k : {2, 1, 0})
+        if (ids[k] != 0) w.editor_paint_territory(lands[k].x, lands[k].y, lands[k].radius, ids[k]);
+    if (ids[0] != 0)
+        for (const auto& [x, y, r] : {std::tuple{28, 16, 12}, std::tuple{44, 20, 14}})
+            w.editor_paint_territory(x, y, r, ids[0]);
+    // Woods north of the valley and on the southern slopes.
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        w.editor_trees(28, 6, 3, 12, 1);
+        w.editor_trees(50, 36, 4, 12, 2);
+    }
+    for (const LocalIndustryTown& town : LOCAL_INDUSTRY_TOWNS)
+        w.editor_add_place(town.x, town.y, 0, town.name);
     w.editor_add_place(30, 50, 1, "Saltmarsh");
     w.editor_add_place(24, 32, 2, "Old Quarry");
+    // Ashford faces its neighbour to the east, Millbrook to the west: the
+    // towns' houses leave the station site and the way out free.
+    build_town(w, LOCAL_INDUSTRY_TOWNS[0], 1);
+    build_town(w, LOCAL_INDUSTRY_TOWNS[1], -1);
+    add_player(w);
     return w.sim->map.to_bytes();
 }
 
 Bytes synthetic_exe() {
     return exe_file();
+}
+
+std::shared_ptr<const formats::ExeTables> synthetic_tables() {
+    return example_tables();
 }
 
 std::vector<Pk2FileSpec> synthetic_archive_files() {
@@ -534,16 +632,7 @@ Bytes synthetic_founding_save() {
 std::vector<InstallFile> synthetic_install_files() {
     std::vector<InstallFile> files;
     files.push_back({"KB3_AUREX.EXE", exe_file()});
-    LngWriter texts;
-    texts.entry(1, "Zembrook");
-    for (const ExampleEngine& e : example_engines())
-        texts.entry(e.name_number, e.name);
-    for (const ExampleImprovement& i : EXAMPLE_IMPROVEMENTS) {
-        texts.entry(static_cast<std::uint16_t>(IMPROVEMENT_NAME_TEXT + i.index), i.name);
-        texts.entry(static_cast<std::uint16_t>(IMPROVEMENT_DESCRIPTION_TEXT + i.index),
-                    i.description);
-    }
-    files.push_back({"default2.lng", texts.bytes()});
+    files.push_back({"default2.lng", default_lng()});
     files.push_back({fs::path("data") / "KB3.PK2", write_pk2(synthetic_archive_files())});
     files.push_back({fs::path("maps") / "Local Industry.MP2", local_industry_map()});
     files.push_back({fs::path("maps") / "Old Frontier.MAP",

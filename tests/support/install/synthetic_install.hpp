@@ -8,12 +8,17 @@
 //
 //   auto written = support::write_synthetic_install("/tmp/kb3");
 
+#include <array>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/bytes.hpp"
+#include "formats/exe/exe_tables.hpp"
 #include "support/pk2_writer.hpp"
 
 namespace kelbo::support {
@@ -26,13 +31,24 @@ struct InstallFile {
 
 // The executable's data area holding the tables of the example game.
 formats::Bytes synthetic_exe();
+// Its tables as the program loads them.
+std::shared_ptr<const formats::ExeTables> synthetic_tables();
 // Every file of the main archive, in the order it is written.
 std::vector<Pk2FileSpec> synthetic_archive_files();
 // The example game in progress, as its save file's bytes.
 formats::Bytes synthetic_save();
-// The editor's template scenario, maps/Local Industry.MP2: 64 x 64 with
-// places, three territories and rules, and no company.
+// The editor's template scenario, maps/Local Industry.MP2: 64 x 64 from
+// 1850 with two towns of houses, a region, a label, woods, three
+// territories, rules and one human player, and no company.
 formats::Bytes local_industry_map();
+inline constexpr std::int32_t LOCAL_INDUSTRY_YEAR = 1850;
+// Its towns by their place tiles, the first west of the second.
+struct LocalIndustryTown {
+    std::string_view name;
+    std::int32_t x, y;
+};
+inline constexpr std::array<LocalIndustryTown, 2> LOCAL_INDUSTRY_TOWNS{
+    {{"Ashford", 12, 12}, {"Millbrook", 44, 20}}};
 // The same game with the player no longer chairing the railroad, free to
 // found a company ("Founding start.GAM").
 formats::Bytes synthetic_founding_save();
