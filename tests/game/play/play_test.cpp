@@ -1,0 +1,290 @@
+// A scripted player plays a whole game on a synthetic installation, only
+// through the window's input: from the main menu to a railroad that earns,
+// saved and loaded back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/buildtools/company_queries.hpp"
+#include "game/install/folders.hpp"
+#include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/first_run/first_run.hpp"
+#include "play/player.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/finance/company_record.hpp"
+#include "sim/network/state_digest.hpp"
+#include "sim/tick/clock.hpp"
+#include "support/install/synthetic_install.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kelbo::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Install {
+    support::TempDir dir{"play"};
+    fs::path game = dir.path() / "kb3";
+    fs::path saves = dir.path() / "saves";
+    Install() { EXPECT_TRUE(support::write_synthetic_install(game)); }
+    EnvLookup env() const {
+        return [saves = saves.string()](std::string_view name) -> std::optional<std::string> {
+            if (name == "KELBO_SAVES") return saves;
+            return std::nullopt;
+        };
+    }
+};
+
+// The game-folder screen of a first run, played as the event loop feeds it:
+// its pointer and keys, and the event loop's answers to what it asks (this
+// desktop has no folder dialog; Play opens the folder's game).
+struct FirstRun {
+    GameFolderScreen screen;
+    std::optional<std::filesystem::path> played;
+
+    void pointer(std::pair<float, float> at) {
+        game_folder_input(screen, ui::input::PointerMoved{at.first, at.second});
+    }
+    [[nodiscard]] bool click(std::uint32_t id) {
+        const auto node = play::find_widget(screen.tree, id);
+        if (!node) {
+            ADD_FAILURE() << "no widget " << id << " on the folder screen, which shows:\n"
+                          << play::screen_texts(screen.tree);
+            return false;
+        }
+        const ui::UiRect& r = screen.tree.rects.at(*node);
+        const float k = static_cast<float>(screen.tree.scale) / 100.0f;
+        pointer({(r.x + r.w / 2) * k, (r.y + r.h / 2) * k});
+        game_folder_input(screen, ui::input::ButtonPressed{0});
+        game_folder_input(screen, ui::input::ButtonReleased{0});
+        answer_actions();
+        return true;
+    }
+    void type(std::string_view text) {
+        for (const char c : text)
+            game_folder_key(screen, play::Player::key_for(c), true, false, std::string(1, c));
+        answer_actions();
+    }
+    void answer_actions() {
+        for (GameFolderAction& action : std::exchange(screen.actions, {})) {
+            if (std::holds_alternative<folder_action::PickFolder>(action))
+                game_folder_picker_unavailable(screen);
+            else if (auto* play = std::get_if<folder_action::Play>(&action))
+                if (save_game_folder_choice(screen, play->config)) played = play->folder;
+        }
+    }
+};
+
+App open_app(const Install& install, Config config = {}) {
+    auto opened = open_game_assets(install.game, config, std::nullopt, 1280, 720);
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error().joined());
+    opened->launch.window_width = 1280;
+    opened->launch.window_height = 720;
+    return App::create(std::move(opened->launch), install.env());
+}
+
+// The two towns of the template scenario and the tiles the player builds on.
+constexpr std::pair<std::int32_t, std::int32_t> ASHFORD{12, 12}, MILLBROOK{44, 20};
+
+std::int32_t company_of(const App& app) {
+    const std::optional<std::int32_t> id =
+        app.game() ? player_company_id(app) : std::optional<std::int32_t>{};
+    return id.value_or(0);
+}
+
+double cash_of(const App& app) {
+    return sim_company_cash(*app.game()->world.sim, company_of(app));
+}
+
+std::size_t stations_of(const App& app) {
+    return sim::pool_ids_i32(app.game()->world.sim->map, sim::StationRecord::pool).size();
+}
+
+sim::StateDigest digest_of(const App& app) {
+    const sim::World& w = app.game()->world;
+    return sim::compute_state_digest(w, &w.sim->map);
+}
+
+// Frames of a quarter of a second each, as a slow window draws them, until
+// the game clock passed the minutes (or the frames ran out). The messages
+// that stop the clock while they show (a record, a newspaper, the year's
+// report) are read and closed as a player closes them.
+void run_until(play::Player& p, std::int64_t minutes) {
+    const std::int64_t until = p.app.game()->world.clock + minutes;
+    p.dt_ms = 250.0f;
+    for (int i = 0; i < 20000 && p.app.game() && p.app.game()->world.clock < until; ++i) {
+        if (!p.app.game()->dialogs.empty()) {
+            bool closed = false;
+            for (const std::uint32_t close : {play::ids::MESSAGE_OK, play::ids::DIALOG_OK})
+                if (!closed && play::find_widget(p.app.ui, close)) closed = p.click(close);
+            if (!closed) {
+                ADD_FAILURE() << "a message the player cannot close:\n"
+                              << play::screen_widgets(p.app.ui);
+                break;
+            }
+        }
+        p.frame();
+    }
+    p.dt_ms = 16.0f;
+}
+
+TEST(Play, APlayerBuildsARailroadThatEarnsSavesItAndLoadsItBack) {
+    Install install;
+    const auto config_file = install.dir.path() / "config.toml";
+
+    // A first run: no settings, no folder found, no folder dialog. The
+    // player types the folder's path and plays.
+    GameFolderParams params;
+    params.config_path = config_file;
+    params.search_roots = SearchRoots{};
+    FirstRun first{game_folder_screen(std::move(params), 1280, 720, 1.0, install.env()), {}};
+    ASSERT_TRUE(first.click(FOLDER_CHOOSE_ID));
+    ASSERT_TRUE(first.click(FOLDER_PATH_ID));
+    for (int i = 0; i < 300; ++i)
+        game_folder_key(first.screen, KeyCode::Backspace, true, false);
+    first.type(install.game.string());
+    ASSERT_TRUE(first.click(FOLDER_PATH_OK_ID));
+    ASSERT_TRUE(first.click(FOLDER_PLAY_ID));
+    ASSERT_EQ(first.played, install.game) << play::screen_texts(first.screen.tree);
+    const auto saved_config = Config::load(config_file);
+    ASSERT_TRUE(saved_config);
+    EXPECT_EQ(saved_config->game_dir, install.game);
+
+    App app = open_app(install, *saved_config);
+    play::Player p{app};
+    p.frames(2);
+
+    // Main menu, Single Player, New Scenario, the template map, OK.
+    ASSERT_TRUE(p.click(play::ids::MENU_SINGLE_PLAYER));
+    ASSERT_TRUE(p.click(play::ids::SINGLE_NEW_SCENARIO));
+    ASSERT_TRUE(play::screen_shows(app.ui, "Local Industry")) << play::screen_texts(app.ui);
+    ASSERT_TRUE(p.click(play::ids::SETUP_OK));
+    ASSERT_NE(app.game(), nullptr) << play::screen_texts(app.ui);
+
+    // The briefing, then Start New Company under the player's own name.
+    ASSERT_TRUE(p.click(play::ids::DIALOG_OK));
+    ASSERT_TRUE(play::find_widget(app.ui, FOUND_COMPANY_ID)) << play::screen_texts(app.ui);
+    for (int i = 0; i < 40; ++i)
+        p.key(KeyCode::Backspace);
+    p.type("Ashford Rail");
+    ASSERT_TRUE(p.click(FOUND_COMPANY_ID));
+    ASSERT_NE(company_of(app), 0) << play::screen_texts(app.ui);
+    EXPECT_TRUE(play::screen_shows(app.ui, "Ashford Rail was founded."))
+        << play::screen_texts(app.ui);
+    const double founded_with = cash_of(app);
+    EXPECT_GT(founded_with, 0.0);
+
+    // A station at Ashford; its panel opens and is closed.
+    ASSERT_TRUE(p.click(play::ids::TOOL_STATION));
+    p.click_tile(ASHFORD.first, ASHFORD.second);
+    ASSERT_EQ(stations_of(app), 1u) << play::screen_texts(app.ui);
+    const double after_station = cash_of(app);
+    EXPECT_GT(founded_with - after_station, 10000.0);
+    ASSERT_TRUE(p.click(play::ids::PANEL_CLOSE));
+
+    // Track from that station to Millbrook, dragged over the map.
+    ASSERT_TRUE(p.click(play::ids::TOOL_TRACK));
+    p.drag_tiles(ASHFORD, MILLBROOK);
+    const double after_track = cash_of(app);
+    EXPECT_GT(after_station - after_track, 30 * 1000.0) << play::screen_texts(app.ui);
+
+    // A second station at the track's end in Millbrook.
+    ASSERT_TRUE(p.click(play::ids::TOOL_STATION));
+    p.click_tile(MILLBROOK.first, MILLBROOK.second);
+    ASSERT_EQ(stations_of(app), 2u) << play::screen_texts(app.ui);
+    ASSERT_TRUE(p.click(play::ids::PANEL_CLOSE));
+
+    // A train: the first engine on offer, calling at both stations.
+    ASSERT_TRUE(p.click(play::ids::TOOL_TRAINS));
+    const double before_train = cash_of(app);
+    ASSERT_TRUE(p.click(play::ids::PURCHASE));
+    const std::vector<std::string> stops = play::list_rows(app.ui, play::ids::TRAIN_STOPS);
+    ASSERT_EQ(stops.size(), 2u) << play::screen_widgets(app.ui);
+    EXPECT_NE(stops[0].find("Ashford"), std::string::npos);
+    EXPECT_NE(stops[1].find("Millbrook"), std::string::npos);
+    EXPECT_GT(before_train - cash_of(app), 10000.0);
+    ASSERT_TRUE(p.click(play::ids::PANEL_CLOSE));
+
+    // Two years at top speed.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(p.click(play::ids::SPEED_UP));
+    const auto started = sim::clock_year(app.game()->world.clock);
+    run_until(p, 2 * sim::MINUTES_PER_YEAR);
+    ASSERT_NE(app.game(), nullptr);
+    EXPECT_GE(sim::clock_year(app.game()->world.clock), started + 2);
+    {
+        const formats::Map& map = app.game()->world.sim->map;
+        EXPECT_GT(sim::state_block(map).get(formats::StateBlock::loads_lifetime), 0u);
+        const auto c = sim::find_record<sim::CompanyRecord>(map, company_of(app));
+        ASSERT_TRUE(c);
+        EXPECT_GT(c->get(sim::CompanyRecord::ledger_total[0]) +
+                      c->get(sim::CompanyRecord::ledger_total[1]),
+                  0.0);
+    }
+
+    // Saved from the Save/Load browser under a typed name.
+    ASSERT_TRUE(p.click(play::ids::TOOL_FILE));
+    ASSERT_TRUE(p.click(play::ids::FILE_SAVE));
+    for (int i = 0; i < 60; ++i)
+        p.key(KeyCode::Backspace);
+    p.type("Two years");
+    ASSERT_TRUE(p.click(play::ids::SAVES_ACT));
+    EXPECT_TRUE(fs::exists(install.saves / "Two years.GAM")) << play::screen_texts(app.ui);
+    const sim::StateDigest before = digest_of(app);
+    const formats::Map map_before = app.game()->world.sim->map;
+    const std::uint8_t speed_before = app.game()->world.speed;
+
+    // Back to the main menu, and loaded from the front end.
+    ASSERT_TRUE(p.click(play::ids::TOOL_FILE));
+    ASSERT_TRUE(p.click(play::ids::FILE_MAIN_MENU));
+    ASSERT_TRUE(p.click(play::ids::MESSAGE_OK));  // "Yes"
+    ASSERT_EQ(app.game(), nullptr) << play::screen_widgets(app.ui);
+    ASSERT_TRUE(p.click(play::ids::MENU_SINGLE_PLAYER));
+    ASSERT_TRUE(p.click(play::ids::SINGLE_LOAD_SCENARIO));
+    const auto rows = play::list_rows(app.ui, play::ids::SAVES_LIST);
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
+        return r.find("Two years") != std::string::npos;
+    });
+    ASSERT_NE(row, rows.end()) << play::screen_widgets(app.ui);
+    ASSERT_TRUE(p.click_row(play::ids::SAVES_LIST, static_cast<std::size_t>(row - rows.begin())));
+    if (!app.game()) {
+        ASSERT_TRUE(p.click(play::ids::SAVES_ACT));
+    }
+    ASSERT_NE(app.game(), nullptr) << play::screen_texts(app.ui);
+    // The same game: every record pool, the clock, the tiles and the speed.
+    // A loaded game is reseeded on purpose (it must not replay its last
+    // session's random numbers), and the state block takes the game's speed
+    // only when it is saved, so those two words are compared apart.
+    sim::StateDigest loaded = digest_of(app);
+    EXPECT_NE(loaded.rng, before.rng);
+    loaded.rng = before.rng;
+    EXPECT_EQ(app.game()->world.speed, speed_before);
+    const formats::Map& map_after = app.game()->world.sim->map;
+    EXPECT_EQ(map_after.elevation, map_before.elevation);
+    ASSERT_EQ(map_after.tiles.size(), map_before.tiles.size());
+    std::size_t differing_tiles = 0;
+    for (std::size_t t = 0; t < map_after.tiles.size(); ++t)
+        for (std::size_t i = 0; i < formats::TILE_SIZE; ++i)
+            if (i != formats::TileFields::marks.at &&
+                map_after.tiles[t].bytes[i] != map_before.tiles[t].bytes[i])
+                ++differing_tiles;
+    EXPECT_EQ(differing_tiles, 0u);
+    loaded.other = before.other;
+    EXPECT_EQ(loaded, before);
+    EXPECT_NE(company_of(app), 0);
+
+    // And it plays on: one more month.
+    if (play::find_widget(app.ui, play::ids::DIALOG_OK)) {
+        ASSERT_TRUE(p.click(play::ids::DIALOG_OK));
+    }
+    const auto clock = app.game()->world.clock;
+    run_until(p, sim::MINUTES_PER_MONTH);
+    EXPECT_GE(app.game()->world.clock, clock + sim::MINUTES_PER_MONTH);
+}
+
+}  // namespace
+}  // namespace kelbo::game
