@@ -56,9 +56,7 @@ struct FirstRun {
                           << play::screen_texts(screen.tree);
             return false;
         }
-        const ui::UiRect& r = screen.tree.rects.at(*node);
-        const float k = static_cast<float>(screen.tree.scale) / 100.0f;
-        pointer({(r.x + r.w / 2) * k, (r.y + r.h / 2) * k});
+        pointer(play::widget_centre(screen.tree, *node));
         game_folder_input(screen, ui::input::ButtonPressed{0});
         game_folder_input(screen, ui::input::ButtonReleased{0});
         answer_actions();

@@ -96,6 +96,13 @@ inline std::vector<std::string> list_rows(const ui::UiTree& tree, std::uint32_t 
     return list ? list->items : std::vector<std::string>{};
 }
 
+// Physical pixels of the centre of a node's laid-out rectangle.
+inline std::pair<float, float> widget_centre(const ui::UiTree& tree, ui::NodeIndex node) {
+    const ui::UiRect& r = tree.rects.at(node);
+    const float k = static_cast<float>(tree.scale) / 100.0f;
+    return {(r.x + r.w / 2) * k, (r.y + r.h / 2) * k};
+}
+
 // Every shown text of the tree, one a line: what the player can read.
 inline std::string screen_texts(const ui::UiTree& tree) {
     std::string out;
@@ -127,13 +134,6 @@ inline bool screen_shows(const ui::UiTree& tree, std::string_view words) {
 struct Player {
     App& app;
     float dt_ms = 16.0f;  // one frame's time
-
-    // Physical pixels of the centre of a node's laid-out rectangle.
-    std::pair<float, float> centre(ui::NodeIndex node) const {
-        const ui::UiRect& r = app.ui.rects.at(node);
-        const float k = static_cast<float>(app.ui.scale) / 100.0f;
-        return {(r.x + r.w / 2) * k, (r.y + r.h / 2) * k};
-    }
 
     void frame() { app.update(dt_ms); }
     void frames(std::uint32_t n) {
@@ -174,7 +174,7 @@ struct Player {
                           << screen_texts(app.ui);
             return false;
         }
-        click_at(centre(*node));
+        click_at(widget_centre(app.ui, *node));
         return true;
     }
 

@@ -25,20 +25,13 @@
 #include "sim/core/pool.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/temp_dir.hpp"
+#include "window/xvfb/silent_audio.hpp"
 
 namespace kelbo::game {
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const drivers_stay_loaded =
     ::testing::AddGlobalTestEnvironment(new gpu::DriversStayLoaded);
-
-audio::AudioHost silent_audio_host() {
-    audio::AudioHost host = audio::default_audio_host();
-    host.start_engine = []() -> std::expected<std::unique_ptr<audio::AudioEngine>, std::string> {
-        return std::unexpected(std::string("no sound in this test"));
-    };
-    return host;
-}
 
 // Pushes SDL events as the X server would send them and runs loop passes.
 struct WindowPlayer {
@@ -84,9 +77,7 @@ struct WindowPlayer {
     static std::optional<std::pair<float, float>> centre(const ui::UiTree& tree, std::uint32_t id) {
         const auto node = play::find_widget(tree, id);
         if (!node) return std::nullopt;
-        const ui::UiRect& r = tree.rects.at(*node);
-        const float k = static_cast<float>(tree.scale) / 100.0f;
-        return std::pair{(r.x + r.w / 2) * k, (r.y + r.h / 2) * k};
+        return play::widget_centre(tree, *node);
     }
     [[nodiscard]] bool click(const ui::UiTree& tree, std::uint32_t id) {
         const auto at = centre(tree, id);

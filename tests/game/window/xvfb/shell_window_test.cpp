@@ -15,6 +15,7 @@
 #include "gpu/window_context.hpp"
 #include "install_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "window/xvfb/silent_audio.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -30,14 +31,6 @@ auto env_from(const std::map<std::string, std::string>& vars) {
         if (it == vars.end()) return std::nullopt;
         return it->second;
     };
-}
-
-audio::AudioHost silent_audio_host() {
-    audio::AudioHost host = audio::default_audio_host();
-    host.start_engine = []() -> std::expected<std::unique_ptr<audio::AudioEngine>, std::string> {
-        return std::unexpected(std::string("no sound in this test"));
-    };
-    return host;
 }
 
 // A game over the installation, without vsync so that passes do not wait.
