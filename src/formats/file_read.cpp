@@ -17,6 +17,8 @@ class FileErrorCategory final : public std::error_category {
                 return "is not a regular file";
             case FileError::too_large:
                 return "is larger than allowed";
+            case FileError::no_entries:
+                return "the archive holds no entries";
         }
         return "file error";
     }

@@ -20,6 +20,7 @@ namespace kelbo::formats {
 enum class FileError {
     not_regular = 1,  // a pipe, a device, a socket
     too_large,        // larger than the reader's bound
+    no_entries,       // an archive of no bytes, or one whose directory is empty
 };
 
 const std::error_category& file_error_category();

@@ -146,7 +146,7 @@ TEST_F(MixerEngineTest, TracksRunOut) {
 
 TEST_F(MixerEngineTest, NoDriverMeansAudioDisabled) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    game.archive("data/KB3.PK2", {});
+    game.archive("data/KB3.PK2", {{"buttu61m.raw", testing::pcm16(4, 0)}});
     std::ostringstream err;
     AudioHost host = default_audio_host();
     host.err = &err;
@@ -158,7 +158,7 @@ TEST_F(MixerEngineTest, NoDriverMeansAudioDisabled) {
 }
 
 TEST_F(MixerEngineTest, MusicFileThatIsNotMp3IsReportedOnce) {
-    game.archive("data/KB3.PK2", {});
+    game.archive("data/KB3.PK2", {{"buttu61m.raw", testing::pcm16(4, 0)}});
     game.music({"title.mp3"}, text_bytes("plain text, no frames"));
     ::testing::internal::CaptureStderr();  // the decoder must keep its notes to itself
     std::ostringstream err;
