@@ -214,8 +214,14 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
 }
 
 std::vector<SaveEntry> list_saves(const fs::path& folder) {
+    return read_saves(folder).value_or(std::vector<SaveEntry>{});
+}
+
+std::expected<std::vector<SaveEntry>, FileError> read_saves(const fs::path& folder) {
+    const auto files = read_saves_dir(folder);
+    if (!files) return std::unexpected(FileError{path_utf8(folder), files.error().message()});
     std::vector<SaveEntry> entries;
-    for (const fs::path& gam : saves_dir_filter(folder)) {
+    for (const fs::path& gam : *files) {
         SaveEntry entry;
         entry.path = gam;
         entry.name = gam.has_stem() ? path_utf8(gam.stem()) : std::string();

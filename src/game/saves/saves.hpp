@@ -90,6 +90,9 @@ void remove_stale_save_temps(const std::filesystem::path& folder);
 // The sets of the folder, newest first (by time of saving, else by the
 // .GAM's modification time), equal times by name.
 std::vector<SaveEntry> list_saves(const std::filesystem::path& folder);
+// The same, with the error of a folder that exists but cannot be listed,
+// naming it (a folder not made yet holds no saves).
+std::expected<std::vector<SaveEntry>, FileError> read_saves(const std::filesystem::path& folder);
 
 // Removes the .GAM (an error names it), then the .toml and .png if present.
 std::expected<void, FileError> delete_save(const SaveEntry& entry);

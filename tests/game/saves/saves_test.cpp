@@ -137,6 +137,20 @@ TEST(Saves, AFolderOrAPipeBesideASaveIsNoMetadataOrPicture) {
 }
 #endif
 
+// A folder not made yet holds no saves; one that exists but cannot be
+// listed is an error naming it, where list_saves lists nothing.
+TEST(Saves, AFolderThatCannotBeListedIsAnErrorNamingIt) {
+    TempDir t("unlisted");
+    const auto none = read_saves(t / "not-yet");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+    const fs::path file = t.write("saves", "not a folder");
+    const auto r = read_saves(file);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), (FileError{file.string(), "Not a directory"}));
+    EXPECT_TRUE(list_saves(file).empty());
+}
+
 TEST(Saves, DeletingASetRemovesItsFiles) {
     TempDir t("saves");
     ASSERT_TRUE(save_game(t.path(), "s", bytes_of("g"), SaveMeta{}, small_thumbnail(1)));
