@@ -1,5 +1,6 @@
 #include "formats/file_read.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -49,20 +50,40 @@ std::expected<std::uint64_t, std::error_code> regular_file_size(const std::files
     return size;
 }
 
+namespace {
+
+// The first `len` bytes of a file known to be regular, or fewer when it is
+// shorter by the time it is read.
+std::expected<Bytes, std::error_code> read_first(const std::filesystem::path& path,
+                                                 std::uint64_t len) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+    Bytes bytes(static_cast<std::size_t>(len));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return std::unexpected(make_error_code(std::errc::io_error));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+}  // namespace
+
 std::expected<Bytes, std::error_code> read_regular_file(const std::filesystem::path& path,
                                                         std::uint64_t max_bytes) {
     const auto size = regular_file_size(path);
     if (!size) return std::unexpected(size.error());
     if (*size > max_bytes) return std::unexpected(make_error_code(FileError::too_large));
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-    Bytes bytes(static_cast<std::size_t>(*size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return std::unexpected(make_error_code(std::errc::io_error));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return read_first(path, *size);
+}
+
+std::expected<FilePrefix, std::error_code> read_file_prefix(const std::filesystem::path& path,
+                                                            std::uint64_t max_len) {
+    const auto size = regular_file_size(path);
+    if (!size) return std::unexpected(size.error());
+    auto bytes = read_first(path, std::min(*size, max_len));
+    if (!bytes) return std::unexpected(bytes.error());
+    return FilePrefix{std::move(*bytes), *size};
 }
 
 }  // namespace kelbo::formats

@@ -36,6 +36,15 @@ std::expected<std::uint64_t, std::error_code> regular_file_size(const std::files
 std::expected<Bytes, std::error_code> read_regular_file(const std::filesystem::path& path,
                                                         std::uint64_t max_bytes);
 
+// The first bytes of a regular file, at most `max_len` of them, and the
+// file's whole size: for a reader that needs only a file's header.
+struct FilePrefix {
+    Bytes bytes;
+    std::uint64_t size = 0;
+};
+std::expected<FilePrefix, std::error_code> read_file_prefix(const std::filesystem::path& path,
+                                                            std::uint64_t max_len);
+
 }  // namespace kelbo::formats
 
 template <>

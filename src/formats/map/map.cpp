@@ -525,31 +525,40 @@ void write_rule(ByteWriter& w, const Rule& r) {
 
 // ------------------------------------------------------------ Map
 
-std::expected<MapHeader, MapError> Map::parse_header(ByteView file) {
-    if (file.size() < HEADER_MIN_LEN)
-        return std::unexpected(MapError::truncated(file.size(), "the header"));
-    const std::uint32_t version = *load_u32(file, HEADER_VERSION_OFFSET);
+std::expected<MapHeader, MapError> Map::parse_names(ByteView head, std::uint64_t file_size) {
+    if (head.size() < HEADER_MIN_LEN)
+        return std::unexpected(MapError::truncated(file_size, "the header"));
+    const std::uint32_t version = *load_u32(head, HEADER_VERSION_OFFSET);
     const MapLayout* layout = layout_for_version(version);
     if (!layout) return std::unexpected(MapError::bad_magic(version));
-    const std::uint16_t width = *load_u16(file, HEADER_WIDTH_OFFSET);
-    const std::uint16_t height = *load_u16(file, HEADER_HEIGHT_OFFSET);
+    const std::uint16_t width = *load_u16(head, HEADER_WIDTH_OFFSET);
+    const std::uint16_t height = *load_u16(head, HEADER_HEIGHT_OFFSET);
     if (width == 0 || height == 0 || width > MAX_MAP_SIDE || height > MAX_MAP_SIDE)
         return std::unexpected(MapError::bad_size(width, height));
-
-    const std::uint64_t origin = layout->grid_origin();
-    const std::uint64_t tiles_len = std::uint64_t{width} * height * TILE_SIZE;
-    if (!in_bounds(file.size(), origin, map_grids_len(width, height)))
-        return std::unexpected(MapError::truncated(file.size(), "the tile and elevation grids"));
+    if (!in_bounds(file_size, layout->grid_origin(), map_grids_len(width, height)))
+        return std::unexpected(MapError::truncated(file_size, "the tile and elevation grids"));
+    // The grids lie past the names, so a file that holds them holds these.
+    if (head.size() < MAP_NAMES_LEN)
+        return std::unexpected(MapError::truncated(head.size(), "the header"));
 
     MapHeader h;
     h.version = version;
     h.width = width;
     h.height = height;
-    h.tiles = load_tiles(file.subspan(origin, tiles_len));
-    h.elevation = load_le_array<std::int16_t>(
-        file.subspan(origin + tiles_len, map_grids_len(width, height) - tiles_len));
-    h.name = decode_text(file.subspan(HEADER_NAME_OFFSET, HEADER_NAME_LEN));
-    h.title = decode_text(file.subspan(HEADER_TITLE_OFFSET, HEADER_TITLE_LEN));
+    h.name = decode_text(head.subspan(HEADER_NAME_OFFSET, HEADER_NAME_LEN));
+    h.title = decode_text(head.subspan(HEADER_TITLE_OFFSET, HEADER_TITLE_LEN));
+    return h;
+}
+
+std::expected<MapHeader, MapError> Map::parse_header(ByteView file) {
+    auto h = parse_names(file, file.size());
+    if (!h) return h;
+    const std::uint64_t origin = layout_for_version(h->version)->grid_origin();
+    const std::uint64_t grids_len = map_grids_len(h->width, h->height);
+    const std::uint64_t tiles_len = std::uint64_t{h->width} * h->height * TILE_SIZE;
+    h->tiles = load_tiles(file.subspan(origin, tiles_len));
+    h->elevation =
+        load_le_array<std::int16_t>(file.subspan(origin + tiles_len, grids_len - tiles_len));
     return h;
 }
 
