@@ -51,6 +51,22 @@ MapError MapError::bad_size(std::uint32_t width, std::uint32_t height) {
     return e;
 }
 
+MapError MapError::trailing(std::uint64_t len, std::uint64_t extra) {
+    MapError e;
+    e.kind = Kind::Trailing;
+    e.len = len;
+    e.extra = extra;
+    return e;
+}
+
+MapError MapError::bad_pool(std::uint64_t index, const char* what) {
+    MapError e;
+    e.kind = Kind::BadPool;
+    e.index = index;
+    e.what = what;
+    return e;
+}
+
 std::string MapError::message() const {
     switch (kind) {
         case Kind::Truncated:
@@ -59,6 +75,13 @@ std::string MapError::message() const {
             return fmt::format("unsupported version 0x{:X}, expected 0x233c or 0x2348", version);
         case Kind::BadSize:
             return fmt::format("implausible map size {}x{}", width, height);
+        case Kind::Trailing:
+            return fmt::format(
+                "file is {} bytes, {} more than the map it holds: {} bytes follow "
+                "its rules, where the file should end",
+                len, extra, extra);
+        case Kind::BadPool:
+            return fmt::format("slot pool {} of the file: {}", index + 1, what ? what : "");
     }
     return "unknown map error";
 }
@@ -72,6 +95,11 @@ bool operator==(const MapError& a, const MapError& b) {
             return a.version == b.version;
         case MapError::Kind::BadSize:
             return a.width == b.width && a.height == b.height;
+        case MapError::Kind::Trailing:
+            return a.len == b.len && a.extra == b.extra;
+        case MapError::Kind::BadPool:
+            return a.index == b.index &&
+                   std::strcmp(a.what ? a.what : "", b.what ? b.what : "") == 0;
     }
     return false;
 }
@@ -310,6 +338,7 @@ class ImageReader {
     std::expected<std::vector<TrainExtras>, MapError> train_extras(const SlotPool& trains);
     std::expected<std::vector<Rule>, MapError> rules();
     bool at_end() const { return r_.pos() == file_.size(); }
+    std::uint64_t remaining() const { return file_.size() - r_.pos(); }
 
     MapError cut(const char* what) const { return MapError::truncated(file_.size(), what); }
 
@@ -340,10 +369,16 @@ std::expected<SlotPool, MapError> ImageReader::pool(std::size_t index) {
     const std::int32_t slots = *load_i32(*section, 0);
     const std::int32_t record_size = *load_i32(*section, 4);
     const std::int32_t count = *load_i32(*section, 24);
-    if (slots < 0 || record_size < 0 || count < 0) return std::unexpected(cut("a slot pool"));
-    if (static_cast<std::uint64_t>(slots) > MAX_POOL_SLOTS ||
-        static_cast<std::uint64_t>(record_size) > MAX_POOL_RECORD_SIZE)
-        return std::unexpected(cut("a plausible slot pool"));
+    // A header whose numbers no pool has is damaged, however long the file.
+    if (slots < 0 || record_size < 0 || count < 0)
+        return std::unexpected(MapError::bad_pool(
+            index, "its header gives a negative slot count, record size or record count"));
+    if (static_cast<std::uint64_t>(slots) > MAX_POOL_SLOTS)
+        return std::unexpected(
+            MapError::bad_pool(index, "its header gives more slots than any pool holds"));
+    if (static_cast<std::uint64_t>(record_size) > MAX_POOL_RECORD_SIZE)
+        return std::unexpected(
+            MapError::bad_pool(index, "its header gives records longer than any pool's"));
 
     SlotPool p;
     p.slots = static_cast<std::uint64_t>(slots);
@@ -603,8 +638,7 @@ std::expected<Map, MapError> Map::parse(ByteView file) {
     auto rules = r.rules();
     if (!rules) return std::unexpected(rules.error());
     m.rules = std::move(*rules);
-    if (!r.at_end())
-        return std::unexpected(r.cut("an exact end of file (trailing bytes after the rules)"));
+    if (!r.at_end()) return std::unexpected(MapError::trailing(file.size(), r.remaining()));
     return m;
 }
 

@@ -530,17 +530,21 @@ struct Rule {
 };
 
 struct MapError {
-    enum class Kind : std::uint8_t { Truncated, BadMagic, BadSize };
+    enum class Kind : std::uint8_t { Truncated, BadMagic, BadSize, Trailing, BadPool };
     Kind kind = Kind::Truncated;
-    std::uint64_t len = 0;      // Truncated: the whole file's length
-    const char* what = "";      // Truncated: the part that was cut off
+    std::uint64_t len = 0;      // Truncated, Trailing: the whole file's length
+    const char* what = "";      // Truncated: the part that was cut off; BadPool: what is wrong
     std::uint32_t version = 0;  // BadMagic
     std::uint32_t width = 0;    // BadSize
     std::uint32_t height = 0;   // BadSize
+    std::uint64_t extra = 0;    // Trailing: the bytes past the end of the map
+    std::uint64_t index = 0;    // BadPool: the pool's place in the file (0 first)
 
     static MapError truncated(std::uint64_t len, const char* what);
     static MapError bad_magic(std::uint32_t version);
     static MapError bad_size(std::uint32_t width, std::uint32_t height);
+    static MapError trailing(std::uint64_t len, std::uint64_t extra);
+    static MapError bad_pool(std::uint64_t index, const char* what);
 
     // The display text that callers insert into their own messages.
     std::string message() const;
