@@ -1,5 +1,7 @@
 #include "audio/mp3_stream.hpp"
 
+#include "formats/file_read.hpp"
+
 #include <mpg123.h>
 
 #include <array>
@@ -105,6 +107,12 @@ void decode_mp3(const std::shared_ptr<StreamShared>& s, const std::filesystem::p
         ~Exit() { s.decoder_exited.store(true, std::memory_order_release); }
     } exit_mark{*s};
 
+    // Opening a pipe waits for a writer, and Quit joins this thread: only a
+    // regular file is opened.
+    if (const auto kind = formats::regular_file_size(file); !kind) {
+        s->fail(kind.error().message());
+        return;
+    }
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.string().c_str(), "rb"));
     if (!f) {

@@ -157,24 +157,6 @@ constexpr std::array<SoundCue, kCueCount> kCues = {{
     {76, 90, false},   {111, 100, false},
 }};
 
-std::error_code last_system_error() {
-    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-}
-
-std::expected<formats::Bytes, std::error_code> read_whole_file(const std::filesystem::path& p) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(p, ec);
-    if (ec) return std::unexpected(ec);
-    errno = 0;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::unexpected(last_system_error());
-    formats::Bytes bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-        return std::unexpected(std::make_error_code(std::errc::io_error));
-    return bytes;
-}
-
 }  // namespace
 
 std::optional<SoundSample> sound_sample(std::uint8_t index) {
@@ -195,11 +177,11 @@ std::expected<std::vector<formats::Bytes>, std::error_code> read_sound_archives(
     const std::filesystem::path& game_dir) {
     std::vector<formats::Bytes> archives;
     for (const auto name : kSoundArchives) {
-        auto bytes = read_whole_file(game_dir / std::filesystem::path(name));
+        auto bytes = formats::read_pk2_file(game_dir / std::filesystem::path(name));
         if (!bytes) {
-            if (bytes.error() == std::errc::no_such_file_or_directory &&
-                name != kRequiredSoundArchive)
-                continue;
+            const bool missing = bytes.error() == std::errc::no_such_file_or_directory ||
+                                 bytes.error() == formats::FileError::no_entries;
+            if (missing && name != kRequiredSoundArchive) continue;
             return std::unexpected(bytes.error());
         }
         archives.push_back(std::move(*bytes));

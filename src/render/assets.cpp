@@ -3,32 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
-#include "formats/images/lad_decode.hpp"
 #include "formats/archives/pk2.hpp"
+#include "formats/file_read.hpp"
+#include "formats/images/lad_decode.hpp"
 
 namespace kelbo::render {
 
 namespace {
-
-struct ReadFailure {
-    std::error_code error;
-};
-
-std::expected<formats::Bytes, ReadFailure> read_whole_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return std::unexpected(ReadFailure{ec});
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(ReadFailure{std::make_error_code(std::errc::io_error)});
-    formats::Bytes bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size)
-        return std::unexpected(ReadFailure{std::make_error_code(std::errc::io_error)});
-    return bytes;
-}
 
 std::string_view archive_label(std::size_t index) {
     return index < ARCHIVE_NAMES.size() ? ARCHIVE_NAMES[index].file : "archive";
@@ -59,15 +42,20 @@ std::expected<ArchiveSet, AssetError> open_archives(const std::filesystem::path&
     for (std::size_t i = 0; i < ARCHIVE_COUNT; ++i) {
         const std::filesystem::path path =
             game_folder / ARCHIVE_FOLDER / std::string(ARCHIVE_NAMES[i].file);
-        auto bytes = read_whole_file(path);
+        // Only what the directory names is read: the bytes past the last
+        // entry are never wanted, and a huge file costs no more than that.
+        auto bytes = formats::read_pk2_file(path);
         if (bytes) {
             files[i] = std::move(*bytes);
             continue;
         }
-        const bool missing = bytes.error().error == std::errc::no_such_file_or_directory;
+        // An archive of no entries is as good as none; the base archive
+        // cannot be done without.
+        const bool missing = bytes.error() == std::errc::no_such_file_or_directory ||
+                             bytes.error() == formats::FileError::no_entries;
         if (missing && !ARCHIVE_NAMES[i].required) continue;
-        return std::unexpected(AssetError{
-            fmt::format("cannot read {}: {}", path.string(), bytes.error().error.message())});
+        return std::unexpected(
+            AssetError{fmt::format("cannot read {}: {}", path.string(), bytes.error().message())});
     }
     return ArchiveSet::from_files(std::move(files));
 }

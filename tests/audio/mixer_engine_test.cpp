@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "audio/audio.hpp"
 #include "audio/game_folder.hpp"
 
@@ -83,6 +85,8 @@ TEST_F(MixerEngineTest, UnreadableFilesFailWithTheirReason) {
         junk.insert(junk.end(), line.begin(), line.end());
     }
     game.music({"notes.mp3"}, junk);
+    // A pipe would block the decoder's open, and Quit joins the decoder.
+    ASSERT_EQ(::mkfifo((game.path() / "data2" / "pipe.mp3").c_str(), 0644), 0);
     ::testing::internal::CaptureStderr();
     auto engine = start_mixer_engine();
     ASSERT_TRUE(engine.has_value()) << engine.error();
@@ -91,8 +95,9 @@ TEST_F(MixerEngineTest, UnreadableFilesFailWithTheirReason) {
         std::string file;
         std::string failure;  // empty: any text
     };
-    for (const Case& c :
-         std::vector<Case>{{"notes.mp3", ""}, {"missing.mp3", "No such file or directory"}}) {
+    for (const Case& c : std::vector<Case>{{"notes.mp3", ""},
+                                           {"missing.mp3", "No such file or directory"},
+                                           {"pipe.mp3", "is not a regular file"}}) {
         auto stream = (*engine)->play_stream(*music, game.path() / "data2" / c.file, {false, 0});
         ASSERT_TRUE(stream.has_value()) << c.file;
         EXPECT_EQ(settle(**stream, 5s), StreamState::Failed) << c.file;
@@ -141,7 +146,7 @@ TEST_F(MixerEngineTest, TracksRunOut) {
 
 TEST_F(MixerEngineTest, NoDriverMeansAudioDisabled) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    game.archive("data/KB3.PK2", {});
+    game.archive("data/KB3.PK2", {{"buttu61m.raw", testing::pcm16(4, 0)}});
     std::ostringstream err;
     AudioHost host = default_audio_host();
     host.err = &err;
@@ -153,7 +158,7 @@ TEST_F(MixerEngineTest, NoDriverMeansAudioDisabled) {
 }
 
 TEST_F(MixerEngineTest, MusicFileThatIsNotMp3IsReportedOnce) {
-    game.archive("data/KB3.PK2", {});
+    game.archive("data/KB3.PK2", {{"buttu61m.raw", testing::pcm16(4, 0)}});
     game.music({"title.mp3"}, text_bytes("plain text, no frames"));
     ::testing::internal::CaptureStderr();  // the decoder must keep its notes to itself
     std::ostringstream err;

@@ -107,11 +107,15 @@ TEST(LoadSamples, Failures) {
              std::filesystem::create_directories(g.path() / "data/KB3.PK2");
          },
          AudioError::Kind::Io, "Is a directory"},
+        {"KB3.PK2 of no bytes", [](const GameFolder& g) { g.write("data/KB3.PK2", {}); },
+         AudioError::Kind::Io, "the archive holds no entries"},
+        {"KB3.PK2 of no entries", [](const GameFolder& g) { g.archive("data/KB3.PK2", {}); },
+         AudioError::Kind::Io, "the archive holds no entries"},
         {"malformed second archive read",
          [&](const GameFolder& g) {
-             g.archive("data/KB3_09BV.PK2", {});
+             g.archive("data/KB3_09BV.PK2", {{"buttu61m.raw", pcm16(2, 0)}});
              g.write("data/KB3_06.PK2", truncated);
-             g.archive("data/KB3.PK2", {});
+             g.archive("data/KB3.PK2", {{"buttu61m.raw", pcm16(4, 0)}});
          },
          AudioError::Kind::Archive, "archive #1: archive is truncated: need 16 bytes, have 4"},
         {"16-bit sample of odd length",

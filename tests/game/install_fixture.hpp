@@ -32,7 +32,10 @@ inline formats::Bytes read_bytes(const std::filesystem::path& path) {
 
 inline void write_install(const std::filesystem::path& folder,
                           const ExeImageBuilder& exe = ExeImageBuilder()) {
-    write_bytes(folder / "data" / "KB3.PK2", support::write_pk2({}));
+    // The base archive holds at least the button click (silence, 16-bit):
+    // an archive of no entries is refused.
+    write_bytes(folder / "data" / "KB3.PK2",
+                support::write_pk2({{"buttu61m.raw", formats::Bytes(8, 0)}}));
     write_bytes(folder / "KB3_AUREX.EXE", exe.file());
     write_bytes(folder / "default2.lng", support::LngWriter().entry(1, "Zembrook").bytes());
 }

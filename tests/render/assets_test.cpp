@@ -67,12 +67,44 @@ TEST_F(GameFolder, MissingBaseArchiveNamesThePathAndTheSystemText) {
 }
 
 TEST_F(GameFolder, TruncatedOptionalArchiveFailsTheWholeSet) {
-    write("KB3.PK2", write_pk2({}));
+    write("KB3.PK2", write_pk2({{"ground.imb", text("base")}}));
     write("KB3_06.PK2", Bytes{5, 0});
     auto set = open_archives(dir_);
     ASSERT_FALSE(set.has_value());
     EXPECT_EQ(set.error().message,
               "KB3_06.PK2 is not a valid PK2: " + formats::Pk2Error::truncated(4, 2).message());
+}
+
+// A base archive that holds nothing is refused as a missing one is, naming
+// it, however large: only its directory is read. An optional one of no
+// entries counts as absent.
+TEST_F(GameFolder, BaseArchiveOfNoEntriesIsRefusedNamingIt) {
+    const std::filesystem::path path = dir_ / "data" / "KB3.PK2";
+    for (const std::uintmax_t size :
+         {std::uintmax_t{0}, std::uintmax_t{4}, std::uintmax_t{3} << 30}) {
+        SCOPED_TRACE(size);
+        write("KB3_06.PK2", Bytes{});
+        write("KB3.PK2", Bytes{});
+        // All zero, taking no room on the disk: a directory of no entries.
+        std::filesystem::resize_file(path, size);
+        auto set = open_archives(dir_);
+        ASSERT_FALSE(set.has_value());
+        EXPECT_EQ(set.error().message,
+                  "cannot read " + path.string() + ": the archive holds no entries");
+    }
+}
+
+// Of an archive, only the directory and the data its entries span are read.
+TEST_F(GameFolder, BytesPastTheLastEntryAreNotRead) {
+    const Bytes base = write_pk2({{"ground.imb", text("base")}, {"rails.imb", text("iron")}});
+    write("KB3.PK2", base);
+    std::filesystem::resize_file(dir_ / "data" / "KB3.PK2", std::uintmax_t{2} << 30);
+    auto set = open_archives(dir_);
+    ASSERT_TRUE(set.has_value()) << set.error().message;
+    EXPECT_EQ(set->archives[3], base);
+    const auto rails = set->find("rails.imb");
+    ASSERT_TRUE(rails);
+    EXPECT_EQ(Bytes(rails->begin(), rails->end()), text("iron"));
 }
 
 TEST(ArchiveSet, EarlierArchivesOverrideAndTheLastEntryOfAnArchiveWins) {

@@ -2,6 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fstream>
+
+#include "formats/file_read.hpp"
+
 namespace kelbo::formats {
 
 namespace {
@@ -108,6 +115,60 @@ std::optional<ByteView> Pk2::find(std::span<const Pk2> archives, ByteView name) 
 
 std::optional<ByteView> Pk2::find(std::span<const Pk2> archives, std::string_view name) {
     return find(archives, as_bytes(name));
+}
+
+namespace {
+
+// Fills `out` from the file's bytes at `at`; false when the file gives
+// fewer.
+bool read_at(std::ifstream& in, std::uint64_t at, MutableByteView out) {
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<std::uint64_t>(in.gcount()) == out.size();
+}
+
+}  // namespace
+
+std::expected<Bytes, std::error_code> read_pk2_file(const std::filesystem::path& path,
+                                                    std::uint64_t max_bytes) {
+    const auto size = regular_file_size(path);
+    if (!size) return std::unexpected(size.error());
+    if (*size == 0) return std::unexpected(make_error_code(FileError::no_entries));
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+    const auto io_error = [] { return std::unexpected(make_error_code(std::errc::io_error)); };
+    // The first `len` bytes of the file, within the bound.
+    const auto first = [&](std::uint64_t len) -> std::expected<Bytes, std::error_code> {
+        if (len > max_bytes) return std::unexpected(make_error_code(FileError::too_large));
+        Bytes bytes(static_cast<std::size_t>(len));
+        if (!read_at(in, 0, bytes)) return io_error();
+        return bytes;
+    };
+    if (*size < 4) return first(*size);
+    std::array<std::uint8_t, 4> head{};
+    if (!read_at(in, 0, head)) return io_error();
+    const std::uint32_t count = *load_u32(head, 0);
+    if (count == 0) return std::unexpected(make_error_code(FileError::no_entries));
+    const std::uint64_t data_start = 4 + DIRECTORY_ENTRY_SIZE * count;
+    if (data_start > *size) return first(*size);
+    auto bytes = first(data_start);
+    if (!bytes) return bytes;
+    // The data the entries span ends at the furthest entry's end.
+    std::uint64_t end = data_start;
+    ByteReader r(*bytes, 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        r.u32();
+        const std::uint64_t offset = *r.u32();
+        const std::uint64_t length = *r.u32();
+        end = std::max(end, data_start + offset + length);
+    }
+    if (end > *size) return first(*size);
+    if (end > max_bytes) return std::unexpected(make_error_code(FileError::too_large));
+    bytes->resize(static_cast<std::size_t>(end));
+    if (!read_at(in, data_start, MutableByteView(*bytes).subspan(data_start))) return io_error();
+    return bytes;
 }
 
 }  // namespace kelbo::formats

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "formats/bytes.hpp"
@@ -62,5 +64,19 @@ struct Pk2 {
     // The bytes of one of this archive's entries (checked when parsed).
     ByteView entry_bytes(const Pk2Entry& entry) const;
 };
+
+// The most bytes of an archive file that are read: the directory and the
+// data its entries span.
+inline constexpr std::uint64_t PK2_FILE_MAX_BYTES = std::uint64_t{1} << 30;
+
+// The bytes of a PK2 archive file (a regular file, formats/file_read.hpp)
+// that `Pk2::parse` needs: the directory and the data its entries span, not
+// what lies past them, and none of it when that is more than `max_bytes`
+// (`FileError::too_large`). A file of no bytes or with an empty directory
+// gives `FileError::no_entries`; a file too short for its own directory or
+// entries is read whole (within the bound), so that the parse names what is
+// cut.
+std::expected<Bytes, std::error_code> read_pk2_file(const std::filesystem::path& path,
+                                                    std::uint64_t max_bytes = PK2_FILE_MAX_BYTES);
 
 }  // namespace kelbo::formats

@@ -51,6 +51,22 @@ MapError MapError::bad_size(std::uint32_t width, std::uint32_t height) {
     return e;
 }
 
+MapError MapError::trailing(std::uint64_t len, std::uint64_t extra) {
+    MapError e;
+    e.kind = Kind::Trailing;
+    e.len = len;
+    e.extra = extra;
+    return e;
+}
+
+MapError MapError::bad_pool(std::uint64_t index, const char* what) {
+    MapError e;
+    e.kind = Kind::BadPool;
+    e.index = index;
+    e.what = what;
+    return e;
+}
+
 std::string MapError::message() const {
     switch (kind) {
         case Kind::Truncated:
@@ -59,6 +75,13 @@ std::string MapError::message() const {
             return fmt::format("unsupported version 0x{:X}, expected 0x233c or 0x2348", version);
         case Kind::BadSize:
             return fmt::format("implausible map size {}x{}", width, height);
+        case Kind::Trailing:
+            return fmt::format(
+                "file is {} bytes, {} more than the map it holds: {} bytes follow "
+                "its rules, where the file should end",
+                len, extra, extra);
+        case Kind::BadPool:
+            return fmt::format("slot pool {} of the file: {}", index + 1, what ? what : "");
     }
     return "unknown map error";
 }
@@ -72,6 +95,11 @@ bool operator==(const MapError& a, const MapError& b) {
             return a.version == b.version;
         case MapError::Kind::BadSize:
             return a.width == b.width && a.height == b.height;
+        case MapError::Kind::Trailing:
+            return a.len == b.len && a.extra == b.extra;
+        case MapError::Kind::BadPool:
+            return a.index == b.index &&
+                   std::strcmp(a.what ? a.what : "", b.what ? b.what : "") == 0;
     }
     return false;
 }
@@ -310,6 +338,7 @@ class ImageReader {
     std::expected<std::vector<TrainExtras>, MapError> train_extras(const SlotPool& trains);
     std::expected<std::vector<Rule>, MapError> rules();
     bool at_end() const { return r_.pos() == file_.size(); }
+    std::uint64_t remaining() const { return file_.size() - r_.pos(); }
 
     MapError cut(const char* what) const { return MapError::truncated(file_.size(), what); }
 
@@ -340,10 +369,16 @@ std::expected<SlotPool, MapError> ImageReader::pool(std::size_t index) {
     const std::int32_t slots = *load_i32(*section, 0);
     const std::int32_t record_size = *load_i32(*section, 4);
     const std::int32_t count = *load_i32(*section, 24);
-    if (slots < 0 || record_size < 0 || count < 0) return std::unexpected(cut("a slot pool"));
-    if (static_cast<std::uint64_t>(slots) > MAX_POOL_SLOTS ||
-        static_cast<std::uint64_t>(record_size) > MAX_POOL_RECORD_SIZE)
-        return std::unexpected(cut("a plausible slot pool"));
+    // A header whose numbers no pool has is damaged, however long the file.
+    if (slots < 0 || record_size < 0 || count < 0)
+        return std::unexpected(MapError::bad_pool(
+            index, "its header gives a negative slot count, record size or record count"));
+    if (static_cast<std::uint64_t>(slots) > MAX_POOL_SLOTS)
+        return std::unexpected(
+            MapError::bad_pool(index, "its header gives more slots than any pool holds"));
+    if (static_cast<std::uint64_t>(record_size) > MAX_POOL_RECORD_SIZE)
+        return std::unexpected(
+            MapError::bad_pool(index, "its header gives records longer than any pool's"));
 
     SlotPool p;
     p.slots = static_cast<std::uint64_t>(slots);
@@ -525,31 +560,40 @@ void write_rule(ByteWriter& w, const Rule& r) {
 
 // ------------------------------------------------------------ Map
 
-std::expected<MapHeader, MapError> Map::parse_header(ByteView file) {
-    if (file.size() < HEADER_MIN_LEN)
-        return std::unexpected(MapError::truncated(file.size(), "the header"));
-    const std::uint32_t version = *load_u32(file, HEADER_VERSION_OFFSET);
+std::expected<MapHeader, MapError> Map::parse_names(ByteView head, std::uint64_t file_size) {
+    if (head.size() < HEADER_MIN_LEN)
+        return std::unexpected(MapError::truncated(file_size, "the header"));
+    const std::uint32_t version = *load_u32(head, HEADER_VERSION_OFFSET);
     const MapLayout* layout = layout_for_version(version);
     if (!layout) return std::unexpected(MapError::bad_magic(version));
-    const std::uint16_t width = *load_u16(file, HEADER_WIDTH_OFFSET);
-    const std::uint16_t height = *load_u16(file, HEADER_HEIGHT_OFFSET);
+    const std::uint16_t width = *load_u16(head, HEADER_WIDTH_OFFSET);
+    const std::uint16_t height = *load_u16(head, HEADER_HEIGHT_OFFSET);
     if (width == 0 || height == 0 || width > MAX_MAP_SIDE || height > MAX_MAP_SIDE)
         return std::unexpected(MapError::bad_size(width, height));
-
-    const std::uint64_t origin = layout->grid_origin();
-    const std::uint64_t tiles_len = std::uint64_t{width} * height * TILE_SIZE;
-    if (!in_bounds(file.size(), origin, map_grids_len(width, height)))
-        return std::unexpected(MapError::truncated(file.size(), "the tile and elevation grids"));
+    if (!in_bounds(file_size, layout->grid_origin(), map_grids_len(width, height)))
+        return std::unexpected(MapError::truncated(file_size, "the tile and elevation grids"));
+    // The grids lie past the names, so a file that holds them holds these.
+    if (head.size() < MAP_NAMES_LEN)
+        return std::unexpected(MapError::truncated(head.size(), "the header"));
 
     MapHeader h;
     h.version = version;
     h.width = width;
     h.height = height;
-    h.tiles = load_tiles(file.subspan(origin, tiles_len));
-    h.elevation = load_le_array<std::int16_t>(
-        file.subspan(origin + tiles_len, map_grids_len(width, height) - tiles_len));
-    h.name = decode_text(file.subspan(HEADER_NAME_OFFSET, HEADER_NAME_LEN));
-    h.title = decode_text(file.subspan(HEADER_TITLE_OFFSET, HEADER_TITLE_LEN));
+    h.name = decode_text(head.subspan(HEADER_NAME_OFFSET, HEADER_NAME_LEN));
+    h.title = decode_text(head.subspan(HEADER_TITLE_OFFSET, HEADER_TITLE_LEN));
+    return h;
+}
+
+std::expected<MapHeader, MapError> Map::parse_header(ByteView file) {
+    auto h = parse_names(file, file.size());
+    if (!h) return h;
+    const std::uint64_t origin = layout_for_version(h->version)->grid_origin();
+    const std::uint64_t grids_len = map_grids_len(h->width, h->height);
+    const std::uint64_t tiles_len = std::uint64_t{h->width} * h->height * TILE_SIZE;
+    h->tiles = load_tiles(file.subspan(origin, tiles_len));
+    h->elevation =
+        load_le_array<std::int16_t>(file.subspan(origin + tiles_len, grids_len - tiles_len));
     return h;
 }
 
@@ -594,8 +638,7 @@ std::expected<Map, MapError> Map::parse(ByteView file) {
     auto rules = r.rules();
     if (!rules) return std::unexpected(rules.error());
     m.rules = std::move(*rules);
-    if (!r.at_end())
-        return std::unexpected(r.cut("an exact end of file (trailing bytes after the rules)"));
+    if (!r.at_end()) return std::unexpected(MapError::trailing(file.size(), r.remaining()));
     return m;
 }
 

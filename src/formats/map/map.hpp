@@ -3,6 +3,7 @@
 // byte arrays at their classic offsets, the tile and corner grids, the 15
 // slot pool sections, the per-train extras and the scenario rules.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <concepts>
@@ -23,8 +24,8 @@
 #include "formats/bytes.hpp"
 #include "formats/map/map_blocks.hpp"
 #include "formats/map/map_options.hpp"
-#include "formats/record.hpp"
 #include "formats/map/view.hpp"
+#include "formats/record.hpp"
 
 namespace kelbo::formats {
 
@@ -48,6 +49,10 @@ inline constexpr std::size_t HEADER_WIDTH_OFFSET = HeaderBlock::width.at;
 inline constexpr std::size_t HEADER_HEIGHT_OFFSET = HeaderBlock::height.at;
 // The shortest file whose version and size words can be read.
 inline constexpr std::size_t HEADER_MIN_LEN = HEADER_HEIGHT_OFFSET + 2;
+// The first bytes of a file that hold its version, size and names: all a map
+// list reads of each file.
+inline constexpr std::size_t MAP_NAMES_LEN = std::max(
+    {HEADER_MIN_LEN, HEADER_NAME_OFFSET + HEADER_NAME_LEN, HEADER_TITLE_OFFSET + HEADER_TITLE_LEN});
 inline constexpr std::size_t STATE_GAME_MINUTES_OFFSET = StateBlock::game_minutes.at;
 inline constexpr std::size_t STATE_YEAR_OFFSET = StateBlock::year.at;
 inline constexpr std::size_t STATE_MONTH_OFFSET = StateBlock::month.at;
@@ -525,17 +530,21 @@ struct Rule {
 };
 
 struct MapError {
-    enum class Kind : std::uint8_t { Truncated, BadMagic, BadSize };
+    enum class Kind : std::uint8_t { Truncated, BadMagic, BadSize, Trailing, BadPool };
     Kind kind = Kind::Truncated;
-    std::uint64_t len = 0;      // Truncated: the whole file's length
-    const char* what = "";      // Truncated: the part that was cut off
+    std::uint64_t len = 0;      // Truncated, Trailing: the whole file's length
+    const char* what = "";      // Truncated: the part that was cut off; BadPool: what is wrong
     std::uint32_t version = 0;  // BadMagic
     std::uint32_t width = 0;    // BadSize
     std::uint32_t height = 0;   // BadSize
+    std::uint64_t extra = 0;    // Trailing: the bytes past the end of the map
+    std::uint64_t index = 0;    // BadPool: the pool's place in the file (0 first)
 
     static MapError truncated(std::uint64_t len, const char* what);
     static MapError bad_magic(std::uint32_t version);
     static MapError bad_size(std::uint32_t width, std::uint32_t height);
+    static MapError trailing(std::uint64_t len, std::uint64_t extra);
+    static MapError bad_pool(std::uint64_t index, const char* what);
 
     // The display text that callers insert into their own messages.
     std::string message() const;
@@ -583,8 +592,13 @@ struct Map {
     // Field accesses past the end of a record or block (formats/record.hpp).
     mutable RecordFaults record_faults;
 
-    // Reads only the header fields and the two grids (map lists, previews).
+    // Reads only the header fields and the two grids (previews).
     static std::expected<MapHeader, MapError> parse_header(ByteView file);
+    // The version, size and names from the first bytes of a file of
+    // `file_size` bytes (at least MAP_NAMES_LEN of them, or all), with the
+    // checks of parse_header, the grids' presence judged by the file's size;
+    // the grids stay empty (map lists).
+    static std::expected<MapHeader, MapError> parse_names(ByteView head, std::uint64_t file_size);
     // Reads a whole image (without a ruleset footer); nothing partial on error.
     static std::expected<Map, MapError> parse(ByteView file);
     // Writes the image byte for byte in the map's own layout, with the clock

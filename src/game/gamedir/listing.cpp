@@ -4,10 +4,11 @@
 #include <array>
 #include <system_error>
 
+#include "formats/file_read.hpp"
+#include "formats/map/map.hpp"
 #include "formats/text/ascii.hpp"
 #include "game/gamedir/game_folder.hpp"
 #include "game/gamedir/map_preview.hpp"
-#include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
 
 namespace kelbo::game {
@@ -69,8 +70,10 @@ std::vector<FrontEndListEntry> list_map_files(const fs::path& game_dir) {
     for (fs::path& path :
          list_files_with_extensions(game_folder_entry(game_dir, "maps"), LISTED_MAP_EXTENSIONS)) {
         std::string name = file_stem_text(path);
-        if (auto bytes = read_file(path, map_file_max_bytes()))
-            if (auto header = formats::Map::parse_header(*bytes))
+        // The names lie in the first bytes: a large map costs no more than a
+        // small one on the new-game page.
+        if (auto head = formats::read_file_prefix(path, formats::MAP_NAMES_LEN))
+            if (auto header = formats::Map::parse_names(head->bytes, head->size))
                 name = map_display_name(*header, path);
         rows.push_back({std::move(path), std::move(name), FrontEndEntryKind::MapFile});
     }

@@ -32,16 +32,21 @@ std::expected<const formats::ExeTables*, AppError> App::load_data_tables() {
     const auto path = game_dir / "KB3_AUREX.EXE";
     auto file = read_file(path, EXE_FILE_MAX_BYTES);
     if (!file) return std::unexpected(file.error());
+    // Both failures name the file and say what is wrong with it.
     auto exe = formats::ExeImage::parse(std::move(*file));
     if (!exe)
-        return std::unexpected(AppError::of("reading KB3_AUREX.EXE", {exe.error().message()}));
+        return std::unexpected(
+            AppError::of(path.string(), {"is not the game's executable", exe.error().message()}));
     auto codes = std::make_shared<std::vector<std::string>>();
     codes->reserve(formats::CAR_ROW_COUNT);
     read_exe_record_codes(*exe, 0, formats::CAR_ROW_COUNT, *codes);
     record_codes = std::move(codes);
     auto tables = formats::load_exe_tables(*exe);
     if (!tables)
-        return std::unexpected(AppError::of("loading the data tables", {tables.error().message()}));
+        return std::unexpected(AppError::of(
+            path.string(),
+            {"the game's data tables are not all in the file (is it cut short or damaged?)",
+             tables.error().message()}));
     data_tables = std::move(*tables);
     return &*data_tables;
 }

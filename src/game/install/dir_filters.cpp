@@ -1,5 +1,6 @@
 #include "game/install/dir_filters.hpp"
 
+#include <expected>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,17 +14,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder's entries that `keep` takes; the error of a folder that cannot
+// be listed (or stops being listed part way).
 template <typename Keep>
-std::vector<fs::path> filter_entries(const fs::path& folder, Keep keep) {
+std::expected<std::vector<fs::path>, std::error_code> read_entries(const fs::path& folder,
+                                                                   Keep keep) {
     std::vector<fs::path> kept;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) return kept;
+    if (ec) return std::unexpected(ec);
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
+        if (ec) return std::unexpected(ec);
         if (keep(*it)) kept.push_back(it->path());
     }
+    if (ec) return std::unexpected(ec);
     return kept;
+}
+
+template <typename Keep>
+std::vector<fs::path> filter_entries(const fs::path& folder, Keep keep) {
+    return read_entries(folder, keep).value_or(std::vector<fs::path>{});
 }
 
 // The extension without its dot, as UTF-8; none when it is not valid UTF-8.
@@ -39,14 +49,22 @@ std::string file_name_text(const fs::path& p) {
     return formats::utf8_lossy(std::string(name.begin(), name.end()));
 }
 
+bool is_save_file(const fs::directory_entry& e) {
+    std::error_code ec;
+    return e.is_regular_file(ec) &&
+           formats::equal_ignoring_ascii_case(extension_text(e.path()), "gam");
+}
+
 }  // namespace
 
 std::vector<fs::path> saves_dir_filter(const fs::path& folder) {
-    return filter_entries(folder, [](const fs::directory_entry& e) {
-        std::error_code ec;
-        return e.is_regular_file(ec) &&
-               formats::equal_ignoring_ascii_case(extension_text(e.path()), "gam");
-    });
+    return filter_entries(folder, is_save_file);
+}
+
+std::expected<std::vector<fs::path>, std::error_code> read_saves_dir(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::status(folder, ec).type() == fs::file_type::not_found) return std::vector<fs::path>{};
+    return read_entries(folder, is_save_file);
 }
 
 std::vector<fs::path> open_map_filter(const fs::path& folder) {

@@ -3,13 +3,19 @@
 // manifests or Lutris game files. Entries come in the order the system lists
 // them; unreadable entries are skipped and an unreadable folder gives none.
 
+#include <expected>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace kelbo::game {
 
 // Regular files whose extension is "gam" in any ASCII letter case.
 std::vector<std::filesystem::path> saves_dir_filter(const std::filesystem::path& folder);
+// The same, with the error of a folder that exists but cannot be listed (a
+// folder not made yet holds no saves).
+std::expected<std::vector<std::filesystem::path>, std::error_code> read_saves_dir(
+    const std::filesystem::path& folder);
 
 // Regular files whose extension is "mp2" in any ASCII letter case.
 std::vector<std::filesystem::path> open_map_filter(const std::filesystem::path& folder);

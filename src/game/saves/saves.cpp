@@ -5,6 +5,14 @@
 #include <limits>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "formats/text/toml_guard.hpp"
 #include "game/install/dir_filters.hpp"
 #include "game/saves/png.hpp"
@@ -46,28 +54,66 @@ fs::path set_file(const fs::path& gam_path, std::string_view extension) {
     return p;
 }
 
-void remove_temp(const fs::path& target) {
+void remove_temp(const fs::path& temp) {
     std::error_code ignored;
-    fs::remove(atomic_temp_path(target), ignored);
+    fs::remove(temp, ignored);
 }
 
-// A name write_atomic gives the temporary file of a set's .GAM, .toml or .png.
+// A name stage_atomic (or, before it, write_atomic) gives the temporary file
+// of a set's .GAM, .toml or .png.
 bool is_save_set_temp_name(const fs::path& name) {
     if (name.extension() != ".tmp") return false;
     fs::path target = name;
     target.replace_extension();
+    // "s.GAM.tmp", or "s.GAM.4711-9f3a0c12.tmp" of one process's write.
+    if (target.extension() != ".GAM" && target.extension() != ".toml" &&
+        target.extension() != ".png")
+        target.replace_extension();
     const fs::path kind = target.extension();
     if (kind != ".GAM" && kind != ".toml" && kind != ".png") return false;
-    return !target.stem().empty() && atomic_temp_path(target) == name;
+    return !target.stem().empty() && is_temp_name_of(name, target);
 }
 
-std::uint64_t sort_key(const SaveEntry& e) {
-    return e.meta && e.meta->saved_at != 0 ? e.meta->saved_at : e.modified;
-}
+// Saves of every game on the machine into one folder take turns: a save
+// holds the folder's lock from its clean-up to its last rename, so that no
+// save takes another's temporary files for stale, and the three files of
+// one name are all of the save that renamed last. A kill lets go of it.
+class FolderLock {
+  public:
+    FolderLock(const fs::path& folder, bool wait) {
+#ifndef _WIN32
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        int r = 0;
+        do {
+            r = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+        } while (r != 0 && errno == EINTR);
+        held_ = r == 0;
+#else
+        (void)folder;
+        (void)wait;
+        held_ = true;
+#endif
+    }
+    ~FolderLock() {
+#ifndef _WIN32
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    // Whether the lock is held; a folder that cannot be opened or locked
+    // (a file system without locks) is written unlocked.
+    bool held() const {
+        return held_;
+    }
 
-}  // namespace
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
-void remove_stale_save_temps(const fs::path& folder) {
+void remove_stale_temps_locked(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         // The entry's own kind: a link is neither followed nor removed.
@@ -79,20 +125,35 @@ void remove_stale_save_temps(const fs::path& folder) {
     }
 }
 
-std::vector<SaveCommitStep> save_commit_steps(const fs::path& gam_path, bool with_thumbnail) {
+std::uint64_t sort_key(const SaveEntry& e) {
+    return e.meta && e.meta->saved_at != 0 ? e.meta->saved_at : e.modified;
+}
+
+}  // namespace
+
+void remove_stale_save_temps(const fs::path& folder) {
+    // A save running in another game holds the lock; its temporary files
+    // are not stale, and the next save here cleans up.
+    const FolderLock lock(folder, false);
+    if (!lock.held()) return;
+    remove_stale_temps_locked(folder);
+}
+
+std::vector<SaveCommitStep> save_commit_steps(std::span<const StagedFile> staged) {
     using Kind = SaveCommitStep::Kind;
+    if (staged.empty()) return {};
+    const fs::path& gam = staged[0].target;
     std::vector<SaveCommitStep> steps = {
-        {Kind::Remove, set_file(gam_path, ".toml")},
-        {Kind::Remove, set_file(gam_path, ".png")},
-        {Kind::Commit, gam_path},
-        {Kind::Commit, set_file(gam_path, ".toml")},
+        {Kind::Remove, set_file(gam, ".toml"), {}},
+        {Kind::Remove, set_file(gam, ".png"), {}},
     };
-    if (with_thumbnail) steps.push_back({Kind::Commit, set_file(gam_path, ".png")});
+    for (const StagedFile& file : staged)
+        steps.push_back({Kind::Commit, file.target, file.temp});
     return steps;
 }
 
 std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step) {
-    if (step.kind == SaveCommitStep::Kind::Commit) return commit_atomic(step.target);
+    if (step.kind == SaveCommitStep::Kind::Commit) return commit_atomic(step.temp, step.target);
     std::error_code ec;
     fs::remove(step.target, ec);
     if (ec) return std::unexpected(FileError{path_utf8(step.target), ec.message()});
@@ -108,7 +169,8 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return std::unexpected(FileError{path_utf8(folder), ec.message()});
-    remove_stale_save_temps(folder);
+    const FolderLock lock(folder, true);
+    remove_stale_temps_locked(folder);
 
     const fs::path gam = folder / path_from_utf8(std::string(stem) + ".GAM");
     const fs::path toml = set_file(gam, ".toml");
@@ -130,18 +192,21 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
     std::vector<std::pair<fs::path, std::span<const std::uint8_t>>> files = {{gam, image},
                                                                              {toml, toml_bytes}};
     if (thumbnail) files.emplace_back(png, png_bytes);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (auto staged = stage_atomic(files[i].first, files[i].second); !staged) {
-            for (std::size_t j = 0; j < i; ++j)
-                remove_temp(files[j].first);
-            return std::unexpected(staged.error());
+    std::vector<StagedFile> staged;
+    for (const auto& [target, bytes] : files) {
+        auto temp = stage_atomic(target, bytes);
+        if (!temp) {
+            for (const StagedFile& done : staged)
+                remove_temp(done.temp);
+            return std::unexpected(temp.error());
         }
+        staged.push_back({target, std::move(*temp)});
     }
 
-    for (const SaveCommitStep& step : save_commit_steps(gam, thumbnail.has_value())) {
+    for (const SaveCommitStep& step : save_commit_steps(staged)) {
         if (auto done = run_save_commit_step(step); !done) {
-            for (const auto& file : files)
-                remove_temp(file.first);
+            for (const StagedFile& file : staged)
+                remove_temp(file.temp);
             return std::unexpected(done.error());
         }
     }
@@ -149,8 +214,14 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
 }
 
 std::vector<SaveEntry> list_saves(const fs::path& folder) {
+    return read_saves(folder).value_or(std::vector<SaveEntry>{});
+}
+
+std::expected<std::vector<SaveEntry>, FileError> read_saves(const fs::path& folder) {
+    const auto files = read_saves_dir(folder);
+    if (!files) return std::unexpected(FileError{path_utf8(folder), files.error().message()});
     std::vector<SaveEntry> entries;
-    for (const fs::path& gam : saves_dir_filter(folder)) {
+    for (const fs::path& gam : *files) {
         SaveEntry entry;
         entry.path = gam;
         entry.name = gam.has_stem() ? path_utf8(gam.stem()) : std::string();

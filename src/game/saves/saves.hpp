@@ -58,29 +58,41 @@ std::expected<std::filesystem::path, FileError> save_game(
     const std::filesystem::path& folder, std::string_view stem, std::span<const std::uint8_t> image,
     const SaveMeta& meta, const std::optional<SaveThumbnail>& thumbnail);
 
+// One file of a set written to its own temporary name, not yet renamed.
+struct StagedFile {
+    std::filesystem::path target;
+    std::filesystem::path temp;
+};
+
 // The file operations that replace an old set by new files already written
-// to their temporary names, in order.
+// to their temporary names (the .GAM first, then the .toml and the .png), in
+// order.
 struct SaveCommitStep {
     enum class Kind : std::uint8_t { Remove, Commit } kind = Kind::Remove;
     std::filesystem::path target;
+    std::filesystem::path temp;  // Commit: the file renamed over the target
     friend bool operator==(const SaveCommitStep&, const SaveCommitStep&) = default;
 };
-std::vector<SaveCommitStep> save_commit_steps(const std::filesystem::path& gam_path,
-                                              bool with_thumbnail);
+std::vector<SaveCommitStep> save_commit_steps(std::span<const StagedFile> staged);
 std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step);
 
 // Removes what a save killed between its writes left in the folder: the
-// temporary files of a set (its .GAM, .toml or .png name with ".tmp" behind
-// it, as write_atomic names them). Only regular files of the folder itself
-// go; links, folders and every other name stay. Saves in this process run
-// one at a time and each calls this before it writes anything, so no
-// temporary file of a save in progress is ever taken; the game calls it
-// at start-up too.
+// temporary files of a set (its .GAM, .toml or .png name with a process's
+// suffix and ".tmp" behind it, as stage_atomic names them, or with ".tmp"
+// alone). Only regular files of the folder itself go; links, folders and
+// every other name stay. A save holds the folder's lock (every game's saves
+// into one folder take turns) and calls this before it writes anything, so
+// no temporary file of a save in progress is ever taken; the game calls it
+// at start-up too, and leaves the folder to the next save when another
+// game is saving there.
 void remove_stale_save_temps(const std::filesystem::path& folder);
 
 // The sets of the folder, newest first (by time of saving, else by the
 // .GAM's modification time), equal times by name.
 std::vector<SaveEntry> list_saves(const std::filesystem::path& folder);
+// The same, with the error of a folder that exists but cannot be listed,
+// naming it (a folder not made yet holds no saves).
+std::expected<std::vector<SaveEntry>, FileError> read_saves(const std::filesystem::path& folder);
 
 // Removes the .GAM (an error names it), then the .toml and .png if present.
 std::expected<void, FileError> delete_save(const SaveEntry& entry);

@@ -1,5 +1,6 @@
 #include "game/saves/text_file.hpp"
 
+#include "formats/file_read.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
 
@@ -26,9 +27,9 @@ std::error_code last_error() {
 
 std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path,
                                                            std::size_t max_bytes) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    // Kind first: opening a pipe would wait for a writer before any window.
+    if (const auto kind = formats::regular_file_size(path); !kind)
+        return std::unexpected(kind.error());
     errno = 0;
 #ifdef _WIN32
     std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the small text files kelbo keeps or accepts (settings, translation
-// files): whole, but never more than a bound, so that a huge or endless file
-// (a device, a FIFO) costs no more than the bound before it is refused.
+// files): whole, but never more than a bound, so that a huge file costs no
+// more than the bound before it is refused; a device or a FIFO is not read.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,8 @@
 namespace kelbo::game {
 
 // The file's bytes, or at most `max_bytes` + 1 of them when it is longer (so
-// the caller can tell "too long" from "exactly the bound").
+// the caller can tell "too long" from "exactly the bound"). Anything but a
+// regular file (links followed) is refused before it is opened.
 std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path,
                                                            std::size_t max_bytes);
 

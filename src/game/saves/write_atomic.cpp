@@ -4,7 +4,15 @@
 #include <cstring>
 #include <system_error>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
 #ifdef _WIN32
+#include <process.h>
+
 #include <fstream>
 #else
 #include <fcntl.h>
@@ -14,6 +22,14 @@
 namespace kelbo::game {
 
 namespace {
+
+long process_id() {
+#ifdef _WIN32
+    return static_cast<long>(::_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
 
 std::string errno_text(int err) {
     return std::error_code(err, std::generic_category()).message();
@@ -81,6 +97,12 @@ void sync_folder(const std::filesystem::path&) {}
 
 #endif
 
+// A temporary file that failed goes; a folder of that name is not ours.
+void remove_temp_file(const std::filesystem::path& temp) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(temp, ignored)) std::filesystem::remove(temp, ignored);
+}
+
 }  // namespace
 
 std::filesystem::path atomic_temp_path(const std::filesystem::path& target) {
@@ -89,24 +111,47 @@ std::filesystem::path atomic_temp_path(const std::filesystem::path& target) {
     return temp;
 }
 
-std::expected<void, FileError> stage_atomic(const std::filesystem::path& target,
-                                            std::span<const std::uint8_t> bytes) {
-    const std::filesystem::path temp = atomic_temp_path(target);
-    if (auto written = write_temp(temp, bytes); !written) {
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(temp, ignored)) std::filesystem::remove(temp, ignored);
-        return written;
-    }
-    return {};
+std::filesystem::path unique_temp_path(const std::filesystem::path& target) {
+    std::random_device random;
+    const std::uint32_t suffix = static_cast<std::uint32_t>(random());
+    std::filesystem::path temp = target;
+    temp += fmt::format(".{}-{:08x}.tmp", process_id(), suffix);
+    return temp;
 }
 
-std::expected<void, FileError> commit_atomic(const std::filesystem::path& target) {
-    const std::filesystem::path temp = atomic_temp_path(target);
+bool is_temp_name_of(const std::filesystem::path& name, const std::filesystem::path& target_name) {
+    if (name == atomic_temp_path(target_name)) return true;
+    // "<target>.<digits>-<8 hex digits>.tmp"
+    const std::string text = name.string();
+    const std::string head = target_name.string() + ".";
+    if (!text.starts_with(head) || !text.ends_with(".tmp")) return false;
+    const std::string_view middle =
+        std::string_view(text).substr(head.size(), text.size() - head.size() - 4);
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string_view::npos || middle.size() - dash - 1 != 8) return false;
+    const auto all = [](std::string_view v, auto pred) {
+        return std::ranges::all_of(v, [&](char c) { return pred(static_cast<unsigned char>(c)); });
+    };
+    return all(middle.substr(0, dash), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+           all(middle.substr(dash + 1), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+std::expected<std::filesystem::path, FileError> stage_atomic(const std::filesystem::path& target,
+                                                             std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path temp = unique_temp_path(target);
+    if (auto written = write_temp(temp, bytes); !written) {
+        remove_temp_file(temp);
+        return std::unexpected(written.error());
+    }
+    return temp;
+}
+
+std::expected<void, FileError> commit_atomic(const std::filesystem::path& temp,
+                                             const std::filesystem::path& target) {
     std::error_code ec;
     std::filesystem::rename(temp, target, ec);
     if (ec) {
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(temp, ignored)) std::filesystem::remove(temp, ignored);
+        remove_temp_file(temp);
         return std::unexpected(FileError{target.string(), ec.message()});
     }
     sync_folder(target.parent_path());
@@ -115,8 +160,12 @@ std::expected<void, FileError> commit_atomic(const std::filesystem::path& target
 
 std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
                                             std::span<const std::uint8_t> bytes) {
-    if (auto staged = stage_atomic(target, bytes); !staged) return staged;
-    return commit_atomic(target);
+    const std::filesystem::path temp = atomic_temp_path(target);
+    if (auto written = write_temp(temp, bytes); !written) {
+        remove_temp_file(temp);
+        return written;
+    }
+    return commit_atomic(temp, target);
 }
 
 std::expected<void, FileError> write_atomic(const std::filesystem::path& target,

@@ -35,13 +35,25 @@ std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
 std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
                                             std::string_view text);
 
+// A temporary file of its own beside a target, for writes that another
+// process may make to the same target at the same time (two games saving
+// one name): the target's whole name, the process id and a random suffix,
+// then ".tmp" ("s.GAM.4711-9f3a0c12.tmp").
+std::filesystem::path unique_temp_path(const std::filesystem::path& target);
+
+// Whether a file name is one that unique_temp_path or atomic_temp_path gives
+// for a target named `target_name`.
+bool is_temp_name_of(const std::filesystem::path& name, const std::filesystem::path& target_name);
+
 // The two halves of write_atomic, for files that must all be complete before
 // any of them replaces its target (the files of a save set). The first
-// writes and flushes the temporary file, removing it again on failure; the
-// second renames it over the target and syncs the folder, removing the
-// temporary file when the rename fails.
-std::expected<void, FileError> stage_atomic(const std::filesystem::path& target,
-                                            std::span<const std::uint8_t> bytes);
-std::expected<void, FileError> commit_atomic(const std::filesystem::path& target);
+// writes and flushes a temporary file of its own (unique_temp_path) and
+// gives its path, removing it again on failure; the second renames it over
+// the target and syncs the folder, removing the temporary file when the
+// rename fails.
+std::expected<std::filesystem::path, FileError> stage_atomic(const std::filesystem::path& target,
+                                                             std::span<const std::uint8_t> bytes);
+std::expected<void, FileError> commit_atomic(const std::filesystem::path& temp,
+                                             const std::filesystem::path& target);
 
 }  // namespace kelbo::game

@@ -120,6 +120,11 @@ struct Config {
     std::uint64_t ruleset = 0;  // GameplayFixes bits
     Network network;
     Accessibility accessibility;
+    // What the read of a settings text left out to keep within the bounds
+    // of what is kept, one line each ("keys.pause: 74788 bindings past the
+    // first 16 were left out"), for the start to tell the player. Never
+    // written.
+    std::vector<std::string> read_notes;
 
     // Maps a settings text onto a Config; the error is the reader's message
     // (key path, line, column and what was expected there).

@@ -252,31 +252,50 @@ const std::array<Field<Accessibility>, 3> ACCESSIBILITY_FIELDS = {{
 // The keys section: a table of the action lists by their settings keys, or
 // an array of the lists in settings-file order. Actions not given keep their
 // defaults.
-Result read_keys(const toml::node& node, const std::string& path, Keys& out) {
+// An action keeps its first bindings up to the most it keeps, and no text
+// longer than any binding can be; what is left out is noted.
+void bound_bindings(const std::string& path, std::vector<std::string>& texts,
+                    std::vector<std::string>& notes) {
+    const std::size_t long_texts = std::erase_if(
+        texts, [](const std::string& t) { return t.size() > KEY_BINDING_TEXT_MAX_BYTES; });
+    if (long_texts != 0)
+        notes.push_back(fmt::format("{}: {} bindings longer than {} bytes were left out", path,
+                                    long_texts, KEY_BINDING_TEXT_MAX_BYTES));
+    if (texts.size() > KEY_BINDINGS_PER_ACTION_MAX) {
+        notes.push_back(fmt::format("{}: {} bindings past the first {} were left out", path,
+                                    texts.size() - KEY_BINDINGS_PER_ACTION_MAX,
+                                    KEY_BINDINGS_PER_ACTION_MAX));
+        texts.resize(KEY_BINDINGS_PER_ACTION_MAX);
+    }
+}
+
+Result read_keys(const toml::node& node, const std::string& path, Keys& out,
+                 std::vector<std::string>& notes) {
     Keys keys = default_key_bindings();
+    std::vector<std::string> bounded;
+    const auto read_action = [&](const toml::node& value, KeyAction action) -> Result {
+        const std::string at = join(path, key_action_config_key(action));
+        if (auto r = read_string_list(value, at, keys.of(action)); !r) return r;
+        bound_bindings(at, keys.of(action), bounded);
+        return {};
+    };
     if (const auto* table = node.as_table()) {
         for (KeyAction action : KEY_CONFIG_ORDER) {
-            const std::string_view key = key_action_config_key(action);
-            if (const toml::node* value = table->get(key))
-                if (auto r = read_string_list(*value, join(path, key), keys.of(action)); !r)
-                    return r;
+            if (const toml::node* value = table->get(key_action_config_key(action)))
+                if (auto r = read_action(*value, action); !r) return r;
         }
     } else if (const auto* array = node.as_array()) {
         if (array->size() > KEY_ACTION_COUNT)
             return expected_error(
                 node, path,
                 fmt::format("struct Keys as a table or at most {} values", KEY_ACTION_COUNT));
-        for (std::size_t i = 0; i < array->size(); ++i) {
-            const KeyAction action = KEY_CONFIG_ORDER[i];
-            if (auto r = read_string_list(*array->get(i), join(path, key_action_config_key(action)),
-                                          keys.of(action));
-                !r)
-                return r;
-        }
+        for (std::size_t i = 0; i < array->size(); ++i)
+            if (auto r = read_action(*array->get(i), KEY_CONFIG_ORDER[i]); !r) return r;
     } else {
         return expected_error(node, path, "struct Keys");
     }
     out = std::move(keys);
+    notes.insert(notes.end(), bounded.begin(), bounded.end());
     return {};
 }
 
@@ -290,7 +309,7 @@ const std::array<Field<Config>, 11> CONFIG_FIELDS = {{
          return {};
      }},
     {"ui_scale", [](auto& n, auto& p, Config& r) { return read_optional_uint(n, p, r.ui_scale); }},
-    {"keys", [](auto& n, auto& p, Config& r) { return read_keys(n, p, r.keys); }},
+    {"keys", [](auto& n, auto& p, Config& r) { return read_keys(n, p, r.keys, r.read_notes); }},
     {"language",
      [](auto& n, auto& p, Config& r) -> Result {
          std::string text;

@@ -173,7 +173,10 @@ KeyAssignResult Keys::assign(KeyAction action, std::string_view text, bool add, 
         remove_key_binding(of(other), *binding);
     std::vector<std::string>& own = of(action);
     if (!add) own.clear();
-    if (!holds(own, *binding)) own.emplace_back(text);
+    if (!holds(own, *binding)) {
+        if (own.size() >= KEY_BINDINGS_PER_ACTION_MAX) own.erase(own.begin());
+        own.emplace_back(text);
+    }
     return {KeyAssignResult::Kind::Assigned, {}};
 }
 

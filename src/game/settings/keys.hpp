@@ -90,6 +90,13 @@ struct KeyAssignResult {
     friend bool operator==(const KeyAssignResult&, const KeyAssignResult&) = default;
 };
 
+// The most bindings an action keeps, and the longest text a binding may
+// have (no key's name, with "Ctrl+", comes near it). Both bound what the
+// settings file holds, so that the file the game writes always fits the
+// bound the game reads it with.
+inline constexpr std::size_t KEY_BINDINGS_PER_ACTION_MAX = 16;
+inline constexpr std::size_t KEY_BINDING_TEXT_MAX_BYTES = 64;
+
 // The settings' bindings: each action's texts, stored unparsed (texts that
 // do not parse stay and are written back as they are).
 struct Keys {
@@ -103,7 +110,8 @@ struct Keys {
     }
 
     // Binds `text` to the action. Without `add` the action's other bindings
-    // go; without `force` a combination that other actions hold is refused
+    // go (with it, the oldest goes when the action holds the most it
+    // keeps); without `force` a combination that other actions hold is refused
     // with their list, with `force` it is taken from them.
     KeyAssignResult assign(KeyAction action, std::string_view text, bool add, bool force);
 

@@ -46,7 +46,11 @@ std::expected<void, AppError> set_path(const SetPath& command,
 Config load_settings(const std::optional<std::filesystem::path>& settings, std::ostream& err) {
     if (!settings) return Config{};
     auto config = Config::load(*settings);
-    if (config) return std::move(*config);
+    if (config) {
+        for (const std::string& note : config->read_notes)
+            err << "warning: " << settings->string() << ": " << note << '\n';
+        return std::move(*config);
+    }
     err << "warning: " << config.error().message()
         << " (the file is kept as it is; using the default settings)\n";
     return Config{};

@@ -7,6 +7,7 @@
 
 #include "sim/cargo/link_create.hpp"
 #include "sim/cargo/link_record.hpp"
+#include "sim/cargo/link_walk.hpp"
 #include "sim/cargo/lot_expiry.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/payment.hpp"

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
+#include "sim/cargo/link_record.hpp"
 #include "sim/cargo/lot_record.hpp"
+#include "sim/cargo/station_record.hpp"
 #include "sim/core/record_lengths.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry.hpp"
@@ -33,6 +37,17 @@ std::expected<void, RecordError> check_train(std::uint64_t id, RecordView<TrainR
     return {};
 }
 
+// A station's list cannot hold more links than the pool: a count beyond
+// that (or below 0) was never written by the game.
+std::expected<void, RecordError> check_station(std::uint64_t id, RecordView<StationRecord> s,
+                                               std::size_t links) {
+    const std::int32_t count = s.get(StationRecord::link_count);
+    if (count < 0 || std::cmp_greater(count, links))
+        return std::unexpected(RecordError{fmt::format(
+            "station {}: {} links in its list, but the map holds {} links", id, count, links)});
+    return {};
+}
+
 }  // namespace
 
 std::expected<void, RecordError> check_train_records(const formats::Map& map) {
@@ -52,6 +67,10 @@ std::expected<void, RecordError> check_train_records(const formats::Map& map) {
             if (const std::uint8_t cargo = l->get(LotRecord::cargo); !lot_cargo_ok(cargo))
                 return std::unexpected(
                     RecordError{fmt::format("lot {}: cargo {} is not a cargo", id, cargo)});
+    const std::size_t links = map.pool(LinkRecord::pool).records.size();
+    for (const std::uint64_t id : pool_ids(map.pool(StationRecord::pool)))
+        if (auto s = find_record<StationRecord>(map, id))
+            if (auto ok = check_station(id, *s, links); !ok) return ok;
     if (auto own = check_own_industry_type(map); !own)
         return std::unexpected(RecordError{std::move(own.error())});
     return {};

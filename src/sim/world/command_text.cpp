@@ -314,6 +314,10 @@ std::string map_error_text(const formats::MapError& error) {
             return fmt::format("BadMagic({})", error.version);
         case Kind::BadSize:
             return fmt::format("BadSize {{ width: {}, height: {} }}", error.width, error.height);
+        case Kind::Trailing:
+            return fmt::format("Trailing {{ len: {}, extra: {} }}", error.len, error.extra);
+        case Kind::BadPool:
+            return fmt::format("BadPool {{ index: {}, what: \"{}\" }}", error.index, error.what);
     }
     return {};
 }

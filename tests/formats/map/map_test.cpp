@@ -295,7 +295,12 @@ TEST_P(BothLayouts, EveryTruncationNamesThePartThatWasCutOff) {
         ASSERT_EQ(what_of(cut(file, n)), expected(n)) << "cut at " << n << " of " << file.size();
     Bytes longer = file;
     longer.push_back(0);
-    EXPECT_EQ(what_of(longer), "an exact end of file (trailing bytes after the rules)");
+    EXPECT_EQ(error_of(longer), MapError::trailing(file.size() + 1, 1));
+    longer.resize(file.size() + 16, 0);
+    EXPECT_EQ(error_of(longer).message(),
+              fmt::format("file is {} bytes, 16 more than the map it holds: 16 bytes follow its "
+                          "rules, where the file should end",
+                          file.size() + 16));
 }
 
 TEST(MapHeader, ShortFileReportsTheHeaderWhateverItsFirstWord) {
@@ -374,14 +379,16 @@ TEST(MapPools, ImplausibleAndNegativeSectionWords) {
         std::int32_t value;
         const char* what;  // nullptr = parses
     };
+    // A damaged header is said to be one, not a file too short for the pool.
+    const char* negative = "its header gives a negative slot count, record size or record count";
     const Case cases[] = {
-        {0, 0x100001, "a plausible slot pool"},
-        {4, 0x100001, "a plausible slot pool"},
+        {0, 0x100001, "its header gives more slots than any pool holds"},
+        {4, 0x100001, "its header gives records longer than any pool's"},
         {0, 0x100000, nullptr},
         {4, 0x100000, nullptr},
-        {0, -1, "a slot pool"},
-        {4, -1, "a slot pool"},
-        {24, -1, "a slot pool"},
+        {0, -1, negative},
+        {4, -1, negative},
+        {24, -1, negative},
         {24, 0x7FFFFFFF, nullptr},
     };
     for (const Case& c : cases) {
@@ -395,7 +402,12 @@ TEST(MapPools, ImplausibleAndNegativeSectionWords) {
             EXPECT_TRUE(m.has_value()) << c.offset << " " << c.value;
         } else {
             ASSERT_FALSE(m.has_value());
-            EXPECT_STREQ(m.error().what, c.what) << c.offset << " " << c.value;
+            EXPECT_EQ(m.error(),
+                      MapError::bad_pool(static_cast<std::size_t>(MapPool::Pool80), c.what))
+                << c.offset << " " << c.value;
+            EXPECT_EQ(m.error().message(),
+                      fmt::format("slot pool {} of the file: {}",
+                                  static_cast<std::size_t>(MapPool::Pool80) + 1, c.what));
         }
     }
 }

@@ -146,16 +146,18 @@ TEST(DataTables, Errors) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> damage;
-        std::string message;     // the outermost message; empty = the file's path
-        std::string cause = {};  // empty: any
+        std::string message;           // the outermost message; empty = the file's path
+        std::string cause = {};        // empty: any
+        std::string first_cause = {};  // what is wrong, before the reader's detail
     };
     const Case cases[] = {
         {"missing", [](const fs::path& p) { fs::remove(p); }, ""},
-        {"not PE", [](const fs::path& p) { test::write_bytes(p, formats::Bytes(64, 'Z')); },
-         "reading KB3_AUREX.EXE"},
+        // Each names the file and says what is wrong with it.
+        {"not PE", [](const fs::path& p) { test::write_bytes(p, formats::Bytes(64, 'Z')); }, "", "",
+         "is not the game's executable"},
         {"tables cut off",
          [](const fs::path& p) { test::write_bytes(p, ExeImageBuilder().cut_at(0x536000).file()); },
-         "loading the data tables"},
+         "", "", "the game's data tables are not all in the file (is it cut short or damaged?)"},
         // The executable has a bound of its own, far below a map's.
         {"larger than an executable", [](const fs::path& p) { fs::resize_file(p, 64 << 20 | 1); },
          "", "file is 67108865 bytes, larger than the 67108864 bytes allowed"},
@@ -173,6 +175,7 @@ TEST(DataTables, Errors) {
         if (!c.cause.empty()) {
             EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause});
         }
+        if (!c.first_cause.empty()) EXPECT_EQ(r.error().causes.front(), c.first_cause);
         EXPECT_FALSE(app.data_tables);
     }
 }
@@ -269,6 +272,7 @@ TEST(StartGame, AFailedStartKeepsTheScreen) {
         if (!c.cause.empty()) {
             EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause});
         }
+        if (!c.first_cause.empty()) EXPECT_EQ(r.error().causes.front(), c.first_cause);
         EXPECT_NE(app.front_end(), nullptr);
     }
 }

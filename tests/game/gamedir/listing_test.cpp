@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/map/map.hpp"
 #include "game/gamedir/listing.hpp"
+#include "game/gamedir/map_preview.hpp"
 #include "support/map_image_builder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -82,6 +84,21 @@ TEST(MapList, NamesEachMapByItsHeaderElseByItsStem) {
     for (const FrontEndListEntry& r : rows)
         EXPECT_EQ(r.kind, FrontEndEntryKind::MapFile);
     EXPECT_EQ(rows[2].path, dir / "maps/Texas.MP2");
+}
+
+// Only the first bytes of a map are read for its name: a file past what any
+// map can be (its tail taking no room on the disk) is still named by its
+// header, and one cut before its grids by its stem.
+TEST(MapList, ReadsOnlyTheHeaderOfEachMap) {
+    support::TempDir dir("listing");
+    const fs::path huge = dir.write("maps/Huge.mp2", titled_map_text("Great Plains"));
+    fs::resize_file(huge, map_file_max_bytes() + 1);
+    const std::string whole = titled_map_text("Cut Valley");
+    dir.write("maps/Cut.mp2", whole.substr(0, formats::MAP_NAMES_LEN + 16));
+    const std::vector<FrontEndListEntry> rows = list_map_files(dir.path());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Cut");
+    EXPECT_EQ(rows[1].name, "Great Plains");
 }
 
 TEST(MapList, FindsTheMapsAndGamesFoldersInAnotherLetterCase) {

@@ -15,6 +15,8 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace kelbo::game {
@@ -135,6 +137,20 @@ TEST(Saves, AFolderOrAPipeBesideASaveIsNoMetadataOrPicture) {
 }
 #endif
 
+// A folder not made yet holds no saves; one that exists but cannot be
+// listed is an error naming it, where list_saves lists nothing.
+TEST(Saves, AFolderThatCannotBeListedIsAnErrorNamingIt) {
+    TempDir t("unlisted");
+    const auto none = read_saves(t / "not-yet");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+    const fs::path file = t.write("saves", "not a folder");
+    const auto r = read_saves(file);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), (FileError{file.string(), "Not a directory"}));
+    EXPECT_TRUE(list_saves(file).empty());
+}
+
 TEST(Saves, DeletingASetRemovesItsFiles) {
     TempDir t("saves");
     ASSERT_TRUE(save_game(t.path(), "s", bytes_of("g"), SaveMeta{}, small_thumbnail(1)));
@@ -201,13 +217,19 @@ TEST(Saves, PruningLeavesAManualSaveWithAnAutosaveName) {
 // beside it, stopping after `steps` file operations as a kill would.
 void replace_stopping_after(const fs::path& folder, std::size_t steps, bool new_thumbnail) {
     const fs::path gam = folder / "s.GAM";
-    ASSERT_TRUE(stage_atomic(gam, bytes_of("new image")));
-    ASSERT_TRUE(stage_atomic(folder / "s.toml", bytes_of(*meta_of("new image", 2).to_toml())));
+    std::vector<StagedFile> staged;
+    const auto stage = [&](const fs::path& target, std::span<const std::uint8_t> bytes) {
+        auto temp = stage_atomic(target, bytes);
+        ASSERT_TRUE(temp);
+        staged.push_back({target, *temp});
+    };
+    stage(gam, bytes_of("new image"));
+    stage(folder / "s.toml", bytes_of(*meta_of("new image", 2).to_toml()));
     if (new_thumbnail) {
         auto png = encode_png(PngImage{3, 2, PngColor::Rgb, 8, small_thumbnail(2).pixels});
-        ASSERT_TRUE(stage_atomic(folder / "s.png", *png));
+        stage(folder / "s.png", *png);
     }
-    const auto plan = save_commit_steps(gam, new_thumbnail);
+    const auto plan = save_commit_steps(staged);
     ASSERT_LE(steps, plan.size());
     for (std::size_t i = 0; i < steps; ++i)
         ASSERT_TRUE(run_save_commit_step(plan[i]));
@@ -244,10 +266,18 @@ TEST(Saves, TheNextSaveRemovesTheTemporaryFilesOfAKilledOne) {
     const fs::path f = t.path();
     ASSERT_TRUE(
         save_game(f, "s", bytes_of("old image"), meta_of("old image", 1), small_thumbnail(1)));
-    replace_stopping_after(f, 0, true);  // s.GAM.tmp, s.toml.tmp, s.png.tmp
-    t.write("two.dots.GAM.tmp", "stale");
-    const std::vector<fs::path> others = {"notes.tmp", "s.gam.tmp", "s.txt.tmp", ".GAM.tmp",
-                                          "s.GAM.tmp.bak"};
+    replace_stopping_after(f, 0, true);    // s.GAM.<pid>-<random>.tmp and the rest
+    t.write("two.dots.GAM.tmp", "stale");  // as an older version named them
+    t.write("older.png.31337-0badf00d.tmp", "stale");
+    const std::vector<fs::path> others = {"notes.tmp",
+                                          "s.gam.tmp",
+                                          "s.txt.tmp",
+                                          ".GAM.tmp",
+                                          "s.GAM.tmp.bak",
+                                          "s.GAM.12-34.tmp",
+                                          "s.GAM.x-0badf00d.tmp",
+                                          "s.txt.1-0badf00d.tmp",
+                                          "s.GAM.-0badf00d.tmp"};
     for (const fs::path& name : others)
         t.write(name.string(), "keep");
     t.mkdir("folder.GAM.tmp");
@@ -271,6 +301,109 @@ TEST(Saves, TheNextSaveRemovesTheTemporaryFilesOfAKilledOne) {
     EXPECT_EQ(read_file(f / "s.GAM"), "third");
     EXPECT_EQ(read_thumbnail(f / "s.GAM"), small_thumbnail(3));
     EXPECT_EQ(names(list_saves(f)), (std::vector<std::string>{"s", "other"}));
+}
+
+// The files of the folder whose names end in ".tmp".
+std::vector<fs::path> temp_files(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const fs::path& name : folder_files(folder))
+        if (name.extension() == ".tmp") out.push_back(name);
+    return out;
+}
+
+// The set "s" as listed: its image, and whether its metadata and picture,
+// when there, are the image's own.
+void expect_whole_set(const fs::path& folder, const std::string& what) {
+    const auto entries = list_saves(folder);
+    ASSERT_EQ(names(entries), std::vector<std::string>{"s"}) << what;
+    const std::string image = read_file(entries[0].path);
+    ASSERT_TRUE(image == "image 1" || image == "image 2") << what << ": " << image;
+    if (entries[0].meta) EXPECT_EQ(entries[0].meta->scenario, image) << what;
+    if (auto thumb = read_thumbnail(entries[0].path))
+        EXPECT_EQ(*thumb, small_thumbnail(image == "image 1" ? 1 : 2)) << what;
+}
+
+// Saves "s" as game `n` would, again and again; after each save a byte on
+// `done` says so.
+[[noreturn]] void save_for_ever(const fs::path& folder, std::uint8_t n, int done) {
+    const std::string image = "image " + std::to_string(n);
+    for (;;) {
+        if (!save_game(folder, "s", bytes_of(image), meta_of(image, n), small_thumbnail(n)))
+            std::_Exit(1);
+        if (::write(done, "s", 1) != 1) std::_Exit(1);
+    }
+}
+
+// A child saving in a loop, killed with SIGKILL once it has finished
+// `saves` saves: most often in the middle of the next one.
+void kill_while_saving(const fs::path& folder, std::uint8_t n, int saves) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        save_for_ever(folder, n, fds[1]);
+    }
+    ::close(fds[1]);
+    char byte = 0;
+    for (int i = 0; i < saves; ++i)
+        ASSERT_EQ(::read(fds[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(fds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+// A game killed while saving leaves at most its temporary files, which the
+// next start (or the next save) removes; what is listed is a whole set.
+TEST(Saves, AKillWhileSavingLeavesNoTemporaryFileAfterTheNextStart) {
+    TempDir t("killed");
+    for (int round = 1; round <= 6; ++round) {
+        const std::string what = "round " + std::to_string(round);
+        kill_while_saving(t.path(), static_cast<std::uint8_t>(1 + round % 2), 1 + round);
+        remove_stale_save_temps(t.path());  // as the game's start does
+        EXPECT_EQ(temp_files(t.path()), std::vector<fs::path>{}) << what;
+        expect_whole_set(t.path(), what);
+    }
+    kill_while_saving(t.path(), 1, 3);
+    ASSERT_TRUE(save_game(t.path(), "other", bytes_of("o"), meta_of("o", 3), std::nullopt));
+    EXPECT_EQ(temp_files(t.path()), std::vector<fs::path>{});
+}
+
+// Two games saving one name at once write their own temporary files, and the
+// set on the disk is one game's whole: its image with its metadata and
+// picture.
+TEST(Saves, TwoGamesSavingOneNameLeaveOneWholeSet) {
+    TempDir t("two_games");
+    ASSERT_TRUE(
+        save_game(t.path(), "s", bytes_of("image 1"), meta_of("image 1", 1), small_thumbnail(1)));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t children[2];
+    for (std::uint8_t n = 1; n <= 2; ++n) {
+        children[n - 1] = ::fork();
+        ASSERT_GE(children[n - 1], 0);
+        if (children[n - 1] == 0) {
+            ::close(fds[0]);
+            save_for_ever(t.path(), n, fds[1]);
+        }
+    }
+    ::close(fds[1]);
+    // Both games save side by side for 60 saves between them.
+    char byte = 0;
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(::read(fds[0], &byte, 1), 1);
+    for (const pid_t child : children) {
+        int status = 0;
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    ::close(fds[0]);
+    remove_stale_save_temps(t.path());
+    EXPECT_EQ(temp_files(t.path()), std::vector<fs::path>{});
+    expect_whole_set(t.path(), "after both");
 }
 
 [[noreturn]] void save_with_file_size_limit(const fs::path& folder) {

@@ -58,6 +58,30 @@ TEST_F(WriteAtomic, TemporaryNameIsNeverTheTargetAndDiffersPerFile) {
     EXPECT_EQ(read(dir_ / "hiscore.tmp"), "x");
 }
 
+// Two writes of one target staged at once (two games saving one name) each
+// have a temporary file of their own, and each renames its own bytes.
+TEST_F(WriteAtomic, EachStagedWriteHasItsOwnTemporaryFile) {
+    const fs::path target = dir_ / "s.GAM";
+    const std::string_view first = "first game", second = "second game";
+    const auto a = stage_atomic(
+        target, std::span(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()));
+    const auto b = stage_atomic(
+        target, std::span(reinterpret_cast<const std::uint8_t*>(second.data()), second.size()));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    for (const fs::path& temp : {*a, *b}) {
+        EXPECT_EQ(temp.parent_path(), dir_);
+        EXPECT_TRUE(is_temp_name_of(temp.filename(), "s.GAM")) << temp;
+        EXPECT_FALSE(is_temp_name_of(temp.filename(), "s.toml")) << temp;
+    }
+    EXPECT_EQ(read(*a), first);
+    ASSERT_TRUE(commit_atomic(*a, target));
+    EXPECT_EQ(read(target), first);
+    ASSERT_TRUE(commit_atomic(*b, target));
+    EXPECT_EQ(read(target), second);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(WriteAtomic, AFolderAtTheTemporaryPathLeavesTheOldFile) {
     const fs::path target = dir_ / "config.toml";
     ASSERT_TRUE(write_atomic(target, std::string_view("old")).has_value());

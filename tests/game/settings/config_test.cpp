@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 #include "formats/text/toml_guard.hpp"
@@ -189,6 +190,64 @@ TEST(ConfigWrite, RoundTripsEveryField) {
     EXPECT_EQ(*back, c);
 }
 
+// What the game writes it reads back. A text just under the read bound with
+// tens of thousands of bindings for one action, each written back longer
+// than it was read, keeps what an action keeps, says what it left out, and
+// is written as a file the next start reads.
+TEST(ConfigWrite, BindingsAreBoundedOnReadSoTheWrittenFileReadsBack) {
+    struct Case {
+        const char* what;
+        std::string binding;  // a literal string, written back escaped
+        bool kept;            // whether the first ones stay
+    };
+    for (const Case& k : {
+             Case{"many short texts", "'" + std::string(8, '\\') + "'", true},
+             Case{"texts no key has", "'" + std::string(70, '"') + "'", false},
+         }) {
+        const std::string head = "game_dir = \"/home/ada/Games/Zembrook II\"\n[keys]\npause = [";
+        const std::size_t count = (950'000 - head.size()) / (k.binding.size() + 1);
+        std::string text = head;
+        for (std::size_t n = 0; n < count; ++n)
+            text += (n == 0 ? "" : ",") + k.binding;
+        text += "]\n";
+        ASSERT_LE(text.size(), formats::TOML_SETTINGS_MAX_BYTES);
+
+        const auto c = Config::parse(text);
+        ASSERT_TRUE(c.has_value()) << k.what << ": " << c.error();
+        const std::string note =
+            k.kept
+                ? fmt::format("keys.pause: {} bindings past the first 16 were left out",
+                              count - KEY_BINDINGS_PER_ACTION_MAX)
+                : fmt::format("keys.pause: {} bindings longer than 64 bytes were left out", count);
+        EXPECT_EQ(c->read_notes, std::vector<std::string>{note}) << k.what;
+        EXPECT_EQ(c->keys.of(KeyAction::Pause).size(), k.kept ? KEY_BINDINGS_PER_ACTION_MAX : 0)
+            << k.what;
+        const auto written = c->to_toml();
+        ASSERT_TRUE(written.has_value()) << k.what;
+        EXPECT_LE(written->size(), formats::TOML_SETTINGS_MAX_BYTES) << k.what;
+        const auto back = Config::parse(*written);
+        ASSERT_TRUE(back.has_value()) << k.what << ": " << back.error();
+        EXPECT_EQ(back->keys, c->keys) << k.what;
+        EXPECT_EQ(back->game_dir, fs::path("/home/ada/Games/Zembrook II")) << k.what;
+        EXPECT_TRUE(back->read_notes.empty()) << k.what;
+    }
+}
+
+TEST(ConfigKeys, AddingPastTheMostAnActionKeepsDropsTheOldest) {
+    Keys keys;
+    keys.of(KeyAction::Pause).clear();
+    const std::array<std::string_view, 17> letters = {
+        "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI",
+        "KeyJ", "KeyK", "KeyL", "KeyM", "KeyN", "KeyO", "KeyP", "KeyR"};
+    for (const std::string_view key : letters)
+        EXPECT_EQ(keys.assign(KeyAction::Pause, key, true, true).kind,
+                  KeyAssignResult::Kind::Assigned);
+    const auto& pause = keys.of(KeyAction::Pause);
+    ASSERT_EQ(pause.size(), KEY_BINDINGS_PER_ACTION_MAX);
+    EXPECT_EQ(pause.front(), "KeyB");
+    EXPECT_EQ(pause.back(), "KeyR");
+}
+
 TEST(ConfigWrite, ValuesTomlCannotHoldAreRefused) {
     Config c;
     c.network.player_name = "bad \xFF byte";
@@ -269,6 +328,15 @@ TEST_F(ConfigFile, UnreadableFilesAreErrorsNamingThePath) {
     c = Config::load(folder);
     ASSERT_FALSE(c.has_value());
     EXPECT_EQ(c.error().context, folder.string());
+
+    // A pipe is refused before it is opened: the open would wait for a
+    // writer, before any window.
+    const fs::path pipe = dir_ / "pipe.toml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    c = Config::load(pipe);
+    ASSERT_FALSE(c.has_value());
+    EXPECT_EQ(c.error().context, pipe.string());
+    EXPECT_EQ(c.error().causes, std::vector<std::string>{"is not a regular file"});
 }
 
 TEST_F(ConfigFile, SaveCreatesMissingFoldersAndLoadsBack) {

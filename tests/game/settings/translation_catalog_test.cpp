@@ -1,6 +1,7 @@
 #include "game/settings/translation_catalog.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -61,6 +62,7 @@ TEST_F(TranslationFolder, FilesReplaceByLocaleIgnoringCaseAndSkipWhatTheyCannot)
     write("pl.toml", "[meta]\nlocale = \"pl\"\nlanguage = \"Polski \xFF\"\n");  // not UTF-8
     write("ru.toml", "[meta\nlocale = \"ru\"\n");  // broken: the built-in Russian stays
     fs::create_directory(dir_ / "sv.toml");
+    ASSERT_EQ(::mkfifo((dir_ / "uk.toml").c_str(), 0600), 0);  // would block the open
 
     std::ostringstream diag;
     const TranslationCatalog c = load_translation_catalog(dir_, diag);

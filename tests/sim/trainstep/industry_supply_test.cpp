@@ -9,12 +9,13 @@
 
 #include "formats/map/map.hpp"
 #include "sim/cargo/link_create.hpp"
+#include "sim/cargo/link_record.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/stops/receipt.hpp"
 #include "sim/trainstep/stops/supply.hpp"
 #include "support/data_image_builder.hpp"
@@ -129,6 +130,29 @@ TEST(StationSupply, DemandSplitOverLinksOnlyForEnabledInputs) {
         EXPECT_EQ(r.get(S::slot_flag_b[GRAIN]), 1);
         EXPECT_EQ(r.get(S::slot_flag_b[OFF]), 0);
         EXPECT_EQ(r.get(S::demand[OFF]), 0.0f);
+    }
+}
+
+TEST(StationSupply, LinksCountOnceWhateverTheStationsCount) {
+    // A mill's demand for grain, once per link of the chain: a count past
+    // the chain's end or a list looping back on itself adds nothing more.
+    struct Case {
+        const char* what;
+        std::int32_t count;
+        bool loop;
+    };
+    for (const Case k : {Case{"as built", 1, false}, Case{"count past the end", 250'000, false},
+                         Case{"looping list", 1000, true}}) {
+        SupplyFixture f;
+        const std::int32_t mill = f.industry(CONSUMER);
+        const std::int32_t st = f.station();
+        f.link(mill, st);
+        const std::int32_t head = f.station_mut(st).get(S::link_head);
+        if (k.loop)
+            find_record_mut<LinkRecord>(f.sim.map, head)->set(LinkRecord::next_of_station, head);
+        f.station_mut(st).set(S::link_count, k.count);
+        f.recompute(st);
+        EXPECT_EQ(f.station_mut(st).get(S::demand[GRAIN]), 10.0f) << k.what;
     }
 }
 

@@ -8,7 +8,10 @@
 #include <cstdint>
 
 #include "formats/map/map.hpp"
+#include "sim/cargo/link_create.hpp"
+#include "sim/cargo/link_record.hpp"
 #include "sim/cargo/lot_record.hpp"
+#include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
@@ -208,6 +211,37 @@ TEST(RecordCheck, RefusesEachBadValueNamingTheRecord) {
             EXPECT_TRUE(r.has_value()) << k.what << ": " << r.error().text;
         } else {
             ASSERT_FALSE(r.has_value()) << k.what;
+            EXPECT_TRUE(r.error().text.starts_with(k.error)) << r.error().text;
+        }
+    }
+}
+
+TEST(RecordCheck, RefusesAStationCountingMoreLinksThanTheMapHolds) {
+    struct Case {
+        std::int32_t count;
+        const char* error;  // empty: accepted
+    };
+    for (const Case k : {
+             Case{2, ""},
+             Case{0, ""},
+             Case{3, "station 1: 3 links in its list, but the map holds 2 links"},
+             Case{500'000'000, "station 1: 500000000 links"},
+             Case{-1, "station 1: -1 links"},
+         }) {
+        ViewFixture f;
+        auto& m = f.sim.map;
+        m.pool(MapPool::Stations).record_size = StationRecord::size;
+        m.pool(MapPool::Pool58).record_size = LinkRecord::size;
+        const auto station = f.add(PoolKind::Station, StationRecord::size);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(
+                link_create(m, testing::add_building(m), static_cast<std::int32_t>(station), 4));
+        find_record_mut<StationRecord>(m, station)->set(StationRecord::link_count, k.count);
+        const auto r = check_train_records(m);
+        if (*k.error == 0) {
+            EXPECT_TRUE(r.has_value()) << k.count << ": " << r.error().text;
+        } else {
+            ASSERT_FALSE(r.has_value()) << k.count;
             EXPECT_TRUE(r.error().text.starts_with(k.error)) << r.error().text;
         }
     }

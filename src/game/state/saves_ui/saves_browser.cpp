@@ -120,9 +120,19 @@ void open_saves_browser(App& app, bool load) {
     if (!load && !app.game()) return;
     SavesBrowserState b;
     b.load_mode = load;
-    if (app.saves_dir)
-        for (SaveEntry& save : list_saves(*app.saves_dir))
-            b.entries.push_back({std::move(save), false});
+    if (app.saves_dir) {
+        // A folder the game cannot read hides every own save: the player is
+        // told, not shown a list that looks complete.
+        auto own = read_saves(*app.saves_dir);
+        if (own) {
+            for (SaveEntry& save : *own)
+                b.entries.push_back({std::move(save), false});
+        } else {
+            b.message =
+                tr_fmt(app.lang, "Cannot read the saves folder: %1", {own.error().message()});
+            b.message_is_error = true;
+        }
+    }
     if (load) {
         std::vector<SaveListEntry> classic = classic_game_saves(app.game_dir);
         b.entries.insert(b.entries.end(), std::make_move_iterator(classic.begin()),

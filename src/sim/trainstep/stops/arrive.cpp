@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "sim/cargo/link_record.hpp"
+#include "sim/cargo/link_walk.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
@@ -207,16 +208,12 @@ std::int32_t station_take_lot(TrainStepView& view, std::int32_t station, std::ui
     std::int32_t chosen_industry = 0;
     const std::size_t limit = lot_walk_limit(map);
 
-    std::int32_t link = s->get(S::link_head);
-    for (std::int32_t i = 0; i < s->get(S::link_count); ++i) {
-        const auto l = find_record<LinkRecord>(map, link);
-        if (!l) break;
-        link = l->get(LinkRecord::next_of_station);
-        const std::int32_t industry = l->get(LinkRecord::industry);
+    for_each_station_link(map, station, [&](const RecordView<LinkRecord>& l) {
+        const std::int32_t industry = l.get(LinkRecord::industry);
         const auto b = find_record<IndustryRecord>(map, industry);
-        if (industry == 0 || !b) continue;
+        if (industry == 0 || !b) return;
         const int k = output_slot_of_type(view, b->get(B::industry_type), cargo);
-        if (k < 0 || b->get(B::lots_waiting[static_cast<std::size_t>(k)]) == 0) continue;
+        if (k < 0 || b->get(B::lots_waiting[static_cast<std::size_t>(k)]) == 0) return;
         std::uint16_t cur = b->get(B::lot_head);
         for (std::size_t n = 0; cur != 0 && n < limit; ++n) {
             const auto lot = find_record<LotRecord>(map, cur);
@@ -229,7 +226,7 @@ std::int32_t station_take_lot(TrainStepView& view, std::int32_t station, std::ui
             }
             cur = lot->get(L::next_of_origin);
         }
-    }
+    });
     std::uint16_t cur = s->get(S::dropped_head);
     for (std::size_t n = 0; cur != 0 && n < limit; ++n) {
         const auto lot = find_record<LotRecord>(map, cur);

@@ -4,6 +4,7 @@
 
 #include "formats/exe/exe_tables.hpp"
 #include "sim/cargo/link_record.hpp"
+#include "sim/cargo/link_walk.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/payment.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -20,10 +21,10 @@
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/stops/receipt.hpp"
 #include "sim/trainstep/stops/settlement.hpp"
 
@@ -86,25 +87,12 @@ std::int32_t territory_group(const TrainStepView& view, std::int32_t territory) 
 std::vector<LinkedIndustryEntry> linked_industries(const TrainStepView& view,
                                                    std::int32_t station) {
     std::vector<LinkedIndustryEntry> out;
-    const auto s = find_record<StationRecord>(view.map, station);
-    if (!s) return out;
-    const std::int32_t n = s->get(S::link_count);
-    LinkedIndustryEntry missing;
-    missing.inputs.fill(formats::NO_CARGO);
-    if (!view.industry_inputs.empty()) missing.inputs = view.industry_inputs[0].input_cargo;
-    std::int32_t link = s->get(S::link_head);
-    bool gone = false;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const auto l = gone ? std::nullopt : find_record<LinkRecord>(view.map, link);
-        // Once a link is missing the list has no way on.
-        if (!l) {
-            gone = true;
-            out.push_back(missing);
-            continue;
-        }
-        link = l->get(LinkRecord::next_of_station);
+    // One entry per link of the chain: a count beyond its end names no
+    // industry, and an entry per count would let a damaged station's count
+    // take all memory.
+    for_each_station_link(view.map, station, [&](const RecordView<LinkRecord>& l) {
         LinkedIndustryEntry e;
-        e.industry = l->get(LinkRecord::industry);
+        e.industry = l.get(LinkRecord::industry);
         e.inputs.fill(formats::NO_CARGO);
         if (const auto b = find_record<IndustryRecord>(view.map, e.industry)) {
             e.industry_type = b->get(B::industry_type);
@@ -114,7 +102,7 @@ std::vector<LinkedIndustryEntry> linked_industries(const TrainStepView& view,
         if (e.industry_type < view.industry_inputs.size())
             e.inputs = view.industry_inputs[e.industry_type].input_cargo;
         out.push_back(e);
-    }
+    });
     return out;
 }
 

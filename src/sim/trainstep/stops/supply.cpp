@@ -9,6 +9,7 @@
 #include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "sim/cargo/link_record.hpp"
+#include "sim/cargo/link_walk.hpp"
 #include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
@@ -152,19 +153,18 @@ void station_recompute_supply_demand(TrainStepView& view, std::int32_t station) 
     const bool header_option = formats::HeaderBlock::no_lot_expiry.fits(view.map.header.size()) &&
                                header_block(view.map).get(formats::HeaderBlock::no_lot_expiry) != 0;
     Sums sums;
-    std::int32_t link = s->get(S::link_head);
-    for (std::int32_t i = 0; i < s->get(S::link_count); ++i) {
-        const auto l = find_record<LinkRecord>(view.map, link);
-        link = l ? l->get(LinkRecord::next_of_station) : 0;
-        const std::int32_t g_id = l ? l->get(LinkRecord::industry) : 0;
+    // Past the end of the chain every further link would be missing and
+    // passed over, so the walk stops there.
+    for_each_station_link(view.map, station, [&](const RecordView<LinkRecord>& l) {
+        const std::int32_t g_id = l.get(LinkRecord::industry);
         const auto g = find_record<IndustryRecord>(view.map, g_id);
-        if (g_id == 0 || !g) continue;
+        if (g_id == 0 || !g) return;
         if (g->get(B::industry_type) == STATION_BUILDING) {
             add_dropped_lots(view, *s, g->get(B::station));
-            continue;
+            return;
         }
         add_industry(view, img, *s, *g, sums, header_option);
-    }
+    });
     s->set(S::serves_town, 0);
     s->set(S::serves_large_town, 0);
     const auto y = static_cast<std::int16_t>(view.year);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <unistd.h>
 #include <utime.h>
 
 #include "build_dialogs_fixture.hpp"
@@ -72,6 +73,40 @@ void browser_key(App& app, KeyCode code, std::optional<std::string> text = std::
 
 void select_browser_row(App& app, std::uint64_t row) {
     app.dispatch_ui_events({{ui::UiEventKind::Changed, 9000, row}});
+}
+
+// A saves folder the game cannot list hides every own save: the dialog says
+// so under the list, naming the folder, and still offers the game folder's
+// games.
+void expect_unreadable_saves_reported(App& app, const std::string& cause) {
+    const fs::path saves = *app.saves_dir;
+    open_saves_browser(app, true);
+    ASSERT_EQ(app.overlay, OverlayWindow::SaveLoad);
+    EXPECT_EQ(app.saves_browser.message,
+              "Cannot read the saves folder: " + saves.string() + ": " + cause);
+    EXPECT_TRUE(app.saves_browser.message_is_error);
+    EXPECT_EQ(browser_list(app).items, std::vector<std::string>{"Winter  (original)"});
+}
+
+// A file where the folder should be stops anyone, root too.
+TEST(SavesBrowser, ASavesFolderThatIsAFileIsReportedInTheDialog) {
+    Fixture f;
+    App app = f.app();
+    f.file("kb3/games/Winter.GAM", test::game_image());
+    fs::remove_all(*app.saves_dir);
+    f.file("saves", test::game_image());
+    expect_unreadable_saves_reported(app, "Not a directory");
+}
+
+TEST(SavesBrowser, ASavesFolderWithoutReadPermissionIsReportedInTheDialog) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root, which reads a folder of mode 000";
+    Fixture f;
+    App app = f.app();
+    f.file("kb3/games/Winter.GAM", test::game_image());
+    write_browser_set(*app.saves_dir, "beta", browser_meta(SaveKind::Manual, 2000));
+    fs::permissions(*app.saves_dir, fs::perms::none);
+    expect_unreadable_saves_reported(app, "Permission denied");
+    fs::permissions(*app.saves_dir, fs::perms::owner_all);
 }
 
 TEST(SavesBrowser, OwnSavesNewestFirstThenTheClassicGamesByName) {
