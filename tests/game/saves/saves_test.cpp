@@ -318,9 +318,12 @@ void expect_whole_set(const fs::path& folder, const std::string& what) {
     ASSERT_EQ(names(entries), std::vector<std::string>{"s"}) << what;
     const std::string image = read_file(entries[0].path);
     ASSERT_TRUE(image == "image 1" || image == "image 2") << what << ": " << image;
-    if (entries[0].meta) EXPECT_EQ(entries[0].meta->scenario, image) << what;
-    if (auto thumb = read_thumbnail(entries[0].path))
+    if (entries[0].meta) {
+        EXPECT_EQ(entries[0].meta->scenario, image) << what;
+    }
+    if (auto thumb = read_thumbnail(entries[0].path)) {
         EXPECT_EQ(*thumb, small_thumbnail(image == "image 1" ? 1 : 2)) << what;
+    }
 }
 
 // Saves "s" as game `n` would, again and again; after each save a byte on
