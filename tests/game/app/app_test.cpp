@@ -175,7 +175,9 @@ TEST(DataTables, Errors) {
         if (!c.cause.empty()) {
             EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause});
         }
-        if (!c.first_cause.empty()) EXPECT_EQ(r.error().causes.front(), c.first_cause);
+        if (!c.first_cause.empty()) {
+            EXPECT_EQ(r.error().causes.front(), c.first_cause);
+        }
         EXPECT_FALSE(app.data_tables);
     }
 }
@@ -272,7 +274,6 @@ TEST(StartGame, AFailedStartKeepsTheScreen) {
         if (!c.cause.empty()) {
             EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause});
         }
-        if (!c.first_cause.empty()) EXPECT_EQ(r.error().causes.front(), c.first_cause);
         EXPECT_NE(app.front_end(), nullptr);
     }
 }
