@@ -1,10 +1,9 @@
 #include "audio/sfx.hpp"
 
-#include <cerrno>
-#include <fstream>
-
 #include "audio/audio.hpp"
 #include "formats/archives/pcm.hpp"
+#include "formats/archives/pk2.hpp"
+#include "formats/file_read.hpp"
 
 namespace kelbo::audio {
 
