@@ -341,6 +341,56 @@ TEST_F(MapRendererTest, RotatedViewsMatchAFreshRenderer) {
     }
 }
 
+// A scene built again after a change elsewhere in the game keeps the
+// sprites of every rotation built so far and the uploaded ground; a new look
+// of one tile builds again only the ground chunk that holds it; fewer trees
+// build the sprites again. Each time the picture is what a new renderer
+// draws.
+TEST_F(MapRendererTest, ARebuiltSceneKeepsWhatDidNotChange) {
+    const GoldenScene g = golden_scene();
+    const auto fresh_pixels = [&](const SharedScene& scene, const Camera& cam) {
+        MapRenderer fresh = make_renderer(scene);
+        fresh.set_live_objects(g.live);
+        return draw_map(fresh, cam, 480, 320).pixels;
+    };
+    MapRenderer r = make_renderer(g.scene);
+    r.set_live_objects(g.live);
+    Camera cam = centred(2, 2, 1.0f);
+    draw_map(r, cam, 480, 320);
+    cam.rotation = 1;
+    draw_map(r, cam, 480, 320);
+    ASSERT_TRUE(r.rotation_cached(0));
+    ASSERT_TRUE(r.rotation_cached(1));
+
+    const SharedScene same = std::make_shared<const MapScene>(*g.scene);
+    r.upload_terrain(same);
+    EXPECT_TRUE(r.rotation_cached(0));
+    EXPECT_TRUE(r.rotation_cached(1));
+    EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(same, cam));
+    EXPECT_FALSE(r.last_frame().sprites_built);
+    EXPECT_FALSE(r.last_frame().ground_redrawn);
+    EXPECT_EQ(r.last_frame().chunks_built, 0u);
+
+    auto road = std::make_shared<MapScene>(*g.scene);
+    road->looks[2 * 4 + 0].overlays[0] = OVERLAY_ROAD + 2;
+    const SharedScene roaded = road;
+    r.upload_terrain(roaded);
+    EXPECT_TRUE(r.rotation_cached(1));
+    EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(roaded, cam));
+    EXPECT_FALSE(r.last_frame().sprites_built);
+    EXPECT_TRUE(r.last_frame().ground_redrawn);
+    EXPECT_EQ(r.last_frame().chunks_built, 1u);
+
+    auto felled = std::make_shared<MapScene>(*roaded);
+    felled->scenery.placements.pop_back();
+    const SharedScene fewer = felled;
+    r.upload_terrain(fewer);
+    EXPECT_FALSE(r.rotation_cached(0));
+    EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(fewer, cam));
+    EXPECT_TRUE(r.last_frame().sprites_built);
+    EXPECT_EQ(r.last_frame().chunks_built, 0u);
+}
+
 // A scene shown for a frame or two prepares its other rotations on a thread
 // of its own, and the frames after take them: turning to them draws what a
 // new renderer draws there. A new scene while they are prepared stops that first.
