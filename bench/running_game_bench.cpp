@@ -38,11 +38,12 @@
 #include "gpu/offscreen.hpp"
 #include "render/scene/live_objects.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/core/record_lengths.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/world/command.hpp"
-#include "support/empty_map.hpp"
 #include "support/install/synthetic_install.hpp"
+#include "support/map_image_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/terrain_map.hpp"
 #include "trainstep/trainstep_loops.hpp"
@@ -67,11 +68,25 @@ MapSize map_size(std::int64_t which) {
     return which == 0 ? MapSize{128, 96, 1, 1, 60} : MapSize{512, 512, 4, 10, 2000};
 }
 
+// An empty map of the newest layout with a header a save can be read back
+// from, its pools of the simulation's record lengths.
+formats::Map base_map(const MapSize& size) {
+    support::MapImageBuilder b(formats::MAP_VERSION_2348, size.width, size.height);
+    b.name("Running").title("Running Valley");
+    auto parsed = formats::Map::parse(b.build());
+    if (!parsed) std::abort();
+    formats::Map m = std::move(*parsed);
+    for (std::size_t i = 0; i < m.pools.size(); ++i) {
+        m.pools[i].record_size = sim::sim_record_len(static_cast<formats::MapPool>(i));
+        m.pools[i].grow_step = 256;
+    }
+    return m;
+}
+
 // Loops of track with trains, and round them woods on most tiles and
 // buildings on some, as a region well into a game looks.
 sim::World running_world(const MapSize& size) {
-    formats::Map m = loops::loop_network(support::empty_map(size.width, size.height),
-                                         size.loop_cols, size.loop_rows);
+    formats::Map m = loops::loop_network(base_map(size), size.loop_cols, size.loop_rows);
     std::uint32_t s = 7;
     const auto next = [&] { return (s = s * 1103515245u + 12345u) >> 8; };
     for (std::size_t i = 0; i < m.tiles.size(); ++i) {

@@ -1,5 +1,5 @@
 #pragma once
-// An empty map of the newest layout for the benchmarks and the busy
+// An empty square map of the newest layout for the benchmarks and the busy
 // world: flat tiles, blocks of their full lengths and pools of the
 // simulation's record lengths growing 256 slots at a time.
 
@@ -10,14 +10,14 @@
 
 namespace kelbo::support {
 
-inline formats::Map empty_map(std::uint32_t width, std::uint32_t height) {
+inline formats::Map empty_map(std::uint32_t side) {
     formats::Map m;
     m.version = formats::MAP_VERSION_2348;
     m.layout = formats::LAYOUT_2348;
-    m.width = width;
-    m.height = height;
-    m.tiles.resize(std::size_t{width} * height);
-    m.elevation.resize(std::size_t{width + 1} * (height + 1));
+    m.width = side;
+    m.height = side;
+    m.tiles.resize(std::size_t{side} * side);
+    m.elevation.resize(std::size_t{side + 1} * (side + 1));
     m.header.resize(m.layout.header_len());
     m.state.resize(m.layout.state_len);
     m.trailer.resize(formats::TRAILER_LEN);
@@ -26,10 +26,6 @@ inline formats::Map empty_map(std::uint32_t width, std::uint32_t height) {
         m.pools[i].grow_step = 256;
     }
     return m;
-}
-
-inline formats::Map empty_map(std::uint32_t side) {
-    return empty_map(side, side);
 }
 
 }  // namespace kelbo::support
