@@ -24,9 +24,8 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "formats/map/map.hpp"
 #include "game/app/app.hpp"
@@ -310,11 +309,21 @@ BENCHMARK(BM_RunningGameQuarterTurn)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The process's peak resident memory (VmHWM) in kB, 0 where unknown.
+std::uint64_t peak_resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+    return 0;
+}
+
 // The program run from its argument list to the written PNG of a save of
 // the running world (`kelbo GAME.GAM --screenshot --screen game`), and of
 // the main menu, on the synthetic installation: wall time, and the peak
-// resident memory of the process (`peak_rss_mb`, meaningful when the case
-// runs alone in its process).
+// resident memory of the process while it runs (`peak_rss_mb`, counted
+// from just before the first run; the benchmark's own few megabytes
+// included).
 void startup_to_png(benchmark::State& state, bool menu) {
     const MapSize size = map_size(state.range(0));
     support::TempDir dir("running-game-startup");
@@ -334,6 +343,8 @@ void startup_to_png(benchmark::State& state, bool menu) {
         "--game-dir", folder.string(), "--size",
         "1920x1080",  "--screen",      menu ? "menu" : "game"};
     if (!menu) words.push_back(save.string());
+    // The peak is counted from here: the world written above is gone.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
     for (auto _ : state) {
         std::ostringstream out, err;
         const int status = game::run_main(
@@ -345,9 +356,7 @@ void startup_to_png(benchmark::State& state, bool menu) {
             out, err);
         if (status != 0) return state.SkipWithError(err.str().c_str());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb"] = static_cast<double>(peak_resident_kb()) / 1024.0;
     state.counters["tiles"] = static_cast<double>(size.width) * size.height;
 }
 
