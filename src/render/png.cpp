@@ -54,8 +54,15 @@ int color_type_of(PngColor color) {
     return PNG_COLOR_TYPE_RGB;
 }
 
-bool write_all(png_structp png, png_infop info, const PngImage& image, png_bytepp rows) {
+bool write_all(png_structp png, png_infop info, const PngImage& image, png_bytepp rows,
+               PngEffort effort) {
     if (setjmp(png_jmpbuf(png))) return false;
+    if (effort == PngEffort::Fast) {
+        // A whole frame of map: the default level spends most of start-up's
+        // last step squeezing a picture that hardly shrinks.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     png_set_IHDR(png, info, image.width, image.height, image.bit_depth, color_type_of(image.color),
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -108,7 +115,8 @@ std::uint32_t png_channels(PngColor color) {
     return 3;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_png(const PngImage& image) {
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(const PngImage& image,
+                                                                 PngEffort effort) {
     if (image.bit_depth != 8 && image.bit_depth != 16)
         return std::unexpected("unsupported PNG bit depth");
     if (image.width == 0 || image.height == 0 || image.width > PNG_USER_WIDTH_MAX ||
@@ -133,7 +141,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(const PngImage&
     std::vector<png_bytep> rows(image.height);
     for (std::uint32_t y = 0; y < image.height; ++y)
         rows[y] = const_cast<png_bytep>(image.pixels.data() + row_bytes * y);
-    const bool ok = write_all(png, info, image, rows.data());
+    const bool ok = write_all(png, info, image, rows.data(), effort);
     png_destroy_write_struct(&png, &info);
     if (!ok) return std::unexpected(std::string(io.message));
     return out;

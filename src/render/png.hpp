@@ -37,10 +37,14 @@ struct PngLimits {
     std::uint32_t max_ancillary_chunks = 1000;
 };
 
-// Not interlaced, the encoder's default compression and filters. Refused: a
-// zero or oversized side, a bit depth other than 8 or 16, or a pixel buffer
-// whose length does not match the size.
-std::expected<std::vector<std::uint8_t>, std::string> encode_png(const PngImage& image);
+// How hard the encoder works: the default compression and filters for the
+// small files kept in saves, or the fastest for a screenshot written once.
+enum class PngEffort : std::uint8_t { Small, Fast };
+
+// Not interlaced. Refused: a zero or oversized side, a bit depth other than
+// 8 or 16, or a pixel buffer whose length does not match the size.
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(
+    const PngImage& image, PngEffort effort = PngEffort::Small);
 
 // Any PNG the library reads, interlaced ones too, without colour
 // transformations; palette images and bit depths below 8 are refused, as is

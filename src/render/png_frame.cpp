@@ -14,7 +14,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_frame_png(
     if (pixels.size() != expected)
         return std::unexpected(fmt::format("{} bytes of pixels for {} x {} (needs {})",
                                            pixels.size(), width, height, expected));
-    return encode_png(PngImage{width, height, PngColor::Rgba, 8, {pixels.begin(), pixels.end()}});
+    return encode_png(PngImage{width, height, PngColor::Rgba, 8, {pixels.begin(), pixels.end()}},
+                      PngEffort::Fast);
 }
 
 }  // namespace kelbo::render

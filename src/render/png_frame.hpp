@@ -11,7 +11,7 @@
 
 namespace kelbo::render {
 
-// The 8-bit RGBA PNG of the frame. The size and the pixel count are checked
+// The 8-bit RGBA PNG of the frame, encoded for speed. The size and the pixel count are checked
 // before any pixel is copied, and a mismatch says both.
 std::expected<std::vector<std::uint8_t>, std::string> encode_frame_png(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels);

@@ -21,7 +21,8 @@ struct UvRect {
 // Two triangles: (x0, y0), (x1, y0), (x0, y1), then (x1, y0), (x1, y1), (x0, y1).
 void push_quad(UiLayer& layer, float x0, float y0, float x1, float y1, const UvRect& uv,
                const std::array<float, 4>& color) {
-    layer.vertices.reserve(layer.vertices.size() + 6);
+    // No reserve here: reserving six more each time would grow the list by
+    // exactly one quad, copying it whole for every quad of a frame.
     layer.vertices.push_back({{x0, y0}, {uv.u0, uv.v0}, color});
     layer.vertices.push_back({{x1, y0}, {uv.u1, uv.v0}, color});
     layer.vertices.push_back({{x0, y1}, {uv.u0, uv.v1}, color});

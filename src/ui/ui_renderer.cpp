@@ -110,27 +110,38 @@ void UiRenderer::grow_atlas(std::uint32_t height) {
                                           sizes_[id].second, height, skin_.regions[id].scale);
 }
 
-bool UiRenderer::bring_into_atlas(std::uint32_t image) {
-    if (image >= cells_.size() || cells_[image] || !skin_.regions[image].present) return false;
-    const UiImage taken = std::exchange(skin_.pending[image], UiImage{});
-    const auto [w, h] = sizes_[image];
-    const auto at = place_on_shelf(shelves_, w, h);
-    if (!at) {
-        skin_.regions[image] = AtlasRegion{};  // no room left: drawn as missing
-        return true;
+bool UiRenderer::bring_into_atlas(std::span<const std::uint32_t> images) {
+    bool changed = false;
+    std::vector<std::pair<std::uint32_t, UiImage>> placed;
+    for (const std::uint32_t image : images) {
+        if (image >= cells_.size() || cells_[image] || !skin_.regions[image].present) continue;
+        changed = true;
+        UiImage taken = std::exchange(skin_.pending[image], UiImage{});
+        const auto [w, h] = sizes_[image];
+        const auto at = place_on_shelf(shelves_, w, h);
+        if (!at) {
+            skin_.regions[image] = AtlasRegion{};  // no room left: drawn as missing
+            continue;
+        }
+        cells_[image] = *at;
+        placed.emplace_back(image, std::move(taken));
     }
-    cells_[image] = *at;
+    if (placed.empty()) return changed;
     grow_atlas(shelves_height(shelves_));
-    skin_.regions[image] =
-        region_at(at->first, at->second, w, h, skin_.atlas_height, skin_.regions[image].scale);
-    const std::vector<std::uint8_t> cell = bordered_cell(taken);
-    if (cell.empty()) return true;
     glBindTexture(GL_TEXTURE_2D, atlas_.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(at->first), static_cast<GLint>(at->second),
-                    static_cast<GLsizei>(w + 2 * kAtlasBorder),
-                    static_cast<GLsizei>(h + 2 * kAtlasBorder), GL_RGBA, GL_UNSIGNED_BYTE,
-                    cell.data());
+    for (const auto& [image, taken] : placed) {
+        const auto [w, h] = sizes_[image];
+        const auto at = *cells_[image];
+        skin_.regions[image] =
+            region_at(at.first, at.second, w, h, skin_.atlas_height, skin_.regions[image].scale);
+        const std::vector<std::uint8_t> cell = bordered_cell(taken);
+        if (cell.empty()) continue;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(at.first),
+                        static_cast<GLint>(at.second), static_cast<GLsizei>(w + 2 * kAtlasBorder),
+                        static_cast<GLsizei>(h + 2 * kAtlasBorder), GL_RGBA, GL_UNSIGNED_BYTE,
+                        cell.data());
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
@@ -140,7 +151,7 @@ void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> 
     const auto [w, h] = sizes_[image];
     if (w == 0 || h == 0 || pixels.size() != static_cast<std::size_t>(w) * 4 * h) return;
     // The image takes its place, with the border it came with, first.
-    bring_into_atlas(image);
+    bring_into_atlas(std::span<const std::uint32_t>(&image, 1));
     if (!cells_[image]) return;
     glBindTexture(GL_TEXTURE_2D, atlas_.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -159,10 +170,7 @@ void UiRenderer::render(const gpu::Target& target, UiTree& tree,
     std::vector<UiLayer> layers = build_layers(tree, PaintContext{skin_, srgb_, &drawn});
     // Images take their place in the atlas the first time a frame draws
     // them; the frame is then laid out again with their places.
-    bool placed = false;
-    for (const std::uint32_t image : drawn)
-        placed = bring_into_atlas(image) || placed;
-    if (placed) layers = build_layers(tree, PaintContext{skin_, srgb_});
+    if (bring_into_atlas(drawn)) layers = build_layers(tree, PaintContext{skin_, srgb_});
 
     text_stats_ = {};
     const auto areas = prepare_text(fonts_, text_cache_, layers, frame_, script, tree.scale,

@@ -14,8 +14,8 @@
 #include "gpu/error.hpp"
 #include "gpu/objects.hpp"
 #include "gpu/target.hpp"
-#include "ui/text/font_system.hpp"
 #include "ui/skin.hpp"
+#include "ui/text/font_system.hpp"
 #include "ui/text/text_gl.hpp"
 #include "ui/text/text_layout.hpp"
 #include "ui/ui.hpp"
@@ -60,10 +60,12 @@ class UiRenderer {
     UiRenderer(FontSystem fonts, TextPass text)
         : fonts_(std::move(fonts)), text_(std::move(text)) {}
 
-    // Places an image the skin packed in the atlas texture, growing it when
-    // the image's shelf needs more rows, and copies its pixels there; true
-    // when its region changed (placed, or left out for want of room).
-    bool bring_into_atlas(std::uint32_t image);
+    // Places the images the skin packed in the atlas texture, growing it
+    // once when their shelves need more rows, and copies their pixels
+    // there; true when a region changed (placed, or left out for want of
+    // room). A frame's new images grow the texture together: each growth
+    // copies the whole texture.
+    bool bring_into_atlas(std::span<const std::uint32_t> images);
     // Makes the texture this many rows tall, keeping the rows it has.
     void grow_atlas(std::uint32_t height);
 

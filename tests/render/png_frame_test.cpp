@@ -25,6 +25,27 @@ TEST(EncodeFramePng, OneAndTwoPixelFramesDecodeBack) {
     }
 }
 
+// A frame of map is encoded for speed, not size: what it decodes to is the
+// same as from the small encoding, every row of every filter's kind.
+TEST(EncodeFramePng, ANoisyFrameDecodesAsTheSmallEncodingDoes) {
+    constexpr std::uint32_t w = 97, h = 61;
+    std::vector<std::uint8_t> px(std::size_t{w} * h * 4);
+    std::uint32_t s = 11;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        s = s * 1103515245u + 12345u;
+        px[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i / 4 % w + (s >> 28)) & 0xff);
+    }
+    auto fast = encode_frame_png(w, h, px);
+    ASSERT_TRUE(fast.has_value()) << fast.error();
+    auto small = encode_png(PngImage{w, h, PngColor::Rgba, 8, px});
+    ASSERT_TRUE(small.has_value()) << small.error();
+    auto from_fast = decode_png(*fast);
+    auto from_small = decode_png(*small);
+    ASSERT_TRUE(from_fast && from_small);
+    EXPECT_EQ(from_fast->pixels, px);
+    EXPECT_EQ(*from_fast, *from_small);
+}
+
 TEST(EncodeFramePng, BadSizesAreRefusedSayingWhy) {
     struct Case {
         std::uint32_t w, h;

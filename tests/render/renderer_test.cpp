@@ -309,6 +309,14 @@ SharedScene sparse_scene(const GoldenScene& g) {
         MapScene::build(g.scene->archives, sim.map, &sim, true, g.scene->car_codes));
 }
 
+// What a new renderer of the scene draws at 480 x 320 with the live objects.
+std::vector<std::uint8_t> fresh_pixels(const SharedScene& scene, const LiveObjects& live,
+                                       const Camera& cam) {
+    MapRenderer fresh = make_renderer(scene);
+    fresh.set_live_objects(live);
+    return draw_map(fresh, cam, 480, 320).pixels;
+}
+
 // Each rotation's sprites are built when the view first turns to it, and a
 // new scene builds them again into the storage of the old: a renderer that
 // turned round, away and back, and took other scenes between, draws what a
@@ -341,17 +349,57 @@ TEST_F(MapRendererTest, RotatedViewsMatchAFreshRenderer) {
     }
 }
 
+// A scene built again after a change elsewhere in the game keeps the
+// sprites of every rotation built so far and the uploaded ground; a new look
+// of one tile builds again only the ground chunk that holds it; fewer trees
+// build the sprites again. Each time the picture is what a new renderer
+// draws.
+TEST_F(MapRendererTest, ARebuiltSceneKeepsWhatDidNotChange) {
+    const GoldenScene g = golden_scene();
+    MapRenderer r = make_renderer(g.scene);
+    r.set_live_objects(g.live);
+    Camera cam = centred(2, 2, 1.0f);
+    draw_map(r, cam, 480, 320);
+    cam.rotation = 1;
+    draw_map(r, cam, 480, 320);
+    ASSERT_TRUE(r.rotation_cached(0));
+    ASSERT_TRUE(r.rotation_cached(1));
+
+    const SharedScene same = std::make_shared<const MapScene>(*g.scene);
+    r.upload_terrain(same);
+    EXPECT_TRUE(r.rotation_cached(0));
+    EXPECT_TRUE(r.rotation_cached(1));
+    EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(same, g.live, cam));
+    EXPECT_FALSE(r.last_frame().sprites_built);
+    EXPECT_FALSE(r.last_frame().ground_redrawn);
+    EXPECT_EQ(r.last_frame().chunks_built, 0u);
+
+    auto road = std::make_shared<MapScene>(*g.scene);
+    road->looks[2 * 4 + 0].overlays[0] = OVERLAY_ROAD + 2;
+    const SharedScene roaded = road;
+    r.upload_terrain(roaded);
+    EXPECT_TRUE(r.rotation_cached(1));
+    EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(roaded, g.live, cam));
+    EXPECT_FALSE(r.last_frame().sprites_built);
+    EXPECT_TRUE(r.last_frame().ground_redrawn);
+    EXPECT_EQ(r.last_frame().chunks_built, 1u);
+
+    auto felled = std::make_shared<MapScene>(*roaded);
+    felled->scenery.placements.pop_back();
+    const SharedScene fewer = felled;
+    r.upload_terrain(fewer);
+    EXPECT_FALSE(r.rotation_cached(0));
+    EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(fewer, g.live, cam));
+    EXPECT_TRUE(r.last_frame().sprites_built);
+    EXPECT_EQ(r.last_frame().chunks_built, 0u);
+}
+
 // A scene shown for a frame or two prepares its other rotations on a thread
 // of its own, and the frames after take them: turning to them draws what a
 // new renderer draws there. A new scene while they are prepared stops that first.
 TEST_F(MapRendererTest, PreparedRotationsDrawWhatAFreshRendererDraws) {
     const GoldenScene g = golden_scene();
     const SharedScene sparse = sparse_scene(g);
-    const auto fresh_pixels = [&](const SharedScene& scene, const Camera& cam) {
-        MapRenderer fresh = make_renderer(scene);
-        fresh.set_live_objects(g.live);
-        return draw_map(fresh, cam, 480, 320).pixels;
-    };
     MapRenderer turning = make_renderer(g.scene);
     turning.set_live_objects(g.live);
     Camera cam = centred(2, 2, 1.0f);
@@ -370,7 +418,7 @@ TEST_F(MapRendererTest, PreparedRotationsDrawWhatAFreshRendererDraws) {
         cam.rotation = rotation;
         const RgbaImage turned = draw_map(turning, cam, 480, 320);
         EXPECT_FALSE(turning.last_frame().sprites_built) << int{rotation};
-        EXPECT_EQ(turned.pixels, fresh_pixels(g.scene, cam)) << int{rotation};
+        EXPECT_EQ(turned.pixels, fresh_pixels(g.scene, g.live, cam)) << int{rotation};
     }
     // Preparing the sparse scene's other rotations when the first comes back.
     turning.upload_terrain(sparse);
@@ -380,7 +428,7 @@ TEST_F(MapRendererTest, PreparedRotationsDrawWhatAFreshRendererDraws) {
     cam.rotation = 0;
     const RgbaImage back = draw_map(turning, cam, 480, 320);
     EXPECT_TRUE(turning.last_frame().sprites_built);
-    EXPECT_EQ(back.pixels, fresh_pixels(g.scene, cam));
+    EXPECT_EQ(back.pixels, fresh_pixels(g.scene, g.live, cam));
 }
 
 TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {

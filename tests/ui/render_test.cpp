@@ -108,6 +108,22 @@ TEST(UiQuads, RectsAndOutlines) {
     }
 }
 
+TEST(UiQuads, AFramesQuadsGrowTheListGeometrically) {
+    // A busy screen pushes thousands of quads; each must not copy the list.
+    const Skin skin = Skin::fallback();
+    const PaintContext paint{skin, false};
+    UiLayer layer;
+    std::size_t grown = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::size_t before = layer.vertices.capacity();
+        push_rect(layer, paint, {static_cast<float>(i % 100), static_cast<float>(i / 100), 1, 1},
+                  0xff00ff00);
+        grown += layer.vertices.capacity() != before;
+    }
+    ASSERT_EQ(layer.vertices.size(), 4000u * 6);
+    EXPECT_LE(grown, 32u);
+}
+
 TEST(UiQuads, BoxBrightensTheFillOnly) {
     const Skin skin = Skin::fallback();
     UiLayer layer;

@@ -183,6 +183,40 @@ GroundMesh MapScene::ground_mesh() const {
     return mesh_chunk(TileRect{0, 0, width, height});
 }
 
+bool same_sprites(const MapScene& a, const MapScene& b) {
+    return a.archives == b.archives && a.elevation_scale == b.elevation_scale &&
+           a.scenery.sources == b.scenery.sources && a.scenery.placements == b.scenery.placements &&
+           a.scenery.car_sources == b.scenery.car_sources && a.scenery.smoke == b.scenery.smoke;
+}
+
+bool same_ground(const MapScene& a, const MapScene& b, TileRect rect) {
+    if (a.width != b.width || a.height != b.height || a.sheets != b.sheets ||
+        a.elevation_scale != b.elevation_scale)
+        return false;
+    // Grids of other lengths than the map's come only from damaged files:
+    // compared whole.
+    if (a.looks.size() != a.width * a.height || b.looks.size() != a.looks.size() ||
+        a.heights.size() != (a.width + 1) * (a.height + 1) || b.heights.size() != a.heights.size())
+        return a.looks == b.looks && a.heights == b.heights;
+    const std::uint64_t x1 = std::min(rect.x1, a.width), y1 = std::min(rect.y1, a.height);
+    if (rect.x0 >= x1 || rect.y0 >= y1) return true;
+    for (std::uint64_t y = rect.y0; y < y1; ++y) {
+        const std::size_t row = y * a.width;
+        if (!std::equal(a.looks.begin() + row + rect.x0, a.looks.begin() + row + x1,
+                        b.looks.begin() + row + rect.x0))
+            return false;
+    }
+    // A tile's corners run one past its last column and row.
+    const std::uint64_t corners = a.width + 1;
+    for (std::uint64_t y = rect.y0; y <= y1 && y <= a.height; ++y) {
+        const std::size_t row = y * corners;
+        if (!std::equal(a.heights.begin() + row + rect.x0, a.heights.begin() + row + x1 + 1,
+                        b.heights.begin() + row + rect.x0))
+            return false;
+    }
+    return true;
+}
+
 MapScene MapScene::rebuild_mesh(const sim::Sim& sim) const {
     return build_ground_mesh(archives, sheets, sim.map, &sim, true, car_codes);
 }

@@ -62,6 +62,12 @@ struct MapScene {
     GroundMesh ground_mesh() const;
 };
 
+// Whether two scenes of one map show the same static sprites (so that the
+// sprites built for one serve the other), and the same ground over some
+// tiles (so that its uploaded mesh does).
+bool same_sprites(const MapScene& a, const MapScene& b);
+bool same_ground(const MapScene& a, const MapScene& b, TileRect rect);
+
 // The map's terrain grid as the renderer derives it (also the radar's).
 formats::TerrainGrid terrain_grid_of(const formats::Map& map);
 

@@ -14,11 +14,6 @@ using formats::Tile;
 
 namespace {
 
-// The most objects a walk visits before it gives up on a damaged list.
-std::size_t walk_limit(const Map& map) {
-    return map.pool(StructRecord::pool).records.size() + 1;
-}
-
 void set_first_object(Tile& tile, std::uint16_t id) {
     tile.set(formats::TileFields::first_object, id);
 }
@@ -29,6 +24,10 @@ void set_next(Map& map, std::uint16_t id, std::uint16_t next) {
 }
 
 }  // namespace
+
+std::size_t tile_walk_limit(const Map& map) {
+    return map.pool(StructRecord::pool).records.size() + 1;
+}
 
 TileObject tile_object(const Map& map, std::uint16_t id) {
     const auto rec = find_record<StructRecord>(map, id);
@@ -69,7 +68,7 @@ std::uint16_t tile_add_object(Map& map, std::int32_t x, std::int32_t y, std::uin
 std::uint16_t tile_add_object(Map& map, Tile& tile, std::uint8_t kind, std::int32_t ref) {
     std::uint16_t prev = 0;
     std::uint16_t at = tile_first_object(tile);
-    for (std::size_t steps = walk_limit(map); at != 0 && steps > 0; --steps) {
+    for (std::size_t steps = tile_walk_limit(map); at != 0 && steps > 0; --steps) {
         const TileObject obj = tile_object(map, at);
         if (obj.kind < kind) break;
         prev = at;
@@ -108,7 +107,7 @@ bool tile_has_building(const Map& map, std::int32_t x, std::int32_t y) {
     const Tile* tile = map_tile(map, x, y);
     if (tile == nullptr) return false;
     std::uint16_t id = tile_first_object(*tile);
-    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
+    for (std::size_t steps = tile_walk_limit(map); id != 0 && steps > 0; --steps) {
         const TileObject obj = tile_object(map, id);
         if (!obj.exists) return false;
         if (obj.kind == OBJECT_BUILDING) {
@@ -125,7 +124,7 @@ std::optional<std::int32_t> tile_has_object_kind(const Map& map, std::int32_t x,
     const Tile* tile = map_tile(map, x, y);
     if (tile == nullptr) return std::nullopt;
     std::uint16_t id = tile_first_object(*tile);
-    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
+    for (std::size_t steps = tile_walk_limit(map); id != 0 && steps > 0; --steps) {
         const TileObject obj = tile_object(map, id);
         if (obj.kind == kind) return obj.ref;
         if (!obj.exists) return std::nullopt;
@@ -145,7 +144,7 @@ void tile_remove_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t k
     bool building_before = false;
     std::uint16_t id = tile_first_object(*tile);
     std::optional<TileObject> found;
-    for (std::size_t steps = walk_limit(map); id != 0 && steps > 0; --steps) {
+    for (std::size_t steps = tile_walk_limit(map); id != 0 && steps > 0; --steps) {
         const auto rec = find_record_mut<StructRecord>(map, id);
         // A missing record reads as zeros and can match kind 0 and ref 0, but
         // there is no record to unlink or free: the list is left as it is.
@@ -178,7 +177,7 @@ void tile_remove_object(Map& map, std::int32_t x, std::int32_t y, std::uint8_t k
     // from its next; those before hold no building unless one was seen.
     bool building = building_before;
     std::uint16_t at = found->next;
-    for (std::size_t steps = walk_limit(map); !building && at != 0 && steps > 0; --steps) {
+    for (std::size_t steps = tile_walk_limit(map); !building && at != 0 && steps > 0; --steps) {
         const TileObject obj = tile_object(map, at);
         if (!obj.exists) break;
         building = obj.kind == OBJECT_BUILDING;

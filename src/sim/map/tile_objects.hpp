@@ -37,6 +37,10 @@ struct TileObject {
 
 TileObject tile_object(const formats::Map& map, std::uint16_t id);
 
+// The most objects a walk of one list visits before it gives up on a
+// damaged list.
+std::size_t tile_walk_limit(const formats::Map& map);
+
 // The tile at (x, y), or none outside the map (or beyond a short tile list).
 formats::Tile* map_tile(formats::Map& map, std::int32_t x, std::int32_t y);
 const formats::Tile* map_tile(const formats::Map& map, std::int32_t x, std::int32_t y);

@@ -3,6 +3,7 @@
 #include "sim/core/fnv.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/track/track_record.hpp"
 
 namespace kelbo::game {
@@ -13,6 +14,23 @@ std::uint64_t hash_word(std::uint64_t h, T value) {
     for (std::size_t i = 0; i < sizeof(T); ++i)
         h = sim::fnv1a64_byte(
             h, static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+    return h;
+}
+
+// The static objects at the head of a tile's list (kinds from buildings up:
+// a list is ordered by kind, highest first). The cars and animated objects
+// after them move every step and reach the renderer as live objects, so
+// they must not count as a change of the scene.
+std::uint64_t hash_static_objects(std::uint64_t h, const formats::Map& map,
+                                  const formats::Tile& tile, std::size_t limit) {
+    std::uint16_t id = sim::tile_first_object(tile);
+    for (std::size_t steps = limit; id != 0 && steps > 0; --steps) {
+        const sim::TileObject obj = sim::tile_object(map, id);
+        if (obj.kind < sim::OBJECT_BUILDING) break;
+        h = sim::fnv1a64_byte(h, obj.kind);
+        h = hash_word(h, obj.ref);
+        id = obj.next;
+    }
     return h;
 }
 
@@ -39,10 +57,10 @@ std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
         h = sim::fnv1a64_byte(h, t->get_or_zero(T::dirs));
         h = sim::fnv1a64_byte(h, t->get_or_zero(T::track_flags) & T::flag_double);
     }
+    const std::size_t limit = sim::tile_walk_limit(map);
     for (const formats::Tile& tile : map.tiles) {
         h = sim::fnv1a64_byte(h, static_cast<std::uint8_t>(tile.get(formats::TileFields::track)));
-        h = sim::fnv1a64_byte(
-            h, static_cast<std::uint8_t>(tile.get(formats::TileFields::first_object)));
+        h = hash_static_objects(h, map, tile, limit);
         // The ground cover and its trees, and the road, bridge and track
         // bits: a bulldozer clears them without touching a track piece or
         // an object list.

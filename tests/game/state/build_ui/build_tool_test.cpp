@@ -300,7 +300,7 @@ TEST(RefreshAfterBuild, SceneDirtyOnlyWhenTheMapChanged) {
     EXPECT_FALSE(app.scene_dirty);
 }
 
-TEST(ObjectPoolFingerprint, FollowsBuildingsTrackAndTileHeads) {
+TEST(ObjectPoolFingerprint, FollowsBuildingsTrackAndStaticTileObjects) {
     sim::World w = support::busy_world(
         {.side = 16, .companies = 1, .towns = 0, .industries = 3, .stations = 2, .trains = 0});
     formats::Map& m = w.sim->map;
@@ -309,9 +309,18 @@ TEST(ObjectPoolFingerprint, FollowsBuildingsTrackAndTileHeads) {
     // Bytes outside the hashed ones change nothing.
     m.tiles[5].set(formats::TileFields::territory, 3);
     EXPECT_EQ(object_pool_fingerprint(*w.sim), base);
-    m.tiles[5].set(formats::TileFields::first_object, 1);
+    // A car running onto a tile, or smoke over it, is drawn from the live
+    // objects: the scene stays.
+    ASSERT_NE(sim::tile_add_object(m, 5, 0, sim::OBJECT_CAR, 12), 0);
+    ASSERT_NE(sim::tile_add_object(m, 6, 0, sim::OBJECT_ANIM, 3), 0);
+    EXPECT_EQ(object_pool_fingerprint(*w.sim), base);
+    // A building put up on the tile is a change, the car still on it.
+    ASSERT_NE(sim::tile_add_object(m, 5, 0, sim::OBJECT_BUILDING, 2), 0);
     const std::uint64_t with_object = object_pool_fingerprint(*w.sim);
     EXPECT_NE(with_object, base);
+    // The car leaving it is not.
+    sim::tile_remove_object(m, 5, 0, sim::OBJECT_CAR, 12);
+    EXPECT_EQ(object_pool_fingerprint(*w.sim), with_object);
     formats::Bytes rec(sim::TrackRecord::size, 0);
     const auto id = *sim::pool_alloc(m, sim::TrackRecord::pool, rec);
     const std::uint64_t with_piece = object_pool_fingerprint(*w.sim);

@@ -1,0 +1,383 @@
+// A running game's frames as the player sees them, on software GL: the App's
+// update (the simulation in its 100 ms slices, the live objects, the
+// interface) and the whole frame, map and interface, drawn offscreen and read
+// back through one kept target, as a window shows them. The installation is the
+// synthetic one; the world is trains running round loops of track among
+// woods and buildings: 128 x 96 tiles with one loop (five trains of five
+// cars), and 512 x 512 with 40 loops (200 trains).
+//
+// Beside every measured frame a cleared frame of the same size is read back
+// the same way, untimed (the rasteriser's floor, as BM_ClearAndReadBack):
+// `clear_readback_ms` is its median. Also counted: `cpu_ms` and
+// `cpu_mean_ms`, the median and mean of the main thread's CPU time a frame
+// (software GL rasterises on threads of its own),
+// the cars on the map and those that moved during the run (none moving: the
+// run is not a running game and fails), and how many measured frames took a
+// new scene or built a rotation's sprites.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/map/map.hpp"
+#include "game/app/app.hpp"
+#include "game/install/folders.hpp"
+#include "game/startup/startup.hpp"
+#include "game/state/build_ui/map_fingerprint.hpp"
+#include "game/window/render_state.hpp"
+#include "gpu/gl.hpp"
+#include "gpu/offscreen.hpp"
+#include "render/scene/live_objects.hpp"
+#include "sim/core/pool.hpp"
+#include "sim/core/record_lengths.hpp"
+#include "sim/core/records.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/world/command.hpp"
+#include "support/install/synthetic_install.hpp"
+#include "support/map_image_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "support/terrain_map.hpp"
+#include "trainstep/trainstep_loops.hpp"
+
+namespace {
+
+using namespace kelbo;
+namespace loops = test::loops;
+
+constexpr std::uint8_t GRASS = 5;   // the terrain type of grassland
+constexpr int WARM_UP_FRAMES = 40;  // the scene, the first sprites, the other rotations
+constexpr float FRAME_MS = 16.7f;   // a frame at 60 a second
+constexpr std::uint8_t RUN_SPEED = 2;
+
+struct MapSize {
+    std::uint32_t width, height;
+    std::int32_t loop_cols, loop_rows;
+    std::uint32_t buildings;
+};
+
+MapSize map_size(std::int64_t which) {
+    return which == 0 ? MapSize{128, 96, 1, 1, 60} : MapSize{512, 512, 4, 10, 2000};
+}
+
+// An empty map of the newest layout with a header a save can be read back
+// from, its pools of the simulation's record lengths.
+formats::Map base_map(const MapSize& size) {
+    support::MapImageBuilder b(formats::MAP_VERSION_2348, size.width, size.height);
+    b.name("Running").title("Running Valley");
+    auto parsed = formats::Map::parse(b.build());
+    if (!parsed) std::abort();
+    formats::Map m = std::move(*parsed);
+    for (std::size_t i = 0; i < m.pools.size(); ++i) {
+        m.pools[i].record_size = sim::sim_record_len(static_cast<formats::MapPool>(i));
+        m.pools[i].grow_step = 256;
+    }
+    return m;
+}
+
+// Loops of track with trains, and round them woods on most tiles and
+// buildings on some, as a region well into a game looks.
+sim::World running_world(const MapSize& size) {
+    formats::Map m = loops::loop_network(base_map(size), size.loop_cols, size.loop_rows);
+    std::uint32_t s = 7;
+    const auto next = [&] { return (s = s * 1103515245u + 12345u) >> 8; };
+    for (std::size_t i = 0; i < m.tiles.size(); ++i) {
+        formats::Tile& tile = m.tiles[i];
+        const std::uint32_t r = next();
+        if (tile.get(formats::TileFields::track) != 0) continue;
+        tile.set_terrain(support::base_word(GRASS));
+        if (r % 10 < 7) {
+            tile.bytes[2] = static_cast<std::uint8_t>((tile.bytes[2] & 0xF0) | (1 + r % 2));
+            tile.bytes[3] = static_cast<std::uint8_t>((tile.bytes[3] & 0xE0) | (r / 10 % 24));
+        }
+    }
+    using I = sim::IndustryRecord;
+    for (std::uint32_t k = 0; k < size.buildings; ++k) {
+        const std::uint32_t r = next();
+        const auto x = static_cast<std::int16_t>(r % size.width);
+        const auto y = static_cast<std::int16_t>((r >> 12) % size.height);
+        const auto id =
+            *sim::pool_alloc(m, I::pool, formats::Bytes(m.pool(I::pool).record_size, 0));
+        auto b = *sim::find_record_mut<I>(m, id);
+        b.set(I::building_type, static_cast<std::uint8_t>(k % 3 == 0 ? 0 : 54));
+        b.set(I::ref_x, x);
+        b.set(I::ref_y, y);
+        b.set(I::architecture, 3);
+    }
+    sim::World w = sim::World::build(m, loops::loop_tables(), 12345, 6789);
+    w.advance(1440);  // every train placed and under way
+    w.apply(sim::WorldCommand{sim::cmd::SetSpeed{sim::cmd::Absolute{RUN_SPEED}}});
+    return w;
+}
+
+game::EnvLookup no_env() {
+    return [](std::string_view) { return std::optional<std::string>(); };
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    return *mid;
+}
+
+// The synthetic installation's example game, its world replaced by the
+// running one, centred on the first loop at the full sprite scale.
+struct RunningGame {
+    support::TempDir dir{"running-game-bench"};
+    std::optional<game::RenderState> render;
+    std::optional<game::App> app;
+    gpu::OffscreenFrames frames;  // the target of every frame, kept
+    double clock_ms = 0;
+    std::uint32_t width = 0, height = 0;
+
+    std::optional<std::string> open(std::uint32_t w, std::uint32_t h, const MapSize& size) {
+        width = w;
+        height = h;
+        const auto folder = dir.path() / "kb3";
+        if (auto written = support::write_synthetic_install(folder); !written)
+            return written.error();
+        auto opened = game::open_game_assets(folder, game::Config{}, std::nullopt, w, h);
+        if (!opened) return opened.error().joined();
+        auto device = gpu::gpu_init();
+        if (!device || !(*device)->make_current()) return "no GL context";
+        auto state = game::RenderState::create(*device, gpu::TextureFormat::Rgba8Srgb, w, h,
+                                               std::move(opened->skin));
+        if (!state) return gpu::error_text(state.error());
+        render.emplace(std::move(*state));
+        opened->launch.window_width = w;
+        opened->launch.window_height = h;
+        app.emplace(game::App::create(std::move(opened->launch), no_env()));
+        if (auto started = app->start_game(folder / "games" / "Example save game.GAM"); !started)
+            return started.error().joined();
+        game::GameSession& g = *app->game();
+        g.world = running_world(size);
+        g.map_size = {size.width, size.height};
+        g.camera.x = 60.0f;
+        g.camera.y = 28.0f;
+        g.camera.zoom = 90.50967f;
+        g.camera.rotation = 0;
+        g.objects_fingerprint = game::object_pool_fingerprint(*g.world.sim);
+        app->live_objects = render::collect_live_objects(*g.world.sim);
+        app->live_objects_reset = true;
+        app->scene_dirty = true;
+        app->rebuild_ui();
+        return std::nullopt;
+    }
+
+    // One frame as the window loop runs it: the update, then the frame drawn
+    // into the same target each time (a window's surface is not made anew
+    // for each frame) with the animation counter of the wall clock, 8 steps
+    // a second.
+    bool frame(benchmark::State& state) {
+        app->update(FRAME_MS);
+        clock_ms += FRAME_MS;
+        const auto anim = static_cast<std::uint32_t>(clock_ms / 125.0);
+        auto pixels = frames.render(
+            *render->device,
+            [&](const gpu::Target& target) { game::draw_frame(*render, *app, target, anim); },
+            width, height);
+        if (!pixels) {
+            state.SkipWithError(gpu::error_text(pixels.error()).c_str());
+            return false;
+        }
+        benchmark::DoNotOptimize(pixels->data());
+        return true;
+    }
+
+    // A cleared frame through the same target (BM_ClearAndReadBack).
+    std::optional<double> cleared_frame_ms() {
+        const auto started = std::chrono::steady_clock::now();
+        auto pixels = frames.render(
+            *render->device,
+            [](const gpu::Target&) {
+                glClearColor(0.02f, 0.03f, 0.05f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            },
+            width, height);
+        if (!pixels) return std::nullopt;
+        benchmark::DoNotOptimize(pixels->data());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    }
+
+    const render::MapRenderer* map() const {
+        return render && render->map_renderer ? &*render->map_renderer : nullptr;
+    }
+};
+
+std::map<std::uint32_t, std::pair<float, float>> car_places(const render::LiveObjects& live) {
+    std::map<std::uint32_t, std::pair<float, float>> out;
+    for (const render::LiveCar& c : live.cars)
+        out[c.id] = {c.x, c.y};
+    return out;
+}
+
+// The frames measured, each after an untimed cleared frame of the same size;
+// `turn` turns the view a quarter before each measured frame, which then
+// follows a few frames shown at the rotation before.
+void run_frames(benchmark::State& state, bool turn) {
+    const MapSize size = map_size(state.range(2));
+    RunningGame game;
+    if (auto failed = game.open(static_cast<std::uint32_t>(state.range(0)),
+                                static_cast<std::uint32_t>(state.range(1)), size))
+        return state.SkipWithError(failed->c_str());
+    if (!game.frame(state)) return;
+    if (!game.map()) return state.SkipWithError("no map renderer");
+    // Trains stand a while at their stations: the cars are compared over
+    // the whole run.
+    const auto first_places = car_places(game.map()->current());
+    for (int i = 0; i < WARM_UP_FRAMES; ++i)
+        if (!game.frame(state)) return;
+    game.map()->wait_for_rotations();
+    for (int i = 0; i < 8; ++i)
+        if (!game.frame(state)) return;
+
+    std::vector<double> bare, cpu;
+    std::uint32_t new_scenes = 0, sprite_builds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (turn) {
+            for (int i = 0; i < 4; ++i)
+                if (!game.frame(state)) return;
+            game::GameSession& g = *game.app->game();
+            g.camera.rotation = static_cast<std::uint8_t>((g.camera.rotation + 1) & 3);
+        }
+        if (auto ms = game.cleared_frame_ms()) bare.push_back(*ms);
+        const render::SharedScene before = game.map()->scene();
+        state.ResumeTiming();
+        const double cpu_from = thread_cpu_ms();
+        if (!game.frame(state)) return;
+        cpu.push_back(thread_cpu_ms() - cpu_from);
+        new_scenes += game.map()->scene() != before;
+        const render::MapFrameStats& stats = game.map()->last_frame();
+        sprite_builds += stats.sprites_built;
+    }
+    const auto last_places = car_places(game.map()->current());
+    std::size_t moved = 0;
+    for (const auto& [id, at] : last_places) {
+        const auto it = first_places.find(id);
+        moved += it == first_places.end() || it->second != at;
+    }
+    state.counters["clear_readback_ms"] = median(bare);
+    state.counters["cpu_ms"] = median(cpu);
+    double cpu_total = 0;
+    for (const double c : cpu)
+        cpu_total += c;
+    state.counters["cpu_mean_ms"] = cpu.empty() ? 0 : cpu_total / static_cast<double>(cpu.size());
+    state.counters["cars"] = static_cast<double>(last_places.size());
+    state.counters["cars_moved"] = static_cast<double>(moved);
+    state.counters["new_scenes"] = new_scenes;
+    state.counters["sprite_builds"] = sprite_builds;
+    state.counters["statics_drawn"] = game.map()->last_frame().statics_drawn;
+    if (moved == 0) state.SkipWithError("no car moved: this is not a running game");
+}
+
+// Args: width, height, map (0: 128 x 96, 1: 512 x 512).
+void BM_RunningGameFrame(benchmark::State& state) {
+    run_frames(state, false);
+}
+BENCHMARK(BM_RunningGameFrame)
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1280, 720, 1})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first frame after a quarter turn of the view, the game running.
+void BM_RunningGameQuarterTurn(benchmark::State& state) {
+    run_frames(state, true);
+}
+BENCHMARK(BM_RunningGameQuarterTurn)
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 1})
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The process's peak resident memory (VmHWM) in kB, 0 where unknown.
+std::uint64_t peak_resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+    return 0;
+}
+
+// The program run from its argument list to the written PNG of a save of
+// the running world (`kelbo GAME.GAM --screenshot --screen game`), and of
+// the main menu, on the synthetic installation: wall time, and the peak
+// resident memory of the process while it runs (`peak_rss_mb`, counted
+// from just before the first run; the benchmark's own few megabytes
+// included).
+void startup_to_png(benchmark::State& state, bool menu) {
+    const MapSize size = map_size(state.range(0));
+    support::TempDir dir("running-game-startup");
+    const auto folder = dir.path() / "kb3";
+    if (auto written = support::write_synthetic_install(folder); !written)
+        return state.SkipWithError(written.error().c_str());
+    const auto save = folder / "games" / "Running.GAM";
+    {
+        const formats::Bytes bytes = running_world(size).to_save().to_bytes();
+        std::ofstream out(save, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string config = (dir.path() / "config.toml").string();
+    std::vector<std::string> words{
+        "kelbo",      "--screenshot",  (dir.path() / "shot.png").string(),
+        "--game-dir", folder.string(), "--size",
+        "1920x1080",  "--screen",      menu ? "menu" : "game"};
+    if (!menu) words.push_back(save.string());
+    // The peak is counted from here: the world written above is gone.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        const int status = game::run_main(
+            words,
+            [&](std::string_view name) -> std::optional<std::string> {
+                if (name == "KELBO_CONFIG") return config;
+                return std::nullopt;
+            },
+            out, err);
+        if (status != 0) return state.SkipWithError(err.str().c_str());
+    }
+    state.counters["peak_rss_mb"] = static_cast<double>(peak_resident_kb()) / 1024.0;
+    state.counters["tiles"] = static_cast<double>(size.width) * size.height;
+}
+
+// Arg: the map (0: 128 x 96, 1: 512 x 512).
+void BM_RunningGameSaveToScreen(benchmark::State& state) {
+    startup_to_png(state, false);
+}
+BENCHMARK(BM_RunningGameSaveToScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RunningGameMenuToScreen(benchmark::State& state) {
+    startup_to_png(state, true);
+}
+BENCHMARK(BM_RunningGameMenuToScreen)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
