@@ -11,6 +11,7 @@
 #include "game/dispatch/app_dispatch.hpp"
 #include "sim/build/precheck.hpp"
 #include "sim/build/sites/improve.hpp"
+#include "sim/build/sites/station.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
@@ -61,33 +62,7 @@ Tile station_tile_at(const sim::Sim& sim, std::int32_t x, std::int32_t y) {
 }
 
 Tile station_track_end(const sim::Sim& sim, Tile at, Tile toward) {
-    const formats::Map& map = sim.map;
-    const formats::SlotPool& stations = map.pool(SqStation::pool);
-    const bool station_tile_here = std::any_of(
-        stations.order.begin(), stations.order.end(),
-        [&](std::uint64_t id) { return station_tile(map, static_cast<std::int32_t>(id)) == at; });
-    const formats::Tile* on = sim::map_tile(map, at.first, at.second);
-    const std::uint16_t piece = on ? on->get(formats::TileFields::track) : 0;
-    const auto t = piece != 0 ? sim::find_record<sim::TrackRecord>(map, piece) : std::nullopt;
-    if (!station_tile_here || !t) return at;
-    // The station's piece leaves its tile toward each of its lead-outs; of
-    // two equally near ones the first direction's is taken.
-    const std::uint8_t dirs = t->get_or_zero(sim::TrackRecord::dirs);
-    std::optional<Tile> best;
-    std::int64_t best_distance = 0;
-    for (std::size_t d = 0; d < formats::DIR_DX.size(); ++d) {
-        if ((dirs >> d & 1u) == 0) continue;
-        const Tile end{at.first + formats::DIR_DX[d], at.second + formats::DIR_DY[d]};
-        if (!sim::map_tile(map, end.first, end.second)) continue;
-        const std::int64_t dx = std::int64_t{toward.first} - end.first;
-        const std::int64_t dy = std::int64_t{toward.second} - end.second;
-        const std::int64_t distance = dx * dx + dy * dy;
-        if (!best || distance < best_distance) {
-            best = end;
-            best_distance = distance;
-        }
-    }
-    return best.value_or(at);
+    return sim::station_track_end(sim.map, at, toward);
 }
 
 StationTrackFlags station_track_flags(const sim::Sim& sim, std::int32_t station) {

@@ -19,11 +19,9 @@ using Tile = std::pair<std::int32_t, std::int32_t>;
 // side) covers the tile, else the tile itself.
 Tile station_tile_at(const sim::Sim& sim, std::int32_t x, std::int32_t y);
 
-// Where track laid from or to a station's tile starts or ends: the station's
-// tile lies under its building, where no route may begin or end, so the
-// drag takes the end of the station's track instead, the lead-out beside
-// the station's tile (along the track it stands on) nearer `toward`, the
-// drag's other end. Any other tile is its own end.
+// Where track laid from or to a station's tile starts or ends (see
+// sim::station_track_end): a drag from or to a station lays from the end of
+// the station's track nearer the drag's other end.
 Tile station_track_end(const sim::Sim& sim, Tile at, Tile toward);
 
 struct StationTrackFlags {

@@ -9,9 +9,9 @@
 #include "formats/terrain/terrain.hpp"
 #include "sim/ai/sites.hpp"
 #include "sim/build/sites/improve.hpp"
+#include "sim/build/sites/station.hpp"
 #include "sim/build/track/path.hpp"
 #include "sim/build/track/route.hpp"
-#include "sim/build/sites/station.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
@@ -118,6 +118,11 @@ void reserve_site(OpContext& ctx, Reservation& list, const StationSite& site, st
         const auto back = static_cast<std::size_t>((dir ^ 4) & 7);
         reserve_tile(ctx, list, site.x + DIR_DX[back], site.y + DIR_DY[back]);
     }
+}
+
+Point track_end(const OpContext& ctx, Point at, Point toward) {
+    const auto [x, y] = station_track_end(ctx.view.map, {at.x, at.y}, {toward.x, toward.y});
+    return {x, y};
 }
 
 void place_station(OpContext& ctx, const StationSite& site) {
@@ -230,12 +235,17 @@ bool ai_build_first_line(OpContext& ctx, std::int32_t place_a, std::int32_t plac
 
 bool ai_link_station_track(OpContext& ctx, std::int32_t sx, std::int32_t sy, std::int32_t tx,
                            std::int32_t ty, bool estimate, std::int32_t& cost) {
+    // The station's tile lies under its building, where the planner lets no
+    // route begin: the link leaves from the end of the station's track
+    // nearer the target, and reaches a station tile it aims at likewise.
+    const Point from = track_end(ctx, {sx, sy}, {tx, ty});
+    const Point to = track_end(ctx, {tx, ty}, from);
     if (estimate) {
-        const RoutePlan plan = estimate_route(ctx, {sx, sy}, {tx, ty}, -1, -1);
+        const RoutePlan plan = estimate_route(ctx, from, to, -1, -1);
         cost = plan.total_cost;
         return plan.found;
     }
-    return lay(ctx, {sx, sy}, {tx, ty}, -1, -1, ai_bridge_kind(ctx.view, true));
+    return lay(ctx, from, to, -1, -1, ai_bridge_kind(ctx.view, true));
 }
 
 bool ai_build_station_and_link(OpContext& ctx, std::int32_t place, std::int32_t tx, std::int32_t ty,
@@ -247,11 +257,13 @@ bool ai_build_station_and_link(OpContext& ctx, std::int32_t place, std::int32_t 
     for (const std::int32_t w : {first, other}) {
         const auto site = ai_choose_station_site(ctx, place, ctx.company, w, lo, hi);
         if (!site) continue;
+        // A station tile aimed at is reached at the end of its track.
+        const Point to = track_end(ctx, {tx, ty}, {site->x, site->y});
         Reservation list;
         reserve_site(ctx, list, *site, hi, w, estimate);
         bool ok = false;
         if (estimate) {
-            const RoutePlan plan = estimate_route(ctx, {site->x, site->y}, {tx, ty}, w, -1);
+            const RoutePlan plan = estimate_route(ctx, {site->x, site->y}, to, w, -1);
             cost = plan.total_cost;
             ok = plan.found;
             if (ok)
@@ -260,7 +272,7 @@ bool ai_build_station_and_link(OpContext& ctx, std::int32_t place, std::int32_t 
                     static_cast<std::uint32_t>(
                         type_cost(ctx, station_type(site->orientation, site->size))));
         } else {
-            ok = lay(ctx, {site->x, site->y}, {tx, ty}, w ^ 4, -1, ai_bridge_kind(ctx.view, false));
+            ok = lay(ctx, {site->x, site->y}, to, w ^ 4, -1, ai_bridge_kind(ctx.view, false));
         }
         ai_restore_reservation(ctx, list);
         if (!ok) continue;

@@ -21,10 +21,6 @@ namespace {
 using B = IndustryRecord;
 using P = PlaceRecord;
 
-std::int32_t signed16(std::uint16_t v) {
-    return static_cast<std::int16_t>(v);
-}
-
 // Whether a production row makes something in the year.
 bool row_active(const formats::IndustrySlot& slot, std::int32_t year) {
     return slot.output_cargo != formats::NO_CARGO && slot.fixed_rate != 0 &&
@@ -69,11 +65,11 @@ std::int16_t SimSiteHost::place_of_tile(std::int32_t x, std::int32_t y) {
     for (const std::uint64_t id : pool_ids(map.pool(P::pool))) {
         const auto p = find_record<PlaceRecord>(map, id);
         if (!p) continue;
-        if (x < signed16(p->get(P::bbox_x0)) || x > signed16(p->get(P::bbox_x1)) ||
-            y < signed16(p->get(P::bbox_y0)) || y > signed16(p->get(P::bbox_y1)))
+        if (x < place_i16(p->get(P::bbox_x0)) || x > place_i16(p->get(P::bbox_x1)) ||
+            y < place_i16(p->get(P::bbox_y0)) || y > place_i16(p->get(P::bbox_y1)))
             continue;
-        const std::int64_t dx = std::int64_t{x} - signed16(p->get(P::x));
-        const std::int64_t dy = std::int64_t{y} - signed16(p->get(P::y));
+        const std::int64_t dx = std::int64_t{x} - place_i16(p->get(P::x));
+        const std::int64_t dy = std::int64_t{y} - place_i16(p->get(P::y));
         const auto d2 = static_cast<std::int32_t>(dx * dx + dy * dy);
         const std::uint8_t kind = p->get(P::kind);
         const auto pid = static_cast<std::uint16_t>(id);
@@ -155,12 +151,12 @@ bool SimGrowthHost::grow(std::uint32_t& rng, bool houses_pass) {
     }
     const TownPlacement placement{
         .place = place,
-        .bbox_x0 = signed16(p->get(P::bbox_x0)),
-        .bbox_y0 = signed16(p->get(P::bbox_y0)),
-        .bbox_x1 = signed16(p->get(P::bbox_x1)),
-        .bbox_y1 = signed16(p->get(P::bbox_y1)),
-        .x = signed16(p->get(P::x)),
-        .y = signed16(p->get(P::y)),
+        .bbox_x0 = place_i16(p->get(P::bbox_x0)),
+        .bbox_y0 = place_i16(p->get(P::bbox_y0)),
+        .bbox_x1 = place_i16(p->get(P::bbox_x1)),
+        .bbox_y1 = place_i16(p->get(P::bbox_y1)),
+        .x = place_i16(p->get(P::x)),
+        .y = place_i16(p->get(P::y)),
         .size = p->get(P::size_class),
         .is_region = p->get(P::kind) == 1,
     };

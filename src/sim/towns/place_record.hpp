@@ -57,4 +57,9 @@ struct PlaceRecord {
     static constexpr std::size_t type_affinity_count = 53;
 };
 
+// The place's position and box are words the rules read signed.
+inline std::int16_t place_i16(std::uint16_t v) {
+    return static_cast<std::int16_t>(v);
+}
+
 }  // namespace kelbo::sim

@@ -21,18 +21,14 @@ using P = PlaceRecord;
 constexpr std::int32_t ATTEMPTS = 500;
 constexpr double NEAR = 9.0;
 
-std::int16_t signed16(std::uint16_t v) {
-    return static_cast<std::int16_t>(v);
-}
-
 // Whether a station stands inside the place's area and near its centre.
 bool station_near(const RecordView<P>& place, const std::vector<StationPosition>& stations) {
-    const std::int32_t cx = signed16(place.get(P::x));
-    const std::int32_t cy = signed16(place.get(P::y));
-    const std::int32_t x0 = signed16(place.get(P::bbox_x0));
-    const std::int32_t y0 = signed16(place.get(P::bbox_y0));
-    const std::int32_t x1 = signed16(place.get(P::bbox_x1));
-    const std::int32_t y1 = signed16(place.get(P::bbox_y1));
+    const std::int32_t cx = place_i16(place.get(P::x));
+    const std::int32_t cy = place_i16(place.get(P::y));
+    const std::int32_t x0 = place_i16(place.get(P::bbox_x0));
+    const std::int32_t y0 = place_i16(place.get(P::bbox_y0));
+    const std::int32_t x1 = place_i16(place.get(P::bbox_x1));
+    const std::int32_t y1 = place_i16(place.get(P::bbox_y1));
     for (const StationPosition& s : stations) {
         if (s.x < x0 || s.x > x1 || s.y < y0 || s.y > y1) continue;
         const double dx = static_cast<double>(static_cast<float>(s.x)) - cx;

@@ -5,15 +5,19 @@
 // cities with their bounding boxes.
 
 #include <cstdint>
+#include <map>
 
 #include "ai_fixture.hpp"
 #include "formats/exe/data_image.hpp"
 #include "formats/exe/footprint.hpp"
 #include "formats/exe/image_addresses.hpp"
 #include "formats/exe/industry_row.hpp"
+#include "sim/cargo/link_create.hpp"
 #include "sim/tick/clock.hpp"
+#include "sim/tick/inputs.hpp"
 #include "sim/track/rules.hpp"
 #include "sim/trains/type_rows.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 
 namespace kelbo::sim::testing {
 
@@ -105,6 +109,60 @@ struct AiGame : LineWorld {
         for (std::int32_t k = 0; k < companies; ++k)
             chaired(5e6);
     }
+
+    // Buildings of type 1 make passengers (cargo 0) in every year, for the
+    // stations they are linked to: the industry tables say so, so the yearly
+    // rebuild of the industries' inputs keeps it.
+    void passenger_houses() {
+        auto tables = std::make_shared<formats::ExeTables>(*sim().tables);
+        for (auto& rows : tables->industry_types) {
+            if (rows.size() < 2) rows.resize(2);
+            rows[1].slots[0].first_year = 0;
+            rows[1].slots[0].last_year = 3000;
+            rows[1].slots[0].output_cargo = 0;
+        }
+        sim().tables = tables;
+        industry_rebuild_inputs(
+            sim(), static_cast<std::uint16_t>(world.clock / formats::MINUTES_PER_YEAR));
+    }
+
+    // Keeps every station supplied as a town's houses would: each station
+    // gets a building of its own that makes `lots` lots of passengers a
+    // month, real lots the trains load (a station's waiting count alone
+    // gives them nothing to take).
+    void supply_stations(std::int32_t lots) {
+        if (!houses) passenger_houses();
+        houses = true;
+        for (const std::int32_t s : pool_ids_i32(map(), StationRecord::pool)) {
+            std::int32_t& house = suppliers[s];
+            if (house == 0) {
+                house = add<IndustryRecord>();
+                rec<IndustryRecord>(house).set(IndustryRecord::industry_id,
+                                               static_cast<std::uint16_t>(house));
+                rec<IndustryRecord>(house).set(IndustryRecord::industry_type, 1);
+                if (!link_create(map(), static_cast<std::uint16_t>(house),
+                                 static_cast<std::uint16_t>(s), 1))
+                    continue;
+            }
+            at(world.clock, [&](TrainStepView& v) {
+                for (std::int32_t i = 0; i < lots; ++i)
+                    industry_make_lot(v, house, 0);
+                return 0;
+            });
+        }
+    }
+    // Whole months with the stations supplied before each.
+    void run_supplied_months(std::int32_t months, std::int32_t lots) {
+        for (std::int32_t m = 0; m < months; ++m) {
+            supply_stations(lots);
+            run_months(1);
+        }
+    }
+
+    // The supplying building of each station, and whether the tables know
+    // them yet.
+    std::map<std::int32_t, std::int32_t> suppliers;
+    bool houses = false;
 };
 
 }  // namespace kelbo::sim::testing

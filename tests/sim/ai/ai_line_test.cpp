@@ -190,5 +190,35 @@ TEST(AiLine, TheFirstLineIsLaidWithItsTwoStations) {
     EXPECT_FALSE(ai_build_first_line(o.ctx, a, near, true, nullptr));
 }
 
+// A standing station's tile lies under its building, where no route may
+// begin: a link from it leaves from the end of the station's track nearer
+// the target, in an estimate and when laid.
+TEST(AiLine, ALinkFromAStandingStationLeavesFromTheEndOfItsTrack) {
+    LineWorld w(64, 16);
+    const std::int32_t c = w.computer(1e7);
+    const std::int32_t a = w.city(8, 8);
+    const std::int32_t b = w.city(30, 8);
+    OpenContext o(w);
+    o.ctx.company = c;
+    ASSERT_TRUE(ai_build_first_line(o.ctx, a, b, false, nullptr));
+    std::int32_t east = 0;
+    for (const std::int32_t s : pool_ids_i32(w.map(), StationRecord::pool))
+        if (east == 0 ||
+            o.view.read(StationRecord::station_x, s) > o.view.read(StationRecord::station_x, east))
+            east = s;
+    const std::int32_t sx = o.view.read(StationRecord::station_x, east);
+    const std::int32_t sy = o.view.read(StationRecord::station_y, east);
+    ASSERT_NE(o.view.tile_track_piece(sx, sy), 0);
+    const std::int32_t tx = sx + 20;
+
+    std::int32_t cost = 0;
+    EXPECT_TRUE(ai_link_station_track(o.ctx, sx, sy, tx, sy, true, cost));
+    EXPECT_GT(cost, 0);
+    EXPECT_EQ(o.view.tile_track_piece(tx, sy), 0);
+    EXPECT_TRUE(ai_link_station_track(o.ctx, sx, sy, tx, sy, false, cost));
+    for (std::int32_t x = sx + 1; x <= tx; ++x)
+        EXPECT_NE(o.view.tile_track_piece(x, sy), 0) << x;
+}
+
 }  // namespace
 }  // namespace kelbo::sim::testing

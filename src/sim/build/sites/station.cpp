@@ -1,16 +1,18 @@
 #include "sim/build/sites/station.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "formats/exe/footprint.hpp"
 #include "formats/exe/image_addresses.hpp"
+#include "formats/map/directions.hpp"
 #include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "formats/terrain/terrain.hpp"
-#include "sim/build/track/grade.hpp"
 #include "sim/build/naming.hpp"
-#include "sim/build/track/network.hpp"
 #include "sim/build/precheck.hpp"
+#include "sim/build/track/grade.hpp"
+#include "sim/build/track/network.hpp"
 #include "sim/build/track/route.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
@@ -424,6 +426,37 @@ void building_create(OpContext& ctx, std::int32_t building, const BuildingParams
         ctx.view.write(PlaceRecord::first_building, place, static_cast<std::uint16_t>(building));
     }
     ctx.view.write(B::next_in_place, building, next);
+}
+
+TileXY station_track_end(const formats::Map& map, TileXY at, TileXY toward) {
+    const formats::SlotPool& stations = map.pool(StationRecord::pool);
+    const bool station_tile_here =
+        std::any_of(stations.order.begin(), stations.order.end(), [&](std::uint64_t id) {
+            const auto s = find_record<StationRecord>(map, id);
+            return s &&
+                   TileXY{s->get(StationRecord::station_x), s->get(StationRecord::station_y)} == at;
+        });
+    if (!station_tile_here) return at;
+    const formats::Tile* on = map_tile(map, at.first, at.second);
+    const std::uint16_t piece = on ? on->get(formats::TileFields::track) : 0;
+    const auto t = piece != 0 ? find_record<TrackRecord>(map, piece) : std::nullopt;
+    if (!t) return at;
+    const std::uint8_t dirs = t->get_or_zero(TrackRecord::dirs);
+    std::optional<TileXY> best;
+    std::int64_t best_distance = 0;
+    for (std::size_t d = 0; d < formats::DIR_DX.size(); ++d) {
+        if ((dirs >> d & 1u) == 0) continue;
+        const TileXY end{at.first + formats::DIR_DX[d], at.second + formats::DIR_DY[d]};
+        if (!map_tile(map, end.first, end.second)) continue;
+        const std::int64_t dx = std::int64_t{toward.first} - end.first;
+        const std::int64_t dy = std::int64_t{toward.second} - end.second;
+        const std::int64_t distance = dx * dx + dy * dy;
+        if (!best || distance < best_distance) {
+            best = end;
+            best_distance = distance;
+        }
+    }
+    return best.value_or(at);
 }
 
 }  // namespace kelbo::sim

@@ -1,6 +1,7 @@
 #pragma once
 // New buildings on the map: an industry, or a station building with its
-// station, its track and its catchment links.
+// station, its track and its catchment links; and the end of a station's
+// track, where routes that join the station begin or end.
 
 #include <array>
 #include <cstdint>
@@ -42,5 +43,18 @@ std::array<std::int16_t, 4> tile_corner_heights(const OpContext& ctx,
 // Whether the type's footprint has a station-tile cell; a station building
 // without one has no tile to put its station on.
 bool building_type_has_station_tile(const OpContext& ctx, std::int32_t shape);
+
+// Where track laid from or to a station starts or ends. A station's tile
+// lies under its building, where the route planner lets no route begin or
+// end, so a route that joins a station takes the end of the station's track
+// instead: the player's track drag and the computer players' links both
+// ask here.
+using TileXY = std::pair<std::int32_t, std::int32_t>;
+
+// The lead-out beside the station's tile `at` (along the track piece the
+// station stands on) nearer `toward`, the route's other end; of two equally
+// near ones the first direction's. Any tile that is not a station's tile
+// with track, or whose lead-outs all lie off the map, is its own end.
+TileXY station_track_end(const formats::Map& map, TileXY at, TileXY toward);
 
 }  // namespace kelbo::sim
