@@ -135,6 +135,35 @@ TEST(PlayerRemove, TheRosterKeepsItsOrder) {
     EXPECT_EQ(w.sim().step_counters.count("player_remove"), 1u);
 }
 
+TEST(PlayerRemove, ACountPastTheListLeavesTheWordsAfterIt) {
+    BuildWorld w;
+    auto state = state_block(w.map());
+    std::vector<std::int32_t> persons;
+    for (std::size_t k = 0; k < 32; ++k) {
+        const std::int32_t p = w.add<PersonRecord>();
+        w.rec<P>(p).set(P::person_id, static_cast<std::uint32_t>(p));
+        w.rec<P>(p).set(P::exists, 1);
+        state.set(StateBlock::person_ids[k], static_cast<std::uint16_t>(p));
+        persons.push_back(p);
+    }
+    // A damaged count of 36, and the words after the 32 ids: two unnamed
+    // companies and a pending message.
+    state.set(StateBlock::person_count, 36);
+    state.set(StateBlock::unnamed_companies, 2);
+    const auto after = [&] {
+        return formats::Bytes(w.map().state.begin() + 721, w.map().state.begin() + 729);
+    };
+    const formats::Bytes before = after();
+
+    player_remove(w.sim(), 0, persons[0]);
+    EXPECT_EQ(state.get(StateBlock::person_count), 35);
+    EXPECT_EQ(state.get(StateBlock::person_ids[0]), persons[1]);
+    EXPECT_EQ(state.get(StateBlock::person_ids[30]), persons[31]);
+    EXPECT_EQ(state.get(StateBlock::person_ids[31]), persons[31]);
+    EXPECT_EQ(after(), before);
+    EXPECT_EQ(state.get(StateBlock::unnamed_companies), 2);
+}
+
 TEST(PlayerRemove, AChairmanIsReplaced) {
     BuildWorld w;
     const std::int32_t company = w.add_company(0.0);
