@@ -99,19 +99,26 @@ TEST(Liquidation, StationsDestroyEffectWithAMissingCompanyDoesNothing) {
     EXPECT_EQ(l.w.sim().step_counters.count("station_remove"), 2u);
 }
 
-TEST(PlayerRemove, TheRosterKeepsItsOrder) {
-    BuildWorld w;
-    const std::int32_t company = w.add_company(0.0);
-    w.rec<C>(company).set(C::shares, 10000);
-    std::vector<std::int32_t> persons;
+// `n` persons of their own ids, the first n entries of the person roster.
+std::vector<std::int32_t> roster_persons(BuildWorld& w, std::size_t n) {
     auto state = state_block(w.map());
-    for (std::size_t k = 0; k < 4; ++k) {
+    std::vector<std::int32_t> persons;
+    for (std::size_t k = 0; k < n; ++k) {
         const std::int32_t p = w.add<PersonRecord>();
         w.rec<P>(p).set(P::person_id, static_cast<std::uint32_t>(p));
         w.rec<P>(p).set(P::exists, 1);
         state.set(StateBlock::person_ids[k], static_cast<std::uint16_t>(p));
         persons.push_back(p);
     }
+    return persons;
+}
+
+TEST(PlayerRemove, TheRosterKeepsItsOrder) {
+    BuildWorld w;
+    const std::int32_t company = w.add_company(0.0);
+    w.rec<C>(company).set(C::shares, 10000);
+    auto state = state_block(w.map());
+    const std::vector<std::int32_t> persons = roster_persons(w, 4);
     state.set(StateBlock::person_count, 4);
     w.rec<P>(persons[1]).set(P::holdings[0], 5000);
 
@@ -138,14 +145,7 @@ TEST(PlayerRemove, TheRosterKeepsItsOrder) {
 TEST(PlayerRemove, ACountPastTheListLeavesTheWordsAfterIt) {
     BuildWorld w;
     auto state = state_block(w.map());
-    std::vector<std::int32_t> persons;
-    for (std::size_t k = 0; k < 32; ++k) {
-        const std::int32_t p = w.add<PersonRecord>();
-        w.rec<P>(p).set(P::person_id, static_cast<std::uint32_t>(p));
-        w.rec<P>(p).set(P::exists, 1);
-        state.set(StateBlock::person_ids[k], static_cast<std::uint16_t>(p));
-        persons.push_back(p);
-    }
+    const std::vector<std::int32_t> persons = roster_persons(w, 32);
     // A damaged count of 36, and the words after the 32 ids: two unnamed
     // companies and a pending message.
     state.set(StateBlock::person_count, 36);
