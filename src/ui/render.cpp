@@ -118,7 +118,7 @@ void draw_nine_slice(UiLayer& layer, const PaintContext& paint, const UiRect& re
 
 void draw_button(UiLayer& layer, const PaintContext& paint, NodeIndex node, const UiRect& rect,
                  const NodeState& state, std::string_view text, const TextStyle& style,
-                 bool enabled, bool selected, float s) {
+                 bool enabled, bool selected, float s, std::optional<std::uint32_t> color) {
     const Theme& theme = paint.skin.theme;
     const bool down = state.pressed || selected;
     float b = 0.5f;  // disabled
@@ -151,6 +151,7 @@ void draw_button(UiLayer& layer, const PaintContext& paint, NodeIndex node, cons
     item.weight = style.weight;
     item.family = style.family;
     item.color = !enabled ? theme[ThemeColor::DisabledText]
+                 : color  ? *color
                  : frames ? theme[ThemeColor::SkinButtonText]
                           : theme[ThemeColor::Text];
     item.wrap = false;

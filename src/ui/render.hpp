@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,9 +91,11 @@ void draw_box(UiLayer& layer, const PaintContext& paint, const UiRect& rect, std
 // A nine-slice frame stretched over `rect`, every vertex in `tint`.
 void draw_nine_slice(UiLayer& layer, const PaintContext& paint, const UiRect& rect,
                      const FrameSpec& frame, float s, const std::array<float, 4>& tint);
-// A complete button: face, ring and centred caption.
+// A complete button: face, ring and centred caption. An enabled caption is
+// drawn in `color` when given, else in the skin's button text colour.
 void draw_button(UiLayer& layer, const PaintContext& paint, NodeIndex node, const UiRect& rect,
                  const NodeState& state, std::string_view text, const TextStyle& style,
-                 bool enabled, bool selected, float s);
+                 bool enabled, bool selected, float s,
+                 std::optional<std::uint32_t> color = std::nullopt);
 
 }  // namespace kelbo::ui

@@ -72,6 +72,8 @@ struct Button {
     TextStyle style;
     std::uint32_t id = 0;
     bool enabled = true;
+    // The caption's colour while enabled; none takes the skin's button text.
+    std::optional<std::uint32_t> color = std::nullopt;
 };
 
 struct List {

@@ -304,7 +304,7 @@ std::vector<UiLayer> build_layers(const UiTree& tree, const PaintContext& paint)
                     p.text(w.text, -1, p.r, p.r, w.style, w.color, w.wrap, w.style.shadow, w.align);
                 } else if constexpr (std::is_same_v<W, Button>) {
                     draw_button(p.layer, paint, node, p.r, state, w.text, w.style, w.enabled, false,
-                                s);
+                                s, w.color);
                 } else if constexpr (std::is_same_v<W, ToggleButton>) {
                     draw_button(p.layer, paint, node, p.r, state, w.text, w.style, w.enabled,
                                 w.selected, s);

@@ -31,7 +31,7 @@ namespace kelbo::support {
 
 struct BusyWorldSize {
     std::uint32_t side = 512;
-    int companies = 32;  // each with a chairman; at most 36 on the roster
+    int companies = 32;  // each with a chairman; at most 36 (32 chairmen) on the rosters
     int towns = 100;
     int industries = 500;
     int stations = 200;
@@ -81,16 +81,17 @@ inline formats::Map busy_map(const BusyWorldSize& n) {
         company.set(s::CompanyRecord::dividend, 0.5f);
         company.set(s::CompanyRecord::chairman_salary, 10000);
         company.set(s::CompanyRecord::balance[0], 1e6);
-        if (k < 36) {
+        // The company roster holds 36 ids, the person roster 32.
+        if (k < 36)
             st.set(StateBlock::company_ids[static_cast<std::size_t>(k)],
                    static_cast<std::uint16_t>(c));
+        if (k < 32)
             st.set(StateBlock::person_ids[static_cast<std::size_t>(k)],
                    static_cast<std::uint16_t>(p));
-        }
         companies.push_back(c);
     }
     st.set(StateBlock::company_count, std::min(n.companies, 36));
-    st.set(StateBlock::person_count, std::min(n.companies, 36));
+    st.set(StateBlock::person_count, std::min(n.companies, 32));
 
     for (int t = 0; t < n.towns; ++t) {
         auto place = *s::find_record_mut<s::PlaceRecord>(m, alloc(s::PlaceRecord::pool));
@@ -108,8 +109,9 @@ inline formats::Map busy_map(const BusyWorldSize& n) {
         auto station = *s::find_record_mut<s::StationRecord>(m, alloc(s::StationRecord::pool));
         station.set(s::StationRecord::station_x, static_cast<std::int32_t>((k * 41) % n.side));
         station.set(s::StationRecord::station_y, static_cast<std::int32_t>((k * 67) % n.side));
-        station.set(s::StationRecord::owner,
-                    companies[static_cast<std::size_t>(k) % companies.size()]);
+        if (!companies.empty())
+            station.set(s::StationRecord::owner,
+                        companies[static_cast<std::size_t>(k) % companies.size()]);
         for (std::size_t c = 0; c < s::StationRecord::cargo_slots; ++c)
             station.set(s::StationRecord::delivered[c], 50.0f);
     }
@@ -120,12 +122,15 @@ inline formats::Map busy_map(const BusyWorldSize& n) {
         // Caught up to the start, as in a running game.
         for (std::size_t k = 0; k < 4; ++k)
             ind.set(s::IndustryRecord::slot_dates[k], n.start);
-        (void)s::link_create(m, static_cast<std::uint16_t>(g), 1 + i % n.stations, 2);
+        // Linked to a station when the world has any.
+        if (n.stations > 0)
+            (void)s::link_create(m, static_cast<std::uint16_t>(g), 1 + i % n.stations, 2);
     }
     for (int t = 0; t < n.trains; ++t) {
         auto train = *s::find_record_mut<s::TrainRecord>(m, alloc(s::TrainRecord::pool));
-        train.set(s::TrainRecord::company,
-                  companies[static_cast<std::size_t>(t) % companies.size()]);
+        if (!companies.empty())
+            train.set(s::TrainRecord::company,
+                      companies[static_cast<std::size_t>(t) % companies.size()]);
     }
     sim::write_date_copies(m, n.start);
     m.game_minutes = n.start;

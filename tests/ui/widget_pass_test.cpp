@@ -109,4 +109,32 @@ TEST(WidgetPass, AButtonLeftWhileHeldDrawsAsNotPressed) {
     EXPECT_NE(face(0), plain);
 }
 
+// A button's own caption colour wins over the skin's, plain or framed,
+// while it is enabled; a disabled one stays dim.
+TEST(WidgetPass, AButtonsCaptionTakesItsOwnColour) {
+    constexpr std::uint32_t white = 0xFFFFFFFF;
+    Skin framed = Skin::fallback();
+    framed.button_frames = std::pair{FrameSpec{4, 4, 4, 4, 0}, FrameSpec{4, 4, 4, 4, 1}};
+    const Theme& th = framed.theme;
+    const struct {
+        const char* what;
+        bool framed;
+        bool enabled;
+        std::optional<std::uint32_t> color;
+        std::uint32_t shown;
+    } cases[] = {
+        {"plain, the skin's", false, true, std::nullopt, th[ThemeColor::Text]},
+        {"framed, the skin's", true, true, std::nullopt, th[ThemeColor::SkinButtonText]},
+        {"plain, white", false, true, white, white},
+        {"framed, white", true, true, white, white},
+        {"disabled", true, false, white, th[ThemeColor::DisabledText]},
+    };
+    for (const auto& c : cases) {
+        const Button button{"Go", kNoShortcut, text_style(8), 1, c.enabled, c.color};
+        const Built b = build(button, 60, 20, 100, c.framed ? framed : Skin::fallback());
+        ASSERT_EQ(b.layers[0].texts.size(), 1u) << c.what;
+        EXPECT_EQ(b.layers[0].texts[0].color, c.shown) << c.what;
+    }
+}
+
 }  // namespace

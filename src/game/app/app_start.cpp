@@ -22,8 +22,8 @@
 #include "game/saves/read_file.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
@@ -87,6 +87,9 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     if (!bytes) return std::unexpected(bytes.error());
     auto preview = read_map_preview(*bytes);
     if (!preview) return std::unexpected(AppError::of(path.string(), {preview.error().message()}));
+    if (!preview->map && !preview->game_state)
+        return std::unexpected(AppError::of(
+            path.string() + " has no game state (neither a saved game nor a scenario)"));
     if (!preview->map)
         return std::unexpected(AppError::of(path.string(), {preview->map.error().message()}));
     if (!start)
@@ -121,8 +124,10 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
         // values that index past their tables.
         if (auto ok = sim::check_train_records(parsed); !ok)
             return std::unexpected(AppError::of(path.string(), {ok.error().message()}));
-        // TODO: the active translation's data shared into the setup.
         auto setup = mp_start_game(g.settings, parsed, name, campaign, new_game_seed);
+        // The players' persona names and biographies come from the classic
+        // texts in the language the player reads.
+        if (lang.merged) setup.texts = std::make_shared<const formats::LngTable>(*lang.merged);
         g.world = sim::World::new_game(parsed, setup, shared, new_game_seed);
         g.world.sim->fix_bits = GameplayFixes::for_new_game(config.ruleset);
     }

@@ -45,7 +45,11 @@ std::expected<MapRead, formats::MapError> read_map_preview(formats::ByteView fil
     }
     auto header = formats::Map::parse_header(body);
     if (!header) return std::unexpected(header.error());
-    return MapRead{std::move(*header), std::move(map)};
+    const formats::MapLayout* layout = formats::layout_for_version(header->version);
+    const bool game_state =
+        !layout ||
+        body.size() > layout->grid_origin() + formats::map_grids_len(header->width, header->height);
+    return MapRead{std::move(*header), std::move(map), game_state};
 }
 
 std::string map_display_name(const formats::MapHeader& header, const std::filesystem::path& path) {

@@ -26,6 +26,9 @@ std::uint64_t map_file_max_bytes();
 struct MapRead {
     formats::MapHeader header;
     std::expected<formats::Map, formats::MapError> map;
+    // Whether anything follows the grids: a file that ends with them holds
+    // no game state at all, where one cut or damaged after them does.
+    bool game_state = true;
 };
 
 // The bytes of a .MP2 or .GAM file, a gameplay-fixes footer taken off first

@@ -196,7 +196,7 @@ std::string option_number_text(OptionRow row, std::int32_t v, const Lang& lang) 
         case 10:
             return v == 0 ? tr(lang, "As in the save") : std::to_string(v);
         case 11:
-            return v == 0 ? tr(lang, "Off") : tr_fmt(lang, "%1 months", {std::to_string(v)});
+            return v == 0 ? tr(lang, "Off") : tr_count(lang, v, "%1 month", "%1 months");
         case 12:
             return std::to_string(v);
         default:

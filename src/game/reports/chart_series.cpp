@@ -170,6 +170,17 @@ double nice_step(double low, double high) {
     return p * 10;
 }
 
+// The fewest decimals (at most 4) that write x exactly; 0 for 0, a
+// negative or a value that is not a number.
+int exact_decimals(double x) {
+    x = std::fabs(x);
+    if (!std::isfinite(x) || x == 0) return 0;
+    double scaled = x;
+    for (int d = 0; d < 4; ++d, scaled *= 10)
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) return d;
+    return 4;
+}
+
 std::string fixed(double v, int decimals) {
     return fmt::format("{:.{}f}", std::isfinite(v) ? v : 0.0, decimals);
 }
@@ -253,18 +264,24 @@ std::uint8_t chart_label_mode(ReportMetric metric) {
     return 2;
 }
 
-std::string chart_axis_label(std::uint8_t mode, double value) {
+std::string chart_axis_label(std::uint8_t mode, double value, double step) {
     if (!std::isfinite(value)) value = 0;
+    // At least the label's own decimals, and as many more as this tick
+    // needs on a step finer than them: quarter steps read $0.25, $0.5,
+    // $0.75 instead of repeating or rounding to their neighbours.
+    const auto digits = [&](double unit, int base) {
+        return std::max(base, std::min(exact_decimals(step / unit), exact_decimals(value / unit)));
+    };
     if (mode == 0) {
         const std::string sign = value < 0 ? "-" : "";
         const double a = std::fabs(value);
-        if (a >= 1e9) return sign + "$" + fixed(a / 1e9, 1) + "B";
-        if (a >= 1e6) return sign + "$" + fixed(a / 1e6, 1) + "M";
-        if (a >= 1000) return sign + "$" + fixed(a / 1000, 0) + "K";
-        return sign + "$" + fixed(a, 0);
+        if (a >= 1e9) return sign + "$" + fixed(a / 1e9, digits(1e9, 1)) + "B";
+        if (a >= 1e6) return sign + "$" + fixed(a / 1e6, digits(1e6, 1)) + "M";
+        if (a >= 1000) return sign + "$" + fixed(a / 1000, digits(1000, 0)) + "K";
+        return sign + "$" + fixed(a, digits(1, 0));
     }
-    if (mode == 1) return "$" + fixed(value, std::fabs(value) >= 100 ? 0 : 1);
-    return fixed(value * 100, 0) + "%";
+    if (mode == 1) return "$" + fixed(value, digits(1, std::fabs(value) >= 100 ? 0 : 1));
+    return fixed(value * 100, digits(0.01, 0)) + "%";
 }
 
 std::string ellipsize(std::string_view text, std::size_t limit) {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/reports/report_rows.hpp"
 #include "game/reports/report_data.hpp"
+#include "game/reports/report_rows.hpp"
 
 namespace kelbo::game {
 
@@ -63,7 +63,9 @@ ChartAxes chart_axes(std::span<const ChartSeries> series);
 
 // 0 money, 1 money per share, 2 a percentage.
 std::uint8_t chart_label_mode(ReportMetric metric);
-std::string chart_axis_label(std::uint8_t mode, double value);
+// A value's label; a tick of an axis whose step is `step` (0 for a value
+// alone) also shows the decimals that the step needs.
+std::string chart_axis_label(std::uint8_t mode, double value, double step = 0);
 
 // The text itself within `limit` characters, else its first limit - 1
 // characters and "...". Cuts between whole characters.

@@ -766,6 +766,10 @@ const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
     "Another company already has this name. Choose a different one.",
     "No folder dialog is available here. Type the folder's path below and press OK.",
     "OK",
+    "%1 event",
+    "(%1 train)",
+    "%1 year",
+    "%1 month",
 };
 // clang-format on
 

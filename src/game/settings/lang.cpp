@@ -125,6 +125,11 @@ std::string tr_fmt_numbers(const Lang& lang, std::string_view english, std::uint
     return fill_placeholders(tr(lang, english), {std::to_string(first), std::to_string(second)});
 }
 
+std::string tr_count(const Lang& lang, std::int64_t count, std::string_view one,
+                     std::string_view many) {
+    return fill_placeholders(tr(lang, count == 1 ? one : many), {std::to_string(count)});
+}
+
 std::string lng_text(const Lang& lang, std::uint32_t number, std::string_view fallback) {
     if (lang.merged)
         if (auto text = lang.merged->get(number)) return std::string(*text);

@@ -59,6 +59,11 @@ std::string tr_fmt(const Lang& lang, std::string_view english,
 std::string tr_fmt_numbers(const Lang& lang, std::string_view english, std::uint64_t first,
                            std::uint64_t second);
 
+// A count in words: the translated `one` (say "%1 event") filled with the
+// count when it is exactly 1, else the translated `many` ("%1 events").
+std::string tr_count(const Lang& lang, std::int64_t count, std::string_view one,
+                     std::string_view many);
+
 // A classic text by number from the merged table, else the default.
 std::string lng_text(const Lang& lang, std::uint32_t number, std::string_view fallback);
 

@@ -13,6 +13,8 @@ namespace kelbo::game {
 
 // The improvement bits that name an improvement: 0 to 11 and 15 to 21.
 inline constexpr std::uint32_t STATION_IMPROVEMENT_MASK = 0x3F8FFF;
+// Of them, the station's size (bits 0 to 2), which its Size line names.
+inline constexpr std::uint32_t STATION_SIZE_BITS = 0x7;
 
 // For every named bit set in the word, in bit order: entry i of the classic
 // section "STATION_BUILDINGS" when the table has it and it is not empty, else

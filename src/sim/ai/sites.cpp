@@ -97,9 +97,11 @@ std::pair<std::int32_t, std::int32_t> ai_station_size_range(const OpContext& ctx
     std::int32_t s1 = 0, s2 = 0, s3 = 0;
     for (const std::int32_t b : pool_ids_i32(view.map, IndustryRecord::pool)) {
         if (view.read(IndustryRecord::destroyed, b) != 0) continue;
-        const std::int32_t dx = view.read(IndustryRecord::pos_x, b) - px;
-        const std::int32_t dy = view.read(IndustryRecord::pos_y, b) - py;
-        if (std::abs(dx) + std::abs(dy) > 14) continue;
+        // In 64 bits, so no pair of 16-bit positions can overflow the sum or
+        // the squares.
+        const std::int64_t dx = std::int64_t{view.read(IndustryRecord::pos_x, b)} - px;
+        const std::int64_t dy = std::int64_t{view.read(IndustryRecord::pos_y, b)} - py;
+        if (std::llabs(dx) + std::llabs(dy) > 14) continue;
         const std::int32_t weight =
             view.read(IndustryRecord::industry_type, b) == INDUSTRY_TYPE_WEIGHT_2 ? 2 : 3;
         const auto d = formats::saturating_cast<std::int32_t>(

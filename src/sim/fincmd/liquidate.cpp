@@ -14,8 +14,8 @@
 #include "sim/finance/manager.hpp"
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/industries/industry_record.hpp"
 #include "sim/fincmd/retire.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/towns/growth.hpp"
 #include "sim/towns/growth_destroy.hpp"
 #include "sim/trains/train_record.hpp"
@@ -125,7 +125,9 @@ void player_remove(Sim& sim, std::int32_t minute, std::int32_t person) {
     auto state = state_block(sim.map);
     const std::int32_t count = state.get(StateBlock::person_count);
     if (count > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, ROSTER_LIMIT));
+        // The id list holds 32 ids; a larger count must not shift the words
+        // that follow it (the unnamed-company count, the message flag).
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, PLAYER_LIST_LIMIT));
         for (std::size_t k = 0; k < n; ++k) {
             if (state.get(StateBlock::person_ids[k]) != own_id) continue;
             for (std::size_t j = k; j + 1 < n; ++j)

@@ -16,7 +16,9 @@
 
 #include "app_fixture.hpp"
 #include "formats/bytes.hpp"
+#include "formats/exe/image_addresses.hpp"
 #include "formats/map/map.hpp"
+#include "formats/text/latin1.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
@@ -33,6 +35,8 @@
 #include "game/view/place_labels.hpp"
 #include "install_fixture.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/core/records.hpp"
+#include "sim/finance/person_record.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/trains/car_record.hpp"
@@ -214,6 +218,39 @@ TEST(StartGame, TheKindOfStartFollowsTheFileOrTheCaller) {
     EXPECT_EQ(game_name(""), "game");
 }
 
+// A new game names its players from the classic texts in the language the
+// player reads: the active translation's text, not the map's own.
+TEST(StartGame, ANewGameNamesItsPlayersInTheActiveLanguage) {
+    ExeImageBuilder exe = exe_with_speeds();
+    for (std::uint32_t persona = 0; persona < 64; ++persona)
+        exe.set_u16(formats::PERSONA_ROW_VA + formats::PERSONA_NAME_TEXT +
+                        formats::PERSONA_ROW_LEN * persona,
+                    2301);
+    Fixture f(exe);
+    App app = f.app();
+    ASSERT_TRUE(app.lang.merged);
+    app.lang.merged->texts[2301] = "Auguste Lenoir";
+    // The roster's first player takes part as a human.
+    auto map = formats::Map::parse(test::scenario_image("River Towns"));
+    ASSERT_TRUE(map);
+    sim::trailer_block(*map).set(formats::TrailerBlock::player_flags[0], 1);
+    sim::trailer_block(*map).set(formats::TrailerBlock::player_kind[0], 0);
+    ASSERT_TRUE(app.start_game(f.file("river.MP2", map->to_bytes())));
+    ASSERT_NE(app.game(), nullptr);
+    const sim::Sim& sim = *app.game()->world.sim;
+    std::vector<std::string> names;
+    for (const std::uint64_t id : sim::pool_ids(sim.map.pool(sim::PersonRecord::pool))) {
+        const auto p = *sim::find_record<sim::PersonRecord>(sim.map, id);
+        if (p.get(sim::PersonRecord::exists) == 0) continue;
+        const auto name = formats::until_nul(p.run(sim::PersonRecord::name));
+        names.emplace_back(name.begin(), name.end());
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names)
+        EXPECT_EQ(name, "Auguste Lenoir");
+    EXPECT_EQ(sim.deviation_notes.find("player_persona_texts"), nullptr);
+}
+
 TEST(StartGame, SpeedRulesetSeedAndScene) {
     Fixture f;
     const auto save = f.file("s.GAM", test::game_image(8, 1, 1));
@@ -303,6 +340,35 @@ TEST(StartGame, ADamagedSaveGivesTheReadersReason) {
         EXPECT_EQ(r.error().joined(), c.path.string() + ": " + c.cause);
         EXPECT_NE(app.front_end(), nullptr);
     }
+}
+
+// A file that ends with its grids holds neither a saved game nor a
+// scenario, and says so; one cut a byte later is damaged and gives the
+// reader's reason.
+TEST(StartGame, AFileOfGridsAloneHasNoGameState) {
+    Fixture f;
+    App app = f.app();
+    const formats::Bytes image = test::game_image();
+    const auto header = formats::Map::parse_header(image);
+    ASSERT_TRUE(header);
+    const auto grids_end =
+        static_cast<std::ptrdiff_t>(formats::layout_for_version(header->version)->grid_origin() +
+                                    formats::map_grids_len(header->width, header->height));
+    const formats::Bytes grids(image.begin(), image.begin() + grids_end);
+    const formats::Bytes one_more(image.begin(), image.begin() + grids_end + 1);
+    for (const char* name : {"grids.GAM", "grids.MP2"}) {
+        const fs::path path = f.file(name, grids);
+        auto r = app.start_game(path);
+        ASSERT_FALSE(r) << name;
+        EXPECT_EQ(r.error().joined(),
+                  path.string() + " has no game state (neither a saved game nor a scenario)");
+        EXPECT_NE(app.front_end(), nullptr);
+    }
+    const fs::path cut = f.file("cut.GAM", one_more);
+    auto r = app.start_game(cut);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().joined(),
+              cut.string() + ": " + formats::Map::parse(one_more).error().message());
 }
 
 // A map whose cars would be records of no bytes is refused before a game

@@ -174,6 +174,29 @@ TEST(ChartLabels, MoneyPerSharePercentAndTheLegendCut) {
     };
     for (const auto& l : labels)
         EXPECT_EQ(chart_axis_label(l.mode, l.value), l.text) << l.value;
+
+    // A tick shows what its step needs: no two ticks alike, none rounded.
+    const struct {
+        std::uint8_t mode;
+        std::vector<double> ticks;
+        std::vector<std::string> texts;
+    } axes[] = {
+        {0, {0, 0.25, 0.5, 0.75, 1}, {"$0", "$0.25", "$0.5", "$0.75", "$1"}},
+        {1, {0, 0.25, 0.5, 0.75, 1}, {"$0.0", "$0.25", "$0.5", "$0.75", "$1.0"}},
+        {0, {0, 250, 500, 750, 1000}, {"$0", "$250", "$500", "$750", "$1K"}},
+        {0, {1000, 1250, 1500}, {"$1K", "$1.25K", "$1.5K"}},
+        {0, {0, 2.5e6, 5e6}, {"$0", "$2.5M", "$5.0M"}},
+        {0, {1e6, 1.25e6}, {"$1.0M", "$1.25M"}},
+        {1, {100, 125, 150}, {"$100", "$125", "$150"}},
+        {2, {0, 0.0025, 0.005}, {"0%", "0.25%", "0.5%"}},
+        {2, {0, 0.25, 0.5}, {"0%", "25%", "50%"}},
+    };
+    for (const auto& a : axes) {
+        const double step = a.ticks[1] - a.ticks[0];
+        for (std::size_t k = 0; k < a.ticks.size(); ++k)
+            EXPECT_EQ(chart_axis_label(a.mode, a.ticks[k], step), a.texts[k])
+                << a.ticks[k] << " step " << step;
+    }
     EXPECT_EQ(chart_label_mode(ReportMetric::Equity), 0);
     EXPECT_EQ(chart_label_mode(ReportMetric::SharePrice), 1);
     EXPECT_EQ(chart_label_mode(ReportMetric::DividendPerShare), 1);

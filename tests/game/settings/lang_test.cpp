@@ -31,9 +31,9 @@ TranslationCatalog catalog_of(std::vector<Translation> entries) {
     return TranslationCatalog{std::move(entries)};
 }
 
-TEST(AppStrings, SevenHundredSixtyTwoDistinctTextsInTheirFixedOrder) {
-    EXPECT_EQ(APP_STRINGS.size(), 762u);
-    EXPECT_EQ(std::set<std::string_view>(APP_STRINGS.begin(), APP_STRINGS.end()).size(), 762u);
+TEST(AppStrings, SevenHundredSixtySixDistinctTextsInTheirFixedOrder) {
+    EXPECT_EQ(APP_STRINGS.size(), 766u);
+    EXPECT_EQ(std::set<std::string_view>(APP_STRINGS.begin(), APP_STRINGS.end()).size(), 766u);
     EXPECT_EQ(APP_STRINGS[0], "Menu");
     EXPECT_EQ(APP_STRINGS[5], "%1  (saved)");
     EXPECT_EQ(APP_STRINGS[250], "Press the new key for \"%1\" (Esc cancels).");
@@ -41,6 +41,8 @@ TEST(AppStrings, SevenHundredSixtyTwoDistinctTextsInTheirFixedOrder) {
     EXPECT_EQ(APP_STRINGS[599], "Chosen by you");
     EXPECT_EQ(APP_STRINGS[758], "Left / Right: player   Esc: close");
     EXPECT_EQ(APP_STRINGS[761], "OK");
+    EXPECT_EQ(APP_STRINGS[762], "%1 event");
+    EXPECT_EQ(APP_STRINGS[765], "%1 month");
     for (std::size_t i = 728; i <= 740; ++i)
         EXPECT_TRUE(APP_STRINGS[i].starts_with("\u266A ")) << i;
 }
@@ -72,6 +74,30 @@ TEST(Lang, TrFindsEveryTextUnderItsOwnId) {
     EXPECT_EQ(lang.locale, "en");
     for (std::string_view english : APP_STRINGS)
         ASSERT_EQ(tr(lang, english), english);
+}
+
+TEST(Lang, ACountOfOneTakesTheSingular) {
+    const auto id = [](std::string_view english) {
+        return APP_STRING_FIRST_ID +
+               static_cast<std::uint32_t>(std::ranges::find(APP_STRINGS, english) -
+                                          APP_STRINGS.begin());
+    };
+    Translation de{"de", "Deutsch", {}, {}};
+    de.app[id("%1 event")] = "%1 Ereignis";
+    de.app[id("%1 events")] = "%1 Ereignisse";
+    std::ostringstream diag;
+    const Lang lang = Lang::create(std::nullopt, catalog_of({de}), "de", diag);
+    const struct {
+        std::int64_t count;
+        std::string_view text;
+    } cases[] = {
+        {0, "0 Ereignisse"}, {1, "1 Ereignis"}, {2, "2 Ereignisse"}, {-1, "-1 Ereignisse"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(tr_count(lang, c.count, "%1 event", "%1 events"), c.text) << c.count;
+    Lang english = lang;
+    english.set_language("en", diag);
+    EXPECT_EQ(tr_count(english, 1, "(%1 train)", "(%1 trains)"), "(1 train)");
+    EXPECT_EQ(tr_count(english, 3, "(%1 train)", "(%1 trains)"), "(3 trains)");
 }
 
 TEST(Lang, FillPlaceholders) {
@@ -127,7 +153,7 @@ TEST(Lang, ActivationReportsWhatATranslationLacks) {
     Lang lang = Lang::create(base, catalog_of({partial, no_app}), "xx", diag);
     EXPECT_EQ(diag.str(),
               "i18n: xx: 7 of 8 ids are not translated and stay English (first: [1, 2, 4, 5, 6])\n"
-              "i18n: xx: 761 of 762 [app] strings are not translated and stay English\n");
+              "i18n: xx: 765 of 766 [app] strings are not translated and stay English\n");
     EXPECT_EQ(lng_text(lang, 3, "?"), "drei");
     EXPECT_EQ(lng_text(lang, 2, "?"), "two");
     EXPECT_EQ(lng_text(lang, 8, "fallback"), "fallback");  // not added by the translation
@@ -135,7 +161,7 @@ TEST(Lang, ActivationReportsWhatATranslationLacks) {
     diag.str("");
     lang.set_language("yy", diag);
     EXPECT_EQ(diag.str(),
-              "i18n: yy: 762 of 762 [app] strings are not translated and stay English\n");
+              "i18n: yy: 766 of 766 [app] strings are not translated and stay English\n");
     EXPECT_EQ(tr(lang, "Menu"), "Menu");
 
     diag.str("");
@@ -159,7 +185,7 @@ TEST(Lang, ReportsEscapeTheControlCharactersOfALocale) {
     std::ostringstream diag;
     Lang::create(std::nullopt, catalog_of({odd}), locale, diag);
     EXPECT_EQ(diag.str(),
-              "i18n: x\\n\\x1b[2J: 761 of 762 [app] strings are not translated and stay "
+              "i18n: x\\n\\x1b[2J: 765 of 766 [app] strings are not translated and stay "
               "English\n");
 }
 

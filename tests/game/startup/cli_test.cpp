@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace kelbo::game {
 namespace {
@@ -171,6 +176,44 @@ TEST(CommandLine, HelpAndVersionEndWithStatusZero) {
     const auto version = std::get<CliExit>(parse({"--version"})).out;
     EXPECT_TRUE(version.starts_with("kelbo 0.4.1 (")) << version;
     EXPECT_EQ(version.find(')') - version.find('('), 10u);
+}
+
+// Every environment variable the program reads is named in the help and in
+// the README, with what holds without it; the program's own (KELBO_...) are
+// found in the sources, so a new one cannot be left out.
+TEST(CommandLine, HelpAndReadmeNameEveryEnvironmentVariable) {
+    const auto help = std::get<CliExit>(parse({"--help"})).out;
+    const auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::filesystem::path root = KELBO_SOURCE_DIR;
+    const std::string readme = read(root / "README.md");
+    std::set<std::string> names = {"KB3_DIR",       "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                   "HOME",          "LC_ALL",          "LC_MESSAGES",
+                                   "LANG",          "WINEPREFIX",      "ProgramFiles",
+                                   "ProgramW6432",  "XDG_RUNTIME_DIR", "KELBO_CONFIG",
+                                   "KELBO_SAVES",   "KELBO_REPORTS",   "KELBO_HISCORE",
+                                   "KELBO_LANG_DIR", "KELBO_LANG"};
+    const std::regex own("\"(KELBO_[A-Z_]+)\"");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src")) {
+        if (entry.path().extension() != ".cpp") continue;
+        const std::string text = read(entry.path());
+        for (std::sregex_iterator m(text.begin(), text.end(), own), end; m != end; ++m)
+            names.insert((*m)[1].str());
+    }
+    EXPECT_GE(names.size(), 17u);
+    for (const std::string& name : names) {
+        EXPECT_NE(help.find(name), std::string::npos) << name << " is not in --help";
+        EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name << " is not in README";
+    }
+    EXPECT_NE(help.find("KELBO_SAVES: the saves folder (default: $XDG_DATA_HOME/kelbo/saves"),
+              std::string::npos);
+    // The README keeps its two set-up commands.
+    for (const char* command : {"    scripts/run [ARGS...]\n", "    scripts/test\n"})
+        EXPECT_NE(readme.find(command), std::string::npos) << command;
 }
 
 // Each case's text gives its value, or is refused with its reason.

@@ -5,9 +5,9 @@
 
 #include "build_fixture.hpp"
 #include "sim/build/dispatch.hpp"
+#include "sim/build/placement.hpp"
 #include "sim/build/track/network.hpp"
 #include "sim/build/track/path.hpp"
-#include "sim/build/placement.hpp"
 #include "sim/build/track/route.hpp"
 
 namespace kelbo::sim {
@@ -339,14 +339,24 @@ TEST(StationNetworks, NearestPlaceTakesTheLowerIdOnATie) {
     EXPECT_EQ(nearest_place(o.ctx, 5, 5), left);
 }
 
-// 40000² + 40000² wraps negative in 32 bits: its NaN root reads as 0, so a
-// point that far still finds the city.
+// 40000² + 40000² is past 32 bits: a point that far still finds the city.
 TEST(StationNetworks, NearestPlaceOfAPointWhoseSquareWraps) {
     BuildWorld w;
     const std::int32_t city = w.add_place(0, 0, 0);
     OpenContext o(w);
     EXPECT_EQ(nearest_place(o.ctx, 40000, 40000), city);
     EXPECT_EQ(nearest_place(o.ctx, 30000, 30000), city);
+}
+
+// Squares of 32 bits wrapped to a negative sum for the city at the origin,
+// whose root read as 0 and beat the city next to the point.
+TEST(StationNetworks, NearestPlaceFarOffTheMapMeasuresIn64Bits) {
+    BuildWorld w;
+    w.add_place(0, 0, 0);
+    const std::int32_t near = w.add_place(30000, 30000, 0);
+    OpenContext o(w);
+    EXPECT_EQ(nearest_place(o.ctx, 40000, 40000), near);
+    EXPECT_EQ(nearest_place(o.ctx, 50000, 30000), near);
 }
 
 }  // namespace

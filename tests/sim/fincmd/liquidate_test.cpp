@@ -99,19 +99,26 @@ TEST(Liquidation, StationsDestroyEffectWithAMissingCompanyDoesNothing) {
     EXPECT_EQ(l.w.sim().step_counters.count("station_remove"), 2u);
 }
 
-TEST(PlayerRemove, TheRosterKeepsItsOrder) {
-    BuildWorld w;
-    const std::int32_t company = w.add_company(0.0);
-    w.rec<C>(company).set(C::shares, 10000);
-    std::vector<std::int32_t> persons;
+// `n` persons of their own ids, the first n entries of the person roster.
+std::vector<std::int32_t> roster_persons(BuildWorld& w, std::size_t n) {
     auto state = state_block(w.map());
-    for (std::size_t k = 0; k < 4; ++k) {
+    std::vector<std::int32_t> persons;
+    for (std::size_t k = 0; k < n; ++k) {
         const std::int32_t p = w.add<PersonRecord>();
         w.rec<P>(p).set(P::person_id, static_cast<std::uint32_t>(p));
         w.rec<P>(p).set(P::exists, 1);
         state.set(StateBlock::person_ids[k], static_cast<std::uint16_t>(p));
         persons.push_back(p);
     }
+    return persons;
+}
+
+TEST(PlayerRemove, TheRosterKeepsItsOrder) {
+    BuildWorld w;
+    const std::int32_t company = w.add_company(0.0);
+    w.rec<C>(company).set(C::shares, 10000);
+    auto state = state_block(w.map());
+    const std::vector<std::int32_t> persons = roster_persons(w, 4);
     state.set(StateBlock::person_count, 4);
     w.rec<P>(persons[1]).set(P::holdings[0], 5000);
 
@@ -133,6 +140,28 @@ TEST(PlayerRemove, TheRosterKeepsItsOrder) {
     player_remove(w.sim(), 0, persons[1]);
     EXPECT_EQ(state.get(StateBlock::person_count), 3);
     EXPECT_EQ(w.sim().step_counters.count("player_remove"), 1u);
+}
+
+TEST(PlayerRemove, ACountPastTheListLeavesTheWordsAfterIt) {
+    BuildWorld w;
+    auto state = state_block(w.map());
+    const std::vector<std::int32_t> persons = roster_persons(w, 32);
+    // A damaged count of 36, and the words after the 32 ids: two unnamed
+    // companies and a pending message.
+    state.set(StateBlock::person_count, 36);
+    state.set(StateBlock::unnamed_companies, 2);
+    const auto after = [&] {
+        return formats::Bytes(w.map().state.begin() + 721, w.map().state.begin() + 729);
+    };
+    const formats::Bytes before = after();
+
+    player_remove(w.sim(), 0, persons[0]);
+    EXPECT_EQ(state.get(StateBlock::person_count), 35);
+    EXPECT_EQ(state.get(StateBlock::person_ids[0]), persons[1]);
+    EXPECT_EQ(state.get(StateBlock::person_ids[30]), persons[31]);
+    EXPECT_EQ(state.get(StateBlock::person_ids[31]), persons[31]);
+    EXPECT_EQ(after(), before);
+    EXPECT_EQ(state.get(StateBlock::unnamed_companies), 2);
 }
 
 TEST(PlayerRemove, AChairmanIsReplaced) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "formats/map/map.hpp"
 #include "sim/core/fnv.hpp"
@@ -36,6 +37,37 @@ TEST(BusyWorldSave, AYearAndAHalfMonthSavesThePinnedBytes) {
     const std::uint64_t h = fnv1a64(FNV_OFFSET, saved);
     EXPECT_NE(h, start);
     EXPECT_EQ(h, 0xfdb033ca838c884fu) << std::hex << h;
+}
+
+// The busy world is also built bare: no stations to link the industries to,
+// no companies to own trains, and more companies than chairmen on the roster.
+TEST(BusyWorldSave, SmallAndBareWorldsAreBuilt) {
+    struct Case {
+        const char* what;
+        support::BusyWorldSize size;
+        std::int32_t persons;
+    };
+    const std::vector<Case> cases{
+        {"no stations",
+         {.side = 64, .companies = 2, .towns = 3, .industries = 5, .stations = 0, .trains = 4},
+         2},
+        {"no companies",
+         {.side = 64, .companies = 0, .towns = 3, .industries = 5, .stations = 3, .trains = 4},
+         0},
+        {"36 companies",
+         {.side = 64, .companies = 36, .towns = 3, .industries = 5, .stations = 3, .trains = 4},
+         32},
+    };
+    for (const Case& c : cases) {
+        World w = support::busy_world(c.size);
+        ASSERT_TRUE(w.sim) << c.what;
+        EXPECT_EQ(pool_ids(w.sim->map.pool(formats::MapPool::Objects)).size(), 5u) << c.what;
+        const auto state = state_block(w.sim->map);
+        EXPECT_EQ(state.get(formats::StateBlock::person_count), c.persons) << c.what;
+        EXPECT_EQ(state.get(formats::StateBlock::unnamed_companies), 0) << c.what;
+        w.advance(MINUTES_PER_MONTH);
+        EXPECT_EQ(w.clock, c.size.start + MINUTES_PER_MONTH) << c.what;
+    }
 }
 
 TEST(BusyWorldSave, RunningTrainsSavedMidMonthGiveThePinnedBytes) {

@@ -55,10 +55,12 @@ std::string ticker_item_text(const TickerItem& item) {
 std::string ticker_text(const std::vector<TickerItem>& items, double elapsed_ms,
                         std::uint64_t width) {
     if (items.empty() || width == 0) return {};
+    // Every item is followed by the gap, the last one too: the ring's end
+    // meets its start there, and a name must not run into the price before it.
     std::string joined;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) joined += TICKER_GAP;
-        joined += ticker_item_text(items[i]);
+    for (const TickerItem& item : items) {
+        joined += ticker_item_text(item);
+        joined += TICKER_GAP;
     }
     const std::u32string ring = formats::utf8_decode(joined);
     const std::uint64_t length = ring.size();

@@ -1,7 +1,6 @@
 #include "game/info/transport/info_stations.hpp"
 
 #include <bit>
-#include <cstdio>
 
 #include "game/info/classic_names.hpp"
 #include "game/info/company/info_finance.hpp"
@@ -48,19 +47,15 @@ std::string supply_text(const Lang& lang, std::uint8_t source) {
     }
 }
 
-std::string mask_note(std::uint32_t word) {
-    char hex[11];
-    std::snprintf(hex, sizeof hex, "0x%08x", word);
-    return std::string("Improvement mask ") + hex +
-           " (bits 12-14 and 22+ are derived or unused lines)";
-}
-
 InfoPairs improvement_pairs(const InfoCtx& ctx, bool full, std::uint32_t word) {
     const Lang& lang = ctx.lang;
     InfoPairs p;
     if (full) {
         const formats::LngTable* table = lang.merged ? &*lang.merged : nullptr;
-        for (std::string& name : station_improvement_names(word, table, [&](std::uint32_t bit) {
+        // The size bits (0 to 2) are the Size line's, not improvements.
+        const std::uint32_t improvements = word & ~STATION_SIZE_BITS;
+        for (std::string& name :
+             station_improvement_names(improvements, table, [&](std::uint32_t bit) {
                  return tr_fmt(lang, "Improvement bit %1", {std::to_string(bit)});
              }))
             p.pairs.emplace_back(std::move(name), tr(lang, "built"));
@@ -175,7 +170,6 @@ InfoPage info_station(const InfoCtx& ctx, std::uint32_t station) {
          value(std::to_string(static_cast<std::uint8_t>(s->get_or_zero(SR::link_count))))},
     }});
     page.left.emplace_back(improvement_pairs(ctx, full, word));
-    page.left.emplace_back(InfoText{mask_note(word)});
     if (full)
         page.right.push_back(cargo_block(ctx, *s));
     else

@@ -177,7 +177,7 @@ InfoPage info_train(const InfoCtx& ctx, std::uint32_t train) {
         {lng_text(lang, 178, "Company"), value(company_name(ctx.sim, owner_of(*r)))},
         {tr(lang, "Engine"), value(train_engine_name(ctx, chain))},
         {tr(lang, "Purchased"), value(std::to_string(r->get_or_zero(TT::service_year)))},
-        {tr(lang, "Age"), value(tr_fmt(lang, "%1 years", {std::to_string(train_age(ctx, *r))}))},
+        {tr(lang, "Age"), value(tr_count(lang, train_age(ctx, *r), "%1 year", "%1 years"))},
         {tr(lang, "Speed"), value(train_speed_text(lang, r->bytes()))},
         {tr(lang, "Status"),
          value(tr(lang, r->get_or_zero(TT::held) != 0 ? "stopped" : "running"))},

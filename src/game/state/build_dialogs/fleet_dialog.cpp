@@ -59,7 +59,7 @@ struct FleetFrame {
             at);
     }
     std::string trains_text(std::uint64_t n) const {
-        return tr_fmt(app.lang, "(%1 trains)", {std::to_string(n)});
+        return tr_count(app.lang, static_cast<std::int64_t>(n), "(%1 train)", "(%1 trains)");
     }
 };
 

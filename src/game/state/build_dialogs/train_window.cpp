@@ -257,7 +257,7 @@ void draw_train_window(App& app, ui::UiTree& tree, std::uint32_t train, std::uin
             add_percent_gauge(tree, root, tr(app.lang, gauges[k].caption), gauges[k].value,
                               gauges[k].colour, gauges[k].marker, TW_THROTTLE_MARKER,
                               x0 + static_cast<float>(k) * (gw + 8 * s), y3, gw, s);
-        label(tr_fmt(app.lang, "%1 years", {std::to_string(status->age)}) + "   " +
+        label(tr_count(app.lang, status->age, "%1 year", "%1 years") + "   " +
                   tr_fmt(app.lang, "%1 t", {std::to_string(status->weight)}) + "   " +
                   (status->broken_down ? tr(app.lang, "broken down") : std::string()),
               1, 0.75f * s, TW_GREY, window_box(x0, y3 + 36 * s, cw, 18 * s));

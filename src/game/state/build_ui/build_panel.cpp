@@ -24,6 +24,7 @@ using PanelHints = std::vector<std::pair<ui::NodeIndex, std::string>>;
 constexpr std::uint32_t TITLE_COLOUR = 0xFF6AC2E6;
 constexpr std::uint32_t BODY_COLOUR = 0xFFC8E4EE;
 constexpr std::uint32_t ROW_COLOUR = 0xFF8EAAB4;
+constexpr std::uint32_t CANCEL_COLOUR = 0xFFFFFFFF;
 constexpr std::uint32_t REFUSAL_COLOUR = 0xFF7A8CF0;
 constexpr std::uint32_t SUCCESS_COLOUR = 0xFF8AE09A;
 
@@ -201,7 +202,8 @@ void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float wi
                   ui::text_style(1, k * size1), TITLE_COLOUR, false, ui::TextAlign::Left},
         sized(m, y + 2, 0.4f * width, h));
     tree.add_child(parent,
-                   ui::Button{lng_text(app.lang, 454, "Cancel"), ui::kNoShortcut, body, 5070, true},
+                   ui::Button{lng_text(app.lang, 454, "Cancel"), ui::kNoShortcut, body, 5070, true,
+                              CANCEL_COLOUR},
                    sized(m, 4 * k, 90 * k, h, ui::Anchor::BottomRight));
     static constexpr std::array<const char*, 3> HINTS{
         "Drag from a track end or a station to where the track should go. Esc cancels.",

@@ -523,6 +523,8 @@ void draw_editor(App& app, ui::UiTree& tree) {
                         b.style(1, 0.9f * f)),
                TOOL_ENTRIES[i].hint);
 
+    // The menu column's captions are white.
+    constexpr std::uint32_t MENU_TEXT = 0xFFFFFFFF;
     const float step = std::floor(z.inner / 8);
     for (std::uint32_t k = 0; k < MENU_ENTRIES.size(); ++k) {
         std::string text = k == 7 ? lng_text(app.lang, 1684, tr(app.lang, "Quit"))
@@ -532,7 +534,8 @@ void draw_editor(App& app, ui::UiTree& tree) {
                            ui::Button{.text = std::move(text),
                                       .style = b.style(1, 0.9f * f),
                                       .id = 7200 + k,
-                                      .enabled = k != 0 || !e.undo.empty()},
+                                      .enabled = k != 0 || !e.undo.empty(),
+                                      .color = MENU_TEXT},
                            {w - m - 124 * f, m + static_cast<float>(k) * step, 124 * f, step - 2});
         b.hint(button, MENU_ENTRIES[k].hint);
     }

@@ -7,10 +7,11 @@
 
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/info/company/info_player.hpp"
 #include "game/info/focus_company.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/company/info_player.hpp"
 #include "game/info/local_player.hpp"
+#include "game/info/market/ticker.hpp"
 #include "game/info/money.hpp"
 #include "game/info/page_layout.hpp"
 #include "game/info/record_names.hpp"
@@ -18,7 +19,6 @@
 #include "game/state/info_ui/info_events.hpp"
 #include "game/state/info_ui/info_panel_state.hpp"
 #include "game/state/reports_ui/reports_draw.hpp"
-#include "game/info/market/ticker.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/fincmd/finance_quotes.hpp"
@@ -42,11 +42,15 @@ ui::NodeIndex place(ui::UiTree& tree, const InfoDrawFrame& f, ui::Widget w, floa
     return reports_place(tree, f.root, std::move(w), x, y, width, height);
 }
 
+// Every button of the panel has a white caption.
+constexpr std::uint32_t INFO_BUTTON_TEXT = 0xFFFFFFFF;
+
 void button(ui::UiTree& tree, const InfoDrawFrame& f, std::string text, float size,
             std::uint32_t id, bool enabled, float x, float y, float w, float h) {
     place(tree, f,
-          ui::Button{std::move(text), ui::kNoShortcut, ui::text_style(2, size), id, enabled}, x, y,
-          w, h);
+          ui::Button{std::move(text), ui::kNoShortcut, ui::text_style(2, size), id, enabled,
+                     INFO_BUTTON_TEXT},
+          x, y, w, h);
 }
 
 // The company of the company pages: the key's subject, else the focus company.

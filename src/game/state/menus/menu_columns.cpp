@@ -39,6 +39,9 @@ MenuPanelGeometry menu_canvas_geometry(const FrontEndCanvas& c) {
     return menu_panel_geometry(c.scale.w, c.scale.h, c.scale.s, c.scale.t);
 }
 
+// The single-player rows' captions, white on the skin's buttons.
+constexpr std::uint32_t MENU_ROW_TEXT = 0xFFFFFFFF;
+
 ui::Placement menu_row_placement(const MenuPanelGeometry& g, float x, std::size_t i) {
     return {x, g.top + static_cast<float>(i) * (g.row_height + g.gap), front_end_extent(g.width),
             front_end_extent(g.row_height), ui::Anchor::TopLeft};
@@ -77,12 +80,10 @@ void draw_single_player_menu(FrontEndCanvas& c) {
     const float x = g.left + g.width + 14 * c.scale.s;
     for (std::size_t i = 0; i < SINGLE_PLAYER_ROWS.size(); ++i) {
         const MenuColumnRow& row = SINGLE_PLAYER_ROWS[i];
-        // TODO: buttons take the skin's text colour; the white text of these
-        // rows needs a colour field on the toolkit's Button.
         const ui::NodeIndex node = c.tree.add_child(
             c.root,
             ui::Button{lng_text(lang, row.label, row.english_label), ui::kNoShortcut,
-                       front_end_text(2, 0.95f, c.scale.s), row.id, true},
+                       front_end_text(2, 0.95f, c.scale.s), row.id, true, MENU_ROW_TEXT},
             menu_row_placement(g, x, i));
         c.hints.emplace_back(node, lng_text(lang, row.hint, row.english_hint));
     }

@@ -94,9 +94,11 @@ void draw_axis_labels(const App& app, ui::UiTree& tree, ui::NodeIndex root, cons
     const float k = s.k;
     const float sx = plot.w / CHART_PICTURE_WIDTH, sy = plot.h / CHART_PICTURE_HEIGHT;
     const std::uint8_t mode = chart_label_mode(view.metric);
-    for (const double v : view.axes.value_ticks) {
+    const std::vector<double>& ticks = view.axes.value_ticks;
+    const double step = ticks.size() >= 2 ? ticks[1] - ticks[0] : 0;
+    for (const double v : ticks) {
         const std::int32_t py = chart_y(v, view.axes, CHART_PICTURE_HEIGHT);
-        reports_label(tree, root, chart_axis_label(mode, v), s.small, REPORTS_DIM,
+        reports_label(tree, root, chart_axis_label(mode, v, step), s.small, REPORTS_DIM,
                       ui::TextAlign::Right, 14 * k, plot.y + (py + 0.5f) * sy - 8 * k, 64 * k,
                       16 * k);
     }

@@ -155,11 +155,11 @@ std::int32_t nearest_place(const OpContext& ctx, std::int32_t x, std::int32_t y)
         const std::uint8_t kind = p->get(PlaceRecord::kind);
         const bool candidate = kind == 0 || (kind == 2 && expansion && !tile_is_ocean(map, px, py));
         if (!candidate) continue;
-        const std::int32_t dx = x - px, dy = y - py;
-        const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(dx * dx) +
-                                                   static_cast<std::uint32_t>(dy * dy));
-        // A sum that wrapped negative has a NaN root, which reads as 0.
-        const auto d = formats::saturating_cast<std::int32_t>(std::sqrt(static_cast<double>(sum)));
+        // In 64 bits: a tile far off the map (a damaged car position) would
+        // wrap the squares of 32 bits and make a distant place the nearest.
+        const std::int64_t dx = std::int64_t{x} - px, dy = std::int64_t{y} - py;
+        const auto d = formats::saturating_cast<std::int32_t>(
+            std::sqrt(static_cast<double>(dx * dx + dy * dy)));
         if (d < best) {
             best = d;
             result = p->get(PlaceRecord::id);

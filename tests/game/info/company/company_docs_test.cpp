@@ -10,10 +10,10 @@
 #include "game/info/company/company_logo.hpp"
 #include "game/info/company/finance_view.hpp"
 #include "game/info/company/info_finance.hpp"
-#include "game/info/market/info_market.hpp"
 #include "game/info/company/info_players.hpp"
-#include "game/info/money.hpp"
+#include "game/info/market/info_market.hpp"
 #include "game/info/market/ticker.hpp"
+#include "game/info/money.hpp"
 #include "info_world.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
@@ -282,7 +282,9 @@ TEST(Ticker, ItemsTextsAndTheScrollingRing) {
     EXPECT_EQ(ticker_item_text({"Acme", 42, std::nan("")}).substr(0, 9), "Acme $42 ");
     EXPECT_EQ(ticker_item_text({"Acme", 42, std::nan("")})[9], '-');
 
-    const std::vector<TickerItem> one = {{"Ab", 1, 0}};  // "Ab $1 +0.00", 11 characters
+    // "Ab $1 +0.00   *   ", 18 characters with the separator that parts the
+    // ring's end from its start.
+    const std::vector<TickerItem> one = {{"Ab", 1, 0}};
     const std::vector<TickerItem> two = {{"Ab", 1, 0}, {"Cd", 2, 0}};
     const struct {
         const std::vector<TickerItem>* items;
@@ -290,16 +292,19 @@ TEST(Ticker, ItemsTextsAndTheScrollingRing) {
         std::uint64_t width;
         std::string_view shown;
     } cases[] = {
-        {&one, 0, 14, "Ab $1 +0.00Ab "},  // one item: no separator in the ring
-        {&one, 999, 5, "+0.00"},          // six characters on
-        {&one, 1000, 4, "0.00"},          // seven
+        {&one, 0, 21, "Ab $1 +0.00   *   Ab "},  // one item repeats after the separator
+        {&one, 999, 5, "+0.00"},                 // six characters on
+        {&one, 1000, 4, "0.00"},                 // seven
         {&one, -5, 3, "Ab "},
         {&one, std::nan(""), 2, "Ab"},
         {&two, 1000 * 11.0 / 7, 7, "   *   "},
+        // The last item runs into the separator, then the first.
+        {&two, 1000 * 18.0 / 7, 11, "Cd $2 +0.00"},
+        {&two, 1000 * 18.0 / 7, 20, "Cd $2 +0.00   *   Ab"},
         {&one, 0, 0, ""},
         // Past 2^33 ms of a long game the clock keeps its milliseconds: 60129549
-        // characters on, 7 past the ring's start (a 32-bit float would give 10).
-        {&one, 8589935592.0, 3, "0.0"},
+        // characters on, 9 past the ring's start (a 32-bit float would give 12).
+        {&one, 8589935592.0, 3, "00 "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ticker_text(*c.items, c.ms, c.width), c.shown) << c.ms;

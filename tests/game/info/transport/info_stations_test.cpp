@@ -113,17 +113,15 @@ TEST(StationPage, FactsImprovementsAndTheCargoTable) {
     const InfoPage empty = info_station(w.ctx(), static_cast<std::uint32_t>(s));
     EXPECT_EQ(empty.title, "Ford");
     EXPECT_EQ(empty.subtitle, "Station");
-    ASSERT_EQ(empty.left.size(), 3u);
+    // The owner's lines and the improvements by name; no mask in hexadecimal.
+    ASSERT_EQ(empty.left.size(), 2u);
     EXPECT_EQ(std::get<InfoPairs>(empty.left[0]).pairs,
               (std::vector<std::pair<std::string, std::string>>{{"Owner", "-"},
                                                                 {"Location", "-3, 40"},
                                                                 {"Size", "Station"},
                                                                 {"Linked buildings", "5"}}));
     EXPECT_EQ(std::get<InfoPairs>(empty.left[1]).pairs,
-              (std::vector<std::pair<std::string, std::string>>{{"Improvement bit 0", "built"},
-                                                                {"Water tower", "built"}}));
-    const std::string note = std::get<InfoText>(empty.left[2]).text;
-    EXPECT_EQ(note, "Improvement mask 0x00402011 (bits 12-14 and 22+ are derived or unused lines)");
+              (std::vector<std::pair<std::string, std::string>>{{"Water tower", "built"}}));
     // The supply and demand pass has not run.
     ASSERT_EQ(empty.right.size(), 1u);
     EXPECT_NE(std::get<InfoText>(empty.right[0]).text.find("has not run"), std::string::npos);
@@ -149,14 +147,18 @@ TEST(StationPage, FactsImprovementsAndTheCargoTable) {
                               {"Cargo 4", "houses", "0", "0.0", "0", "0.0"}}));
     EXPECT_EQ(cargo.row_ids, (std::vector<std::uint32_t>{1, 2, 3, 4}));
 
-    // No improvements at all; then the old layout.
-    r.set(IsStation::improvements, 1 << 12);
-    EXPECT_EQ(
-        std::get<InfoPairs>(info_station(w.ctx(), static_cast<std::uint32_t>(s)).left[1]).pairs,
-        (std::vector<std::pair<std::string, std::string>>{{"Improvements", "none"}}));
+    // No improvements at all, a size alone (the Size line's); then the old
+    // layout.
+    for (const std::uint32_t word : {1u << 12, 0x4u | 1u << 12}) {
+        r.set(IsStation::improvements, word);
+        EXPECT_EQ(
+            std::get<InfoPairs>(info_station(w.ctx(), static_cast<std::uint32_t>(s)).left[1]).pairs,
+            (std::vector<std::pair<std::string, std::string>>{{"Improvements", "none"}}))
+            << word;
+    }
     w.sim.map.version = formats::MAP_VERSION_233C;
     const InfoPage old = info_station(w.ctx(), static_cast<std::uint32_t>(s));
-    ASSERT_EQ(old.left.size(), 4u);
+    ASSERT_EQ(old.left.size(), 3u);
     EXPECT_NE(std::get<InfoText>(old.left[0]).text.find("0x233C"), std::string::npos);
     EXPECT_EQ(std::get<InfoPairs>(old.left[1]).pairs[1].second, "-3, 40");
     EXPECT_EQ(std::get<InfoPairs>(old.left[1]).pairs[3].second, "-");

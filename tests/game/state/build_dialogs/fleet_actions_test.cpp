@@ -1,13 +1,19 @@
 // The clicks of the construction and fleet dialogs: the building purchase's
 // ticks and Purchase, the train window's Delete stop and Retire, Replace
 // Fleet's messages, the consist templates applied, and the ids that mean
-// nothing to the dialog on top; and a Replace Fleet that replaces the
-// example game's engines.
+// nothing to the dialog on top; and on the example game, the engine
+// purchase dialog's Purchase and Replace and a Replace Fleet that replaces
+// its engines.
 #include "game/state/build_dialogs/fleet_actions.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/engine_offers.hpp"
+#include "game/buildtools/owned_records.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/buildtools/train_stops.hpp"
 #include "game/state/build_dialogs/fleet_dialog.hpp"
 #include "game/state/build_ui/result_texts.hpp"
@@ -145,6 +151,93 @@ TEST(FleetDialogEvent, ReplaceFleetTellsWhyNothingWasReplaced) {
 }
 
 // The example game's thirty trains all run engine 0; engine 2 is on offer.
+// The example game's railroad with money to spend, its purchase dialog's
+// clicks going the way a player's do.
+App synthetic_app(const std::filesystem::path& dir) {
+    EXPECT_TRUE(support::write_synthetic_install(dir / "kb3"));
+    LaunchSettings launch;
+    launch.game_dir = dir / "kb3";
+    return App::create(std::move(launch), [](std::string_view) { return std::nullopt; });
+}
+
+struct ExampleRailroad {
+    support::TempDir dir{"engine-purchase"};
+    App app = synthetic_app(dir.path());
+    std::uint32_t company = 0;
+
+    ExampleRailroad() {
+        app.lang = Lang::create(std::nullopt, {}, "en");
+        EXPECT_TRUE(app.start_game(dir.path() / "kb3" / "games" / "Example save game.GAM"));
+        company = static_cast<std::uint32_t>(player_company_id(app).value_or(0));
+        sim::find_record_mut<sim::CompanyRecord>(app.game()->world.sim->map, company)
+            ->set(sim::CompanyRecord::balance[0], 1e8);
+    }
+    double cash() { return app.game()->world.company_cash(static_cast<std::uint8_t>(company)); }
+    // The row of the first engine on offer other than `engine`.
+    std::uint64_t row_not_of(std::int32_t engine) {
+        const std::vector<EngineOffer> offers = purchase_engine_list(app);
+        for (std::uint64_t k = 0; k < offers.size(); ++k)
+            if (offers[k].engine != engine) return k;
+        return offers.size();
+    }
+};
+
+TEST(EnginePurchaseDialog, PurchaseBuysTheChosenEngineAndOpensItsTrain) {
+    ExampleRailroad r;
+    ASSERT_NE(r.company, 0u);
+    const FleetCount before = count_fleet(r.app, r.company);
+    const std::uint64_t row = r.row_not_of(0);
+    const std::vector<EngineOffer> offers = purchase_engine_list(r.app);
+    ASSERT_LT(row, offers.size());
+    const EngineOffer offer = offers[row];
+    ASSERT_GT(offer.price, 0);
+    const double cash = r.cash();
+    r.app.push_dialog(engine_purchase_dialog(PURCHASE_MODE_BUY, 0, purchase_era_weight(r.app)));
+    // The engine's row, then Purchase.
+    r.app.dispatch_ui_events({click(5300 + static_cast<std::uint32_t>(row))});
+    ASSERT_EQ(r.app.game()->dialogs.back().engine, row);
+    r.app.dispatch_ui_events({click(5152)});
+
+    const FleetCount after = count_fleet(r.app, r.company);
+    EXPECT_EQ(after.total, before.total + 1);
+    const auto model = static_cast<std::uint8_t>(offer.engine);
+    EXPECT_EQ(after.by_engine.at(model),
+              (before.by_engine.contains(model) ? before.by_engine.at(model) : 0) + 1);
+    EXPECT_LE(r.cash(), cash - offer.price);
+    // The new train's window takes the purchase dialog's place.
+    ASSERT_EQ(r.app.game()->dialogs.size(), 1u);
+    const Dialog& top = r.app.game()->dialogs.back();
+    EXPECT_EQ(top.kind, DIALOG_TRAIN_WINDOW);
+    const auto trains = owned_train_ids(r.app.game()->world.sim->map,
+                                        static_cast<std::int32_t>(r.company));
+    EXPECT_NE(std::find(trains.begin(), trains.end(), top.train), trains.end());
+    EXPECT_EQ(r.app.game()->status_text.value_or(""), "");
+}
+
+TEST(EnginePurchaseDialog, ReplaceGivesTheTrainTheChosenEngine) {
+    ExampleRailroad r;
+    ASSERT_NE(r.company, 0u);
+    const FleetCount before = count_fleet(r.app, r.company);
+    ASSERT_EQ(before, (FleetCount{30, {{0, 30}}}));
+    const auto trains = owned_train_ids(r.app.game()->world.sim->map,
+                                        static_cast<std::int32_t>(r.company));
+    ASSERT_FALSE(trains.empty());
+    const std::uint64_t row = r.row_not_of(0);
+    const std::vector<EngineOffer> offers = purchase_engine_list(r.app);
+    ASSERT_LT(row, offers.size());
+    const double cash = r.cash();
+    open_engine_replacement(r.app, trains[0]);
+    ASSERT_EQ(r.app.game()->dialogs.back().mode, PURCHASE_MODE_REPLACE);
+    r.app.dispatch_ui_events({click(5300 + static_cast<std::uint32_t>(row)), click(5152)});
+
+    const auto model = static_cast<std::uint8_t>(offers[row].engine);
+    EXPECT_EQ(count_fleet(r.app, r.company), (FleetCount{30, {{0, 29}, {model, 1}}}));
+    EXPECT_LT(r.cash(), cash);
+    // The dialog closes; the train keeps running.
+    EXPECT_TRUE(r.app.game()->dialogs.empty());
+    EXPECT_TRUE(sim::find_record<sim::TrainRecord>(r.app.game()->world.sim->map, trains[0]));
+}
+
 TEST(FleetDialogEvent, ReplaceFleetReplacesEveryEligibleEngineAndSaysHowMany) {
     support::TempDir dir("replace-fleet");
     ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));

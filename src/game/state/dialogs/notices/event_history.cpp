@@ -237,10 +237,11 @@ void draw_event_history(const App& app, ui::UiTree& tree, const Dialog& d) {
                    ui::Label{tr(lang, "Event history"), history_scaled_class(3, s, 0.7f),
                              HISTORY_TITLE_COLOUR, false, ui::TextAlign::Left},
                    ui::Placement{m, 0.6f * m, 0.6f * pw, 28 * s});
-    tree.add_child(root,
-                   ui::Label{tr_fmt(lang, "%1 events", {std::to_string(rows.size())}), text,
-                             HISTORY_DIM_COLOUR, false, ui::TextAlign::Right},
-                   ui::Placement{0.6f * pw, 0.6f * m + 4 * s, 0.4f * pw - m, 24 * s});
+    tree.add_child(
+        root,
+        ui::Label{tr_count(lang, static_cast<std::int64_t>(rows.size()), "%1 event", "%1 events"),
+                  text, HISTORY_DIM_COLOUR, false, ui::TextAlign::Right},
+        ui::Placement{0.6f * pw, 0.6f * m + 4 * s, 0.4f * pw - m, 24 * s});
 
     const float tw = (iw - 16 * s) / 5;
     const ui::TextStyle tab_style = history_scaled_class(1, s, 0.8f);

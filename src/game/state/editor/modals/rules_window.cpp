@@ -204,7 +204,7 @@ void draw_effects_area(const App& app, const ModalLayout& layout, const RulesWin
     if (!form.effect_permanent[k]) {
         modal_button(layout, x1, e + 140, 36, "-", kMonthsDown);
         modal_label(layout, x1 + 40, e + 140, c - 80,
-                    tr_fmt(lang, "%1 months", {std::to_string(form.effect_months[k])}),
+                    tr_count(lang, form.effect_months[k], "%1 month", "%1 months"),
                     OPTIONS_VALUE_COLOR);
         modal_button(layout, x1 + c - 36, e + 140, 36, "+", kMonthsUp);
     }
