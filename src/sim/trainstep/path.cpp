@@ -459,8 +459,10 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
     std::int32_t tail = view.read(T::route_tail, train);
     formats::TrainExtras* const ex = view.extras_mut(train);
     const std::uint32_t un = view.route_len(train);
+    const TrainRoute route{ex, un};
+    // A cell the block does not hold is left to the view, which notes it.
     auto set = [&](RouteColumn column, std::uint32_t slot, std::uint32_t value) {
-        view.route_set_in(ex, un, train, column, slot, value);
+        if (!route.set(column, slot, value)) view.route_set_in(ex, un, train, column, slot, value);
     };
     auto append = [&](const WayEntry& w, std::uint8_t dir_a, std::uint8_t dir_b) {
         const std::int32_t slot = (tail + 1) % n;
@@ -480,8 +482,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         const std::uint32_t slot = append(w, w.dir_a, w.dir_b);
         // A cell that cannot be written reads 0 and stays 0 when cleaned, so
         // the cleaned value is what the slot reads after the clean-up.
-        const std::uint32_t cleaned =
-            view.route_get(train, RouteColumn::Flags, slot) & (fix ? 0x3F06u : 0xFFF6u);
+        const std::uint32_t cleaned = route.step(slot).flags & (fix ? 0x3F06u : 0xFFF6u);
         set(RouteColumn::Flags, slot, cleaned);
         const auto low = static_cast<std::uint8_t>(cleaned);
         const auto mark = [&](std::uint8_t value) {
@@ -492,7 +493,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         } else if (i == 0 && prev_goal) {
             mark(low | 8);
         } else if (k >= 1 && count >= 2 && [&] {
-                       const RouteCells before = view.route_step(train, (slot + un - 1) % un);
+                       const RouteCells before = route.step((slot + un - 1) % un);
                        const WayEntry& next = way[static_cast<std::size_t>(k - 1)];
                        return before.x == next.x && before.y == next.y;
                    }()) {
@@ -500,7 +501,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
             set(RouteColumn::DirB, slot, (w.dir_b & 7) ^ 4);
             if (written + 1 < limit) {
                 const std::uint32_t again = append(w, (w.dir_a & 7) ^ 4, w.dir_b);
-                view.route_set_flags_low(train, again, view.route_flags_low(train, again) & 0xFE);
+                view.route_set_flags_low(route, train, again, route.flags_low(again) & 0xFE);
                 ++written;
             }
         } else {
@@ -508,8 +509,8 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         }
         if (i == 0 && !have_prev) {
             const auto t = static_cast<std::uint32_t>(tail);
-            set(RouteColumn::DirA, t, (view.route_get(train, RouteColumn::DirB, t) & 7) ^ 4);
-            view.route_set_flags_low(train, t, view.route_flags_low(train, t) | 1);
+            set(RouteColumn::DirA, t, (route.step(t).dir_b & 7) ^ 4);
+            view.route_set_flags_low(route, train, t, route.flags_low(t) | 1);
         }
         ++written;
         if (written >= limit) break;

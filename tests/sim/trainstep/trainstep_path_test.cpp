@@ -210,6 +210,34 @@ TEST(TrainPath, OnwardFromAGoalRewritesTheStartMarkedEight) {
     v.close(f.sim);
 }
 
+TEST(TrainPath, ARouteBlockCutShortTakesTheCellsItHoldsAndNotesTheRest) {
+    PathFixture f;
+    f.line(1, 9, 5);
+    f.start_at(3, 5);
+    f.waypoint(5, 5);
+    f.waypoint(8, 5);
+    auto v = f.open();
+    ASSERT_TRUE(train_path_search(v, f.train));
+    ASSERT_EQ(v.read(T::route_count, f.train), 3);
+    // The flags column ends inside slot 4's cell: slots 3 onward have whole
+    // tile and direction cells, and only slot 3 a whole flags cell.
+    f.sim.map.train_extras.back().route.resize(6 * 32 + 2 * 4 + 1);
+    v.write(T::current_stop, f.train, 1);
+    ASSERT_TRUE(train_path_search(v, f.train));
+    EXPECT_EQ(v.read(T::route_count, f.train), 7);
+    EXPECT_EQ(slot(v, f.train, 3).x, 5u);
+    EXPECT_EQ(slot(v, f.train, 3).flags_low & 0x0F, 0x0C);
+    for (std::uint32_t i = 4; i < 7; ++i) {
+        EXPECT_EQ(slot(v, f.train, i).x, 2 + i) << i;
+        EXPECT_EQ(slot(v, f.train, i).dir_b, 2u) << i;
+        EXPECT_EQ(v.route_get(f.train, RouteColumn::Flags, i), 0u) << i;
+    }
+    // The byte of slot 4's cut cell is left as it was.
+    EXPECT_EQ(f.sim.map.train_extras.back().route.back(), 0x0D);
+    v.close(f.sim);
+    EXPECT_NE(f.sim.deviation_notes.find("route_index"), nullptr);
+}
+
 TEST(TrainPath, OnwardFromADeadEndRunsBack) {
     // The train last moved east onto (5,5); the goal lies behind it and the
     // line ends at (6,5), so the way runs out and back.
