@@ -52,14 +52,14 @@ struct PathNode {
 
 // The nodes in the order they were made, found by tile through an index of
 // one slot per map tile, so that finding a tile's node costs one multiply
-// and one load. The index is taken from the allocator zeroed (fresh pages
-// stay untouched until a search reaches them), so that a search still pays
-// for the part of the map it covers, not for the whole map. Nothing walks
-// the index, so its layout cannot change a route; a node keeps its number
-// while others are added, so that the queue holds numbers instead of tiles.
-// The tables outlive one search: `clear` empties the index by starting a
-// new generation, and a slot of an older one reads as empty. Tiles off the
-// map have no node.
+// and one load. The index is taken from the allocator zeroed, which for a
+// large map hands out fresh pages that stay untouched until a search reaches
+// them, so that a Sim pays for the part of the map its searches cover, not
+// for the whole map. Nothing walks the index, so its layout cannot change a
+// route; a node keeps its number while others are added, so that the queue
+// holds numbers instead of tiles. The tables outlive one search: `clear`
+// empties the index by starting a new generation, and a slot of an older one
+// reads as empty. Tiles off the map have no node.
 class PathNodes {
   public:
     // The number of the tile's node, made with all costs 0 and mask 0 when
