@@ -40,22 +40,6 @@ const formats::Bytes* kind_get(const formats::Map& map, PoolKind kind, std::int3
     return pool_get(kind_pool(map, kind), static_cast<std::uint64_t>(id));
 }
 
-// Byte offset and width of step i of a route column over n steps.
-std::pair<std::size_t, std::size_t> route_cell(RouteColumn c, std::size_t n, std::size_t i) {
-    switch (c) {
-        case RouteColumn::X:
-            return {2 * i, 2};
-        case RouteColumn::Y:
-            return {2 * n + 2 * i, 2};
-        case RouteColumn::DirA:
-            return {4 * n + i, 1};
-        case RouteColumn::DirB:
-            return {5 * n + i, 1};
-        case RouteColumn::Flags:
-            return {6 * n + 2 * i, 2};
-    }
-    return {0, 0};
-}
 }  // namespace
 
 TrainStepView TrainStepView::open(Sim& sim, World& world, std::int32_t clock) {
@@ -202,15 +186,10 @@ void TrainStepView::route_set(std::int32_t train, RouteColumn column, std::uint3
 void TrainStepView::route_set_in(formats::TrainExtras* e, std::uint32_t n, std::int32_t train,
                                  RouteColumn column, std::uint32_t i, std::uint32_t value) {
     if (!e) return note_violation("train_no_extras", fmt::format("train {} has no extras", train));
-    const auto [at, width] = route_cell(column, n, i);
-    if (i >= n || at + width > e->route.size())
+    if (!TrainRoute{e, n}.set(column, i, value))
         return note_violation("route_index", fmt::format("route step {} of train {} is past its "
                                                          "route",
                                                          i, train));
-    if (width == 1)
-        e->route[at] = static_cast<std::uint8_t>(value);
-    else
-        formats::store_le(e->route, at, static_cast<std::uint16_t>(value));
 }
 
 void TrainStepView::route_set_flags_low(const TrainRoute& r, std::int32_t train, std::uint32_t i,

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/map/map.hpp"
@@ -36,6 +37,23 @@ namespace kelbo::sim {
 
 // The columns of a train's planned route: n steps, each column an array.
 enum class RouteColumn : std::uint8_t { X, Y, DirA, DirB, Flags };
+
+// Byte offset and width of step i of a route column over n steps.
+inline std::pair<std::size_t, std::size_t> route_cell(RouteColumn c, std::size_t n, std::size_t i) {
+    switch (c) {
+        case RouteColumn::X:
+            return {2 * i, 2};
+        case RouteColumn::Y:
+            return {2 * n + 2 * i, 2};
+        case RouteColumn::DirA:
+            return {4 * n + i, 1};
+        case RouteColumn::DirB:
+            return {5 * n + i, 1};
+        case RouteColumn::Flags:
+            return {6 * n + 2 * i, 2};
+    }
+    return {0, 0};
+}
 
 // The five columns of one route step, each read as `route_get` reads it.
 struct RouteCells {
@@ -63,6 +81,18 @@ struct TrainRoute {
         };
         return {u16(std::size_t{2} * i), u16(std::size_t{2} * (n + i)), r[std::size_t{4} * n + i],
                 r[std::size_t{5} * n + i], u16(flags)};
+    }
+    // Writes step i's cell of the column, low byte first; false, with
+    // nothing written, unless the whole cell lies inside the block. Inline:
+    // the path search writes four cells of every slot it appends.
+    bool set(RouteColumn column, std::uint32_t i, std::uint32_t value) const {
+        if (!extras || i >= n) return false;
+        const auto [at, width] = route_cell(column, n, i);
+        formats::Bytes& r = extras->route;
+        if (at + width > r.size()) return false;
+        r[at] = static_cast<std::uint8_t>(value);
+        if (width == 2) r[at + 1] = static_cast<std::uint8_t>(value >> 8);
+        return true;
     }
     // `step` of a block cut short, each cell checked on its own.
     RouteCells step_cut(std::uint32_t i) const;

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "formats/terrain/terrain.hpp"
@@ -48,21 +51,21 @@ struct PathNode {
 };
 
 // The nodes in the order they were made, found by tile through an index of
-// one slot per map tile, kept in blocks of 32 x 32 tiles made when a search
-// first reaches them, so that a search pays for the part of the map it
-// covers, not for the whole map. Nothing walks the index, so its layout
-// cannot change a route; a node keeps its number while others are added, so
-// that the queue holds numbers instead of tiles. The tables outlive one
-// search: `clear` empties the index by starting a new generation, and a slot
-// of an older one reads as empty. Tiles off the map have no node.
+// one slot per map tile, so that finding a tile's node costs one multiply
+// and one load. The index is taken from the allocator zeroed, which for a
+// large map hands out fresh pages that stay untouched until a search reaches
+// them, so that a Sim pays for the part of the map its searches cover, not
+// for the whole map. Nothing walks the index, so its layout cannot change a
+// route; a node keeps its number while others are added, so that the queue
+// holds numbers instead of tiles. The tables outlive one search: `clear`
+// empties the index by starting a new generation, and a slot of an older one
+// reads as empty. Tiles off the map have no node.
 class PathNodes {
   public:
     // The number of the tile's node, made with all costs 0 and mask 0 when
     // the tile has none. The tile lies on the map the index was cleared for.
     std::uint32_t at(std::int32_t x, std::int32_t y) {
-        std::unique_ptr<Slot[]>& block = blocks_[block_of(x, y)];
-        if (!block) block = std::make_unique<Slot[]>(BLOCK * BLOCK);
-        Slot& slot = block[in_block(x, y)];
+        Slot& slot = index_[slot_of(x, y)];
         if (slot.stamp == generation_) return slot.node;
         const auto i = static_cast<std::uint32_t>(nodes_.size());
         slot = {generation_, i};
@@ -76,50 +79,43 @@ class PathNodes {
         if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width_ ||
             static_cast<std::uint32_t>(y) >= height_)
             return nullptr;
-        const std::unique_ptr<Slot[]>& block = blocks_[block_of(x, y)];
-        if (!block) return nullptr;
-        const Slot& slot = block[in_block(x, y)];
+        const Slot& slot = index_[slot_of(x, y)];
         return slot.stamp == generation_ ? &nodes_[slot.node] : nullptr;
     }
     std::size_t size() const { return nodes_.size(); }
     // Empties the tables for a search over a map of that size.
     void clear(std::uint32_t width, std::uint32_t height) {
         nodes_.clear();
-        if (width != width_ || height != height_) {
+        if (width != width_ || height != height_ || !index_) {
             width_ = width;
             height_ = height;
-            columns_ = (width + BLOCK - 1) / BLOCK;
-            blocks_.clear();
-            blocks_.resize(std::size_t{columns_} * ((height + BLOCK - 1) / BLOCK));
+            const std::size_t n = std::max<std::size_t>(std::size_t{width} * height, 1);
+            index_.reset(static_cast<Slot*>(std::calloc(n, sizeof(Slot))));
+            if (!index_) throw std::bad_alloc();
             generation_ = 1;
             return;
         }
         if (++generation_ == 0) {
-            for (auto& block : blocks_)
-                if (block)
-                    for (std::size_t i = 0; i < BLOCK * BLOCK; ++i)
-                        block[i].stamp = 0;
+            std::fill_n(index_.get(), std::size_t{width_} * height_, Slot{});
             generation_ = 1;
         }
     }
 
   private:
-    static constexpr std::uint32_t BLOCK = 32;
     struct Slot {
         std::uint32_t stamp = 0;  // the generation that wrote the slot
         std::uint32_t node = 0;
     };
-    std::size_t block_of(std::int32_t x, std::int32_t y) const {
-        return std::size_t{static_cast<std::uint32_t>(y) / BLOCK} * columns_ +
-               static_cast<std::uint32_t>(x) / BLOCK;
+    static_assert(std::is_trivially_copyable_v<Slot>, "zeroed memory is an empty slot");
+    struct FreeSlots {
+        void operator()(Slot* p) const { std::free(p); }
+    };
+    std::size_t slot_of(std::int32_t x, std::int32_t y) const {
+        return std::size_t{static_cast<std::uint32_t>(y)} * width_ + static_cast<std::uint32_t>(x);
     }
-    static std::size_t in_block(std::int32_t x, std::int32_t y) {
-        return std::size_t{static_cast<std::uint32_t>(y) % BLOCK} * BLOCK +
-               static_cast<std::uint32_t>(x) % BLOCK;
-    }
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::unique_ptr<Slot[], FreeSlots> index_;
     std::vector<PathNode> nodes_;
-    std::uint32_t width_ = 0, height_ = 0, columns_ = 0;
+    std::uint32_t width_ = 0, height_ = 0;
     std::uint32_t generation_ = 1;
 };
 
@@ -463,8 +459,10 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
     std::int32_t tail = view.read(T::route_tail, train);
     formats::TrainExtras* const ex = view.extras_mut(train);
     const std::uint32_t un = view.route_len(train);
+    const TrainRoute route{ex, un};
+    // A cell the block does not hold is left to the view, which notes it.
     auto set = [&](RouteColumn column, std::uint32_t slot, std::uint32_t value) {
-        view.route_set_in(ex, un, train, column, slot, value);
+        if (!route.set(column, slot, value)) view.route_set_in(ex, un, train, column, slot, value);
     };
     auto append = [&](const WayEntry& w, std::uint8_t dir_a, std::uint8_t dir_b) {
         const std::int32_t slot = (tail + 1) % n;
@@ -484,8 +482,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         const std::uint32_t slot = append(w, w.dir_a, w.dir_b);
         // A cell that cannot be written reads 0 and stays 0 when cleaned, so
         // the cleaned value is what the slot reads after the clean-up.
-        const std::uint32_t cleaned =
-            view.route_get(train, RouteColumn::Flags, slot) & (fix ? 0x3F06u : 0xFFF6u);
+        const std::uint32_t cleaned = route.step(slot).flags & (fix ? 0x3F06u : 0xFFF6u);
         set(RouteColumn::Flags, slot, cleaned);
         const auto low = static_cast<std::uint8_t>(cleaned);
         const auto mark = [&](std::uint8_t value) {
@@ -496,7 +493,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         } else if (i == 0 && prev_goal) {
             mark(low | 8);
         } else if (k >= 1 && count >= 2 && [&] {
-                       const RouteCells before = view.route_step(train, (slot + un - 1) % un);
+                       const RouteCells before = route.step((slot + un - 1) % un);
                        const WayEntry& next = way[static_cast<std::size_t>(k - 1)];
                        return before.x == next.x && before.y == next.y;
                    }()) {
@@ -504,7 +501,7 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
             set(RouteColumn::DirB, slot, (w.dir_b & 7) ^ 4);
             if (written + 1 < limit) {
                 const std::uint32_t again = append(w, (w.dir_a & 7) ^ 4, w.dir_b);
-                view.route_set_flags_low(train, again, view.route_flags_low(train, again) & 0xFE);
+                view.route_set_flags_low(route, train, again, route.flags_low(again) & 0xFE);
                 ++written;
             }
         } else {
@@ -512,8 +509,8 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         }
         if (i == 0 && !have_prev) {
             const auto t = static_cast<std::uint32_t>(tail);
-            set(RouteColumn::DirA, t, (view.route_get(train, RouteColumn::DirB, t) & 7) ^ 4);
-            view.route_set_flags_low(train, t, view.route_flags_low(train, t) | 1);
+            set(RouteColumn::DirA, t, (route.step(t).dir_b & 7) ^ 4);
+            view.route_set_flags_low(route, train, t, route.flags_low(t) | 1);
         }
         ++written;
         if (written >= limit) break;

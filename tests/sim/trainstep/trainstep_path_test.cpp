@@ -96,6 +96,19 @@ struct PathFixture {
         waypoint(goal, 5);
         return open();
     }
+    // The line on row 5 from x 1 to 9 and the train at x 3, planned to its
+    // first stop at x 5 (three slots) and then sent on to its second at x 8.
+    TrainStepView open_sent_onward() {
+        line(1, 9, 5);
+        start_at(3, 5);
+        waypoint(5, 5);
+        waypoint(8, 5);
+        TrainStepView v = open();
+        EXPECT_TRUE(train_path_search(v, train));
+        EXPECT_EQ(v.read(T::route_count, train), 3);
+        v.write(T::current_stop, train, 1);
+        return v;
+    }
     TrainStepView open() {
         auto t = std::make_shared<formats::ExeTables>();
         t->data_image = image.image();
@@ -192,14 +205,7 @@ TEST(TrainPath, FlagCleanUpFollowsTheFix) {
 
 TEST(TrainPath, OnwardFromAGoalRewritesTheStartMarkedEight) {
     PathFixture f;
-    f.line(1, 9, 5);
-    f.start_at(3, 5);
-    f.waypoint(5, 5);
-    f.waypoint(8, 5);
-    auto v = f.open();
-    ASSERT_TRUE(train_path_search(v, f.train));
-    ASSERT_EQ(v.read(T::route_count, f.train), 3);
-    v.write(T::current_stop, f.train, 1);
+    auto v = f.open_sent_onward();
     ASSERT_TRUE(train_path_search(v, f.train));
     EXPECT_EQ(v.read(T::route_count, f.train), 7);
     const Slot again = slot(v, f.train, 3);
@@ -208,6 +214,27 @@ TEST(TrainPath, OnwardFromAGoalRewritesTheStartMarkedEight) {
     EXPECT_EQ(slot(v, f.train, 6).x, 8u);
     EXPECT_EQ(slot(v, f.train, 6).flags_low & 0x09, 0x09);
     v.close(f.sim);
+}
+
+TEST(TrainPath, ARouteBlockCutShortTakesTheCellsItHoldsAndNotesTheRest) {
+    PathFixture f;
+    auto v = f.open_sent_onward();
+    // The flags column ends inside slot 4's cell: slots 3 onward have whole
+    // tile and direction cells, and only slot 3 a whole flags cell.
+    f.sim.map.train_extras.back().route.resize(6 * 32 + 2 * 4 + 1);
+    ASSERT_TRUE(train_path_search(v, f.train));
+    EXPECT_EQ(v.read(T::route_count, f.train), 7);
+    EXPECT_EQ(slot(v, f.train, 3).x, 5u);
+    EXPECT_EQ(slot(v, f.train, 3).flags_low & 0x0F, 0x0C);
+    for (std::uint32_t i = 4; i < 7; ++i) {
+        EXPECT_EQ(slot(v, f.train, i).x, 2 + i) << i;
+        EXPECT_EQ(slot(v, f.train, i).dir_b, 2u) << i;
+        EXPECT_EQ(v.route_get(f.train, RouteColumn::Flags, i), 0u) << i;
+    }
+    // The byte of slot 4's cut cell is left as it was.
+    EXPECT_EQ(f.sim.map.train_extras.back().route.back(), 0x0D);
+    v.close(f.sim);
+    EXPECT_NE(f.sim.deviation_notes.find("route_index"), nullptr);
 }
 
 TEST(TrainPath, OnwardFromADeadEndRunsBack) {
