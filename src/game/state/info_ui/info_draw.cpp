@@ -7,10 +7,11 @@
 
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/info/company/info_player.hpp"
 #include "game/info/focus_company.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/company/info_player.hpp"
 #include "game/info/local_player.hpp"
+#include "game/info/market/ticker.hpp"
 #include "game/info/money.hpp"
 #include "game/info/page_layout.hpp"
 #include "game/info/record_names.hpp"
@@ -18,7 +19,6 @@
 #include "game/state/info_ui/info_events.hpp"
 #include "game/state/info_ui/info_panel_state.hpp"
 #include "game/state/reports_ui/reports_draw.hpp"
-#include "game/info/market/ticker.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/fincmd/finance_quotes.hpp"
@@ -53,7 +53,7 @@ void button(ui::UiTree& tree, const InfoDrawFrame& f, std::string text, float si
 std::uint32_t page_company(const App& app, std::uint64_t key) {
     if (info_key_has_subject(key)) return info_key_subject(key);
     const GameSession* g = app.game();
-    return g && g->world.sim ? focus_company_id(*g->world.sim).value_or(0) : 0;
+    return g ? focus_company_id(g->world).value_or(0) : 0;
 }
 
 void draw_title(const App& app, ui::UiTree& tree, const InfoDrawFrame& f,
@@ -158,7 +158,7 @@ void draw_actions(const App& app, ui::UiTree& tree, InfoDrawFrame& f) {
 bool local_human(const App& app) {
     const GameSession* g = app.game();
     if (!g || !g->world.sim) return false;
-    const auto me = local_player_info(*g->world.sim);
+    const auto me = local_player_info(g->world);
     return me && me->human;
 }
 
@@ -181,7 +181,7 @@ void draw_market_extras(const App& app, ui::UiTree& tree, InfoDrawFrame& f) {
     }
     if (!g || !g->world.sim || !local_human(app)) return;
     const sim::Sim& sim = *g->world.sim;
-    const auto me = local_player_info(sim);
+    const auto me = local_player_info(g->world);
     double cash = 0, power = 0, sum = 0;
     std::vector<std::string> holdings;
     for (const std::uint64_t id : sim::pool_ids(sim.map.pool(sim::CompanyRecord::pool))) {
@@ -220,7 +220,7 @@ void draw_market_buttons(const App& app, ui::UiTree& tree, const InfoDrawFrame& 
                          const InfoTable& table, std::uint64_t first, std::uint64_t shown, float rh,
                          float table_width, float reserve) {
     const GameSession* g = app.game();
-    const auto me = g && g->world.sim ? local_player_info(*g->world.sim) : std::nullopt;
+    const auto me = g ? local_player_info(g->world) : std::nullopt;
     const float half = (reserve - 8) / 2;
     const std::string buy = strip_ampersands(lng_text(app.lang, 305, "Buy"));
     const std::string sell = strip_ampersands(lng_text(app.lang, 307, "Sell"));
