@@ -294,13 +294,18 @@ void build_line(Seat& s, Seat& other, std::pair<std::int32_t, std::int32_t> from
                    owned_by(other.app, company_of(s.app), count.second) == count.first;
         };
     };
-    ASSERT_TRUE(s.p.click(play::ids::TOOL_STATION));
-    s.p.click_tile(from.first, from.second);
-    ASSERT_TRUE(frames_until(both, same_everywhere(std::pair<std::size_t, std::uint8_t>{1, 0})))
-        << play::screen_texts(s.app.ui);
-    if (play::find_widget(s.app.ui, play::ids::PANEL_CLOSE)) {
-        ASSERT_TRUE(s.p.click(play::ids::PANEL_CLOSE));
-    }
+    // A station on the tile, seen on both computers as the company's n-th;
+    // its window closed where it shows.
+    const auto station_at = [&](std::pair<std::int32_t, std::int32_t> tile, std::size_t n) {
+        ASSERT_TRUE(s.p.click(play::ids::TOOL_STATION));
+        s.p.click_tile(tile.first, tile.second);
+        ASSERT_TRUE(frames_until(both, same_everywhere(std::pair<std::size_t, std::uint8_t>{n, 0})))
+            << play::screen_texts(s.app.ui);
+        if (play::find_widget(s.app.ui, play::ids::PANEL_CLOSE)) {
+            ASSERT_TRUE(s.p.click(play::ids::PANEL_CLOSE));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(station_at(from, 1));
     ASSERT_TRUE(s.p.click(play::ids::TOOL_TRACK));
     const double before_track = sim_company_cash(*s.app.game()->world.sim, company_of(s.app));
     s.p.drag_tiles(from, to);
@@ -308,13 +313,7 @@ void build_line(Seat& s, Seat& other, std::pair<std::int32_t, std::int32_t> from
         return sim_company_cash(*s.app.game()->world.sim, company_of(s.app)) <
                before_track - 30 * 1000.0;
     })) << play::screen_texts(s.app.ui);
-    ASSERT_TRUE(s.p.click(play::ids::TOOL_STATION));
-    s.p.click_tile(to.first, to.second);
-    ASSERT_TRUE(frames_until(both, same_everywhere(std::pair<std::size_t, std::uint8_t>{2, 0})))
-        << play::screen_texts(s.app.ui);
-    if (play::find_widget(s.app.ui, play::ids::PANEL_CLOSE)) {
-        ASSERT_TRUE(s.p.click(play::ids::PANEL_CLOSE));
-    }
+    ASSERT_NO_FATAL_FAILURE(station_at(to, 2));
     ASSERT_TRUE(s.p.click(play::ids::TOOL_TRAINS));
     ASSERT_TRUE(s.p.click(play::ids::PURCHASE));
     ASSERT_TRUE(frames_until(both, same_everywhere(std::pair<std::size_t, std::uint8_t>{1, 1})))
