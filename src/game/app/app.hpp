@@ -241,7 +241,8 @@ struct App {
     double scale_factor = 1.0;
     std::unique_ptr<MpLobby> lobby;
     // The seat token each host granted, by the host's address as typed: the
-    // next join there offers it. Kept for this run only, never written out.
+    // next join there offers it. Also kept in the saves folder (owner only),
+    // from where a later run of the program takes it.
     std::map<std::string, sim::SeatToken> seat_tokens;
     std::uint64_t clock_ms = 0;
     std::optional<std::pair<float, float>> pointer;

@@ -1,8 +1,13 @@
 #include "game/app/app_lobby.hpp"
 
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "game/saves/seat_tokens.hpp"
 #include "game/saves/write_atomic.hpp"
 #include "net/mem/mem_hub.hpp"
 
@@ -67,6 +72,10 @@ std::expected<void, net::NetError> host_tcp_lobby(App& app, std::optional<std::u
 
 std::expected<void, net::NetError> join_tcp_lobby(App& app, std::string_view address) {
     std::optional<sim::SeatToken> token;
+    // A token granted in an earlier run of the program is in the saves folder.
+    if (!app.seat_tokens.contains(std::string(address)) && app.saves_dir)
+        for (auto& [host, kept] : load_seat_tokens(*app.saves_dir))
+            app.seat_tokens.try_emplace(host, kept);
     if (auto found = app.seat_tokens.find(std::string(address)); found != app.seat_tokens.end())
         token = found->second;
     auto joined = mp_join_tcp(address, app_session_settings(app, app_speed_table(app)),
@@ -77,12 +86,27 @@ std::expected<void, net::NetError> join_tcp_lobby(App& app, std::string_view add
 }
 
 void remember_seat_token(App& app, const std::string& host_address, const MpSession& session) {
-    std::visit(
+    const bool changed = std::visit(
         [&](const auto& s) {
-            if (!s.is_host() && s.seat_token)
-                app.seat_tokens.insert_or_assign(host_address, *s.seat_token);
+            if (s.is_host() || !s.seat_token) return false;
+            const auto kept = app.seat_tokens.find(host_address);
+            if (kept != app.seat_tokens.end() &&
+                std::ranges::equal(kept->second.bytes(), s.seat_token->bytes()))
+                return false;
+            app.seat_tokens.insert_or_assign(host_address, *s.seat_token);
+            return true;
         },
         session);
+    if (!changed || !app.saves_dir) return;
+    // Kept with the saves too, so that the seat can be taken back after the
+    // program was closed; the tokens of the file's other hosts stay.
+    SeatTokens all = load_seat_tokens(*app.saves_dir);
+    for (const auto& [host, token] : app.seat_tokens)
+        all.insert_or_assign(host, token);
+    std::error_code made;
+    std::filesystem::create_directories(*app.saves_dir, made);
+    if (auto stored = store_seat_tokens(*app.saves_dir, all); !stored)
+        std::cerr << "cannot keep the seat token: " << stored.error().message() << '\n';
 }
 
 }  // namespace kelbo::game

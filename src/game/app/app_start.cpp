@@ -28,6 +28,7 @@
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/view_camera.hpp"
+#include "game/state/menus/game_start.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/mp/mp.hpp"
 #include "game/state/overview/overview_selector.hpp"
@@ -187,10 +188,18 @@ void App::start_network_game() {
                       started);
     start_dates(g);
     screen = std::move(session);
-    rebuild_ui();
+    // Every seat begins as a single player's game does: a seat without a
+    // company is offered the founding dialog, whose command takes the
+    // session's path so that every peer founds it in the same step.
+    begin_play(*this);
 }
 
 void App::return_to_main_menu() {
+    // A network game is left with a word to the others, who hand the seat
+    // to the computer at once and keep it free for this player's return,
+    // instead of waiting out a silent connection.
+    if (GameSession* g = game(); g && g->mp && g->mp->session)
+        std::visit([](auto& s) { s.leave(); }, *g->mp->session);
     screen = FrontEndState{};
     rebuild_ui();
 }

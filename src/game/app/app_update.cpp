@@ -18,6 +18,7 @@
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/info/local_player.hpp"
 #include "game/options/options_actions.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
@@ -128,6 +129,25 @@ void append_history(App& app, GameSession& g, std::string text) {
                       std::move(headline), std::move(text));
 }
 
+// A seat that holds a person without a company is offered the founding
+// dialog once per person: at the start, after a join into a running game
+// (whose seat is bound a few steps after the snapshot) and after a rejoin
+// whose company has gone. A player who closes it is not asked again.
+void offer_seat_founding(App& app, GameSession& g) {
+    MpGame& mp = *g.mp;
+    const std::optional<std::int32_t> me = local_person(g.world);
+    if (!me || mp.founding_offered_to == *me) return;
+    const bool open = std::ranges::any_of(
+        g.dialogs, [](const Dialog& d) { return d.kind == DIALOG_START_COMPANY; });
+    if (!open && !player_company_id(g.world)) {
+        std::optional<Dialog> proposed = propose_company(app);
+        if (!proposed) return;
+        app.push_dialog(std::move(*proposed));
+        app.rebuild_ui();
+    }
+    mp.founding_offered_to = *me;
+}
+
 void multiplayer_step(App& app, GameSession& g, float dt) {
     MpGame& mp = *g.mp;
     // The host grants a joined seat its token just after the start; it is
@@ -138,7 +158,7 @@ void multiplayer_step(App& app, GameSession& g, float dt) {
         switch (e.kind) {
             case MpEvent::Kind::PlayerLeft:
                 append_history(app, g,
-                               "Player " + e.name +
+                               "Player " + mp_player_label(e.name, e.seat) +
                                    " has exited the game.\n\nHis position will be assumed by a "
                                    "computer player.");
                 break;
@@ -165,6 +185,7 @@ void multiplayer_step(App& app, GameSession& g, float dt) {
                       [&](const Dialog& d) { return d.serial == *mp.out_of_sync_dialog; });
         mp.out_of_sync_dialog.reset();
     }
+    offer_seat_founding(app, g);
     take_live_objects(app, g, false);
 }
 
@@ -256,7 +277,7 @@ void App::update(float dt) {
         g->refresh_timer_ms = 500;
         g->status_figures.reset();
         if (g->world.sim)
-            if (const auto [present, cash] = has_player_company(*g->world.sim); present)
+            if (const auto [present, cash] = has_player_company(g->world); present)
                 g->status_figures = cash;
     }
     count_down(g->status_text, g->status_timer, dt);

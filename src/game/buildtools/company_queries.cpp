@@ -40,11 +40,25 @@ std::optional<std::uint32_t> player_company_id(const sim::Sim& sim) {
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> player_company_id(const sim::World& world) {
+    if (!world.sim) return std::nullopt;
+    if (!world.session) return player_company_id(*world.sim);
+    const std::optional<std::int32_t> me = local_person(world);
+    if (!me) return std::nullopt;
+    const formats::Map& map = world.sim->map;
+    for (const std::uint64_t id : map.pool(QcCompany::pool).order) {
+        const auto c = sim::find_record<QcCompany>(map, id);
+        if (c && c->get_or_zero(QcCompany::active) != 0 &&
+            c->get_or_zero(QcCompany::chairman) == *me)
+            return static_cast<std::uint32_t>(id);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> player_company_id(const App& app) {
-    // TODO: the local seat of a network game names its own company.
     const GameSession* g = app.game();
-    if (!g || !g->world.sim) return std::nullopt;
-    const auto id = player_company_id(*g->world.sim);
+    if (!g) return std::nullopt;
+    const auto id = player_company_id(g->world);
     if (!id) return std::nullopt;
     return static_cast<std::int32_t>(*id);
 }

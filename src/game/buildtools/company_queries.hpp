@@ -17,6 +17,9 @@ struct App;
 // The first company in list order that is active and whose chairman is a
 // human person (a record of at least 291 bytes with the human flag).
 std::optional<std::uint32_t> player_company_id(const sim::Sim& sim);
+// The local player's company: in a network game the active company the local
+// seat's person chairs (none for a seat without one), else as above.
+std::optional<std::uint32_t> player_company_id(const sim::World& world);
 // The same for the running game of the application.
 std::optional<std::int32_t> player_company_id(const App& app);
 

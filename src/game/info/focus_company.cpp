@@ -9,6 +9,18 @@
 
 namespace kelbo::game {
 
+std::optional<std::uint32_t> focus_company_id(const sim::World& world) {
+    if (!world.sim) return std::nullopt;
+    // A network seat's panels open on its own company, not on the first
+    // player's.
+    if (world.session)
+        if (const auto me = local_player_info(world); me && me->company != 0)
+            if (const auto c = sim::find_record<sim::CompanyRecord>(world.sim->map, me->company);
+                c && c->get_or_zero(sim::CompanyRecord::active) != 0)
+                return me->company;
+    return focus_company_id(*world.sim);
+}
+
 std::optional<std::uint32_t> focus_company_id(const sim::Sim& sim) {
     const formats::Map& map = sim.map;
     const bool full = map.version >= formats::MAP_VERSION_2348;

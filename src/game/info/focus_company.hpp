@@ -12,5 +12,8 @@ namespace kelbo::game {
 // first active company chaired by a human, then the first active one (on the
 // older layout the first one), then the first; none without companies.
 std::optional<std::uint32_t> focus_company_id(const sim::Sim& sim);
+// The same, but in a network game the local seat's own active company comes
+// first.
+std::optional<std::uint32_t> focus_company_id(const sim::World& world);
 
 }  // namespace kelbo::game

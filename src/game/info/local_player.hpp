@@ -1,6 +1,7 @@
 #pragma once
-// The local human player: the first human person in list order, else the
-// first person.
+// The local player: in a network game the person bound to this computer's
+// seat (none when the seat holds no person), else the first human person in
+// list order, else the first person.
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,15 @@ struct LocalPlayerInfo {
     bool human = false;
 };
 
-// None when the persons pool holds no record.
+// The local player's person id; none when the persons pool holds no record
+// or the network seat holds no person.
+std::optional<std::int32_t> local_person(const sim::World& world);
+
+// The first human person in list order, else the first person; none when
+// the persons pool holds no record.
 std::optional<LocalPlayerInfo> local_player_info(const sim::Sim& sim);
+// The local seat's person (`local_person`); none when that is none.
+std::optional<LocalPlayerInfo> local_player_info(const sim::World& world);
 
 // Whether the person record exists, is long enough to hold the human flag
 // (more than 290 bytes) and has it set.

@@ -136,6 +136,11 @@ std::string lng_text(const Lang& lang, std::uint32_t number, std::string_view fa
     return std::string(fallback);
 }
 
+const formats::LngTable& persona_texts(const Lang& lang) {
+    static const formats::LngTable none;
+    return lang.merged ? *lang.merged : none;
+}
+
 std::string lng_section_text(const Lang& lang, std::string_view section, std::uint32_t index,
                              std::string_view fallback) {
     if (lang.merged)

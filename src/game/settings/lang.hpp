@@ -67,6 +67,10 @@ std::string tr_count(const Lang& lang, std::int64_t count, std::string_view one,
 // A classic text by number from the merged table, else the default.
 std::string lng_text(const Lang& lang, std::uint32_t number, std::string_view fallback);
 
+// The merged table of classic texts the persona names come from; an empty
+// table when the classic texts are not loaded, so every name is missing alike.
+const formats::LngTable& persona_texts(const Lang& lang);
+
 // A classic text by section and index from the merged table, else the default.
 std::string lng_section_text(const Lang& lang, std::string_view section, std::uint32_t index,
                              std::string_view fallback);

@@ -4,6 +4,70 @@
 
 namespace kelbo::net {
 
+namespace {
+
+template <typename T>
+void write_list(NetWriter& out, const std::vector<T>& values) {
+    out.count(values.size());
+    for (const T& v : values)
+        out.put(v);
+}
+
+void write_voters(NetWriter& out, const sim::BallotVoters& voters) {
+    write_list(out, voters.persons);
+    write_list(out, voters.waiting);
+    write_list(out, voters.yes);
+}
+
+template <typename T>
+std::expected<void, NetError> read_list(NetCursor& in, std::vector<T>& values) {
+    auto n = in.count(MAX_BALLOT_VOTERS, TOO_MANY_VOTERS);
+    if (!n) return std::unexpected(std::move(n.error()));
+    values.resize(*n);
+    for (T& v : values)
+        if (auto status = in.get(v); !status) return status;
+    return {};
+}
+
+std::expected<void, NetError> read_voters(NetCursor& in, sim::BallotVoters& voters) {
+    if (auto status = read_list(in, voters.persons); !status) return status;
+    if (auto status = read_list(in, voters.waiting); !status) return status;
+    return read_list(in, voters.yes);
+}
+
+void write_ballots(NetWriter& out, const sim::WorldSnapshot& w) {
+    out.count(w.merger_proposals.size());
+    for (const sim::MergerProposal& m : w.merger_proposals) {
+        write_voters(out, m.voters);
+        out.put_all(m.id, m.buyer, m.target, m.offer);
+    }
+    out.count(w.elections.size());
+    for (const sim::Election& e : w.elections) {
+        write_voters(out, e.voters);
+        out.put_all(e.id, e.company, e.challenger);
+    }
+}
+
+std::expected<void, NetError> read_ballots(NetCursor& in, sim::WorldSnapshot& w) {
+    auto mergers = in.count(MAX_OPEN_BALLOTS, TOO_MANY_BALLOTS);
+    if (!mergers) return std::unexpected(std::move(mergers.error()));
+    w.merger_proposals.resize(*mergers);
+    for (sim::MergerProposal& m : w.merger_proposals) {
+        if (auto status = read_voters(in, m.voters); !status) return status;
+        if (auto status = in.get_all(m.id, m.buyer, m.target, m.offer); !status) return status;
+    }
+    auto elections = in.count(MAX_OPEN_BALLOTS, TOO_MANY_BALLOTS);
+    if (!elections) return std::unexpected(std::move(elections.error()));
+    w.elections.resize(*elections);
+    for (sim::Election& e : w.elections) {
+        if (auto status = read_voters(in, e.voters); !status) return status;
+        if (auto status = in.get_all(e.id, e.company, e.challenger); !status) return status;
+    }
+    return {};
+}
+
+}  // namespace
+
 void write_snapshot_record(NetWriter& out, const SnapshotRecord& record) {
     const sim::WorldSnapshot& w = record.world;
     out.put_all(w.save, static_cast<std::uint32_t>(w.clock), w.speed, w.saved_speed, w.game_seed,
@@ -24,6 +88,7 @@ void write_snapshot_record(NetWriter& out, const SnapshotRecord& record) {
         out.put_all(s.minute, s.seat);
         encode_command(s.command, out);
     }
+    write_ballots(out, w);
 }
 
 std::expected<SnapshotRecord, NetError> read_snapshot_record(NetCursor& in) {
@@ -75,6 +140,8 @@ std::expected<SnapshotRecord, NetError> read_snapshot_record(NetCursor& in) {
         s.command = std::move(*command);
         record.scheduled.push_back(std::move(s));
     }
+    if (auto ballots = read_ballots(in, w); !ballots)
+        return std::unexpected(std::move(ballots.error()));
     return record;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The record a Snapshot message carries: the game part as the World gives it
 // (its save, clock, speeds, generator words, command hash, session peers and
-// seat roster) and the session's own position (roster, ids, batch numbers and
-// the commands waiting for their minute).
+// seat roster), the session's own position (roster, ids, batch numbers and
+// the commands waiting for their minute) and the World's open ballots.
 
 #include <cstdint>
 #include <expected>
@@ -21,10 +21,16 @@ inline constexpr std::uint32_t MAX_SEAT_ROSTER = 64;
 inline constexpr std::uint32_t MAX_SCHEDULED_COMMANDS = 1000000;
 inline constexpr std::string_view TOO_MANY_OUTCOMES = "too many outcomes";
 inline constexpr std::string_view TOO_MANY_PENDING_COMMANDS = "too many pending commands";
+// An open ballot lists at most every person of a game; a game holds at most
+// this many open at once.
+inline constexpr std::uint32_t MAX_BALLOT_VOTERS = 256;
+inline constexpr std::uint32_t MAX_OPEN_BALLOTS = 1024;
+inline constexpr std::string_view TOO_MANY_VOTERS = "too many voters";
+inline constexpr std::string_view TOO_MANY_BALLOTS = "too many open ballots";
 
 struct SnapshotRecord {
-    // The open ballots of the World (merger_proposals, elections) do not
-    // travel: they arrive empty.
+    // With the World's open ballots (merger_proposals, elections), written
+    // after every other field: a joiner awaits the same votes as the others.
     sim::WorldSnapshot world;
     std::vector<PeerInfo> players;
     std::uint32_t host_id = 0;

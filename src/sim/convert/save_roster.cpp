@@ -26,9 +26,13 @@ void World::to_save_roster(formats::Map& map) {
         if (!p || !p->has(P::identity)) continue;
         if (p->get(P::human) != 0) {
             ++humans;
-        } else {
+        } else if (p->get(P::net_id) <= 0) {
             p->set(P::identity, 0);
         }
+        // A person the computer plays for a network player who left keeps
+        // the identity of that player (its controlling net id stays that
+        // player's): the seat stays free for it in every copy of the game,
+        // the snapshot of a later joiner and the save a game goes on from.
     }
     if (map.version < formats::MAP_VERSION_2348) return;
 

@@ -1,9 +1,10 @@
 #pragma once
 // The secret that lets a network player take back a seat. The host gives it to
 // a peer when the peer is first bound to a person and keeps only its hash; a
-// peer that rejoins must present it. A token is never logged, shown, saved,
-// hashed into the state digest or carried in a snapshot: it has no text form
-// on purpose, and its bytes are wiped when it goes away.
+// peer that rejoins must present it. A token is never logged, shown, hashed
+// into the state digest, carried in a snapshot or written into a saved game:
+// it has no text form on purpose, and its bytes are wiped when it goes away.
+// Only its holder keeps it, in a file of its own readable by the holder alone.
 
 #include <array>
 #include <cstddef>

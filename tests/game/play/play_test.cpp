@@ -11,6 +11,7 @@
 #include "game/install/folders.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/first_run/first_run.hpp"
+#include "play/play_install.hpp"
 #include "play/player.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/pool.hpp"
@@ -25,19 +26,8 @@ namespace kelbo::game {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Install {
-    support::TempDir dir{"play"};
-    fs::path game = dir.path() / "kb3";
-    fs::path saves = dir.path() / "saves";
-    Install() { EXPECT_TRUE(support::write_synthetic_install(game)); }
-    EnvLookup env() const {
-        return [saves = saves.string()](std::string_view name) -> std::optional<std::string> {
-            if (name == "KELBO_SAVES") return saves;
-            return std::nullopt;
-        };
-    }
-};
+using play::Install;
+using play::open_app;
 
 // The game-folder screen of a first run, played as the event loop feeds it:
 // its pointer and keys, and the event loop's answers to what it asks (this
@@ -77,22 +67,9 @@ struct FirstRun {
     }
 };
 
-App open_app(const Install& install, Config config = {}) {
-    auto opened = open_game_assets(install.game, config, std::nullopt, 1280, 720);
-    EXPECT_TRUE(opened) << (opened ? "" : opened.error().joined());
-    opened->launch.window_width = 1280;
-    opened->launch.window_height = 720;
-    return App::create(std::move(opened->launch), install.env());
-}
-
-// The two towns of the template scenario and the tiles the player builds on.
-constexpr std::pair<std::int32_t, std::int32_t> ASHFORD{12, 12}, MILLBROOK{44, 20};
-
-std::int32_t company_of(const App& app) {
-    const std::optional<std::int32_t> id =
-        app.game() ? player_company_id(app) : std::optional<std::int32_t>{};
-    return id.value_or(0);
-}
+using play::ASHFORD;
+using play::company_of;
+using play::MILLBROOK;
 
 double cash_of(const App& app) {
     return sim_company_cash(*app.game()->world.sim, company_of(app));
@@ -115,16 +92,7 @@ void run_until(play::Player& p, std::int64_t minutes) {
     const std::int64_t until = p.app.game()->world.clock + minutes;
     p.dt_ms = 250.0f;
     for (int i = 0; i < 20000 && p.app.game() && p.app.game()->world.clock < until; ++i) {
-        if (!p.app.game()->dialogs.empty()) {
-            bool closed = false;
-            for (const std::uint32_t close : {play::ids::MESSAGE_OK, play::ids::DIALOG_OK})
-                if (!closed && play::find_widget(p.app.ui, close)) closed = p.click(close);
-            if (!closed) {
-                ADD_FAILURE() << "a message the player cannot close:\n"
-                              << play::screen_widgets(p.app.ui);
-                break;
-            }
-        }
+        if (!p.app.game()->dialogs.empty() && !play::close_message(p)) break;
         p.frame();
     }
     p.dt_ms = 16.0f;

@@ -148,6 +148,8 @@ TEST(NetMessage, BatchWelcomeAndSnapshotFieldsSitInWireOrder) {
     for (std::uint32_t v : {0u, 0x31u, 0x32u, 0x33u, 0x34u, 0x35u, 1u, 0x41u, 0x42u})
         put_u32_le(snapshot, v);  // no players, the ids and numbers, one scheduled
     snapshot.push_back(3);
+    for (std::uint32_t v : {0u, 0u})
+        put_u32_le(snapshot, v);  // no open mergers, no open elections
     EXPECT_EQ((NetMessage{msg::Snapshot(SnapshotKind::Resync, r)}.encode()), snapshot);
 }
 
@@ -192,7 +194,8 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
     const SnapshotRecord record = record_sample();
     const std::size_t record_size =
         (4 + 5) + 4 + 1 + 1 + 4 + 4 + 4 + 8 + (4 + (12 + 3) + (12 + 6)) + (4 + 3 * 6) +
-        (4 + 16 + 3 + 14 + 16 + 6 + 14) + 20 + (4 + (8 + 5) + (8 + 36) + (8 + 11));
+        (4 + 16 + 3 + 14 + 16 + 6 + 14) + 20 + (4 + (8 + 5) + (8 + 36) + (8 + 11)) +
+        (4 + 4);  // no open mergers, no open elections
     struct Case {
         const char* what;
         NetMessage message;
@@ -224,7 +227,7 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
          73 + 3},
         {"Snapshot", NetMessage{msg::Snapshot(SnapshotKind::Join, record)}, 16, 2 + record_size},
         {"Snapshot empty", NetMessage{msg::Snapshot(SnapshotKind::Resync, SnapshotRecord{})}, 16,
-         2 + 4 + 26 + 4 + 4 + 4 + 20 + 4},
+         2 + 4 + 26 + 4 + 4 + 4 + 20 + 4 + 8},
         {"SnapshotLoaded", NetMessage{msg::SnapshotLoaded{}}, 17, 1},
         {"HostChange", NetMessage{msg::HostChange{0xffffffffu}}, 9, 5},
         {"Chat", NetMessage{msg::Chat{"[MP_APPROVE:2] h\xc3\xa9"}}, 22, 5 + 18},
@@ -314,10 +317,16 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
     put_u32_le(seat_roster_65, 65);
     Bytes scheduled_above =
         NetMessage{msg::Snapshot(SnapshotKind::Join, SnapshotRecord{})}.encode();
-    scheduled_above.resize(scheduled_above.size() - 4);
+    // The scheduled count, then the counts of the open mergers and elections.
+    scheduled_above.resize(scheduled_above.size() - 12);
     Bytes scheduled_at_limit = scheduled_above;
     put_u32_le(scheduled_above, 1000001);
     put_u32_le(scheduled_at_limit, 1000000);
+    Bytes mergers_above = NetMessage{msg::Snapshot(SnapshotKind::Join, SnapshotRecord{})}.encode();
+    mergers_above.resize(mergers_above.size() - 8);
+    Bytes mergers_cut = mergers_above;
+    put_u32_le(mergers_above, MAX_OPEN_BALLOTS + 1);
+    put_u32_le(mergers_cut, 1);
     Bytes save_too_long = {16, 0};
     put_u32_le(save_too_long, static_cast<std::uint32_t>(sim::MAX_SNAPSHOT_SAVE_LEN + 1));
 
@@ -381,6 +390,8 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
         {"Snapshot seat roster 65", seat_roster_65, "too many outcomes"},
         {"Snapshot scheduled 1000001", scheduled_above, "too many pending commands"},
         {"Snapshot scheduled 1000000 without entries", scheduled_at_limit, "truncated message"},
+        {"Snapshot open mergers 1025", mergers_above, "too many open ballots"},
+        {"Snapshot open merger without its voters", mergers_cut, "truncated message"},
         {"Roster players 65", roster_65, "too many players"},
         {"HostChange cut", {9, 1, 0, 0}, "truncated message"},
         {"Chat of 901 letters", chat_901, "chat text too long"},
@@ -446,11 +457,35 @@ TEST(NetMessage, SnapshotCopiesAreDeep) {
     b.record->world.save.push_back(1);
     EXPECT_NE(a, b);
     EXPECT_EQ(a.record->world.save.size() + 1, b.record->world.save.size());
-    // The ballots of the World are not part of the message.
-    a.record->world.elections.push_back({});
-    auto back = NetMessage::decode(NetMessage{a}.encode());
-    ASSERT_TRUE(back.has_value());
-    EXPECT_TRUE(std::get<msg::Snapshot>(back->value).record->world.elections.empty());
+}
+
+TEST(NetMessage, SnapshotCarriesTheOpenBallots) {
+    // A merger put to two shareholders, one of whom has voted yes, and a
+    // chairman election still awaiting its only voter.
+    SnapshotRecord record = record_sample();
+    record.world.merger_proposals = {
+        {.voters = {.persons = {3, 7}, .waiting = {1, 0}, .yes = {1, 0}},
+         .id = 41,
+         .buyer = 2,
+         .target = 5,
+         .offer = 64}};
+    record.world.elections = {{.voters = {.persons = {7}, .waiting = {0}, .yes = {0}},
+                               .id = 42,
+                               .company = 5,
+                               .challenger = 3}};
+    const NetMessage snapshot{msg::Snapshot(SnapshotKind::Join, record)};
+    auto back = NetMessage::decode(snapshot.encode());
+    ASSERT_TRUE(back.has_value()) << back.error().message();
+    EXPECT_EQ(*std::get<msg::Snapshot>(back->value).record, record);
+}
+
+TEST(NetMessage, ASnapshotWithTooManyVotersIsRefused) {
+    SnapshotRecord record = record_sample();
+    sim::Election& e = record.world.elections.emplace_back();
+    e.voters.persons.assign(MAX_BALLOT_VOTERS + 1, 3);
+    auto back = NetMessage::decode(NetMessage{msg::Snapshot(SnapshotKind::Join, record)}.encode());
+    ASSERT_FALSE(back.has_value());
+    EXPECT_EQ(back.error().message(), "malformed message: too many voters");
 }
 
 }  // namespace

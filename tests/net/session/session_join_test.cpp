@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "net/session.hpp"
+#include "session/hub_game.hpp"
 #include "session/session_fixture.hpp"
+#include "sim/core/records.hpp"
+#include "sim/finance/person_record.hpp"
 
 namespace kelbo::net {
 namespace {
@@ -116,6 +119,42 @@ TEST(SessionJoin, APlayerWatchesOnlyTheHostsLink) {
     EXPECT_EQ(
         pair.session.poll(180002),
         (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::TimedOut}}, {ev::HostChanged{2}}}));
+}
+
+TEST(SessionJoin, AJoinerDuringAnOpenMergerVoteAwaitsItAndItResolvesAlikeOnBoth) {
+    // The host plays alone; the second person's player left, so its seat is
+    // free for a newcomer of the same identity.
+    fixtures::HubGame game(fixtures::company_world(2));
+    game.start();
+    game.run_to(500);
+    sim::World& world = game.host.world();
+    auto second = *sim::find_record_mut<sim::PersonRecord>(world.sim->map, 2);
+    second.set(sim::PersonRecord::human, 0);
+    second.set(sim::PersonRecord::net_id, 9);
+    second.set(sim::PersonRecord::identity, 7);
+    // Company 1 has offered for company 2; the host's person, a holder of
+    // company 2, has not voted yet.
+    world.merger_proposals.push_back({.voters = {.persons = {1}, .waiting = {0}, .yes = {0}},
+                                      .id = 1,
+                                      .buyer = 1,
+                                      .target = 2,
+                                      .offer = 40});
+    MemSession& joiner = game.add_player("two");
+    game.run_to(1500);
+    ASSERT_EQ(joiner.state, SessionState::InGame);
+    EXPECT_EQ(joiner.world().merger_proposals, game.host.world().merger_proposals);
+
+    game.host.submit_command(sim::WorldCommand{
+        sim::cmd::Finance{sim::FinanceCommand{sim::finance_cmd::MergerVote{1, 1, false}}}});
+    game.run_to(6000);
+    // The vote reached both Worlds at the same minute and was counted alike
+    // (in this small world the companies are no market's, so the ballot
+    // stays open with no vote awaited): one ballot, the same on both.
+    const auto& host_ballots = game.host.world().merger_proposals;
+    ASSERT_EQ(host_ballots.size(), 1u);
+    EXPECT_EQ(host_ballots[0].voters.waiting, (std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(joiner.world().merger_proposals, host_ballots);
+    EXPECT_EQ(joiner.world().session->command_hash, game.host.world().session->command_hash);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -111,6 +112,27 @@ TEST(SaveRoster, CountsHumansAndClearsComputerPersons) {
     EXPECT_EQ(*formats::load_u16(m.header, 563), 3);
     EXPECT_EQ(m.header[34555], 1);
     EXPECT_EQ(m.header[34557], 0);
+
+    // A person the computer plays for a network player who left (its
+    // controlling net id still that player's) keeps the player's identity.
+    Map net = blank_map();
+    const auto held = add(net, MapPool::Persons);
+    const auto released = add(net, MapPool::Persons);
+    const auto computer = add(net, MapPool::Persons);
+    store_le<std::uint32_t>(pool_rec(net, MapPool::Persons, held), 290, 1);
+    store_le<std::int32_t>(pool_rec(net, MapPool::Persons, held), 294, 1);
+    store_le<std::int32_t>(pool_rec(net, MapPool::Persons, released), 294, 2);
+    store_le<std::int32_t>(pool_rec(net, MapPool::Persons, computer), 294, -1);
+    store_le<std::uint32_t>(net.state, 653, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto id = static_cast<std::uint16_t>(std::array{held, released, computer}[i]);
+        store_le<std::uint16_t>(net.state, 657 + 2 * i, id);
+        store_le<std::uint32_t>(pool_rec(net, MapPool::Persons, id), 1357, 5 + i);
+    }
+    World::to_save_roster(net);
+    EXPECT_EQ(*load_u32(pool_rec(net, MapPool::Persons, held), 1357), 5u);
+    EXPECT_EQ(*load_u32(pool_rec(net, MapPool::Persons, released), 1357), 6u);
+    EXPECT_EQ(*load_u32(pool_rec(net, MapPool::Persons, computer), 1357), 0u);
 
     // An empty roster writes -1 as its last word; an old map gets no header words.
     Map empty = blank_map();

@@ -60,9 +60,10 @@ void apply_station(App& app, GameSession& g, std::int32_t company) {
 
 }  // namespace
 
-std::pair<bool, double> has_player_company(const sim::Sim& sim) {
-    const auto company = player_company_id(sim);
-    if (!company) return {false, 0.0};
+std::pair<bool, double> has_player_company(const sim::World& world) {
+    const auto company = player_company_id(world);
+    if (!company || !world.sim) return {false, 0.0};
+    const sim::Sim& sim = *world.sim;
     // The cash query already reads a value that is not finite as 0.
     const double cash = sim_company_cash(sim, static_cast<std::int32_t>(*company));
     return {std::isfinite(cash), cash};
@@ -120,7 +121,7 @@ void refresh_after_build(App& app) {
     }
     g->status_figures.reset();
     if (g->world.sim)
-        if (const auto [present, cash] = has_player_company(*g->world.sim); present)
+        if (const auto [present, cash] = has_player_company(g->world); present)
             g->status_figures = cash;
     g->build.preview.reset();
     app.rebuild_ui();

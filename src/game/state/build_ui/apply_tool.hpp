@@ -36,7 +36,7 @@ std::uint64_t submit_build_command(App& app, const sim::BuildCommand& command);
 void refresh_after_build(App& app);
 
 // The status bar's cash: present when the player has a company with finite cash.
-std::pair<bool, double> has_player_company(const sim::Sim& sim);
+std::pair<bool, double> has_player_company(const sim::World& world);
 // The station id a building record holds; none for no such building.
 std::optional<std::uint16_t> record_word_at_8(const sim::Sim& sim, std::int32_t building);
 // The player may lay electric track now.

@@ -54,7 +54,7 @@ bool apply_option(BuildToolState& b, std::uint32_t id) {
 
 std::optional<std::int32_t> session_player_company(const GameSession& session) {
     if (!full_layout(session)) return std::nullopt;
-    const auto id = player_company_id(*session.world.sim);
+    const auto id = player_company_id(session.world);
     if (!id) return std::nullopt;
     return static_cast<std::int32_t>(*id);
 }

@@ -102,7 +102,7 @@ Dialog annual_report_dialog(const GameSession& g, std::string_view rest) {
     d.year = static_cast<std::uint16_t>(year - 1);
     d.company = 0;
     if (g.world.sim)
-        if (const auto id = focus_company_id(*g.world.sim)) d.company = *id;
+        if (const auto id = focus_company_id(g.world)) d.company = *id;
     return d;
 }
 

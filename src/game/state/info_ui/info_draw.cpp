@@ -57,7 +57,7 @@ void button(ui::UiTree& tree, const InfoDrawFrame& f, std::string text, float si
 std::uint32_t page_company(const App& app, std::uint64_t key) {
     if (info_key_has_subject(key)) return info_key_subject(key);
     const GameSession* g = app.game();
-    return g && g->world.sim ? focus_company_id(*g->world.sim).value_or(0) : 0;
+    return g ? focus_company_id(g->world).value_or(0) : 0;
 }
 
 void draw_title(const App& app, ui::UiTree& tree, const InfoDrawFrame& f,
@@ -162,7 +162,7 @@ void draw_actions(const App& app, ui::UiTree& tree, InfoDrawFrame& f) {
 bool local_human(const App& app) {
     const GameSession* g = app.game();
     if (!g || !g->world.sim) return false;
-    const auto me = local_player_info(*g->world.sim);
+    const auto me = local_player_info(g->world);
     return me && me->human;
 }
 
@@ -185,7 +185,7 @@ void draw_market_extras(const App& app, ui::UiTree& tree, InfoDrawFrame& f) {
     }
     if (!g || !g->world.sim || !local_human(app)) return;
     const sim::Sim& sim = *g->world.sim;
-    const auto me = local_player_info(sim);
+    const auto me = local_player_info(g->world);
     double cash = 0, power = 0, sum = 0;
     std::vector<std::string> holdings;
     for (const std::uint64_t id : sim::pool_ids(sim.map.pool(sim::CompanyRecord::pool))) {
@@ -224,7 +224,7 @@ void draw_market_buttons(const App& app, ui::UiTree& tree, const InfoDrawFrame& 
                          const InfoTable& table, std::uint64_t first, std::uint64_t shown, float rh,
                          float table_width, float reserve) {
     const GameSession* g = app.game();
-    const auto me = g && g->world.sim ? local_player_info(*g->world.sim) : std::nullopt;
+    const auto me = g ? local_player_info(g->world) : std::nullopt;
     const float half = (reserve - 8) / 2;
     const std::string buy = strip_ampersands(lng_text(app.lang, 305, "Buy"));
     const std::string sell = strip_ampersands(lng_text(app.lang, 307, "Sell"));

@@ -12,8 +12,8 @@
 #include "game/info/focus_company.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/local_player.hpp"
-#include "game/info/record_names.hpp"
 #include "game/info/places/territory_rights.hpp"
+#include "game/info/record_names.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/info_ui/info_navigation.hpp"
@@ -39,7 +39,7 @@ std::uint32_t panel_company(const App& app, std::uint64_t key) {
         return info_key_subject(key);
     const GameSession* g = app.game();
     if (!g || !g->world.sim) return 0;
-    return focus_company_id(*g->world.sim).value_or(0);
+    return focus_company_id(g->world).value_or(0);
 }
 
 // A territory of the company's rows, chosen by row or map cell: its rights
@@ -78,7 +78,7 @@ std::uint32_t info_subject_company(const App& app, std::uint32_t subject) {
     if (subject != 0) return subject;
     const GameSession* g = app.game();
     if (!g || !g->world.sim || !app.data_tables) return 0;
-    return focus_company_id(*g->world.sim).value_or(0);
+    return focus_company_id(g->world).value_or(0);
 }
 
 std::optional<std::uint32_t> info_panel_company(const App& app) {
@@ -93,7 +93,7 @@ std::optional<std::uint32_t> info_panel_company(const App& app) {
 std::vector<InfoAction> company_finance_buttons(const App& app, std::uint32_t company) {
     const GameSession* g = app.game();
     if (!g || !g->world.sim) return {};
-    const std::optional<LocalPlayerInfo> me = local_player_info(*g->world.sim);
+    const std::optional<LocalPlayerInfo> me = local_player_info(g->world);
     if (!me || !me->human) return {};
     using K = FinanceActionKind;
     std::vector<K> kinds;

@@ -89,7 +89,7 @@ void info_cycle_company(App& app, std::int32_t delta) {
     const std::vector<std::uint32_t> ids = existing_ids<sim::CompanyRecord>(g->world.sim->map);
     std::uint32_t current = info_key_subject(g->info_panel);
     if (!info_key_has_subject(g->info_panel))
-        current = app.data_tables ? focus_company_id(*g->world.sim).value_or(0) : 0;
+        current = app.data_tables ? focus_company_id(g->world).value_or(0) : 0;
     if (const auto next = step_in(ids, current, delta)) open_info_panel(app, info_key(kind, *next));
 }
 

@@ -6,8 +6,11 @@
 
 #include "formats/bytes.hpp"
 #include "formats/text/latin1.hpp"
+#include "game/saves/unicode_text.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 #include "net/session_hello.hpp"
+#include "sim/core/records.hpp"
+#include "sim/finance/person_record.hpp"
 
 namespace kelbo::game {
 
@@ -154,11 +157,13 @@ net::SessionEvents mp_lobby_pump(MpLobby& lobby, std::uint64_t now_ms) {
             lobby.status.reset();
         } else if (const auto* came = std::get_if<net::ev::PlayerJoined>(&event.value)) {
             lobby.approvals[came->id] = false;
-            mp_add_line(lobby, std::string(kNotice), "Player " + came->name + " entered the lobby");
+            mp_add_line(lobby, std::string(kNotice),
+                        "Player " + mp_player_label(came->name, came->id) + " entered the lobby");
             if (mp_is_host(lobby.session)) mp_broadcast_setup(lobby);
         } else if (const auto* left = std::get_if<net::ev::PlayerLeft>(&event.value)) {
             lobby.approvals.erase(left->id);
-            mp_add_line(lobby, std::string(kNotice), "Player " + left->name + " left the lobby");
+            mp_add_line(lobby, std::string(kNotice),
+                        "Player " + mp_player_label(left->name, left->id) + " left the lobby");
         } else if (const auto* chat = std::get_if<net::ev::Chat>(&event.value)) {
             mp_on_chat(lobby, *chat);
         } else if (const auto* gone = std::get_if<net::ev::Disconnected>(&event.value)) {
@@ -304,6 +309,69 @@ sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::
     mp_write_trailer(setup.trailer, settings, map.year, seed, campaign.has_value());
     if (campaign) mp_write_campaign_header(setup.header_block, *campaign);
     return setup;
+}
+
+std::string mp_player_label(std::string_view name, std::uint32_t seat) {
+    // The notices read "Player %1 ...": a name that is the word itself would
+    // read twice.
+    if (trim_white_space(name).empty() || name == kUnnamedPlayer) return std::to_string(seat);
+    return std::string(name);
+}
+
+namespace {
+
+constexpr std::uint8_t kComputerKind = 128;
+
+bool takes_part_as_human(const sim::RecordView<formats::TrailerBlock>& trailer, std::size_t i) {
+    using formats::TrailerBlock;
+    return trailer.has(TrailerBlock::player_flags[i]) &&
+           (trailer.get(TrailerBlock::player_flags[i]) & 1) != 0 &&
+           trailer.get(TrailerBlock::player_kind[i]) < kComputerKind;
+}
+
+// A new roster player of its own persona, taking part as `kind`; false when
+// the roster, the pool or the trailer's entries are full.
+bool add_seat_player(formats::Map& map, const sim::PersonaSource& personas, std::uint32_t& rng,
+                     std::uint8_t kind) {
+    using formats::TrailerBlock;
+    const auto added = sim::map_player_add(map, personas, rng);
+    if (!added) return false;
+    // Each new player takes the next persona no other person has, so that
+    // two seats never read as the same railroader.
+    (void)sim::map_player_step_persona(map, personas, *added, 1, rng);
+    const std::vector<std::uint32_t> roster = sim::map_player_ids(map);
+    const auto at = std::ranges::find(roster, *added);
+    const auto i = static_cast<std::size_t>(at - roster.begin());
+    const auto trailer = sim::trailer_block(map);
+    if (at == roster.end() || !trailer.has(TrailerBlock::player_flags[i])) {
+        (void)sim::map_player_remove(map, *added);
+        return false;
+    }
+    const auto person = sim::find_record<sim::PersonRecord>(map, *added);
+    trailer.set(TrailerBlock::player_persona[i],
+                person ? person->get(sim::PersonRecord::persona) : std::uint8_t{0});
+    trailer.set(TrailerBlock::player_kind[i], kind);
+    trailer.set(TrailerBlock::player_flags[i], 1);
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t mp_seat_players(formats::Map& map, std::uint64_t humans, std::uint64_t computers,
+                              const sim::PersonaSource& personas, std::uint32_t& rng) {
+    const std::vector<std::uint32_t> roster = sim::map_player_ids(map);
+    std::uint64_t seated = 0;
+    {
+        const auto trailer = sim::trailer_block(std::as_const(map));
+        for (std::size_t i = 0; i < roster.size(); ++i)
+            if (takes_part_as_human(trailer, i)) ++seated;
+    }
+    std::uint32_t added = 0;
+    for (; seated < humans; ++seated, ++added)
+        if (!add_seat_player(map, personas, rng, 0)) return added;
+    for (std::uint64_t k = 0; k < computers; ++k, ++added)
+        if (!add_seat_player(map, personas, rng, kComputerKind)) return added;
+    return added;
 }
 
 }  // namespace kelbo::game

@@ -18,6 +18,7 @@
 #include "game/state/menus/front_end.hpp"
 #include "net/session.hpp"
 #include "sim/newgame/newgame.hpp"
+#include "sim/scenario/rules/options.hpp"
 
 namespace kelbo::game {
 
@@ -46,6 +47,10 @@ struct MpLobby {
     std::string address{};  // "mem:host", the TCP host's own address, or the host's as typed
     std::vector<LobbyChatLine> chat{};  // oldest first
     std::string region{};
+    // The host's map, whose new game under the lobby's setup starts with a
+    // seat for every player; none for a lobby without one (its World as
+    // it came starts).
+    std::optional<FrontEndListEntry> map{};
     std::optional<std::string> status{};
     NewGameSettings setup{};
     std::map<std::uint32_t, bool> approvals{};  // by seat id
@@ -118,5 +123,20 @@ void mp_write_campaign_header(formats::Bytes& header, const CampaignStart& campa
 sim::NewGameSetup mp_start_game(const NewGameSettings& settings, const formats::Map& map,
                                 const std::string& name,
                                 const std::optional<CampaignStart>& campaign, std::uint32_t seed);
+
+// The name a profile has before its player gives one.
+inline constexpr std::string_view kUnnamedPlayer = "Player";
+
+// How the lobby's and the game's notices name a player: its name, or its
+// seat number when it has none of its own (empty, or the unnamed profile's).
+std::string mp_player_label(std::string_view name, std::uint32_t seat);
+
+// Makes a map ready for a network game of `humans` players: where fewer of
+// its roster's players take part as humans, new roster players (each with a
+// persona of its own) take part as humans until there is one for every
+// player, and `computers` more take part as computer players. Returns how
+// many players were added; fewer when the roster or the trailer is full.
+std::uint32_t mp_seat_players(formats::Map& map, std::uint64_t humans, std::uint64_t computers,
+                              const sim::PersonaSource& personas, std::uint32_t& rng);
 
 }  // namespace kelbo::game

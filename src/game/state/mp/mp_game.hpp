@@ -72,6 +72,9 @@ struct MpGame {
     // The gameplay fix bits this machine last submitted: the next switch
     // starts from them, since the batch that carries them may not be back.
     std::optional<std::uint64_t> fix_bits_sent;
+    // The person whose seat was last offered the founding dialog: it is
+    // offered once per person the local seat comes to hold.
+    std::optional<std::int32_t> founding_offered_to;
 
     // The local player's command to the session: applied at once with fewer
     // than two seats, else carried in the lockstep batches.

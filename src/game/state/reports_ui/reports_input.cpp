@@ -24,8 +24,8 @@
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/reports_ui/reports_draw.hpp"
@@ -95,7 +95,7 @@ Dialog reports_window_dialog(const App& app) {
     if (const auto shown = info_panel_company(app)) {
         d.reports.income_company = *shown;
     } else if (g->world.sim && app.data_tables) {
-        d.reports.income_company = focus_company_id(*g->world.sim).value_or(0);
+        d.reports.income_company = focus_company_id(g->world).value_or(0);
     }
     return d;
 }

@@ -6,8 +6,8 @@
 #include "formats/bytes.hpp"
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
-#include "game/info/info_ctx.hpp"
 #include "game/info/company/info_finance.hpp"
+#include "game/info/info_ctx.hpp"
 #include "game/info/local_player.hpp"
 #include "game/info/money.hpp"
 #include "game/info/record_names.hpp"
@@ -70,9 +70,9 @@ std::uint32_t record_id(std::int32_t id) {
 }  // namespace
 
 std::optional<std::uint32_t> local_player_id(const App& app) {
-    const sim::Sim* s = running_sim(app);
-    if (!s) return std::nullopt;
-    const std::optional<LocalPlayerInfo> info = local_player_info(*s);
+    const GameSession* g = app.game();
+    if (!g) return std::nullopt;
+    const std::optional<LocalPlayerInfo> info = local_player_info(g->world);
     if (!info || !info->human) return std::nullopt;
     return info->person;
 }

@@ -20,6 +20,7 @@
 #include "game/app/app_save.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/company/info_finance.hpp"
+#include "game/info/dates.hpp"
 #include "game/info/focus_company.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/local_player.hpp"
@@ -58,6 +59,7 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/fincmd/found.hpp"
 #include "sim/newgame/newgame.hpp"
+#include "sim/tick/clock.hpp"
 #include "sim/world/command.hpp"
 #include "sim/world/world.hpp"
 
@@ -190,7 +192,7 @@ std::optional<Dialog> propose_company(App& app) {
     if (!g) return std::nullopt;
     const sim::World& world = local_world(*g);
     if (!world.sim) return std::nullopt;
-    const std::optional<LocalPlayerInfo> player = local_player_info(*world.sim);
+    const std::optional<LocalPlayerInfo> player = local_player_info(world);
     if (!player) return std::nullopt;
     const formats::Map& map = world.sim->map;
     const auto person = sim::find_record<sim::PersonRecord>(map, player->person);
@@ -219,7 +221,7 @@ void found_company(App& app) {
     }
     const sim::World& world = local_world(*g);
     if (!world.sim) return;
-    const std::optional<LocalPlayerInfo> player = local_player_info(*world.sim);
+    const std::optional<LocalPlayerInfo> player = local_player_info(world);
     if (!player) return;
 
     const std::int32_t invested = capital_player_investment(form.capital);
@@ -352,10 +354,15 @@ bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::str
 void announce_annual_report(App& app, std::int32_t year) {
     const GameSession* g = app.game();
     if (!g || !local_world(*g).sim || !app.data_tables) return;
-    const std::optional<std::uint32_t> company = focus_company_id(*local_world(*g).sim);
+    const std::optional<std::uint32_t> company = focus_company_id(local_world(*g));
     if (!company || *company == 0) return;
     add_finance_event(
         app, tr_fmt(app.lang, "The annual report for %1 is ready.", {std::to_string(year)}));
+    // Dated by the year it follows, not by the minute this frame saw the new
+    // year: the computers of a network game see it at different minutes.
+    if (GameSession* now = app.game(); now && !now->event_history.empty())
+        now->event_history.front().date =
+            format_date(app.lang, static_cast<std::int32_t>((year + 1) * sim::MINUTES_PER_YEAR));
     Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
     d.page = 0;
     d.year = static_cast<std::uint32_t>(year);

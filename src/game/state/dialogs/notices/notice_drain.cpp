@@ -37,10 +37,10 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/dialogs/notices/notice_text.hpp"
 #include "game/state/info_ui/info_ui.hpp"
@@ -166,7 +166,7 @@ std::optional<Dialog> drain_pop_up(App& app, const Notice& n, const std::string&
                                  std::is_same_v<T, k::MarginCallAction>) {
                 const GameSession* g = app.game();
                 const std::optional<LocalPlayerInfo> me =
-                    g && g->world.sim ? local_player_info(*g->world.sim) : std::nullopt;
+                    g ? local_player_info(g->world) : std::nullopt;
                 if (!me || !me->human || f.person < 1 ||
                     me->person != static_cast<std::uint32_t>(f.person))
                     return std::nullopt;

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "formats/exe/image_addresses.hpp"
-#include "formats/text/lng.hpp"
 #include "formats/map/map.hpp"
+#include "formats/text/lng.hpp"
 #include "game/app/app.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
@@ -25,13 +25,6 @@ constexpr std::uint32_t kOptional = 7706;
 constexpr std::uint32_t kHuman = 7707;
 constexpr std::uint32_t kOverride = 7710;
 constexpr std::uint32_t kCashField = 39;
-
-// The texts the persona table names; an empty table when the classic texts
-// are not loaded, so every name is missing alike.
-const formats::LngTable& persona_texts(const Lang& lang) {
-    static const formats::LngTable none;
-    return lang.merged ? *lang.merged : none;
-}
 
 // The highlighted row: the selection within the rows, none without rows.
 std::optional<std::size_t> highlighted(std::size_t rows, std::uint64_t selected) {

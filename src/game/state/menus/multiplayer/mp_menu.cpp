@@ -11,6 +11,7 @@
 #include "game/options/options_actions.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/settings/lang.hpp"
 #include "net/mem/mem_hub.hpp"
 #include "net/session_hello.hpp"
 
@@ -41,10 +42,11 @@ sim::World mp_empty_world(const App& app) {
     return world;
 }
 
-// The new game of a map file for the lobby setup; none when the file cannot
-// be read or started.
+// The new game of a map file for the lobby setup, with a human seat for
+// each of `players` and the setup's extra computer players; none when the
+// file cannot be read or started.
 std::optional<sim::World> mp_map_world(App& app, const FrontEndListEntry& entry,
-                                       const NewGameSettings& setup) {
+                                       const NewGameSettings& setup, std::uint64_t players) {
     auto bytes = read_file(entry.path, map_file_max_bytes());
     if (!bytes) return std::nullopt;
     auto read = read_map_preview(*bytes);
@@ -52,8 +54,25 @@ std::optional<sim::World> mp_map_world(App& app, const FrontEndListEntry& entry,
     auto tables = app.load_data_tables();
     if (!tables) return std::nullopt;
     auto shared = std::make_shared<const formats::ExeTables>(**tables);
-    auto game = mp_start_game(setup, *read->map, entry.name, std::nullopt, app.new_game_seed);
-    return sim::World::new_game(*read->map, game, std::move(shared), app.new_game_seed);
+    formats::Map map = std::move(*read->map);
+    std::uint32_t rng = app.new_game_seed;
+    (void)mp_seat_players(map, players, setup.computer_players,
+                          sim::PersonaSource{shared->data_image, persona_texts(app.lang)}, rng);
+    auto game = mp_start_game(setup, map, entry.name, std::nullopt, app.new_game_seed);
+    return sim::World::new_game(map, game, std::move(shared), app.new_game_seed);
+}
+
+std::uint64_t mp_lobby_players(const MpLobby& lobby) {
+    return std::visit([](const auto& s) { return s.peers.size(); }, lobby.session);
+}
+
+// The host's World is made again from its map just before the start, under
+// the setup as the players approved it and with a seat for each of them:
+// the one made when the lobby opened knew neither.
+void mp_renew_start_world(App& app, MpLobby& lobby) {
+    if (!lobby.map) return;
+    if (auto world = mp_map_world(app, *lobby.map, lobby.setup, mp_lobby_players(lobby)))
+        std::visit([&](auto& s) { s.world() = std::move(*world); }, lobby.session);
 }
 
 // The failure stays in sight until the next multiplayer command.
@@ -105,8 +124,10 @@ void mp_set_preset(MpLobby& lobby, std::uint32_t id) {
 void mp_choose_region(App& app, MpLobby& lobby) {
     lobby.region = mp_next_region(lobby.region);
     if (auto entry = mp_region_map(list_map_files(app.game_dir), lobby.region))
-        if (auto world = mp_map_world(app, *entry, lobby.setup))
+        if (auto world = mp_map_world(app, *entry, lobby.setup, mp_lobby_players(lobby))) {
             std::visit([&](auto& s) { s.world() = std::move(*world); }, lobby.session);
+            lobby.map = std::move(*entry);
+        }
 }
 
 bool mp_host_command(App& app, std::uint32_t id) {
@@ -129,7 +150,10 @@ bool mp_host_command(App& app, std::uint32_t id) {
             mp_setup_changed(*lobby);
         }
     } else if (id == 15013) {
-        if (host && mp_all_approved(*lobby)) (void)mp_session_start(*lobby);
+        if (host && mp_all_approved(*lobby)) {
+            mp_renew_start_world(app, *lobby);
+            (void)mp_session_start(*lobby);
+        }
     } else {
         return false;
     }
@@ -208,15 +232,19 @@ std::optional<FrontEndListEntry> mp_host_map(const std::vector<FrontEndListEntry
 void host_game(App& app) {
     const NewGameSettings setup = mp_medium();
     std::optional<sim::World> world;
+    std::optional<FrontEndListEntry> map = mp_host_map(list_map_files(app.game_dir));
     std::string region = "USA";
-    if (auto entry = mp_host_map(list_map_files(app.game_dir)))
-        if ((world = mp_map_world(app, *entry, setup))) region = entry->name;
+    if (map && (world = mp_map_world(app, *map, setup, 1)))
+        region = map->name;
+    else
+        map.reset();
     if (!world) world = mp_empty_world(app);
     auto hosted = host_tcp_lobby(app, std::nullopt, std::move(*world), region, setup);
     if (!hosted) {
         mp_show_failure(app, hosted.error().message());
         return;
     }
+    app.lobby->map = std::move(map);
     app.open_front_end_screen(MENU_LOBBY);
 }
 

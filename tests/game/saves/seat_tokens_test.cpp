@@ -1,0 +1,58 @@
+// The file that keeps the seat tokens of the network hosts across runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "game/saves/seat_tokens.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kelbo::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+sim::SeatToken token_of(std::uint8_t fill) {
+    std::array<std::uint8_t, sim::SEAT_TOKEN_LEN> bytes{};
+    bytes.fill(fill);
+    return *sim::SeatToken::from_bytes(bytes);
+}
+
+bool same(const sim::SeatToken& a, const sim::SeatToken& b) {
+    return std::ranges::equal(a.bytes(), b.bytes());
+}
+
+TEST(SeatTokens, TheFileKeepsEachHostsTokenAndIsTheOwnersAlone) {
+    support::TempDir dir{"seats"};
+    const SeatTokens tokens = {{"127.0.0.1:7777", token_of(0x5a)},
+                               {"192.168.1.20:7777", token_of(0xa7)}};
+    ASSERT_TRUE(store_seat_tokens(dir.path(), tokens));
+    const fs::path file = dir.path() / SEAT_TOKENS_FILE;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(atomic_temp_path(file)));
+    const SeatTokens back = load_seat_tokens(dir.path());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_TRUE(same(back.at("127.0.0.1:7777"), token_of(0x5a)));
+    EXPECT_TRUE(same(back.at("192.168.1.20:7777"), token_of(0xa7)));
+    // No file yet: no tokens.
+    EXPECT_TRUE(load_seat_tokens(dir.path() / "elsewhere").empty());
+}
+
+TEST(SeatTokens, ReadingStopsAtAnEntryCutShort) {
+    const SeatTokens tokens = {{"127.0.0.1:7777", token_of(1)}, {"10.0.0.2:7777", token_of(2)}};
+    const formats::Bytes bytes = seat_tokens_bytes(tokens);
+    // Address order: 10.0.0.2 first, whole; the second cut inside its token.
+    const SeatTokens cut = read_seat_tokens(formats::ByteView(bytes).first(bytes.size() - 1));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_TRUE(same(cut.at("10.0.0.2:7777"), token_of(2)));
+    formats::Bytes empty_address = bytes;
+    empty_address[0] = 0;
+    EXPECT_TRUE(read_seat_tokens(empty_address).empty());
+    // An address too long for its length byte is not kept.
+    const SeatTokens long_one = {{std::string(SEAT_ADDRESS_MAX + 1, 'a'), token_of(3)}};
+    EXPECT_TRUE(seat_tokens_bytes(long_one).empty());
+}
+
+}  // namespace
+}  // namespace kelbo::game
