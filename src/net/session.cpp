@@ -382,8 +382,11 @@ void Session<Transport>::on_welcome(ConnId conn, msg::Welcome welcome) {
 template <typename Transport>
 void Session<Transport>::on_host_change(std::uint32_t sender, std::uint32_t id) {
     // Only the peer that takes over announces it, and only when the roster
-    // makes it the next host: the lowest id once the old host is gone.
-    if (is_host() || sender != id || id == host_id || !links.contains(host_id)) return;
+    // makes it the next host: the lowest id once the old host is gone. Gone
+    // means gone for this peer: while its own link to the host lives, an
+    // announcement is a member's word against the host's, and taking it
+    // would split the game.
+    if (is_host() || sender != id || id == host_id || links.contains(host_id)) return;
     std::optional<std::uint32_t> lowest;
     for (const PeerInfo& peer : peers)
         if (peer.id != host_id && (!lowest || peer.id < *lowest)) lowest = peer.id;

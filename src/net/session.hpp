@@ -79,6 +79,9 @@ struct SessionSettings {
                                   const std::array<float, sim::SPEED_COUNT>& speed_factors);
 };
 
+// A batch whose minutes lie beyond what the host could have granted.
+inline constexpr std::string_view BATCH_BEYOND_GRANT = "batch beyond the host's grant";
+
 enum class SessionState : std::uint8_t {
     Joining = 0,   // hello sent, waiting for the welcome (or the join snapshot)
     Lobby = 1,     // before the game starts
