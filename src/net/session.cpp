@@ -216,6 +216,8 @@ SessionEvents Session<Transport>::poll(std::uint64_t now) {
                 on_frame(event.id, event.bytes);
                 break;
             case TransportEvent::Kind::Closed:
+                // The transport's own reason for ending it, when it had one.
+                if (!event.reason.empty()) raise({ev::Error{std::move(event.reason)}});
                 on_closed(event.id);
                 break;
         }

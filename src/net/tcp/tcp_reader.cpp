@@ -44,10 +44,11 @@ void tcp_reader_loop(TcpReaderStart start) {
         const std::uint32_t n = TcpFrame::length(header);
         if (n > std::min(start.cap->load(), kTcpFrameMax)) break;
         auto payload = read_tcp_payload(socket, n);
-        if (!payload) break;
+        if (!payload || !tcp_inflow_admit(*start.inflow, payload->size())) break;
         TcpIncoming frame;
         frame.kind = TcpIncoming::Kind::Frame;
         frame.id = start.id;
+        frame.inflow = start.inflow;
         frame.bytes = std::move(*payload);
         if (!start.events.send(std::move(frame))) break;
     }
