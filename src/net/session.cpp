@@ -29,9 +29,6 @@ const PeerInfo* session_find_peer(const std::vector<PeerInfo>& peers, std::uint3
 
 constexpr std::string_view kHostClosed = "the host closed the connection";
 
-// Frames of an accepted connection before and after it becomes a peer's.
-constexpr std::uint32_t kBoundFrameCap = 256u << 20;
-
 bool session_holds_id(const std::vector<PeerInfo>& peers, std::uint32_t id) {
     return session_find_peer(peers, id) != nullptr;
 }
@@ -162,13 +159,24 @@ void Session<Transport>::bind_seat(std::uint32_t seat, ConnId conn, bool awaited
         found->second.bound = 1;
         found->second.seat = seat;
         found->second.claimed.reset();
-        transport.set_frame_cap(conn, kBoundFrameCap);
     }
     PeerLink& link = links[seat];
     link.conn = conn;
     link.last_recv_ms = now_ms;
     link.last_send_ms = now_ms;
     if (awaited) link.awaited = true;
+    cap_frames_by_role(seat);
+}
+
+template <typename Transport>
+void Session<Transport>::cap_frames_by_role(std::uint32_t seat) {
+    auto link = links.find(seat);
+    if (link == links.end()) return;
+    const bool reporting = std::ranges::any_of(
+        awaited_reports, [seat](const auto& pair) { return pair.second == seat; });
+    const bool hosting = seat == host_id && !is_host();
+    transport.set_frame_cap(link->second.conn,
+                            hosting || reporting ? HOST_FRAME_CAP : MEMBER_FRAME_CAP);
 }
 
 template <typename Transport>

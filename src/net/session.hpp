@@ -82,6 +82,13 @@ struct SessionSettings {
 // A batch whose minutes lie beyond what the host could have granted.
 inline constexpr std::string_view BATCH_BEYOND_GRANT = "batch beyond the host's grant";
 
+// The longest frame a peer may send in its role. A member's largest message
+// (a chat line of 900 characters, a command, a state check, a hello) comes
+// to a few KiB; only the host sends snapshots, and a member sends a save
+// only in the report the host asked it for, which it may send as long.
+inline constexpr std::uint32_t MEMBER_FRAME_CAP = 64 * 1024;
+inline constexpr std::uint32_t HOST_FRAME_CAP = 256u << 20;
+
 enum class SessionState : std::uint8_t {
     Joining = 0,   // hello sent, waiting for the welcome (or the join snapshot)
     Lobby = 1,     // before the game starts
@@ -320,10 +327,14 @@ struct Session {
     void send_to_peer(std::uint32_t seat, const NetMessage& message);
 
     // Marks the connection (when known) as carrying the seat's messages,
-    // lets it take frames of any allowed length, and points the seat's link
+    // caps its frames by the seat's role, and points the seat's link
     // (made when missing) at it, as heard from and sent to now; `awaited`
     // marks the link as one the host waits for (a mark once set stays).
     void bind_seat(std::uint32_t seat, ConnId conn, bool awaited);
+    // Sets the frame cap of the seat's link to what the seat may send now:
+    // HOST_FRAME_CAP for the host's link on a player and for a seat whose
+    // report the host awaits, MEMBER_FRAME_CAP otherwise.
+    void cap_frames_by_role(std::uint32_t seat);
     // Host: the roster to every linked seat but its own, in ascending order.
     void broadcast_roster();
     // Opens a direct link to another member: connects, binds and introduces

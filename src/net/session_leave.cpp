@@ -66,6 +66,7 @@ void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
             broadcast(NetMessage{msg::HostChange{local_id}});
         } else if (auto link = links.find(host_id); link != links.end()) {
             link->second.last_recv_ms = now_ms;
+            cap_frames_by_role(host_id);  // it sends what a host sends now
         } else if (const PeerInfo* next = leave_find_peer(peers, host_id)) {
             link_member(*next);
         }

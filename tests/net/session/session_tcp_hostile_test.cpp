@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "net/reliable/reliable_frame.hpp"
 #include "net/session.hpp"
 #include "session/game_fixture.hpp"
 #include "session/tcp_session_fixture.hpp"
@@ -61,6 +62,28 @@ TEST(SessionTcpHostile, ABatchBeyondWhatTheHostCouldGrantIsRefused) {
     }));
     EXPECT_LT(three.until_minute, forged.until_minute);
     EXPECT_LT(three.world().clock, static_cast<std::int64_t>(forged.at_minute) + 100'000);
+}
+
+TEST(SessionTcpHostile, AMembersNumbersFarAheadHoldNoMoreThanTheWindow) {
+    fixtures::TcpClock clock;
+    TcpSession host = fixtures::tcp_host();
+    auto two = fixtures::tcp_joiner(host, "two");
+    ASSERT_TRUE(two);
+    std::vector<SessionEvents> events;
+    const std::vector<TcpSession*> both{&host, &*two};
+    ASSERT_TRUE(fixtures::poll_all_until(clock, both, events, [&] {
+        return two->state == SessionState::Lobby && host.links.contains(2);
+    }));
+    // Sequenced keep-alives whose numbers never close up, then a chat line
+    // that tells when the host has read them all.
+    const formats::Bytes keep = NetMessage{msg::KeepAlive{}}.encode();
+    for (std::uint32_t n = 0; n < 20'000; ++n)
+        two->transport.send(*two->host_conn, ReliableFrame::sequenced(100 + 2 * n, keep));
+    two->send_to(*two->host_conn, NetMessage{msg::Chat{"read them all"}});
+    ASSERT_TRUE(fixtures::poll_all_until(clock, both, events,
+                                         [&] { return saw_chat(events[0], "read them all"); }));
+    ASSERT_TRUE(host.links.contains(2));
+    EXPECT_LE(host.conns.at(host.links.at(2).conn).channel.ahead.size(), kReceiveWindow);
 }
 
 }  // namespace
