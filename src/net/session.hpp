@@ -60,6 +60,9 @@ struct SessionSettings {
     std::uint64_t resend_ms = 3000;  // an unacknowledged frame goes again
     std::uint64_t ping_every_ms = 5000;
     std::uint64_t max_players = 32;
+    // A hello is refused while this many players of the roster already came
+    // from the same address, so that one computer cannot fill the lobby.
+    std::uint64_t max_per_address = 4;
     // An accepted connection that has not become a peer's this long after it
     // came is closed: it holds a reader and a socket for nobody.
     std::uint64_t unbound_limit_ms = 10000;
@@ -342,6 +345,11 @@ struct Session {
     void link_member(const PeerInfo& peer);
 
     void player_left(std::uint32_t id, LeaveReason reason);
+    // Host: removes a player. In the lobby it is told the reason (a Refuse)
+    // and leaves at once; in a running game a NetPlayerLeft in the next
+    // batch removes it from every peer's game at one minute. Nothing for
+    // this peer's own id or an id the roster does not hold.
+    void kick(std::uint32_t id, const std::string& reason);
     void close_peer(std::uint32_t id);
     void link_missing_peers();
     // Host: stores a peer's digest of a checked minute and, once the host's

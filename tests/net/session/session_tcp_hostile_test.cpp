@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "net/reliable/reliable_frame.hpp"
 #include "net/session.hpp"
+#include "net/tcp/tcp_frame.hpp"
 #include "session/game_fixture.hpp"
 #include "session/tcp_session_fixture.hpp"
+#include "tcp/raw_peer.hpp"
 
 namespace kelbo::net {
 namespace {
@@ -84,6 +91,107 @@ TEST(SessionTcpHostile, AMembersNumbersFarAheadHoldNoMoreThanTheWindow) {
                                          [&] { return saw_chat(events[0], "read them all"); }));
     ASSERT_TRUE(host.links.contains(2));
     EXPECT_LE(host.conns.at(host.links.at(2).conn).channel.ahead.size(), kReceiveWindow);
+}
+
+// A host and joiners over TCP, polled together until a condition holds.
+struct TcpLobby {
+    fixtures::TcpClock clock;
+    TcpSession host;
+    std::deque<std::optional<TcpSession>> joiners;  // a deque: references stay
+    std::vector<SessionEvents> events;
+
+    explicit TcpLobby(SessionSettings settings = fixtures::session_settings())
+        : host(fixtures::tcp_host(std::move(settings))) {}
+    TcpSession& join(std::string name) {
+        joiners.push_back(fixtures::tcp_joiner(host, std::move(name)));
+        EXPECT_TRUE(joiners.back());
+        return *joiners.back();
+    }
+    bool poll_until(const std::function<bool()>& done) {
+        std::vector<TcpSession*> all{&host};
+        for (auto& joiner : joiners)
+            all.push_back(&*joiner);
+        return fixtures::poll_all_until(clock, all, events, done);
+    }
+};
+
+TEST(SessionTcpHostile, TheHostRemovesAPlayerFromTheLobbyWhichTellsItWhy) {
+    TcpLobby lobby;
+    TcpSession& two = lobby.join("two");
+    ASSERT_TRUE(lobby.poll_until([&] { return two.state == SessionState::Lobby; }));
+    TcpSession& three = lobby.join("three");
+    ASSERT_TRUE(lobby.poll_until([&] { return two.peers.size() == 3; }));
+    lobby.host.kick(3, "removed from the game");
+    ASSERT_TRUE(lobby.poll_until(
+        [&] { return three.state == SessionState::Closed && two.peers.size() == 2; }));
+    EXPECT_EQ(events_of<ev::Disconnected>(lobby.events[2]),
+              (std::vector<ev::Disconnected>{{"removed from the game"}}));
+    EXPECT_EQ(lobby.host.peers.size(), 2u);
+    EXPECT_EQ(events_of<ev::PlayerLeft>(lobby.events[1]),
+              (std::vector<ev::PlayerLeft>{{"three", 3, LeaveReason::Dropped}}));
+    // Neither the host nor itself is removed this way.
+    lobby.host.kick(1, "no");
+    EXPECT_EQ(lobby.host.peers.size(), 2u);
+}
+
+TEST(SessionTcpHostile, OneAddressFillsNoMoreThanItsShareOfTheLobby) {
+    SessionSettings settings = fixtures::session_settings();
+    settings.max_per_address = 2;
+    TcpLobby lobby(settings);
+    for (const char* name : {"a", "b", "c"}) {
+        TcpSession& joiner = lobby.join(name);
+        ASSERT_TRUE(lobby.poll_until([&] { return joiner.state != SessionState::Joining; }));
+    }
+    EXPECT_EQ(lobby.host.peers.size(), 3u);
+    EXPECT_EQ(lobby.joiners[2]->state, SessionState::Closed);
+    EXPECT_EQ(events_of<ev::Disconnected>(lobby.events[3]),
+              (std::vector<ev::Disconnected>{{"too many players from this address"}}));
+    // Refused, it is gone from the host at once.
+    EXPECT_EQ(lobby.host.conns.size(), 2u);
+}
+
+TEST(SessionTcpHostile, NamesAndChatLinesLoseWhatWouldBreakTheirLine) {
+    TcpLobby lobby;
+    // A line feed, a control character, NUL and a right-to-left override.
+    TcpSession& two = lobby.join(std::string("Mal\nlo\x01ry\0\u202eX", 14));
+    ASSERT_TRUE(lobby.poll_until([&] { return two.state == SessionState::Lobby; }));
+    EXPECT_EQ(lobby.host.peers.at(1).name, "MalloryX");
+    EXPECT_EQ(two.peers.at(1).name, "MalloryX");
+    two.broadcast(NetMessage{msg::Chat{std::string("hi\r\nthere\0\x1b[2J\u2066!", 18)}});
+    ASSERT_TRUE(lobby.poll_until([&] { return !events_of<ev::Chat>(lobby.events[0]).empty(); }));
+    EXPECT_EQ(events_of<ev::Chat>(lobby.events[0]),
+              (std::vector<ev::Chat>{{"MalloryX", "hithere[2J!", 2}}));
+}
+
+TEST(SessionTcpHostile, AHelloThatDoesNotReadIsRefusedAndClosedAtOnce) {
+    TcpLobby lobby;
+    fixtures::RawPeer raw;
+    raw.connect(lobby.host.transport.local_addr());
+    msg::Hello hello = lobby.host.make_hello(std::nullopt);
+    hello.name = "\xff\xfe";
+    const auto frame = TcpFrame::encode(ReliableFrame::sequenced(1, NetMessage{hello}.encode()));
+    raw.write(*frame);
+    // Everything the host sends until it ends the connection.
+    formats::Bytes got;
+    ASSERT_TRUE(lobby.poll_until([&] {
+        char scratch[4096];
+        const auto n = ::recv(raw.socket.native_handle(), scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0) got.insert(got.end(), scratch, scratch + n);
+        return n == 0;
+    }));
+    std::vector<std::string> refusals;
+    for (std::size_t at = 0; at + TcpFrame::kHeader <= got.size();) {
+        const std::uint32_t n = *formats::load_u32(got, at);
+        const formats::ByteView body(got.data() + at + TcpFrame::kHeader, n);
+        ReliableLink link;
+        if (auto received = link.receive(body); received && received->payload)
+            if (auto message = NetMessage::decode(*received->payload))
+                if (const auto* refuse = std::get_if<msg::Refuse>(&message->value))
+                    refusals.push_back(refuse->reason);
+        at += TcpFrame::kHeader + n;
+    }
+    EXPECT_EQ(refusals, (std::vector<std::string>{"malformed message: text is not UTF-8"}));
+    EXPECT_TRUE(lobby.host.conns.empty());
 }
 
 }  // namespace
