@@ -4,6 +4,7 @@
 #include <asio/io_context.hpp>
 #include <asio/read.hpp>
 
+#include "net/tcp/detached_thread.hpp"
 #include "net/tcp/tcp_frame.hpp"
 
 namespace kelbo::net {
@@ -59,11 +60,8 @@ void tcp_reader_loop(TcpReaderStart start) {
 }
 
 bool start_tcp_reader(const ThreadStarter& starter, TcpReaderStart start) {
-    auto thread =
-        starter([start = std::move(start)]() mutable { tcp_reader_loop(std::move(start)); });
-    if (!thread) return false;
-    thread->detach();
-    return true;
+    return start_detached(
+        starter, [start = std::move(start)]() mutable { tcp_reader_loop(std::move(start)); });
 }
 
 }  // namespace kelbo::net

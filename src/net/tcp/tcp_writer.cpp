@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "net/tcp/detached_thread.hpp"
+
 namespace kelbo::net {
 
 bool tcp_outbox_push(TcpOutbox& outbox, formats::Bytes frame) {
@@ -58,11 +60,8 @@ void tcp_writer_loop(TcpWriterStart start) {
 }
 
 bool start_tcp_writer(const ThreadStarter& starter, TcpWriterStart start) {
-    auto thread =
-        starter([start = std::move(start)]() mutable { tcp_writer_loop(std::move(start)); });
-    if (!thread) return false;
-    thread->detach();
-    return true;
+    return start_detached(
+        starter, [start = std::move(start)]() mutable { tcp_writer_loop(std::move(start)); });
 }
 
 }  // namespace kelbo::net
