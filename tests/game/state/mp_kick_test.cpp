@@ -59,6 +59,11 @@ TEST(MpKick, AKickedGuestsScreenLeavesTheLobbyWithTheReason) {
 TEST(MpKick, AJoinerThatNeverApprovesIsRemovedOnceTheLimitPassed) {
     for (const bool approves : {false, true}) {
         fx::HubLobbyApps l;
+        // Neither side's silence allowance runs out meanwhile: only the
+        // approval's limit is at work.
+        for (App* app : {&l.host, &l.guest})
+            std::get<net::MemSession>(app->lobby->session).settings.timeout_ms =
+                2 * LOBBY_APPROVE_LIMIT_MS;
         if (approves) mp_toggle_approve(*l.guest.lobby);
         mp_lobby_pump(*l.guest.lobby, 0);
         mp_lobby_pump(*l.host.lobby, LOBBY_APPROVE_LIMIT_MS - 1);
