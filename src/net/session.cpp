@@ -29,9 +29,6 @@ const PeerInfo* session_find_peer(const std::vector<PeerInfo>& peers, std::uint3
 
 constexpr std::string_view kHostClosed = "the host closed the connection";
 
-// Frames of an accepted connection before and after it becomes a peer's.
-constexpr std::uint32_t kBoundFrameCap = 256u << 20;
-
 bool session_holds_id(const std::vector<PeerInfo>& peers, std::uint32_t id) {
     return session_find_peer(peers, id) != nullptr;
 }
@@ -147,6 +144,11 @@ void Session<Transport>::broadcast(const NetMessage& message) {
 template <typename Transport>
 void Session<Transport>::refuse(ConnId conn, const std::string& reason) {
     send_to(conn, NetMessage{msg::Refuse{reason}});
+    // Nothing more is taken from a refused connection: it goes now, its
+    // refusal still written before the end.
+    if (conn == host_conn || !conns.contains(conn) || conns.at(conn).bound == 1) return;
+    conns.erase(conn);
+    transport.close(conn);
 }
 
 template <typename Transport>
@@ -162,13 +164,24 @@ void Session<Transport>::bind_seat(std::uint32_t seat, ConnId conn, bool awaited
         found->second.bound = 1;
         found->second.seat = seat;
         found->second.claimed.reset();
-        transport.set_frame_cap(conn, kBoundFrameCap);
     }
     PeerLink& link = links[seat];
     link.conn = conn;
     link.last_recv_ms = now_ms;
     link.last_send_ms = now_ms;
     if (awaited) link.awaited = true;
+    cap_frames_by_role(seat);
+}
+
+template <typename Transport>
+void Session<Transport>::cap_frames_by_role(std::uint32_t seat) {
+    auto link = links.find(seat);
+    if (link == links.end()) return;
+    const bool reporting = std::ranges::any_of(
+        awaited_reports, [seat](const auto& pair) { return pair.second == seat; });
+    const bool hosting = seat == host_id && !is_host();
+    transport.set_frame_cap(link->second.conn,
+                            hosting || reporting ? HOST_FRAME_CAP : MEMBER_FRAME_CAP);
 }
 
 template <typename Transport>
@@ -216,6 +229,8 @@ SessionEvents Session<Transport>::poll(std::uint64_t now) {
                 on_frame(event.id, event.bytes);
                 break;
             case TransportEvent::Kind::Closed:
+                // The transport's own reason for ending it, when it had one.
+                if (!event.reason.empty()) raise({ev::Error{std::move(event.reason)}});
                 on_closed(event.id);
                 break;
         }
@@ -252,6 +267,9 @@ void Session<Transport>::on_frame(ConnId conn, const formats::Bytes& bytes) {
     auto message = NetMessage::decode(*received->payload);
     if (!message) {
         raise({ev::Error{message.error().message()}});
+        // A joiner whose first words do not read (a name that is no UTF-8)
+        // learns why instead of waiting for the end.
+        if (is_host() && found->second.bound != 1) refuse(conn, message.error().message());
         return;
     }
     dispatch(conn, std::move(*message));
@@ -310,8 +328,8 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
         if (auto* welcome = std::get_if<msg::Welcome>(&value)) {
             on_welcome(conn, std::move(*welcome));
         } else if (const auto* refused = std::get_if<msg::Refuse>(&value)) {
-            // The reason is the other side's text, shown as it came.
-            raise({ev::Disconnected{refused->reason}});
+            // The reason is the other side's text, shown as data.
+            raise({ev::Disconnected{printable_text(refused->reason)}});
             state = SessionState::Closed;
             transport.close(conn);
         }
@@ -322,6 +340,13 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
     const bool from_host = speaks_for_host(conn, from);
     if (auto* roster = std::get_if<msg::Roster>(&value)) {
         if (from_host) update_roster(std::move(*roster));
+    } else if (const auto* refused = std::get_if<msg::Refuse>(&value)) {
+        // The host removing this player from its lobby.
+        if (from_host && state == SessionState::Lobby) {
+            raise({ev::Disconnected{printable_text(refused->reason)}});
+            state = SessionState::Closed;
+            transport.close(conn);
+        }
     } else if (const auto* key = std::get_if<msg::LinkKey>(&value)) {
         if (from_host) {
             // The key completes the welcome: only now can member links be
@@ -359,7 +384,7 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
         on_host_change(sender, change->host_id);
     } else if (auto* chat = std::get_if<msg::Chat>(&value)) {
         const PeerInfo* peer = session_find_peer(peers, sender);
-        raise({ev::Chat{peer ? peer->name : std::string(), std::move(chat->text), sender}});
+        raise({ev::Chat{peer ? peer->name : std::string(), printable_text(chat->text), sender}});
     }
     // KeepAlive only counts as traffic, which the frame already did; Welcome
     // and Refuse on a bound connection, and the seat and link checks, are
@@ -382,8 +407,11 @@ void Session<Transport>::on_welcome(ConnId conn, msg::Welcome welcome) {
 template <typename Transport>
 void Session<Transport>::on_host_change(std::uint32_t sender, std::uint32_t id) {
     // Only the peer that takes over announces it, and only when the roster
-    // makes it the next host: the lowest id once the old host is gone.
-    if (is_host() || sender != id || id == host_id || !links.contains(host_id)) return;
+    // makes it the next host: the lowest id once the old host is gone. Gone
+    // means gone for this peer: while its own link to the host lives, an
+    // announcement is a member's word against the host's, and taking it
+    // would split the game.
+    if (is_host() || sender != id || id == host_id || links.contains(host_id)) return;
     std::optional<std::uint32_t> lowest;
     for (const PeerInfo& peer : peers)
         if (peer.id != host_id && (!lowest || peer.id < *lowest)) lowest = peer.id;
@@ -521,6 +549,19 @@ void Session<Transport>::handle_hello(ConnId conn, const msg::Hello& hello) {
         refuse(conn, std::string(refusal::kFull));
         return;
     }
+    if constexpr (requires { transport.remote_addr(conn); }) {
+        // Only the host part: a computer opens as many ports as it likes.
+        if (auto remote = transport.remote_addr(conn)) {
+            const std::string_view from = address_host(*remote);
+            const auto same = std::ranges::count_if(peers, [&](const PeerInfo& peer) {
+                return peer.id != local_id && address_host(peer.addr) == from;
+            });
+            if (static_cast<std::uint64_t>(same) >= settings.max_per_address) {
+                refuse(conn, std::string(refusal::kSameAddress));
+                return;
+            }
+        }
+    }
     admit(conn, hello);
 }
 
@@ -543,7 +584,7 @@ void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
         remote_text = transport.remote_addr(conn);
         if (remote_text) remote = *remote_text;
     }
-    PeerInfo joiner{.name = cut_to_chars(hello.name, NAME_CHARS),
+    PeerInfo joiner{.name = cut_to_chars(printable_text(hello.name), NAME_CHARS),
                     .addr = joiner_addr(hello.addr, remote),
                     .id = id,
                     .identity = hello.identity};

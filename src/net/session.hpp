@@ -60,6 +60,9 @@ struct SessionSettings {
     std::uint64_t resend_ms = 3000;  // an unacknowledged frame goes again
     std::uint64_t ping_every_ms = 5000;
     std::uint64_t max_players = 32;
+    // A hello is refused while this many players of the roster already came
+    // from the same address, so that one computer cannot fill the lobby.
+    std::uint64_t max_per_address = 4;
     // An accepted connection that has not become a peer's this long after it
     // came is closed: it holds a reader and a socket for nobody.
     std::uint64_t unbound_limit_ms = 10000;
@@ -78,6 +81,16 @@ struct SessionSettings {
     static SessionSettings create(std::string_view name, std::uint32_t identity,
                                   const std::array<float, sim::SPEED_COUNT>& speed_factors);
 };
+
+// A batch whose minutes lie beyond what the host could have granted.
+inline constexpr std::string_view BATCH_BEYOND_GRANT = "batch beyond the host's grant";
+
+// The longest frame a peer may send in its role. A member's largest message
+// (a chat line of 900 characters, a command, a state check, a hello) comes
+// to a few KiB; only the host sends snapshots, and a member sends a save
+// only in the report the host asked it for, which it may send as long.
+inline constexpr std::uint32_t MEMBER_FRAME_CAP = 64 * 1024;
+inline constexpr std::uint32_t HOST_FRAME_CAP = 256u << 20;
 
 enum class SessionState : std::uint8_t {
     Joining = 0,   // hello sent, waiting for the welcome (or the join snapshot)
@@ -317,10 +330,14 @@ struct Session {
     void send_to_peer(std::uint32_t seat, const NetMessage& message);
 
     // Marks the connection (when known) as carrying the seat's messages,
-    // lets it take frames of any allowed length, and points the seat's link
+    // caps its frames by the seat's role, and points the seat's link
     // (made when missing) at it, as heard from and sent to now; `awaited`
     // marks the link as one the host waits for (a mark once set stays).
     void bind_seat(std::uint32_t seat, ConnId conn, bool awaited);
+    // Sets the frame cap of the seat's link to what the seat may send now:
+    // HOST_FRAME_CAP for the host's link on a player and for a seat whose
+    // report the host awaits, MEMBER_FRAME_CAP otherwise.
+    void cap_frames_by_role(std::uint32_t seat);
     // Host: the roster to every linked seat but its own, in ascending order.
     void broadcast_roster();
     // Opens a direct link to another member: connects, binds and introduces
@@ -328,6 +345,11 @@ struct Session {
     void link_member(const PeerInfo& peer);
 
     void player_left(std::uint32_t id, LeaveReason reason);
+    // Host: removes a player. In the lobby it is told the reason (a Refuse)
+    // and leaves at once; in a running game a NetPlayerLeft in the next
+    // batch removes it from every peer's game at one minute. Nothing for
+    // this peer's own id or an id the roster does not hold.
+    void kick(std::uint32_t id, const std::string& reason);
     void close_peer(std::uint32_t id);
     void link_missing_peers();
     // Host: stores a peer's digest of a checked minute and, once the host's

@@ -59,6 +59,7 @@ void Session<Transport>::record_state_check(std::uint32_t seat, std::uint32_t mi
         raise({ev::Desync{sim::digest_section_names(bits), minute, other}});
         send_to_peer(other, NetMessage{msg::StateMismatch{minute, host_digest, bits}});
         awaited_reports.insert({at, other});
+        cap_frames_by_role(other);  // the report may carry a whole save
         if (settings.resync)
             send_to_peer(other, NetMessage{make_snapshot(SnapshotKind::Resync, other, peers)});
     }
@@ -81,6 +82,7 @@ void Session<Transport>::write_desync_report(std::uint32_t seat, const msg::Stat
         report.minute > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
         return;
     if (awaited_reports.erase({static_cast<std::int32_t>(report.minute), seat}) == 0) return;
+    cap_frames_by_role(seat);
     const sim::DailySnapshot* own = desync_kept_check(recent_checks, report.minute);
     if (!own) return;
     sim::DailySnapshot theirs{

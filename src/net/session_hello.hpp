@@ -32,6 +32,7 @@ inline constexpr std::string_view kFull = "the game is full";
 inline constexpr std::string_view kStarted = "the game already started";
 inline constexpr std::string_view kNoSeat = "no free seat in this game";
 inline constexpr std::string_view kNotAccepting = "not accepting players";
+inline constexpr std::string_view kSameAddress = "too many players from this address";
 }  // namespace refusal
 
 // FNV-1a 64 from COMPAT_SEED over the compat word, then the World's fix
@@ -41,6 +42,16 @@ std::uint64_t compat_hash(std::uint64_t compat_word, std::uint64_t fix_bits);
 // The first `chars` characters of a UTF-8 text; a broken sequence counts as
 // one character per byte.
 std::string cut_to_chars(std::string_view text, std::size_t chars);
+
+// The text with every character removed that would break the line it is
+// shown on or turn the text around it: control characters (NUL, line feeds
+// and the C1 range among them), DEL, the bidirectional marks, embeddings,
+// overrides and isolates, and every byte that is no part of valid UTF-8.
+// Names and chat lines from peers pass through it; they stay data.
+std::string printable_text(std::string_view text);
+
+// The host part of a roster address ("10.0.0.5" of "10.0.0.5:7777").
+std::string_view address_host(std::string_view addr);
 
 // The address other members reach a joiner at: the host part of the address
 // its connection came from, with the port the joiner listens on (from its

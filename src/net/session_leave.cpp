@@ -66,6 +66,7 @@ void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
             broadcast(NetMessage{msg::HostChange{local_id}});
         } else if (auto link = links.find(host_id); link != links.end()) {
             link->second.last_recv_ms = now_ms;
+            cap_frames_by_role(host_id);  // it sends what a host sends now
         } else if (const PeerInfo* next = leave_find_peer(peers, host_id)) {
             link_member(*next);
         }
@@ -95,6 +96,18 @@ void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
         }
     }
     if (state == SessionState::Lobby && is_host()) broadcast_roster();
+}
+
+template <typename Transport>
+void Session<Transport>::kick(std::uint32_t id, const std::string& reason) {
+    if (!is_host() || id == local_id || !leave_find_peer(peers, id)) return;
+    if (state == SessionState::Lobby) {
+        // The refusal goes out before the link closes: the player learns why.
+        send_to_peer(id, NetMessage{msg::Refuse{reason}});
+        player_left(id, LeaveReason::Dropped);
+    } else if (state == SessionState::Starting || state == SessionState::InGame) {
+        pending.push_back(PendingCommand{local_id, sim::WorldCommand{sim::cmd::NetPlayerLeft{id}}});
+    }
 }
 
 template <typename Transport>
@@ -150,6 +163,7 @@ void Session<Transport>::apply_command(const PendingCommand& command) {
 #define KELBO_SESSION_LEAVE_MEMBERS(T)                                 \
     template void Session<T>::leave();                                 \
     template void Session<T>::player_left(std::uint32_t, LeaveReason); \
+    template void Session<T>::kick(std::uint32_t, const std::string&); \
     template void Session<T>::close_peer(std::uint32_t);               \
     template void Session<T>::link_missing_peers();                    \
     template void Session<T>::apply_command(const PendingCommand&);

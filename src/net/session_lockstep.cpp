@@ -54,6 +54,22 @@ std::uint32_t lockstep_minute(std::int64_t minute) {
         std::clamp<std::int64_t>(minute, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// The most one batch can move the granted minute past the one before it (or
+// past the clock, before the first grant): the host's lead and a new host's
+// start lead at the fastest speed, and the minute past. The host's clock
+// never runs past its own grant, so no batch it makes reaches further.
+std::int64_t lockstep_largest_grant(const SessionSettings& settings) {
+    std::int64_t most = 0;
+    for (std::size_t speed = 0; speed < sim::SPEED_COUNT; ++speed) {
+        const auto byte = static_cast<std::uint8_t>(speed);
+        most = std::max(
+            most,
+            sim::game_speed_minutes(settings.speed_factors, byte, settings.lead_ms) +
+                sim::game_speed_minutes(settings.speed_factors, byte, settings.start_lead_ms));
+    }
+    return most + 1;
+}
+
 }  // namespace
 
 template <typename Transport>
@@ -139,6 +155,15 @@ void Session<Transport>::apply_ready_batches() {
          next = batches.find(applied_seq + 1)) {
         msg::CommandBatch batch = std::move(next->second);
         batches.erase(next);
+        const std::int64_t base =
+            until_minute != 0 ? static_cast<std::int64_t>(until_minute) : world().clock;
+        const std::int64_t furthest = base + lockstep_largest_grant(settings);
+        if (batch.until_minute > furthest || batch.at_minute > furthest) {
+            // No host makes such a batch: it would run this peer's clock
+            // years ahead in one jump.
+            raise({ev::Error{NetError::malformed(BATCH_BEYOND_GRANT).message()}});
+            break;
+        }
         applied_seq = batch.seq;
         if (batch.until_minute != 0) until_minute = batch.until_minute;
         for (PendingCommand& command : batch.commands) {

@@ -239,6 +239,18 @@ void App::update(float dt) {
             // approval came.
             const std::vector<std::uint32_t> delays = lobby_delays(*lobby);
             const bool news = !mp_lobby_pump(*lobby, clock_ms).empty();
+            const bool over = std::visit(
+                [](const auto& s) { return s.state == net::SessionState::Closed; }, lobby->session);
+            if (over) {
+                // Refused or removed: the screen leaves the lobby, the reason
+                // stays in sight on the main menu.
+                std::string why = lobby->status.value_or("Disconnected from host");
+                lobby.reset();
+                open_front_end_screen(MENU_MAIN);
+                if (FrontEndState* fe = front_end()) fe->pending_message = std::move(why);
+                rebuild_ui();
+                return;
+            }
             if (news || lobby_delays(*lobby) != delays) rebuild_ui();
             const bool begun = std::visit(
                 [](const auto& s) { return s.state == net::SessionState::InGame; }, lobby->session);

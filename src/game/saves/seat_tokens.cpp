@@ -49,21 +49,21 @@ std::expected<void, FileError> store_seat_tokens(const std::filesystem::path& sa
                                                  const SeatTokens& tokens) {
     const std::filesystem::path target = saves_dir / SEAT_TOKENS_FILE;
     formats::Bytes bytes = seat_tokens_bytes(tokens);
-    if (auto staged = stage_atomic(target, bytes); !staged) return staged;
+    auto staged = stage_atomic(target, bytes);
+    if (!staged) return std::unexpected(staged.error());
     // Owner only before it takes the file's place: nobody else may read a
     // token at any moment.
     std::error_code failed;
     std::filesystem::permissions(
-        atomic_temp_path(target),
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        *staged, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         std::filesystem::perm_options::replace, failed);
     // Wiped: the buffer held every token.
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
     if (failed) {
-        std::filesystem::remove(atomic_temp_path(target), failed);
+        std::filesystem::remove(*staged, failed);
         return std::unexpected(FileError{target.string(), "cannot make it private"});
     }
-    return commit_atomic(target);
+    return commit_atomic(*staged, target);
 }
 
 }  // namespace kelbo::game

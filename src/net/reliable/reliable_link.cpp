@@ -32,6 +32,7 @@ std::expected<ReliableReceived, NetError> ReliableLink::receive(formats::ByteVie
     ReliableReceived out;
     out.ack = ReliableFrame::ack(number);
     if (number < next_expected || ahead.contains(number)) return out;  // a duplicate
+    if (number - next_expected >= kReceiveWindow) return ReliableReceived{};
     ahead.insert(number);
     while (ahead.erase(next_expected) > 0)
         ++next_expected;

@@ -29,6 +29,13 @@ inline constexpr std::string_view kShortFrame = "short frame";
 // needs such a frame again after a lost connection gets a fresh one.
 inline constexpr std::size_t kResendLimit = 64 * 1024;
 
+// How far past `next_expected` a received number is kept track of. Both
+// transports deliver a live connection's frames in order, so a sender's
+// numbers never run ahead of what was delivered; a frame numbered beyond the
+// window is dropped unread and unacknowledged, so that a peer cannot make the
+// link keep numbers without end.
+inline constexpr std::uint32_t kReceiveWindow = 1024;
+
 struct UnackedFrame {
     formats::Bytes frame;     // as sent, tag and number included
     std::uint64_t last_sent;  // the owner's milliseconds
@@ -41,7 +48,7 @@ struct ReliableReceived {
 
 struct ReliableLink {
     std::map<std::uint32_t, UnackedFrame> unacked;
-    std::set<std::uint32_t> ahead;  // received above next_expected
+    std::set<std::uint32_t> ahead;  // received above next_expected, within the window
     std::uint32_t next_send = 1;    // goes on from 4294967295 to 0
     std::uint32_t next_expected = 1;
 

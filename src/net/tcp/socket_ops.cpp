@@ -8,7 +8,7 @@
 #include <cstring>
 
 // POSIX sockets.
-// TODO: a Windows build needs these four with WSADuplicateSocket, closesocket
+// TODO: a Windows build needs these five with WSADuplicateSocket, closesocket
 // and SO_SNDTIMEO in milliseconds.
 
 namespace kelbo::net {
@@ -68,6 +68,10 @@ bool write_all(NativeSocket handle, formats::ByteView bytes) {
 void shutdown_both(asio::ip::tcp::socket& socket) {
     asio::error_code ignored;
     socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+}
+
+void shutdown_handle(NativeSocket handle) {
+    ::shutdown(handle, SHUT_RDWR);
 }
 
 }  // namespace kelbo::net

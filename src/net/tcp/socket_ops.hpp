@@ -1,7 +1,8 @@
 #pragma once
 // The few socket operations asio does not offer: a second handle of one
-// socket, a send time-out, and a write that gives up when that time-out
-// passes (asio's own blocking write would wait again for room without end).
+// socket, a send time-out, a write that gives up when that time-out passes
+// (asio's own blocking write would wait again for room without end) and a
+// shutdown on a native handle.
 
 #include <asio/ip/tcp.hpp>
 #include <chrono>
@@ -46,5 +47,7 @@ bool write_all(NativeSocket handle, formats::ByteView bytes);
 
 // Shuts the connection down both ways; a failure changes nothing.
 void shutdown_both(asio::ip::tcp::socket& socket);
+// The same on a native handle (a thread's own handle of the socket).
+void shutdown_handle(NativeSocket handle);
 
 }  // namespace kelbo::net

@@ -32,15 +32,17 @@ void tcp_listener_loop(TcpListenerShared& shared) {
         if (!duplicate) continue;  // the socket closes here; the id stays used
 
         auto cap = std::make_shared<std::atomic<std::uint32_t>>(kTcpFrameFreshCap);
+        auto inflow = std::make_shared<TcpInflow>();
         TcpIncoming accepted;
         accepted.kind = TcpIncoming::Kind::Accepted;
         accepted.id = id;
         accepted.socket.emplace(std::move(socket));
         accepted.cap = cap;
+        accepted.inflow = inflow;
         // Accepted goes first, so every Frame and the Closed of this
         // connection come after it on the channel.
         if (!shared.events.send(std::move(accepted))) break;
-        TcpReaderStart reader{id, std::move(*duplicate), protocol, cap, shared.events};
+        TcpReaderStart reader{id, std::move(*duplicate), protocol, cap, inflow, shared.events};
         if (!start_tcp_reader(shared.starter, std::move(reader))) {
             // No reader: the owner learns that the connection ended, and
             // closing its handle ends it for the peer too.

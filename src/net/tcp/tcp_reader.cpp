@@ -4,6 +4,7 @@
 #include <asio/io_context.hpp>
 #include <asio/read.hpp>
 
+#include "net/tcp/detached_thread.hpp"
 #include "net/tcp/tcp_frame.hpp"
 
 namespace kelbo::net {
@@ -44,10 +45,11 @@ void tcp_reader_loop(TcpReaderStart start) {
         const std::uint32_t n = TcpFrame::length(header);
         if (n > std::min(start.cap->load(), kTcpFrameMax)) break;
         auto payload = read_tcp_payload(socket, n);
-        if (!payload) break;
+        if (!payload || !tcp_inflow_admit(*start.inflow, payload->size())) break;
         TcpIncoming frame;
         frame.kind = TcpIncoming::Kind::Frame;
         frame.id = start.id;
+        frame.inflow = start.inflow;
         frame.bytes = std::move(*payload);
         if (!start.events.send(std::move(frame))) break;
     }
@@ -58,11 +60,8 @@ void tcp_reader_loop(TcpReaderStart start) {
 }
 
 bool start_tcp_reader(const ThreadStarter& starter, TcpReaderStart start) {
-    auto thread =
-        starter([start = std::move(start)]() mutable { tcp_reader_loop(std::move(start)); });
-    if (!thread) return false;
-    thread->detach();
-    return true;
+    return start_detached(
+        starter, [start = std::move(start)]() mutable { tcp_reader_loop(std::move(start)); });
 }
 
 }  // namespace kelbo::net

@@ -1,7 +1,8 @@
 #pragma once
 // One reader thread per connection: it reads frames on its own handle of the
 // socket until the stream ends, a read fails, a frame is too long or nobody
-// receives any more, then says Closed.
+// receives any more, then says Closed. While the connection's frames fill
+// its share of the channel it waits, reading nothing.
 
 #include <asio/ip/tcp.hpp>
 
@@ -16,6 +17,7 @@ struct TcpReaderStart {
     OwnedHandle handle;  // the reader's own handle of the socket
     asio::ip::tcp protocol = asio::ip::tcp::v4();
     FrameCap cap;
+    TcpInflowPtr inflow;
     TcpSender events;
 };
 

@@ -14,12 +14,21 @@
 #include "net/tcp/tcp_listener.hpp"
 #include "net/tcp/tcp_reader.hpp"
 #include "net/tcp/tcp_timing.hpp"
+#include "net/tcp/tcp_writer.hpp"
 
 namespace kelbo::net {
+
+// Why a connection whose outbox passed its bound was closed.
+constexpr std::string_view kTcpPeerNotReading = "peer is not reading";
 
 struct TcpConnection {
     asio::ip::tcp::socket socket;
     FrameCap cap;
+    TcpInflowPtr inflow;
+    TcpOutboxPtr outbox;
+    // Set when this side ended the connection for a fault of the peer; its
+    // Closed carries it.
+    std::string ended;
 };
 
 // Declared so that the context outlives every socket made on it.
@@ -65,6 +74,34 @@ TcpDialled dial_with_timeout(asio::io_context& dialling, asio::ip::tcp::socket& 
 
 std::string with_address(std::string_view address, std::string_view text) {
     return std::string(address) + ": " + std::string(text);
+}
+
+// Starts the connection's writer on a handle of its own; none when no handle
+// or thread could be had.
+TcpOutboxPtr start_writer(const ThreadStarter& starter, asio::ip::tcp::socket& socket) {
+    auto handle = duplicate_socket(socket.native_handle());
+    if (!handle) return nullptr;
+    auto outbox = std::make_shared<TcpOutbox>();
+    if (!start_tcp_writer(starter, TcpWriterStart{std::move(*handle), outbox})) return nullptr;
+    return outbox;
+}
+
+// Ends a connection at once: its writer drops what waits, its reader hands
+// on nothing more, and the peer sees the end.
+void end_now(TcpConnection& connection) {
+    if (connection.outbox) tcp_outbox_abort(*connection.outbox);
+    if (connection.inflow) tcp_inflow_stop(*connection.inflow);
+    shutdown_both(connection.socket);
+}
+
+// Ends a connection once what was sent on it is written: its reader hands on
+// nothing more, and its writer shuts the socket down after the last frame.
+void end_after_sent(TcpConnection& connection) {
+    if (connection.inflow) tcp_inflow_stop(*connection.inflow);
+    if (connection.outbox)
+        tcp_outbox_finish(*connection.outbox);
+    else
+        shutdown_both(connection.socket);
 }
 
 }  // namespace
@@ -127,15 +164,20 @@ TcpTransport::~TcpTransport() {
 void TcpTransport::drop() {
     if (!state_) return;
     state_->listener.stop.store(true);
-    // Shutting down wakes every reader's blocking read: each stops by itself.
+    // What was sent still goes out: the peers of a game take the same last
+    // frames, whichever of them the writers reached first. Each writer then
+    // shuts its socket down, which wakes its reader's blocking read: each
+    // stops by itself.
     for (auto& [id, connection] : state_->connections)
-        shutdown_both(connection.socket);
+        end_after_sent(connection);
     if (state_->listener_thread.joinable()) state_->listener_thread.join();
     state_->connections.clear();
     // Connections accepted but not yet drained have readers too: shut them
     // down as well, so that those readers end and their peers see the end.
-    for (auto& incoming : state_->events.close())
+    for (auto& incoming : state_->events.close()) {
+        if (incoming.inflow) tcp_inflow_stop(*incoming.inflow);
         if (incoming.socket) shutdown_both(*incoming.socket);
+    }
     state_.reset();
 }
 
@@ -172,26 +214,44 @@ std::expected<ConnId, NetError> TcpTransport::connect(std::string_view address) 
     auto duplicate = duplicate_socket(socket.native_handle());
     if (!duplicate) return std::unexpected(NetError::transport(duplicate.error()));
     auto cap = std::make_shared<std::atomic<std::uint32_t>>(kTcpFrameMax);
-    TcpReaderStart reader{id, std::move(*duplicate), endpoint.protocol(), cap,
-                          state_->events.sender()};
-    if (!start_tcp_reader(state_->listener.starter, std::move(reader)))
+    auto inflow = std::make_shared<TcpInflow>();
+    auto outbox = start_writer(state_->listener.starter, socket);
+    if (!outbox) return std::unexpected(NetError::transport(kThreadStartFailure));
+    TcpReaderStart reader{id,     std::move(*duplicate),  endpoint.protocol(), cap,
+                          inflow, state_->events.sender()};
+    if (!start_tcp_reader(state_->listener.starter, std::move(reader))) {
+        tcp_outbox_abort(*outbox);
         return std::unexpected(NetError::transport(kThreadStartFailure));
-    state_->connections.insert_or_assign(id, TcpConnection{std::move(socket), std::move(cap)});
+    }
+    state_->connections.insert_or_assign(
+        id,
+        TcpConnection{std::move(socket), std::move(cap), std::move(inflow), std::move(outbox), {}});
     return id;
 }
 
 void TcpTransport::send(ConnId id, formats::ByteView payload) {
     auto it = state_->connections.find(id);
-    if (it == state_->connections.end()) return;
+    if (it == state_->connections.end() || !it->second.ended.empty()) return;
+    TcpConnection& connection = it->second;
     auto frame = TcpFrame::encode(payload);
-    if (!frame || !write_all(it->second.socket.native_handle(), *frame))
-        shutdown_both(it->second.socket);
+    if (!frame || !connection.outbox) {
+        end_now(connection);
+        return;
+    }
+    if (!tcp_outbox_push(*connection.outbox, std::move(*frame))) {
+        // The peer let a whole outbox wait: more would only grow this
+        // side's memory. Its reader reports the end with the reason.
+        connection.ended = NetError::transport(std::string(kTcpPeerNotReading)).message();
+        end_now(connection);
+    }
 }
 
 void TcpTransport::close(ConnId id) {
     auto it = state_->connections.find(id);
     if (it == state_->connections.end()) return;
-    shutdown_both(it->second.socket);
+    // What was sent still goes out (a refusal's reason, a goodbye); the
+    // writer ends the connection after it.
+    end_after_sent(it->second);
     state_->connections.erase(it);
 }
 
@@ -200,18 +260,34 @@ TransportEvents TcpTransport::drain() {
     for (auto& incoming : state_->events.try_receive_all()) {
         auto& connections = state_->connections;
         switch (incoming.kind) {
-            case TcpIncoming::Kind::Accepted:
-                connections.insert_or_assign(incoming.id, TcpConnection{std::move(*incoming.socket),
-                                                                        std::move(incoming.cap)});
+            case TcpIncoming::Kind::Accepted: {
+                TcpConnection connection{std::move(*incoming.socket),
+                                         std::move(incoming.cap),
+                                         std::move(incoming.inflow),
+                                         nullptr,
+                                         {}};
+                connection.outbox = start_writer(state_->listener.starter, connection.socket);
+                // Without a writer nothing could be sent: the reader reports
+                // the end this causes.
+                if (!connection.outbox) shutdown_both(connection.socket);
+                connections.insert_or_assign(incoming.id, std::move(connection));
                 out.push_back(TransportEvent::connected(incoming.id));
                 break;
+            }
             case TcpIncoming::Kind::Frame:
+                if (incoming.inflow) tcp_inflow_release(*incoming.inflow, incoming.bytes.size());
                 if (connections.contains(incoming.id))
                     out.push_back(TransportEvent::frame(incoming.id, std::move(incoming.bytes)));
                 break;
             case TcpIncoming::Kind::Closed:
-                if (connections.erase(incoming.id) > 0)
-                    out.push_back(TransportEvent::closed(incoming.id));
+                if (auto found = connections.find(incoming.id); found != connections.end()) {
+                    // Its reader has stopped: the writer lets go of the socket
+                    // too, so that the peer sees the end.
+                    end_now(found->second);
+                    out.push_back(
+                        TransportEvent::closed(incoming.id, std::move(found->second.ended)));
+                    connections.erase(found);
+                }
                 break;
         }
     }

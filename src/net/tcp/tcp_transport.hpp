@@ -1,8 +1,9 @@
 #pragma once
 // The TCP transport: a listening endpoint with its listener thread, outgoing
-// and accepted connections each read by a thread of its own, and one channel
-// from those threads that the owner drains without waiting. Every operation
-// but the threads' reading runs on the owner's thread.
+// and accepted connections each read by a thread of its own and written by
+// another, and one channel from the readers that the owner drains without
+// waiting. Every operation but the threads' reading and writing runs on the
+// owner's thread, and none of them waits for a peer.
 
 #include <cstdint>
 #include <expected>
@@ -31,19 +32,23 @@ class TcpTransport {
     TcpTransport& operator=(TcpTransport&&) noexcept;
     TcpTransport(const TcpTransport&) = delete;
     TcpTransport& operator=(const TcpTransport&) = delete;
-    // Stops the listener and waits for it, shuts every connection down (their
-    // peers see them end) and lets the readers stop by themselves.
+    // Stops the listener and waits for it, ends every connection once what
+    // was sent on it is written (their peers see them end) and lets the
+    // readers and writers stop by themselves.
     ~TcpTransport();
 
     // Connects to "host:port", waiting at most 5 seconds. The id is this
     // side's; no Connected follows for it.
     std::expected<ConnId, NetError> connect(std::string_view address);
-    // Sends one frame. Nothing is reported: a connection that cannot be
-    // written, or that finds no room for 5 seconds, is shut down and later
-    // ends with Closed. Unknown ids are ignored.
+    // Queues one frame for the connection's writer and returns at once.
+    // Nothing is reported here: a connection that cannot be written, or
+    // that finds no room for 5 seconds, is shut down and later ends with
+    // Closed; so is one whose queue passed its bound (16 MiB waiting), that
+    // Closed with the reason "transport: peer is not reading". Unknown ids
+    // are ignored.
     void send(ConnId id, formats::ByteView payload);
-    // Closes the connection without a Closed on this side; unknown ids are
-    // ignored.
+    // Closes the connection without a Closed on this side: what was sent
+    // still goes out, then the peer sees the end. Unknown ids are ignored.
     void close(ConnId id);
     // Every event that has arrived, in order; never waits.
     TransportEvents drain();

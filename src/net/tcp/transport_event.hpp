@@ -4,6 +4,7 @@
 // never learns which transport produced them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/bytes.hpp"
@@ -23,12 +24,17 @@ struct TransportEvent {
     Kind kind = Kind::Closed;
     ConnId id = 0;
     formats::Bytes bytes;  // Frame only: the payload
+    // Closed only: why this side's transport ended the connection itself
+    // (as NetError::message gives it); empty when the connection just ended.
+    std::string reason;
 
-    static TransportEvent connected(ConnId id) { return {Kind::Connected, id, {}}; }
+    static TransportEvent connected(ConnId id) { return {Kind::Connected, id, {}, {}}; }
     static TransportEvent frame(ConnId id, formats::Bytes bytes) {
-        return {Kind::Frame, id, std::move(bytes)};
+        return {Kind::Frame, id, std::move(bytes), {}};
     }
-    static TransportEvent closed(ConnId id) { return {Kind::Closed, id, {}}; }
+    static TransportEvent closed(ConnId id, std::string reason = {}) {
+        return {Kind::Closed, id, {}, std::move(reason)};
+    }
 
     bool operator==(const TransportEvent&) const = default;
 };

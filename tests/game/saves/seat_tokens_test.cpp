@@ -30,7 +30,8 @@ TEST(SeatTokens, TheFileKeepsEachHostsTokenAndIsTheOwnersAlone) {
     const fs::path file = dir.path() / SEAT_TOKENS_FILE;
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(fs::exists(atomic_temp_path(file)));
+    // Only the file itself: no temporary is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     const SeatTokens back = load_seat_tokens(dir.path());
     ASSERT_EQ(back.size(), 2u);
     EXPECT_TRUE(same(back.at("127.0.0.1:7777"), token_of(0x5a)));

@@ -48,6 +48,28 @@ TEST(ReliableLink, FramesOutOfOrderAreDeliveredOnArrivalAndTheGapClosesLater) {
     }
 }
 
+TEST(ReliableLink, NumbersBeyondTheWindowAreDroppedUnreadAndUnacknowledged) {
+    struct Case {
+        std::uint32_t number;
+        bool taken;
+    };
+    // next_expected is 1: the window holds 1 to kReceiveWindow.
+    for (const Case& c :
+         {Case{kReceiveWindow, true}, Case{kReceiveWindow + 1, false}, Case{0xFFFF'FFFF, false}}) {
+        ReliableLink link;
+        auto got = link.receive(reliable_bytes(1, c.number, {7}));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->payload.has_value(), c.taken) << c.number;
+        EXPECT_EQ(got->ack.has_value(), c.taken) << c.number;
+        EXPECT_EQ(link.ahead.size(), c.taken ? 1u : 0u) << c.number;
+    }
+    // However many come, the link keeps at most the window.
+    ReliableLink link;
+    for (std::uint32_t n = 2; n < 3 * kReceiveWindow; ++n)
+        ASSERT_TRUE(link.receive(reliable_bytes(1, n, {})));
+    EXPECT_EQ(link.ahead.size(), kReceiveWindow - 1);
+}
+
 TEST(ReliableLink, ADuplicateIsDeliveredOnceAndAcknowledgedEveryTime) {
     ReliableLink link;
     // Below next expected, and still ahead of it.

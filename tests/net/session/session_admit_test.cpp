@@ -140,9 +140,8 @@ TEST(SessionAdmit, HellosAreRefusedInTheOrderOfTheChecks) {
         EXPECT_TRUE(hub.hello(raw, hello).empty()) << c.what;
         EXPECT_EQ(refusal_of(raw), c.reason) << c.what;
         EXPECT_EQ(hub.host.peers, roster_before) << c.what;
-        ASSERT_EQ(hub.host.conns.size(), 1u) << c.what;
-        // Refused, the connection stays open and unbound.
-        EXPECT_EQ(hub.host.conns.begin()->second.bound, 0u) << c.what;
+        // Refused, the connection is closed at once, its refusal sent first.
+        EXPECT_TRUE(hub.host.conns.empty()) << c.what;
     }
     // One short of full still gets in.
     HostHub hub;
@@ -300,7 +299,7 @@ TEST(SessionAdmit, AHelloOnABoundConnectionAndAMemberHelloToTheHostBindNothing) 
     EXPECT_EQ(hub.host.links.at(2).conn, two_conn);
 }
 
-TEST(SessionAdmit, AnUnboundConnectionIsClosedTenSecondsAfterItCame) {
+TEST(SessionAdmit, AQuietConnectionIsClosedTenSecondsAfterItCameARefusedOneAtOnce) {
     for (const bool refused : {false, true}) {
         HostHub hub(fixtures::session_settings());
         hub.now = 500;
@@ -312,7 +311,8 @@ TEST(SessionAdmit, AnUnboundConnectionIsClosedTenSecondsAfterItCame) {
             hub.hello(raw, hello);
         }
         hub.host.poll(10499);
-        EXPECT_EQ(hub.host.conns.size(), 2u) << refused;
+        // A refused one went at once; a quiet one waits for the limit.
+        EXPECT_EQ(hub.host.conns.size(), refused ? 1u : 2u) << refused;
         hub.host.poll(10500);
         ASSERT_EQ(hub.host.conns.size(), 1u) << refused;
         // The admitted one stays.

@@ -148,33 +148,40 @@ TEST(SessionSecurity, WhileJoiningASnapshotIsTakenOnlyOnTheHostConnection) {
     }
 }
 
-TEST(SessionSecurity, AHostChangeIsTakenOnlyFromTheNextHostItself) {
+TEST(SessionSecurity, AHostChangeIsTakenOnlyOnceThisPeerLostTheHost) {
     struct Case {
         std::uint32_t sender;
         std::uint32_t new_host;
-        bool taken;
+        bool host_lost;  // this peer's own link to the host ended first
     };
+    // While the host's link lives no announcement is taken, not even from
+    // the peer the roster would name; once it ended this peer has elected
+    // the lowest id itself, and an announcement changes nothing more.
     const std::vector<Case> cases{
-        {2, 2, true},   // the lowest id once the host is gone
+        {2, 2, false},  // the next host's own word against a living host
         {4, 4, false},  // not the lowest
         {4, 2, false},  // the right id from the wrong seat
         {1, 2, false},  // the old host does not hand over this way
         {2, 1, false},  // the host it already has
+        {2, 2, true},   // already its host
+        {4, 4, true},   // not the one this peer elected
     };
     for (const auto& c : cases) {
         PlayerWithMembers player;
-        player.from(c.sender).send(NetMessage{msg::HostChange{c.new_host}});
-        const auto events = player.pair.session.poll(10);
-        if (c.taken) {
-            EXPECT_EQ(events, (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::Dropped}},
-                                             {ev::HostChanged{2}}}))
-                << c.sender;
-            EXPECT_FALSE(player.pair.session.links.contains(1));
-        } else {
-            EXPECT_TRUE(events.empty()) << c.sender << " " << c.new_host;
-            EXPECT_TRUE(player.pair.session.links.contains(1));
-            EXPECT_EQ(player.pair.session.peers.size(), 4u);
+        MemSession& session = player.pair.session;
+        if (c.host_lost) {
+            player.pair.host_end.close(player.pair.raw.conn);
+            EXPECT_EQ(session.poll(5),
+                      (SessionEvents{{ev::PlayerLeft{"host", 1, LeaveReason::Dropped}},
+                                     {ev::HostChanged{2}}}));
         }
+        const std::uint32_t host_before = session.host_id;
+        player.from(c.sender).send(NetMessage{msg::HostChange{c.new_host}});
+        const auto events = session.poll(10);
+        EXPECT_TRUE(events.empty()) << c.sender << " " << c.new_host << " " << c.host_lost;
+        EXPECT_EQ(session.host_id, host_before) << c.sender << " " << c.new_host;
+        EXPECT_EQ(session.links.contains(1), !c.host_lost);
+        EXPECT_EQ(session.peers.size(), c.host_lost ? 3u : 4u);
     }
 }
 

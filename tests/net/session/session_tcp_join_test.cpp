@@ -130,7 +130,7 @@ TEST(SessionTcpJoin, RefusalsReachTheJoinerWithTheirTexts) {
     }
 }
 
-TEST(SessionTcpJoin, ALongFrameEndsAnUnboundConnectionButNotABoundOne) {
+TEST(SessionTcpJoin, ALongFrameEndsAnUnboundConnectionAndAMembersButNotTheHosts) {
     TcpJoinClock clock;
     TcpSession host = tcp_host();
     fixtures::RawPeer raw;
@@ -150,20 +150,32 @@ TEST(SessionTcpJoin, ALongFrameEndsAnUnboundConnectionButNotABoundOne) {
         two->poll(clock.now());
         return two->state == SessionState::Lobby && host.links.contains(2);
     }));
-    // Bound, the connection takes a frame past the joining limit: the host
-    // reads it (and finds no message in it) instead of dropping the player.
+    // The host's link may carry a snapshot: the player reads a frame past the
+    // joining limit (and finds no message in it) instead of dropping it.
+    host.transport.send(host.links.at(2).conn,
+                        ReliableFrame::plain(formats::Bytes(70 * 1024, 0xee)));
+    SessionEvents at_two;
+    ASSERT_TRUE(wait_until([&] {
+        host.poll(clock.now());
+        for (auto& e : two->poll(clock.now()))
+            at_two.push_back(std::move(e));
+        return !at_two.empty();
+    }));
+    ASSERT_EQ(at_two.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ev::Error>(at_two[0].value));
+    EXPECT_EQ(two->state, SessionState::Lobby);
+    // A member sends nothing that long: its link ends at the length, before
+    // the host holds any of it.
     two->transport.send(*two->host_conn, ReliableFrame::plain(formats::Bytes(70 * 1024, 0xee)));
-    SessionEvents events;
+    SessionEvents at_host;
     ASSERT_TRUE(wait_until([&] {
         for (auto& e : host.poll(clock.now()))
-            events.push_back(std::move(e));
+            at_host.push_back(std::move(e));
         two->poll(clock.now());
-        return !events.empty();
+        return !at_host.empty();
     }));
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<ev::Error>(events[0].value));
-    EXPECT_EQ(host.peers.size(), 2u);
-    EXPECT_TRUE(host.links.contains(2));
+    EXPECT_EQ(at_host, (SessionEvents{{ev::PlayerLeft{"two", 2, LeaveReason::Dropped}}}));
+    EXPECT_EQ(host.peers.size(), 1u);
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST(TcpLifecycle, DroppingWaitsForTheListenerAndEndsEveryConnectionForItsPeers)
         auto second = b->connect(a->local_addr());
         ASSERT_TRUE(second);
         undrained = *second;
-        ASSERT_TRUE(fixtures::wait_until([&] { return counts->started.load() == 3; }));
+        // The listener, both readers and the drained connection's writer.
+        ASSERT_TRUE(fixtures::wait_until([&] { return counts->started.load() == 4; }));
         EXPECT_FALSE(counts->first_finished.load());
     }
     EXPECT_TRUE(counts->first_finished.load());  // the listener ended before the drop returned

@@ -76,9 +76,10 @@ void mp_on_chat(MpLobby& lobby, const net::ev::Chat& chat) {
     const std::string& text = chat.text;
     if (text.size() > kApprovePrefix.size() && text.starts_with(kApprovePrefix) &&
         text.ends_with(']')) {
-        if (text == mp_approve_line(true))
+        if (text == mp_approve_line(true)) {
             lobby.approvals[chat.from] = true;
-        else if (text == mp_approve_line(false))
+            lobby.unapproved_since.erase(chat.from);
+        } else if (text == mp_approve_line(false))
             lobby.approvals[chat.from] = false;
         return;
     }
@@ -157,11 +158,13 @@ net::SessionEvents mp_lobby_pump(MpLobby& lobby, std::uint64_t now_ms) {
             lobby.status.reset();
         } else if (const auto* came = std::get_if<net::ev::PlayerJoined>(&event.value)) {
             lobby.approvals[came->id] = false;
+            if (mp_is_host(lobby.session)) lobby.unapproved_since[came->id] = now_ms;
             mp_add_line(lobby, std::string(kNotice),
                         "Player " + mp_player_label(came->name, came->id) + " entered the lobby");
             if (mp_is_host(lobby.session)) mp_broadcast_setup(lobby);
         } else if (const auto* left = std::get_if<net::ev::PlayerLeft>(&event.value)) {
             lobby.approvals.erase(left->id);
+            lobby.unapproved_since.erase(left->id);
             mp_add_line(lobby, std::string(kNotice),
                         "Player " + mp_player_label(left->name, left->id) + " left the lobby");
         } else if (const auto* chat = std::get_if<net::ev::Chat>(&event.value)) {
@@ -172,7 +175,20 @@ net::SessionEvents mp_lobby_pump(MpLobby& lobby, std::uint64_t now_ms) {
             lobby.status = "Disconnected from host";
         }
     }
+    // A joiner that never approves would keep Start Game disabled for ever.
+    std::vector<std::uint32_t> overdue;
+    for (const auto& [seat, since] : lobby.unapproved_since)
+        if (now_ms >= since && now_ms - since >= LOBBY_APPROVE_LIMIT_MS) overdue.push_back(seat);
+    for (std::uint32_t seat : overdue) {
+        lobby.unapproved_since.erase(seat);
+        mp_visit(lobby.session, [&](auto& s) { s.kick(seat, std::string(LOBBY_NO_APPROVAL)); });
+    }
     return events;
+}
+
+void mp_kick(MpLobby& lobby, std::uint32_t seat) {
+    lobby.unapproved_since.erase(seat);
+    mp_visit(lobby.session, [&](auto& s) { s.kick(seat, std::string(LOBBY_REMOVED)); });
 }
 
 void mp_send_chat(MpSession& session, std::string_view text) {

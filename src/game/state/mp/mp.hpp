@@ -60,7 +60,16 @@ struct MpLobby {
     std::string connect_address{};
     std::optional<ProfileEditor> profile{};
     std::string chat_line{};
+    // Host: when each joiner that never approved came (lobby time); one
+    // that has not approved within LOBBY_APPROVE_LIMIT_MS is removed.
+    std::map<std::uint32_t, std::uint64_t> unapproved_since{};
 };
+
+// How long the host waits for a joiner's first approval before removing it:
+// a peer that never approves would keep Start Game disabled for ever.
+inline constexpr std::uint64_t LOBBY_APPROVE_LIMIT_MS = 5 * 60 * 1000;
+inline constexpr std::string_view LOBBY_NO_APPROVAL = "did not approve the settings in time";
+inline constexpr std::string_view LOBBY_REMOVED = "removed from the game";
 
 MpLobby mp_host_local(net::MemEndpoint endpoint, net::SessionSettings settings, sim::World world,
                       sim::SharedTables game_data, std::string region, NewGameSettings setup);
@@ -80,6 +89,8 @@ void mp_send_chat(MpSession& session, std::string_view text);
 void mp_broadcast_setup(MpLobby& lobby);
 void mp_setup_changed(MpLobby& lobby);
 void mp_toggle_approve(MpLobby& lobby);
+// Host: removes the player from the lobby (or from the running game).
+void mp_kick(MpLobby& lobby, std::uint32_t seat);
 bool mp_all_approved(const MpLobby& lobby);
 // The round-trip time of the link to a seat in milliseconds; 0 for a seat
 // without a link (the local one among them).

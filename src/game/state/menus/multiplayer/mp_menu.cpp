@@ -154,6 +154,18 @@ bool mp_host_command(App& app, std::uint32_t id) {
             mp_renew_start_world(app, *lobby);
             (void)mp_session_start(*lobby);
         }
+    } else if (id >= MP_KICK_FIRST && id < MP_KICK_FIRST + MP_KICK_ROWS) {
+        // The row's player as the roster holds it now.
+        if (host) {
+            const auto seat = std::visit(
+                [&](const auto& s) -> std::optional<std::uint32_t> {
+                    const std::size_t row = id - MP_KICK_FIRST;
+                    if (row >= s.peers.size()) return std::nullopt;
+                    return s.peers[row].id;
+                },
+                lobby->session);
+            if (seat) mp_kick(*lobby, *seat);
+        }
     } else {
         return false;
     }
@@ -277,8 +289,10 @@ void mp_lobby_send(App& app, MpLobby& lobby) {
 }
 
 bool multiplayer_menu_command(App& app, std::uint32_t id) {
+    const bool kick = id >= MP_KICK_FIRST && id < MP_KICK_FIRST + MP_KICK_ROWS;
     const bool known = (id >= 15001 && id <= 15009) || (id >= 15012 && id <= 15016) ||
-                       (id >= 15020 && id <= 15024) || id == 15050 || id == 15051 || id == 15060;
+                       (id >= 15020 && id <= 15024) || id == 15050 || id == 15051 || id == 15060 ||
+                       kick;
     if (!known) return false;
     if (FrontEndState* fe = app.front_end()) fe->pending_message.reset();
     if (mp_host_command(app, id) || mp_profile_command(app, id)) {

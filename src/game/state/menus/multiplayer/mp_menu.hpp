@@ -29,9 +29,9 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
@@ -54,7 +54,13 @@ std::optional<FrontEndListEntry> mp_host_map(const std::vector<FrontEndListEntry
 std::optional<FrontEndListEntry> mp_region_map(const std::vector<FrontEndListEntry>& maps,
                                                std::string_view region);
 
-// Carries out the widgets 15001 to 15060; false: not one of them.
+// The host's Kick button of the lobby's roster row N (from 0) is widget
+// MP_KICK_FIRST + N; a roster holds at most MP_KICK_ROWS players.
+inline constexpr std::uint32_t MP_KICK_FIRST = 15100;
+inline constexpr std::uint32_t MP_KICK_ROWS = 32;
+
+// Carries out the widgets 15001 to 15060 and the Kick buttons; false: not
+// one of them.
 bool multiplayer_menu_command(App& app, std::uint32_t id);
 // The prompt's join of the address.
 void join_game(App& app, const std::string& address);

@@ -11,6 +11,7 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 #include "game/state/menus/menu_columns.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/menus/multiplayer/mp_screens.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 
@@ -156,7 +157,11 @@ void draw_settings_column(FrontEndCanvas& c, const MpLobby& lobby, const Column&
 }
 
 void draw_player_row(ui::UiTree& tree, ui::NodeIndex rows, const MpLobby& lobby,
-                     const LobbySeats& seats, const net::PeerInfo& player, float cw, float s) {
+                     const LobbySeats& seats, std::size_t index, float cw, float s) {
+    const net::PeerInfo& player = seats.players[index];
+    // The host removes any other player with the row's own button.
+    const bool kick = seats.local == seats.host && player.id != seats.local && index < MP_KICK_ROWS;
+    const float kick_w = kick ? 54 * s : 0;
     const bool local = player.id == seats.local;
     const ui::NodeIndex row = tree.add_child(
         rows,
@@ -168,11 +173,16 @@ void draw_player_row(ui::UiTree& tree, ui::NodeIndex rows, const MpLobby& lobby,
     std::string name = player.name + " " + (player.id == seats.host ? "(Host)" : "(Guest)") + " ";
     if (local) name += " [You]";
     tree.add_child(row, mp_label(std::move(name), 2, local ? FRONT_END_HEADING : FRONT_END_TEXT),
-                   mp_place(24 * s, s, cw - 110 * s, 20 * s));
+                   mp_place(24 * s, s, cw - 110 * s - kick_w, 20 * s));
     const std::uint32_t delay = local ? 0 : mp_peer_rtt(lobby.session, player.id);
     tree.add_child(
         row, mp_label(std::to_string(delay) + " ms", 2, FRONT_END_SECONDARY, ui::TextAlign::Right),
-        mp_place(cw - 90 * s, s, 60 * s, 20 * s));
+        mp_place(cw - 90 * s - kick_w, s, 60 * s, 20 * s));
+    if (kick)
+        tree.add_child(row,
+                       ui::Button{"Kick", ui::kNoShortcut, ui::text_style(2),
+                                  MP_KICK_FIRST + static_cast<std::uint32_t>(index), true},
+                       mp_place(cw - 24 * s - kick_w - 4 * s, s, kick_w, 20 * s));
 }
 
 void draw_chat(FrontEndCanvas& c, const MpLobby& lobby, const Column& col) {
@@ -217,8 +227,8 @@ void draw_players_column(FrontEndCanvas& c, const MpLobby& lobby, const Column& 
     const ui::NodeIndex rows =
         mp_stack(tree, col.panel, mp_place(12 * s, 34 * s, cw - 24 * s, 120 * s),
                  ui::ChildLayout::StackStart, ui::StackAxis::Column, 4 * s, 0);
-    for (const net::PeerInfo& player : seats.players)
-        draw_player_row(tree, rows, lobby, seats, player, cw, s);
+    for (std::size_t index = 0; index < seats.players.size(); ++index)
+        draw_player_row(tree, rows, lobby, seats, index, cw, s);
     const bool mine = approved(lobby, seats.local);
     const ui::NodeIndex toggle =
         tree.add_child(col.panel,
