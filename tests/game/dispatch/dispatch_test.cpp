@@ -67,6 +67,9 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         if (c.id == 7000) {
             EXPECT_EQ(app.game()->editor->tool, EditorState{}.tool);  // dropped
         }
+        if (c.id == 7305) {
+            EXPECT_FALSE(app.game()->editor->modal);  // closed, as a direct call closes it
+        }
         if (c.id == 746) {
             ASSERT_EQ(app.game()->dialogs.size(), 1u);
             EXPECT_EQ(app.game()->dialogs[0].title, "Tips");

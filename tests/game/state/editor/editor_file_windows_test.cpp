@@ -52,6 +52,25 @@ Names row_names(const OpenMapModal& w) {
     return map_list_names(w.rows);
 }
 
+// An id the window has no use for closes it the same whichever way it
+// comes: the click's route through the dispatcher or the handler called
+// directly.
+TEST(OpenMap, AnIdWithoutAUseClosesItByEitherRoute) {
+    const Fixture f;
+    for (const bool dispatched : {false, true}) {
+        SCOPED_TRACE(dispatched);
+        App app = file_editor(f);
+        editor_open_map_dialog(app);
+        ASSERT_TRUE(window<OpenMapModal>(app));
+        if (dispatched)
+            app.dispatch_ui_events({{ui::UiEventKind::Activated, 7305, 0}});
+        else
+            editor_modal_command(app, 7305);
+        EXPECT_FALSE(editor(app).modal);
+        EXPECT_EQ(editor(app).focused_field, 0u);
+    }
+}
+
 TEST(OpenMap, OwnMapsFirstThenTheGamesAndOkOpensTheChosenOne) {
     const Fixture f;
     App app = file_editor(f);
