@@ -31,10 +31,10 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_file_windows.hpp"
 #include "game/state/editor/modals/place_window.hpp"
 #include "game/state/editor/modals/rules_window.hpp"
@@ -150,6 +150,12 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             return;
         case 9000:
             saves_browser_select(app, e.value);
+            return;
+        case 10:
+            if (app.front_end()) {
+                select_front_end_save(app, e.value);
+                app.rebuild_ui();
+            }
             return;
         default:
             return;
