@@ -45,6 +45,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/game_start.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/menus/saved_game_start.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/place_labels.hpp"
