@@ -189,8 +189,10 @@ void picture_point(App& app, const ui::UiEvent& e) {
     const auto [fx, fy] = fractions(e.value);
     GameSession* g = app.game();
     if (e.id == 320 && g && g->save_thumbnail) {
-        g->camera.x = fx * static_cast<float>(g->save_thumbnail->width);
-        g->camera.y = fy * static_cast<float>(g->save_thumbnail->height);
+        // The camera is in tiles: a large map's radar has fewer pixels than
+        // the map has tiles, so the fractions go over the map's size.
+        g->camera.x = fx * static_cast<float>(g->save_thumbnail->map_width);
+        g->camera.y = fy * static_cast<float>(g->save_thumbnail->map_height);
         return;
     }
     if (e.id >= 8000 && e.id <= 8999) {
