@@ -8,8 +8,8 @@
 
 #include "dialog_layer.hpp"
 #include "dispatch/input_fixture.hpp"
-#include "game/info/info_ctx.hpp"
 #include "game/info/company/info_finance.hpp"
+#include "game/info/info_ctx.hpp"
 #include "game/state/dialogs/annual_report.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
@@ -429,7 +429,9 @@ namespace {
 
 TEST(AnnualReport, TheSheetsPagesUnderTheTitleWithFourTabsAndExit) {
     Fixture f;
-    App app = sized(f, 1280, 694);  // g = (694 - 90) / 604 = 1
+    // g = (537 - 16) / 521 = 1; a window that short, 1280 x 694, now keeps
+    // the tabs above the main window's and draws the book smaller.
+    App app = sized(f, 537, 900);
     Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
     d.year = 1851;
     // A company of the running game for the sheet.

@@ -3,6 +3,11 @@
 // and the credits.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
 #include "ui_golden.hpp"
 
 #include "app_fixture.hpp"
@@ -26,7 +31,14 @@ std::string draw_front_end_golden(App& app, const std::string& golden) {
 TEST_F(FrontEndGoldenTest, MainMenuSavedGamesScoresAndCredits) {
     const Artwork art = load_artwork(archives_of(support::interface_art_kit()));
     Fixture f;
-    f.file("saves/Spring.GAM", test::game_image());
+    // The load list shows when a save without metadata was written: a fixed
+    // time, read in UTC, keeps the picture the same from run to run.
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    constexpr std::chrono::seconds MAY_2_2024_0900_UTC{1714640400};
+    std::filesystem::last_write_time(
+        f.file("saves/Spring.GAM", test::game_image()),
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds{MAY_2_2024_0900_UTC}));
     f.file("kb3/games/Winter.GAM", test::game_image());
     f.dir.write("kb3/credits2.lng",
                 "Zembrook II\n{[u1]Design}\nA. Planner\nB. Surveyor\n\n{Programming}\nC. Coder\n");

@@ -29,12 +29,12 @@
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/info_ui/info_ui.hpp"
@@ -210,13 +210,9 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             break;
         default:
             if (in(id, 200, 231)) {
-                const auto langs = language_list(app.lang);
-                const std::size_t i = id - 200;
-                if (i < langs.size()) {
-                    app.lang.set_language(langs[i].first);
-                    app.config.language = langs[i].first;
-                    break;
-                }
+                // As the Options window's language tab does: the settings
+                // are saved with the choice, and the screen rebuilt.
+                choose_language(app, id - 200);
                 return;
             }
             if (const auto screen = front_end_screen_for(id)) {

@@ -31,10 +31,10 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_file_windows.hpp"
 #include "game/state/editor/modals/place_window.hpp"
 #include "game/state/editor/modals/rules_window.hpp"
@@ -45,6 +45,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/game_start.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/menus/saved_game_start.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/place_labels.hpp"
@@ -151,6 +152,12 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
         case 9000:
             saves_browser_select(app, e.value);
             return;
+        case 10:
+            if (app.front_end()) {
+                select_front_end_save(app, e.value);
+                app.rebuild_ui();
+            }
+            return;
         default:
             return;
     }
@@ -182,8 +189,10 @@ void picture_point(App& app, const ui::UiEvent& e) {
     const auto [fx, fy] = fractions(e.value);
     GameSession* g = app.game();
     if (e.id == 320 && g && g->save_thumbnail) {
-        g->camera.x = fx * static_cast<float>(g->save_thumbnail->width);
-        g->camera.y = fy * static_cast<float>(g->save_thumbnail->height);
+        // The camera is in tiles: a large map's radar has fewer pixels than
+        // the map has tiles, so the fractions go over the map's size.
+        g->camera.x = fx * static_cast<float>(g->save_thumbnail->map_width);
+        g->camera.y = fy * static_cast<float>(g->save_thumbnail->map_height);
         return;
     }
     if (e.id >= 8000 && e.id <= 8999) {

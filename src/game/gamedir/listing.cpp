@@ -9,6 +9,8 @@
 #include "formats/text/ascii.hpp"
 #include "game/gamedir/game_folder.hpp"
 #include "game/gamedir/map_preview.hpp"
+#include "game/saves/read_file.hpp"
+#include "game/saves/saves.hpp"
 #include "game/saves/unicode_text.hpp"
 
 namespace kelbo::game {
@@ -105,18 +107,40 @@ std::vector<FrontEndListEntry> list_campaign_maps(const fs::path& game_dir,
     return rows;
 }
 
+std::vector<SaveListEntry> saved_games_in_order(std::vector<SaveEntry> own,
+                                                const fs::path& game_dir) {
+    std::vector<SaveListEntry> out;
+    out.reserve(own.size());
+    for (SaveEntry& save : own)
+        out.push_back({std::move(save), false});
+    // The classic game's saves have no time of saving of this program's:
+    // by name in byte order, those of one name as the folder listed them.
+    std::vector<SaveEntry> classic = list_saves(game_folder_entry(game_dir, "games"));
+    std::stable_sort(classic.begin(), classic.end(),
+                     [](const SaveEntry& a, const SaveEntry& b) { return a.name < b.name; });
+    for (SaveEntry& save : classic)
+        out.push_back({std::move(save), true});
+    return out;
+}
+
+std::vector<SaveListEntry> list_saved_games(const fs::path& game_dir,
+                                            const std::optional<fs::path>& saves_dir) {
+    return saved_games_in_order(saves_dir ? list_saves(*saves_dir) : std::vector<SaveEntry>{},
+                                game_dir);
+}
+
+std::vector<FrontEndListEntry> front_end_save_rows(std::span<const SaveListEntry> saves) {
+    std::vector<FrontEndListEntry> rows;
+    rows.reserve(saves.size());
+    for (const SaveListEntry& s : saves)
+        rows.push_back({s.save.path, file_stem_text(s.save.path),
+                        s.original ? FrontEndEntryKind::OriginalSave : FrontEndEntryKind::OwnSave});
+    return rows;
+}
+
 std::vector<FrontEndListEntry> list_front_end_saves(const fs::path& game_dir,
                                                     const std::optional<fs::path>& saves_dir) {
-    std::vector<FrontEndListEntry> rows;
-    const auto add = [&](const fs::path& folder, FrontEndEntryKind kind) {
-        for (fs::path& path : list_files_with_extensions(folder, LISTED_SAVE_EXTENSIONS)) {
-            std::string name = file_stem_text(path);
-            rows.push_back({std::move(path), std::move(name), kind});
-        }
-    };
-    if (saves_dir) add(*saves_dir, FrontEndEntryKind::OwnSave);
-    add(game_folder_entry(game_dir, "games"), FrontEndEntryKind::OriginalSave);
-    return rows;
+    return front_end_save_rows(list_saved_games(game_dir, saves_dir));
 }
 
 }  // namespace kelbo::game

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/gamedir/front_end_entry.hpp"
+#include "game/gamedir/row_labels.hpp"
 
 namespace kelbo::game {
 
@@ -45,8 +46,21 @@ std::vector<FrontEndListEntry> list_setup_maps(const std::filesystem::path& game
 std::vector<FrontEndListEntry> list_campaign_maps(const std::filesystem::path& game_dir,
                                                   std::uint64_t campaign);
 
-// The .gam files of the saves folder when one is given (own saves) and then
-// those of the game folder's games folder (the classic game's saves).
+// The saved games that both load lists show, in one order: those of the
+// saves folder when one is given, newest first (`list_saves`), then those of
+// the game folder's games folder, by name.
+std::vector<SaveListEntry> list_saved_games(const std::filesystem::path& game_dir,
+                                            const std::optional<std::filesystem::path>& saves_dir);
+
+// The same order over own saves already listed (newest first), for a caller
+// that must know whether the saves folder could be read at all.
+std::vector<SaveListEntry> saved_games_in_order(std::vector<SaveEntry> own,
+                                                const std::filesystem::path& game_dir);
+
+// The front end's rows of those saved games, in their order.
+std::vector<FrontEndListEntry> front_end_save_rows(std::span<const SaveListEntry> saves);
+
+// `front_end_save_rows` of `list_saved_games`.
 std::vector<FrontEndListEntry> list_front_end_saves(
     const std::filesystem::path& game_dir, const std::optional<std::filesystem::path>& saves_dir);
 

@@ -1,7 +1,10 @@
 #include "game/gamedir/row_labels.hpp"
 
 #include "game/gamedir/listing.hpp"
+#include "game/info/dates.hpp"
+#include "game/info/money.hpp"
 #include "game/saves/save_name.hpp"
+#include "game/saves/saved_at.hpp"
 #include "game/settings/lang.hpp"
 
 namespace kelbo::game {
@@ -51,6 +54,29 @@ std::vector<std::string> save_browser_labels(std::span<const SaveListEntry> entr
         labels.push_back(tag.empty() ? stem : stem + "  " + tr(lang, tag));
     }
     return labels;
+}
+
+std::vector<std::string> save_detail_rows(const Lang& lang, const std::optional<SaveMeta>& meta,
+                                          std::string_view map_name, const SaveListEntry* entry) {
+    std::vector<std::string> rows;
+    auto row = [&](std::string_view caption, const std::string& value) {
+        rows.push_back(tr(lang, caption) + ": " + value);
+    };
+    if (meta && !meta->scenario.empty())
+        row("Scenario", meta->scenario);
+    else if (!map_name.empty())
+        row("Scenario", std::string(map_name));
+    if (meta) {
+        if (!meta->company.empty()) row("Company", meta->company);
+        if (meta->year != 0)
+            row("Game date", format_date(lang, meta->month, meta->day, meta->year));
+        if (meta->cash) row("Cash", format_money(static_cast<double>(*meta->cash)));
+        if (meta->saved_at != 0) row("Saved", format_saved_at(meta->saved_at));
+    } else if (entry && entry->save.modified != 0) {
+        row("Saved", format_saved_at(entry->save.modified));
+    }
+    if (entry && entry->original) row("Source", tr(lang, "Original game"));
+    return rows;
 }
 
 }  // namespace kelbo::game

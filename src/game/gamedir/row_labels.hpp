@@ -2,8 +2,10 @@
 // The row texts of the two saved-game lists: the front end's load screens
 // and the Save/Load browser.
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/gamedir/front_end_entry.hpp"
@@ -29,5 +31,13 @@ struct SaveListEntry {
 // when it has one. The kind comes from the metadata, else from the stem.
 std::vector<std::string> save_browser_labels(std::span<const SaveListEntry> entries,
                                              const Lang& lang);
+
+// The details of a saved game, "Caption: value" each, as both load lists
+// show them: the scenario (the metadata's, else the map's own name), then
+// from the metadata the company, the game date, the cash and the time of
+// saving (without metadata the file's time), and for a classic game's save
+// its source. `entry` is the selected row, when there is one.
+std::vector<std::string> save_detail_rows(const Lang& lang, const std::optional<SaveMeta>& meta,
+                                          std::string_view map_name, const SaveListEntry* entry);
 
 }  // namespace kelbo::game

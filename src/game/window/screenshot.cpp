@@ -85,6 +85,16 @@ AppError refused(std::string message) {
     return AppError::of(std::move(message));
 }
 
+// `--save-as` writes the running game; a screen that runs none says why
+// nothing was saved instead of leaving the player to look for the file.
+std::expected<void, AppError> refuse_save_without_game(const Args& args) {
+    if (!args.save_as) return {};
+    return std::unexpected(refused(fmt::format(
+        "--save-as {}: the {} screen runs no game, so nothing was saved (a game screen, such "
+        "as --screen game, saves one)",
+        *args.save_as, screen_arg_name(args.screen))));
+}
+
 using Tile = std::pair<std::int32_t, std::int32_t>;
 std::optional<Tile> tile_of(const std::optional<Point>& p) {
     if (!p) return std::nullopt;
@@ -174,6 +184,12 @@ std::expected<void, AppError> editor_sequence(App& app, const Args& args) {
 }
 
 std::expected<void, AppError> act_on_screen(App& app, const Args& args) {
+    const bool runs_game = args.screen != ScreenArg::Menu && args.screen != ScreenArg::NewGame &&
+                           args.screen != ScreenArg::LoadGame && args.screen != ScreenArg::Editor &&
+                           args.screen != ScreenArg::Setup &&
+                           !(args.screen == ScreenArg::Options && !args.file);
+    if (!runs_game)
+        if (auto refusal = refuse_save_without_game(args); !refusal) return refusal;
     switch (args.screen) {
         case ScreenArg::Menu:
             if (args.page && !app.open_menu_page(*args.page))
@@ -252,6 +268,7 @@ std::expected<void, AppError> write_screenshot(const std::filesystem::path& path
 std::expected<void, AppError> screenshot_setup(const Args& args, Config config,
                                                std::optional<std::filesystem::path> settings,
                                                const EnvLookup& env, std::ostream& err) {
+    if (auto refusal = refuse_save_without_game(args); !refusal) return refusal;
     const auto width = args.size.width, height = args.size.height;
     auto state = offscreen_state(width, height, ui::Skin::fallback());
     if (!state) return std::unexpected(state.error());

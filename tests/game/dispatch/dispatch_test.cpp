@@ -67,6 +67,9 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         if (c.id == 7000) {
             EXPECT_EQ(app.game()->editor->tool, EditorState{}.tool);  // dropped
         }
+        if (c.id == 7305) {
+            EXPECT_FALSE(app.game()->editor->modal);  // closed, as a direct call closes it
+        }
         if (c.id == 746) {
             ASSERT_EQ(app.game()->dialogs.size(), 1u);
             EXPECT_EQ(app.game()->dialogs[0].title, "Tips");
@@ -238,12 +241,23 @@ TEST(Pictures, RadarCentreAndReportsReadout) {
     Fixture f;
     App app = running(f);
     GameSession& g = *app.game();
-    g.save_thumbnail = RadarImage{};
-    g.save_thumbnail->width = 64;
-    g.save_thumbnail->height = 48;
-    app.dispatch_ui_events({picture(320, 0.5f, 0.5f)});
-    EXPECT_EQ(g.camera.x, 32.0f);
-    EXPECT_EQ(g.camera.y, 24.0f);
+    // The radar's fractions go over the map's tiles, whether the picture
+    // has a pixel a tile or a pixel for two (a large map).
+    const struct {
+        std::uint64_t pixels_w, pixels_h, tiles_w, tiles_h;
+        float fx, fy, x, y;
+    } radars[] = {{64, 48, 64, 48, 0.5f, 0.5f, 32, 24}, {64, 48, 128, 96, 0.5f, 0.25f, 64, 24}};
+    for (const auto& r : radars) {
+        g.save_thumbnail = RadarImage{};
+        g.save_thumbnail->width = r.pixels_w;
+        g.save_thumbnail->height = r.pixels_h;
+        g.save_thumbnail->map_width = r.tiles_w;
+        g.save_thumbnail->map_height = r.tiles_h;
+        g.save_thumbnail->scale = static_cast<float>(r.tiles_w) / static_cast<float>(r.pixels_w);
+        app.dispatch_ui_events({picture(320, r.fx, r.fy)});
+        EXPECT_EQ(g.camera.x, r.x) << r.tiles_w;
+        EXPECT_EQ(g.camera.y, r.y) << r.tiles_w;
+    }
     Dialog reports;
     reports.kind = DIALOG_REPORTS;
     g.dialogs.push_back(reports);

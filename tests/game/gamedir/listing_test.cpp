@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,10 @@ TEST(SavedGameList, OwnSavesFirstThenTheClassicGames) {
             dir.write("saves/Spring.gam", "x");
             dir.write("saves/Autumn.GAM", "x");
             dir.write("saves/Spring.toml", "x");
+            // Autumn was saved an hour before Spring.
+            fs::last_write_time(
+                dir / "saves" / "Autumn.GAM",
+                fs::last_write_time(dir / "saves" / "Spring.gam") - std::chrono::hours(1));
         }
         if (c.games_folder) dir.write("kb3/games/Old.GAM", "x");
         std::optional<fs::path> saves;
@@ -161,10 +166,9 @@ TEST(SavedGameList, OwnSavesFirstThenTheClassicGames) {
             names.push_back(r.name);
             kinds.push_back(r.kind);
         }
-        // Own saves sort among themselves: "Autumn.GAM" before "Spring.gam".
-        std::vector<std::string> want = c.names;
-        if (c.saves_folder) std::swap(want[0], want[1]);
-        EXPECT_EQ(names, want);
+        // Own saves newest first, as the Save/Load browser lists them:
+        // "Spring.gam" before the older "Autumn.GAM", whatever their names.
+        EXPECT_EQ(names, c.names);
         EXPECT_EQ(kinds, c.kinds);
     }
 }

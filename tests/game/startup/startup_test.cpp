@@ -206,6 +206,34 @@ TEST(Startup, ScreenshotsOfTheSetupAndTheMenu) {
         << bench.err;
 }
 
+TEST(Startup, SaveAsOnAScreenWithoutAGameSaysWhyNothingWasSaved) {
+    support::TempDir dir("startup-save-as");
+    test::write_install(dir.path() / "kb3");
+    const std::map<std::string, std::string> env{
+        {"KELBO_CONFIG", (dir.path() / "config.toml").string()},
+        {"KELBO_SAVES", (dir.path() / "saves").string()}};
+    const auto kb3 = (dir.path() / "kb3").string();
+    const auto shot = (dir.path() / "shot.png").string();
+    const struct {
+        std::vector<std::string> screen;
+        std::string name;
+    } cases[] = {
+        {{}, "menu"}, {{"--screen", "setup"}, "setup"}, {{"--screen", "new-game"}, "new-game"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> words{"--screenshot", shot,    "--game-dir", kb3,
+                                       "--size",       "64x48", "--save-as",  "Spring"};
+        words.insert(words.end(), c.screen.begin(), c.screen.end());
+        const Outcome r = run(words, env);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(r.err.starts_with("Error: --save-as Spring: the " + c.name +
+                                      " screen runs no game, so nothing was saved"))
+            << r.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "saves" / "Spring.GAM"));
+        EXPECT_FALSE(fs::exists(shot));
+    }
+}
+
 TEST(Startup, FocusAndZoomThatAreNotFiniteNeverReachTheCamera) {
     render::Camera camera;
     camera.x = 5;

@@ -221,6 +221,29 @@ TEST(LanguageBar, TheCurrentLanguageIsShownDisabled) {
     }
 }
 
+// A language chosen on the bar is kept as the Options window keeps it: in
+// the settings, with a save of them queued.
+TEST(LanguageBar, AChoiceIsSavedWithTheSettings) {
+    Fixture f;
+    App app = fe_app(f);
+    const auto languages = language_list(app.lang);
+    ASSERT_GE(languages.size(), 2u);
+    app.dispatch_ui_events({{ui::UiEventKind::Activated, 201, 0}});
+    EXPECT_EQ(app.lang.locale, languages[1].first);
+    EXPECT_EQ(app.config.language, languages[1].first);
+    std::size_t saves = 0;
+    for (const ShellRequest& r : app.shell_requests)
+        if (const auto* save = std::get_if<SaveConfigRequest>(&r)) {
+            ++saves;
+            EXPECT_EQ(save->config.language, languages[1].first);
+        }
+    EXPECT_EQ(saves, 1u);
+    // The bar is drawn again in the new language, its button now the one off.
+    const auto* chosen = fe_with_id<ui::Button>(app.ui, 201);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_FALSE(chosen->enabled);
+}
+
 TEST(LanguageBar, ButtonsPastTheThirtySecondAreDisabled) {
     Fixture f;
     App app = fe_app(f, 4000, 720);

@@ -10,6 +10,7 @@
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
+#include "game/state/mainwin/frame_geometry.hpp"
 #include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
@@ -17,6 +18,9 @@ namespace {
 
 constexpr float BOOK_W = 521;
 constexpr float BOOK_H = 604;
+// The tab row hangs below the paper: 598 to 624 book units.
+constexpr float TABS_BOTTOM = 624;
+constexpr float RAISED = 14;
 constexpr std::uint32_t ANNUAL_TITLE_COLOUR = 0xff121c24;
 constexpr std::uint32_t PAGE_TITLE_COLOUR = 0xff143a5a;
 constexpr std::uint64_t GOALS_PAGE = 3;
@@ -38,10 +42,19 @@ std::string goal_medal_name(const Lang& lang, std::uint8_t level) {
     }
 }
 
+// The book's scale: it grows with the window, fits it, and keeps its tab
+// row above the main window's list tabs (frame rows 687 and down), which
+// the hanging tabs covered in windows as short as 1280 x 720. The book is
+// centred and raised by 14, so the tab row ends at H / 2 - 14 + 322 g.
 float book_scale(const WindowUnits& win) {
+    const FrameGeometry frame = frame_geometry(win.w, win.h);
+    const float tabs_clear = frame.r(687) + frame.dy - 2;
+    const float tabs_limit = (tabs_clear - win.h / 2 + RAISED) / (TABS_BOTTOM - BOOK_H / 2);
     float g = dialog_fit(win.h);
     for (const float candidate : {(win.w - 16) / BOOK_W, (win.h - 90) / BOOK_H})
         if (!std::isnan(candidate)) g = std::min(g, candidate);
+    // A window too short for any room below the book keeps the other limits.
+    if (tabs_limit > 0) g = std::min(g, tabs_limit);
     return g;
 }
 
@@ -82,7 +95,7 @@ void draw_annual_report(const App& app, ui::UiTree& tree, const Dialog& d) {
     const float g = book_scale(window_units(app));
     const ui::NodeIndex root =
         tree.add_root(ui::Panel{{ui::PanelFillKind::None, 0}},
-                      ui::Placement{0, -14, BOOK_W * g, BOOK_H * g, ui::Anchor::Centre});
+                      ui::Placement{0, -RAISED, BOOK_W * g, BOOK_H * g, ui::Anchor::Centre});
     const auto& pictures = app.artwork.images.year_end;
     if (d.page <= GOALS_PAGE && pictures[d.page])
         tree.add_child(root, ui::Image{{ui::ImageFitKind::Stretch, 100}, *pictures[d.page]},

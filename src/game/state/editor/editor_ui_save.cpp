@@ -26,6 +26,9 @@ std::expected<fs::path, std::string> editor_write_map(App& app, const fs::path& 
     if (!g || !g->world.sim) return std::unexpected(tr(app.lang, "No game state to show."));
 
     g->world.reset_places();
+    // The header's preview picture follows the map as edited, for every
+    // save: Save and Save Map As both come through here.
+    g->world.store_map_preview();
     formats::Map map = g->world.to_save();
     sim::map_write_roster_summary(map);
     store_terrain_types(map);

@@ -9,6 +9,7 @@
 
 #include "game/gamedir/front_end_entry.hpp"
 #include "game/gamedir/map_preview.hpp"
+#include "game/state/saves_ui/saves_browser_state.hpp"
 
 namespace kelbo::game {
 
@@ -58,6 +59,11 @@ struct CampaignStart {
 
 struct FrontEndState {
     std::vector<FrontEndListEntry> rows;
+    // The load lists (screens 5 and 6): the saved games behind `rows`, the
+    // selected row and what its details are read from.
+    std::vector<SaveListEntry> saves;
+    std::optional<std::size_t> save_row;
+    SavePreview save_preview;
     std::optional<MapPreview> preview;
     std::optional<std::string> pending_message;
     NewGameSettings settings;

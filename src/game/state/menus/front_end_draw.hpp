@@ -40,6 +40,10 @@ struct FrontEndCanvas {
 // round(size x k x S), at least 10.
 ui::TextStyle front_end_text(std::uint8_t size_class, float k, float s, bool shadow = false);
 
+// The bottom edge of the frame's Options button at the top right, for the
+// screens that must stay clear of it.
+float front_end_options_bottom(float s);
+
 // A computed width or height; never below 1, since 0 or less would stretch
 // the widget to its parent.
 float front_end_extent(float value);

@@ -10,6 +10,10 @@
 namespace kelbo::game {
 namespace {
 
+// The Options button at the top right: its margin and height at S = 1.
+constexpr float OPTIONS_MARGIN = 14;
+constexpr float OPTIONS_HEIGHT = 36;
+
 // The high scores and the credits have artwork of their own; it takes the
 // background's place, so that it lies under the Options button instead of
 // over it.
@@ -38,8 +42,8 @@ void draw_hint_line_and_options(FrontEndCanvas& c) {
         c.tree.add_child(c.root,
                          ui::Button{tr(c.app.lang, "Options"), ui::kNoShortcut,
                                     front_end_text(2, 0.9f, s), 497, true},
-                         {14 * s, 14 * s, front_end_extent(130 * s), front_end_extent(36 * s),
-                          ui::Anchor::TopRight});
+                         {OPTIONS_MARGIN * s, OPTIONS_MARGIN * s, front_end_extent(130 * s),
+                          front_end_extent(OPTIONS_HEIGHT * s), ui::Anchor::TopRight});
     c.hints.emplace_back(options,
                          tr(c.app.lang, "Display, audio, language, keys and gameplay settings."));
 }
@@ -110,6 +114,10 @@ ui::TextStyle front_end_text(std::uint8_t size_class, float k, float s, bool sha
     style.size = std::max(std::round(style.size * k * s), 10.0f);
     style.shadow = shadow;
     return style;
+}
+
+float front_end_options_bottom(float s) {
+    return (OPTIONS_MARGIN + OPTIONS_HEIGHT) * s;
 }
 
 float front_end_extent(float value) {

@@ -9,6 +9,7 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/startup/cli.hpp"
 #include "game/state/menus/front_end_draw.hpp"
+#include "game/state/menus/menu_columns.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -16,6 +17,27 @@ namespace {
 // The shell routes the language change for ids 200 to 231 only.
 constexpr std::uint64_t ROUTED_LANGUAGES = 32;
 constexpr float BAR_ROW_HEIGHT = 34;
+// The bar's distance from the window's bottom edge: its lowest row, the
+// second row of two, and the centred label above two rows.
+constexpr float BAR_BOTTOM = 40;
+constexpr float BAR_SECOND_ROW = 82;
+constexpr float BAR_TWO_ROW_LABEL = 124;
+
+// How far above the window's bottom edge the bar's top lies.
+float bar_height_over_bottom(const LanguageBarLayout& l) {
+    return (l.two_rows ? BAR_TWO_ROW_LABEL : BAR_BOTTOM) + BAR_ROW_HEIGHT;
+}
+
+// The width the bar leaves free at the window's left for the main menu's
+// column: 0 when the column ends above the bar, else up to the column's
+// right edge and its gap. In short windows (1280 x 720) the column's Quit
+// row reaches down into the bar's band.
+float menu_column_reserve(const FrontEndCanvas& c, float bar_height) {
+    const MenuPanelGeometry g = menu_panel_geometry(c.scale.w, c.scale.h, c.scale.s, c.scale.t);
+    const float column_bottom = g.top + 6 * g.row_height + 5 * g.gap;
+    if (column_bottom <= c.scale.h - bar_height) return 0;
+    return g.left + g.width + 14 * c.scale.s;
+}
 
 }  // namespace
 
@@ -55,23 +77,30 @@ void draw_language_bar(FrontEndCanvas& c) {
     for (const auto& [code, name] : languages)
         name_em = std::max(name_em, text_em_width(name));
     const std::string label = tr(lang, "Language");
-    const LanguageBarLayout l = language_bar_layout(c.scale.w, n, text_em_width(label), name_em);
+    LanguageBarLayout l = language_bar_layout(c.scale.w, n, text_em_width(label), name_em);
+    // Where the menu column reaches into the bar's band the bar takes the
+    // width right of the column, centred there.
+    const float reserve = menu_column_reserve(c, bar_height_over_bottom(l));
+    if (reserve > 0) l = language_bar_layout(c.scale.w - reserve, n, text_em_width(label), name_em);
+    const float bar_x = reserve / 2;
+    const float bar_w = c.scale.w - reserve;
     ui::TextStyle label_style = ui::text_style(6);
     label_style.shadow = true;
 
     if (l.two_rows)
         c.tree.add_child(
             c.root, ui::Label{label, label_style, FRONT_END_TEXT, false, ui::TextAlign::Centre},
-            {0, 124, front_end_extent(c.scale.w), BAR_ROW_HEIGHT, ui::Anchor::Bottom});
+            {bar_x, BAR_TWO_ROW_LABEL, front_end_extent(bar_w), BAR_ROW_HEIGHT,
+             ui::Anchor::Bottom});
     const std::uint64_t rows = (n + l.per_row - 1) / l.per_row;
     std::vector<ui::NodeIndex> row_nodes;
     for (std::uint64_t r = 0; r < rows; ++r) {
         const float buttons = static_cast<float>(std::min(n - r * l.per_row, l.per_row));
         const float width = buttons * (8 + l.button_width) + (l.two_rows ? 0 : l.label_width);
-        const float y = l.two_rows ? (1.0f - static_cast<float>(r)) * 42 + 40 : 40;
-        const ui::NodeIndex row =
-            c.tree.add_child(c.root, ui::Panel{{ui::PanelFillKind::None, 0}},
-                             {0, y, front_end_extent(width), BAR_ROW_HEIGHT, ui::Anchor::Bottom});
+        const float y = l.two_rows && r == 0 ? BAR_SECOND_ROW : BAR_BOTTOM;
+        const ui::NodeIndex row = c.tree.add_child(
+            c.root, ui::Panel{{ui::PanelFillKind::None, 0}},
+            {bar_x, y, front_end_extent(width), BAR_ROW_HEIGHT, ui::Anchor::Bottom});
         ui::UiNode& node = c.tree.node(row);
         node.layout = ui::ChildLayout::StackStart;
         node.axis = ui::StackAxis::Row;

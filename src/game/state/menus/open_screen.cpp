@@ -9,6 +9,7 @@
 #include "game/gamedir/map_preview.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/game_start.hpp"
+#include "game/state/saves_ui/saves_ui.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -28,6 +29,9 @@ std::optional<MapPreview> front_end_row_preview(const FrontEndState& fe, std::ui
 void App::open_front_end_screen(MenuScreen menu) {
     FrontEndState fe = front_end() ? std::move(*front_end()) : FrontEndState{};
     fe.rows.clear();
+    fe.saves.clear();
+    fe.save_row.reset();
+    fe.save_preview = {};
     switch (menu) {
         case 3:
             fe.rows = setup_map_rows(game_dir, saves_dir);
@@ -42,7 +46,13 @@ void App::open_front_end_screen(MenuScreen menu) {
             break;
         case 5:
         case 6:
-            fe.rows = list_front_end_saves(game_dir, saves_dir);
+            // As the Save/Load browser lists them, the first row chosen.
+            fe.saves = list_saved_games(game_dir, saves_dir);
+            fe.rows = front_end_save_rows(fe.saves);
+            if (!fe.saves.empty()) {
+                fe.save_row = 0;
+                fe.save_preview = save_list_entry(fe.saves.front());
+            }
             break;
         case 7: {
             // A run that does not keep its own data still shows the table the

@@ -8,6 +8,12 @@
 #include "game/state/menus/front_end_draw.hpp"
 
 namespace kelbo::game {
+namespace {
+
+// The height of the details under the list at S = 1: two lines.
+constexpr float DETAILS_H = 40;
+
+}  // namespace
 
 void draw_saved_game_list(FrontEndCanvas& c) {
     const FrontEndState& fe = *c.app.front_end();
@@ -26,14 +32,27 @@ void draw_saved_game_list(FrontEndCanvas& c) {
                                ui::TextAlign::Centre},
                      {22 * s, 22 * s, front_end_extent(w - 44 * s), front_end_extent(36 * s),
                       ui::Anchor::TopLeft});
+    // The list gives up two lines under it to the selected save's details.
+    const float list_h = front_end_extent(h - 44 * s - 46 * s - 36 * s - 10 * s - DETAILS_H * s);
+    const std::size_t first = fe.save_row && *fe.save_row >= 5 ? *fe.save_row - 5 : 0;
     const ui::NodeIndex list = c.tree.add_child(
         panel,
-        ui::List{std::nullopt, saved_game_row_labels(fe.rows, lang), 0, front_end_text(6, 0.85f, s),
-                 26 * s, 10},
-        {22 * s, 22 * s + 46 * s, front_end_extent(w - 44 * s),
-         front_end_extent(h - 44 * s - 46 * s - 36 * s - 10 * s), ui::Anchor::TopLeft});
+        ui::List{fe.save_row, saved_game_row_labels(fe.rows, lang), first,
+                 front_end_text(6, 0.85f, s), 26 * s, 10},
+        {22 * s, 22 * s + 46 * s, front_end_extent(w - 44 * s), list_h, ui::Anchor::TopLeft});
     c.app.front_list_node = list;
     c.tree.focused = list;
+    const SaveListEntry* selected =
+        fe.save_row && *fe.save_row < fe.saves.size() ? &fe.saves[*fe.save_row] : nullptr;
+    std::string details;
+    for (const std::string& row :
+         save_detail_rows(lang, fe.save_preview.meta, fe.save_preview.map_name, selected))
+        details += (details.empty() ? "" : "   ") + row;
+    c.tree.add_child(panel,
+                     ui::Label{std::move(details), front_end_text(6, 0.7f, s), FRONT_END_SECONDARY,
+                               true, ui::TextAlign::Left},
+                     {22 * s, 22 * s + 46 * s + list_h + 4 * s, front_end_extent(w - 44 * s),
+                      front_end_extent((DETAILS_H - 6) * s), ui::Anchor::TopLeft});
     const ui::NodeIndex buttons =
         front_end_button_row(c.tree, panel,
                              {22 * s, h - 22 * s - 36 * s, front_end_extent(w - 44 * s),

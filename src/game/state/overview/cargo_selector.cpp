@@ -84,10 +84,12 @@ void add_note_label(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, fl
         ui::Placement{x, y, w, h});
 }
 
-void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float s,
+void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float h, float s,
                 const std::string& title, const std::array<std::uint32_t, 5>& colours,
                 const std::array<std::string, 5>& rows) {
-    const float rh = std::round(22 * s);
+    // Six rows of 22 s overflow the 118 s that the list area leaves under
+    // the selector's title; they shrink to share the height given.
+    const float rh = std::min(std::round(22 * s), std::floor(h / 6));
     const ui::TextStyle style = ui::text_style(1, cargo_font(s));
     tree.add_child(parent, ui::Label{title, style, LEGEND_TITLE, false, ui::TextAlign::Left},
                    ui::Placement{x, y, w, rh});

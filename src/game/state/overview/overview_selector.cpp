@@ -138,7 +138,7 @@ void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, flo
         for (std::size_t i = 0; i < 5; ++i)
             rows[i] = legend->translated_rows ? tr(app.lang, legend->rows[i])
                                               : std::string(legend->rows[i]);
-        add_legend(tree, parent, lx, top, lw, s, tr(app.lang, legend->title),
+        add_legend(tree, parent, lx, top, lw, lh, s, tr(app.lang, legend->title),
                    overview_palette(layer, app.config.accessibility.colorblind), rows);
     } else if (layer == 0) {
         add_cargo_selector(app, tree, parent, lx, top, lw, lh, s, hints);

@@ -29,7 +29,8 @@ void add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float 
                         float width, float height, float s, NodeHints& hints);
 void add_note_label(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float h,
                     float s, const std::string& text);
-void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float s,
+// The title and five colour rows of a layer's legend within w x h.
+void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float h, float s,
                 const std::string& title, const std::array<std::uint32_t, 5>& colours,
                 const std::array<std::string, 5>& rows);
 

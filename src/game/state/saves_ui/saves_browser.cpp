@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "game/app/app.hpp"
+#include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/saves/save_name.hpp"
@@ -33,19 +34,6 @@ SaveThumbnail radar_thumbnail(const RadarImage& image) {
 
 bool browser_open(const App& app) {
     return app.overlay == OverlayWindow::SaveLoad;
-}
-
-// The classic installation's saved games: by name in byte order, those of
-// one name in the order the folder listed them.
-std::vector<SaveListEntry> classic_game_saves(const std::filesystem::path& game_dir) {
-    std::vector<SaveEntry> saves = list_saves(game_dir / "games");
-    std::stable_sort(saves.begin(), saves.end(),
-                     [](const SaveEntry& a, const SaveEntry& b) { return a.name < b.name; });
-    std::vector<SaveListEntry> entries;
-    entries.reserve(saves.size());
-    for (SaveEntry& save : saves)
-        entries.push_back({std::move(save), true});
-    return entries;
 }
 
 // The name offered in save mode: the scenario's title and its game month.
@@ -120,24 +108,27 @@ void open_saves_browser(App& app, bool load) {
     if (!load && !app.game()) return;
     SavesBrowserState b;
     b.load_mode = load;
+    std::vector<SaveEntry> own;
     if (app.saves_dir) {
         // A folder the game cannot read hides every own save: the player is
         // told, not shown a list that looks complete.
-        auto own = read_saves(*app.saves_dir);
-        if (own) {
-            for (SaveEntry& save : *own)
-                b.entries.push_back({std::move(save), false});
+        if (auto listed = read_saves(*app.saves_dir)) {
+            own = std::move(*listed);
         } else {
             b.message =
-                tr_fmt(app.lang, "Cannot read the saves folder: %1", {own.error().message()});
+                tr_fmt(app.lang, "Cannot read the saves folder: %1", {listed.error().message()});
             b.message_is_error = true;
         }
     }
     if (load) {
-        std::vector<SaveListEntry> classic = classic_game_saves(app.game_dir);
-        b.entries.insert(b.entries.end(), std::make_move_iterator(classic.begin()),
-                         std::make_move_iterator(classic.end()));
-    } else if (auto meta = app.current_save_meta(SaveKind::Manual)) {
+        b.entries = saved_games_in_order(std::move(own), app.game_dir);
+    } else {
+        for (SaveEntry& save : own)
+            b.entries.push_back({std::move(save), false});
+    }
+    std::optional<SaveMeta> meta;
+    if (!load) meta = app.current_save_meta(SaveKind::Manual);
+    if (meta) {
         b.name = suggested_save_name(*meta);
         b.preview.meta = std::move(meta);
         b.preview.thumbnail = session_thumbnail(app);

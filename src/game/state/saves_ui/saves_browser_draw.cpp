@@ -47,31 +47,12 @@ ui::SharedPixels opaque_pixels(const SaveThumbnail& image) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
 }
 
-// The caption and value of each detail row of the preview, in order.
+// The detail rows of the selected entry's preview, as the front end's
+// load list shows them too.
 std::vector<std::string> detail_rows(const App& app, const SavesBrowserState& b) {
-    const Lang& lang = app.lang;
-    std::vector<std::string> rows;
-    auto row = [&](std::string_view caption, const std::string& value) {
-        rows.push_back(tr(lang, caption) + ": " + value);
-    };
-    const std::optional<SaveMeta>& meta = b.preview.meta;
-    if (meta && !meta->scenario.empty())
-        row("Scenario", meta->scenario);
-    else if (!b.preview.map_name.empty())
-        row("Scenario", b.preview.map_name);
     const SaveListEntry* selected =
         b.selection && *b.selection < b.entries.size() ? &b.entries[*b.selection] : nullptr;
-    if (meta) {
-        if (!meta->company.empty()) row("Company", meta->company);
-        if (meta->year != 0)
-            row("Game date", format_date(lang, meta->month, meta->day, meta->year));
-        if (meta->cash) row("Cash", format_money(static_cast<double>(*meta->cash)));
-        if (meta->saved_at != 0) row("Saved", format_saved_at(meta->saved_at));
-    } else if (selected && selected->save.modified != 0) {
-        row("Saved", format_saved_at(selected->save.modified));
-    }
-    if (selected && selected->original) row("Source", tr(lang, "Original game"));
-    return rows;
+    return save_detail_rows(app.lang, b.preview.meta, b.preview.map_name, selected);
 }
 
 struct BrowserFrame {

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
 #include "app_fixture.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "game/app/app.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
+#include "sim/core/records.hpp"
+#include "sim/editor/newmap/preview.hpp"
 #include "sim/map/tilemark.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/pcx_writer.hpp"
@@ -50,6 +54,25 @@ W* window(App& app) {
 
 Names row_names(const OpenMapModal& w) {
     return map_list_names(w.rows);
+}
+
+// An id the window has no use for closes it the same whichever way it
+// comes: the click's route through the dispatcher or the handler called
+// directly.
+TEST(OpenMap, AnIdWithoutAUseClosesItByEitherRoute) {
+    const Fixture f;
+    for (const bool dispatched : {false, true}) {
+        SCOPED_TRACE(dispatched);
+        App app = file_editor(f);
+        editor_open_map_dialog(app);
+        ASSERT_TRUE(window<OpenMapModal>(app));
+        if (dispatched)
+            app.dispatch_ui_events({{ui::UiEventKind::Activated, 7305, 0}});
+        else
+            editor_modal_command(app, 7305);
+        EXPECT_FALSE(editor(app).modal);
+        EXPECT_EQ(editor(app).focused_field, 0u);
+    }
 }
 
 TEST(OpenMap, OwnMapsFirstThenTheGamesAndOkOpensTheChosenOne) {
@@ -174,6 +197,28 @@ TEST(SaveMapAs, WritesTheStemInTheMapsFolderAndKeepsTheTypedName) {
     editor_modal_command(app, MODAL_SECONDARY_ID);
     EXPECT_FALSE(editor(app).modal);
     EXPECT_FALSE(fs::exists(own_maps(f)));
+}
+
+// Save Map As and Save both write the header's preview picture of the map
+// as it stands, whatever the header held before.
+TEST(SaveMapAs, EachSaveRefreshesTheMapsPreviewPicture) {
+    const Fixture f;
+    App app = file_editor(f);
+    for (const bool as : {true, false}) {
+        SCOPED_TRACE(as ? "Save Map As" : "Save");
+        const auto stale =
+            sim::header_block(app.game()->world.sim->map).run_mut(formats::HeaderBlock::preview);
+        std::fill(stale.begin(), stale.end(), std::uint8_t{0xEE});
+        editor_save(app, as);
+        if (as) editor_modal_command(app, MODAL_PRIMARY_ID);
+        ASSERT_TRUE(editor(app).path);
+        EXPECT_EQ(editor(app).status_text, "Saved " + editor(app).path->filename().string());
+        auto written = read_editor_map(*editor(app).path);
+        ASSERT_TRUE(written);
+        const auto stored = sim::header_block(*written).run(formats::HeaderBlock::preview);
+        const formats::Bytes want = sim::map_preview_image(*written);
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), want.begin(), want.end()));
+    }
 }
 
 TEST(NewMap, SizesStepWithinTheirBoundsAndTheTerrainButtonsPickTheType) {

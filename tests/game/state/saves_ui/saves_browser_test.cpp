@@ -428,5 +428,63 @@ TEST(SavesBrowser, ThePreviewOnlyBesideTheListOnWideWindows) {
     }
 }
 
+// The front end's load list has the browser's rows in the browser's order,
+// newest save first, and shows of the chosen row the details the browser
+// shows of it.
+TEST(SavesBrowser, TheFrontEndsLoadListHasTheBrowsersOrderAndDetails) {
+    const UtcZone utc;
+    Fixture f;
+    App app = f.app();
+    const fs::path saves = *app.saves_dir;
+    write_browser_set(saves, "autosave-0001", browser_meta(SaveKind::Auto, 1000));
+    write_browser_set(saves, "autosave-0002", browser_meta(SaveKind::Auto, 2000, "Far Coast"));
+    write_browser_set(saves, "autosave-0003", browser_meta(SaveKind::Auto, 3000));
+    f.file("kb3/games/Winter.GAM", test::game_image());
+    f.file("kb3/games/Autumn.GAM", test::game_image());
+    open_saves_browser(app, true);
+    const std::vector<SaveListEntry> browser = app.saves_browser.entries;
+    close_saves_browser(app);
+
+    for (const MenuScreen screen : {MenuScreen{5}, MenuScreen{6}}) {
+        SCOPED_TRACE(int(screen));
+        app.open_front_end_screen(screen);
+        std::vector<std::string> files, browser_files;
+        for (const FrontEndListEntry& row : app.front_end()->rows)
+            files.push_back(row.path.filename().string());
+        for (const SaveListEntry& e : browser)
+            browser_files.push_back(e.save.path.filename().string());
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{"autosave-0003.GAM", "autosave-0002.GAM",
+                                            "autosave-0001.GAM", "Autumn.GAM", "Winter.GAM"}));
+        EXPECT_EQ(files, browser_files);
+        const struct {
+            std::uint64_t row;
+            std::string shown;  // one of its details
+        } picks[] = {{0, "Game date: March 4, 1861"},
+                     {1, "Scenario: Far Coast"},
+                     {3, "Source: Original game"}};
+        for (const auto& pick : picks) {
+            SCOPED_TRACE(pick.row);
+            if (pick.row != 0)  // the first row is chosen as the list opens
+                app.dispatch_ui_events({{ui::UiEventKind::Changed, 10, pick.row}});
+            const ui::List* list = widget_of<ui::List>(app.ui, 10);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->selection, pick.row);
+            const SavePreview preview = save_list_entry(browser[pick.row]);
+            const std::vector<std::string> want =
+                save_detail_rows(app.lang, preview.meta, preview.map_name, &browser[pick.row]);
+            ASSERT_FALSE(want.empty());
+            std::string details;
+            for (const ui::UiNode& n : app.ui.nodes)
+                if (const auto* l = std::get_if<ui::Label>(&n.widget);
+                    l && l->text.find(want.front()) != std::string::npos)
+                    details = l->text;
+            for (const std::string& row : want)
+                EXPECT_NE(details.find(row), std::string::npos) << row << " in " << details;
+            EXPECT_NE(details.find(pick.shown), std::string::npos) << details;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelbo::game

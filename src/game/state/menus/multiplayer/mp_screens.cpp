@@ -297,10 +297,13 @@ void draw_multiplayer_lobby(FrontEndCanvas& c) {
     const LobbySeats seats = lobby_seats(*lobby);
     const bool host = seats.local != 0 && seats.local == seats.host;
     const float w = std::clamp(c.scale.w - 40 * s, 640 * s, 980 * s);
-    const float h = std::clamp(c.scale.h - 40 * s, 480 * s, 700 * s);
-    const ui::NodeIndex panel =
-        c.tree.add_child(c.root, ui::Panel{{ui::PanelFillKind::Frame, 0}},
-                         mp_place((c.scale.w - w) / 2, (c.scale.h - h) / 2, w, h));
+    // Centred, the panel covered the frame's Options button in every common
+    // window; it starts below the button and gives up height to do so.
+    const float wanted_h = std::clamp(c.scale.h - 40 * s, 480 * s, 700 * s);
+    const float y = std::max((c.scale.h - wanted_h) / 2, front_end_options_bottom(s) + 8 * s);
+    const float h = front_end_extent(std::min(wanted_h, c.scale.h - y - 8 * s));
+    const ui::NodeIndex panel = c.tree.add_child(c.root, ui::Panel{{ui::PanelFillKind::Frame, 0}},
+                                                 mp_place((c.scale.w - w) / 2, y, w, h));
     c.tree.add_child(
         panel,
         mp_label(tr(lang, "Multiplayer Lobby") + " (" + tr(lang, host ? "Host" : "Guest") + ")", 3,
