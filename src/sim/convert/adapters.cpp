@@ -1,8 +1,8 @@
 #include "sim/convert/adapters.hpp"
 
 #include "sim/build/context.hpp"
-#include "sim/build/sites/demolish.hpp"
 #include "sim/build/placement.hpp"
+#include "sim/build/sites/demolish.hpp"
 #include "sim/build/sites/rights.hpp"
 #include "sim/build/train.hpp"
 #include "sim/core/records.hpp"
@@ -29,14 +29,24 @@ auto run_in_context(Sim& sim, World& world, F&& f) {
     return f(ctx);
 }
 
+// The build tools' question: any answer but a refusal lets the building stand.
+bool placement_allowed(const OpContext& ctx, std::int32_t type, std::int32_t x, std::int32_t y) {
+    return building_placement_check(ctx, x, y, type, 0, true, 0, true, false) != PLACEMENT_REFUSED;
+}
+
 }  // namespace
 
 bool check_building_placement(Sim& sim, World& world, std::int32_t type, std::int32_t x,
                               std::int32_t y) {
-    return run_in_context(sim, world, [&](OpContext& ctx) {
-        return building_placement_check(ctx, x, y, type, 0, true, 0, true, false) !=
-               PLACEMENT_REFUSED;
-    });
+    return run_in_context(sim, world,
+                          [&](OpContext& ctx) { return placement_allowed(ctx, type, x, y); });
+}
+
+bool building_placement_allowed(const Sim& sim, const World& world, std::int32_t type,
+                                std::int32_t x, std::int32_t y) {
+    TrainStepView view = TrainStepView::open_read_only(sim, world, world.clock);
+    const OpContext ctx = OpContext::open(view);
+    return placement_allowed(ctx, type, x, y);
 }
 
 void scenario_remove_track_and_trains(Sim& sim, World& world, std::int32_t company,

@@ -18,6 +18,10 @@ struct OpContext;
 // ask: false only when the placement check refuses.
 bool check_building_placement(Sim& sim, World& world, std::int32_t type, std::int32_t x,
                               std::int32_t y);
+// The same answer without touching the Sim or the World, for previews that
+// hold them read-only.
+bool building_placement_allowed(const Sim& sim, const World& world, std::int32_t type,
+                                std::int32_t x, std::int32_t y);
 
 // The company's track, then its trains.
 void scenario_remove_track_and_trains(Sim& sim, World& world, std::int32_t company,

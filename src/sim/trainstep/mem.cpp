@@ -43,26 +43,40 @@ const formats::Bytes* kind_get(const formats::Map& map, PoolKind kind, std::int3
 }  // namespace
 
 TrainStepView TrainStepView::open(Sim& sim, World& world, std::int32_t clock) {
+    TrainStepView v = open_read_only(sim, world, clock);
+    v.notices = std::move(sim.notices);
+    v.scratch = std::move(sim.scratch);
+    sim.notices.clear();
+    sim.scratch = TrainStepScratch{};
+    return v;
+}
+
+TrainStepView TrainStepView::open_read_only(const Sim& sim, const World& world,
+                                            std::int32_t clock) {
+    // The view's members are mutable references because the train step
+    // writes through them; the callers of this view only read, so the Sim
+    // and the World are never written.
+    Sim& s = const_cast<Sim&>(sim);
+    World& w = const_cast<World&>(world);
     TrainStepView v{
-        .map = sim.map,
+        .map = s.map,
         .tables = sim.tables.get(),
         .industry_inputs = sim.industry_inputs,
-        .notices = std::move(sim.notices),
-        .scratch = std::move(sim.scratch),
+        .notices = {},
+        .scratch = {},
         .fix_bits = sim.fix_bits,
         .industry_slots = sim.industry_slots,
-        .step_counters = sim.step_counters,
-        .step_times = sim.step_times,
-        .deviation_notes = sim.deviation_notes,
-        .seed_word = world.seed_word,
-        .crt_rng = world.crt_rng,
+        .step_counters = s.step_counters,
+        .step_times = s.step_times,
+        .deviation_notes = s.deviation_notes,
+        .seed_word = w.seed_word,
+        .crt_rng = w.crt_rng,
         .clock = clock,
         .year = static_cast<std::uint16_t>(clock_year(clock)),
         .option_34545 = header_option(sim.map, formats::HeaderBlock::option_34545),
         .option_34558 = header_option(sim.map, formats::HeaderBlock::option_34558),
     };
-    sim.notices.clear();
-    sim.scratch = TrainStepScratch{};
+    v.scratch.world_factor = sim.scratch.world_factor;
     return v;
 }
 

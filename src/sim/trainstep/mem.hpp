@@ -135,6 +135,10 @@ struct TrainStepView {
 
     // Opens a view over the Sim at a clock, with the World's generator words.
     static TrainStepView open(Sim& sim, World& world, std::int32_t clock);
+    // The same view for code that only reads through it: no lists are taken
+    // from the Sim (the view starts with empty ones and needs no close), and
+    // nothing may be written through it.
+    static TrainStepView open_read_only(const Sim& sim, const World& world, std::int32_t clock);
     // Gives the lists back to the Sim; what the Sim's own lists gained
     // meanwhile is dropped.
     void close(Sim& sim);

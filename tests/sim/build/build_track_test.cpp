@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "build_fixture.hpp"
+#include "formats/terrain/terrain.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/placement.hpp"
 #include "sim/build/track/network.hpp"
 #include "sim/build/track/path.hpp"
 #include "sim/build/track/route.hpp"
+#include "sim/convert/adapters.hpp"
+#include "sim/map/struct_record.hpp"
+#include "sim/map/tile_objects.hpp"
+#include "sim/map/tilemark.hpp"
+#include "sim/track/rules.hpp"
 
 namespace kelbo::sim {
 namespace {
@@ -273,6 +281,86 @@ TEST(PlacementCheck, BodyOverTrackRefusesAStationAndRightsDecide) {
     o.view.fix_bits = FIX_TERRITORY_RIGHTS_PER_KIND;
     EXPECT_EQ(building_placement_check(o.ctx, 6, 2, 5, company, true, 0, true, false),
               PLACEMENT_REFUSED);
+}
+
+// Type 5 a station (body cell and entrance), type 7 a plain building on one
+// land cell, type 8 a plain building on one water cell.
+BuildWorld fit_world() {
+    test::DataImageBuilder d = testing::build_data();
+    d.set_u16(formats::footprint_cell_va(5, 0, 0), 0x01);
+    d.set_u16(formats::footprint_cell_va(5, 1, 0), 0x10);
+    for (const std::uint32_t t : {7u, 8u})
+        d.set_u8(formats::BUILDING_TABLE_VA + formats::BUILDING_ROW_LEN * t, 1);
+    d.set_u16(formats::footprint_cell_va(7, 0, 0), 0x01);
+    d.set_u16(formats::footprint_cell_va(8, 0, 0), 0x0102);
+    BuildWorld w(10, 8, d);
+    w.map().pool(formats::MapPool::Structures).record_size = StructRecord::size;
+    return w;
+}
+
+std::uint16_t ocean_word() {
+    for (std::uint32_t word = 0; word <= 0xFFFF; ++word)
+        if (formats::terrain_types().type_of_word(static_cast<std::uint16_t>(word)) ==
+            TERRAIN_OCEAN)
+            return static_cast<std::uint16_t>(word);
+    return 0;
+}
+
+TEST(PlacementCheck, ReadOnlyQueryAnswersAsTheViewQuery) {
+    enum class Ground { free, ocean, river, track, building };
+    struct Case {
+        const char* what;
+        std::int32_t type, x, y;
+        Ground ground;
+        std::int32_t gx, gy;  // the tile the ground applies to
+        bool want;
+    };
+    const Case cases[] = {
+        {"station on free ground", 5, 4, 3, Ground::free, 0, 0, true},
+        {"station body over track", 5, 4, 3, Ground::track, 4, 4, false},
+        {"station body on water", 5, 4, 3, Ground::ocean, 4, 4, false},
+        {"station entrance off the map", 5, 9, 3, Ground::free, 0, 0, false},
+        {"station body past the map edge", 5, 4, 7, Ground::free, 0, 0, false},
+        {"building on free ground", 7, 4, 3, Ground::free, 0, 0, true},
+        {"building on water", 7, 4, 3, Ground::ocean, 4, 3, false},
+        {"building on a river", 7, 4, 3, Ground::river, 4, 3, false},
+        {"building on a building", 7, 4, 3, Ground::building, 4, 3, false},
+        {"building left of the map", 7, -1, 3, Ground::free, 0, 0, false},
+        {"building below the map", 7, 4, 8, Ground::free, 0, 0, false},
+        {"water building on water", 8, 4, 3, Ground::ocean, 4, 3, true},
+        {"water building on land", 8, 4, 3, Ground::free, 0, 0, false},
+        {"type outside the table", -1, 4, 3, Ground::free, 0, 0, false},
+    };
+    const std::uint16_t ocean = ocean_word();
+    ASSERT_EQ(formats::terrain_types().type_of_word(ocean), TERRAIN_OCEAN);
+    for (const Case& c : cases) {
+        BuildWorld w = fit_world();
+        formats::Tile& tile = testing::tile_at(w.map(), c.gx, c.gy);
+        switch (c.ground) {
+            case Ground::free:
+                break;
+            case Ground::ocean:
+                tile.set_terrain(ocean);
+                break;
+            case Ground::river:
+                tile.bytes[0] |= TILE_RIVER_BIT;
+                break;
+            case Ground::track:
+                w.lay(c.gx, c.gy, 0x44);
+                break;
+            case Ground::building:
+                ASSERT_NE(
+                    tile_add_object(w.map(), c.gx, c.gy, OBJECT_BUILDING, w.add<IndustryRecord>()),
+                    0);
+                break;
+        }
+        const formats::Map before = w.map();
+        const bool read_only = building_placement_allowed(std::as_const(w.sim()),
+                                                          std::as_const(w.world), c.type, c.x, c.y);
+        EXPECT_EQ(read_only, c.want) << c.what;
+        EXPECT_EQ(w.world.check_building_placement(c.type, c.x, c.y), read_only) << c.what;
+        EXPECT_TRUE(w.map().tiles == before.tiles && w.map().pools == before.pools) << c.what;
+    }
 }
 
 TEST(StationNetworks, NumbersJoinedStationsAndPaysTheBonusOnce) {

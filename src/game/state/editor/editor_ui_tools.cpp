@@ -13,6 +13,7 @@
 #include "game/state/editor/modals/place_window.hpp"
 #include "game/state/editor/terrain_types.hpp"
 #include "game/view/overview.hpp"
+#include "sim/convert/adapters.hpp"
 #include "sim/editor/refusal.hpp"
 
 namespace kelbo::game {
@@ -340,9 +341,11 @@ std::optional<std::uint16_t> first_place_id(const sim::World& world) {
 
 bool editor_building_fits(const App& app, const GameSession& session, std::uint32_t type,
                           std::int32_t x, std::int32_t y) {
-    if (!app.game()) return false;
-    sim::World copy = session.world;
-    return copy.check_building_placement(static_cast<std::int32_t>(type), x, y);
+    // Read-only: the preview runs every hovered frame, and a copy of the
+    // World to open a writable view cost far more than the check itself.
+    if (!app.game() || !session.world.sim) return false;
+    return sim::building_placement_allowed(*session.world.sim, session.world,
+                                           static_cast<std::int32_t>(type), x, y);
 }
 
 float editor_bottom_panel_height(float logical_height) {
