@@ -191,7 +191,7 @@ TEST(CompanyNameLogoTree, PreviewsTheNeighboursAndCountsFromOne) {
 
 TEST(AnnualReportTree, WithoutAGameStateEveryPageSaysSoAndTheTabsStayInPlace) {
     Fixture f;
-    App app = founding_sized(f, 1000, 694);  // g = 1
+    App app = founding_sized(f, 537, 900);  // g = 1, the width its limit
     app.artwork.images.year_end = {1, 2, std::nullopt, 4};
     // A session whose World holds no game: no sheet can be read.
     app.game()->world.sim.reset();

@@ -289,15 +289,18 @@ TEST(SavedGameScreens, TitledListsOfOwnAndClassicSavesThatStartTheChosenGame) {
         EXPECT_EQ(app.ui.focused, app.front_list_node);
         const auto& list = std::get<ui::List>(app.ui.node(*app.front_list_node).widget);
         EXPECT_EQ(list.items, (std::vector<std::string>{"Spring  (saved)", "Winter"}));
-        EXPECT_FALSE(list.selection);
+        // The list opens on its newest save, whose details stand under it.
+        EXPECT_EQ(list.selection, std::optional<std::size_t>{0});
         std::vector<std::string> labels;
         for (const auto& [node, label] : fe_widgets<ui::Label>(app.ui))
             if (!label->text.empty()) labels.push_back(label->text);
-        EXPECT_EQ(labels,
-                  std::vector<std::string>{screen == 5 ? "Load Scenario" : "Load Campaign"});
+        ASSERT_GE(labels.size(), 2u);
+        EXPECT_EQ(labels[0], screen == 5 ? "Load Scenario" : "Load Campaign");
+        EXPECT_TRUE(labels[1].starts_with("Scenario: ")) << labels[1];
         EXPECT_EQ(fe_with_id<ui::Button>(app.ui, 11)->text, "OK");
         EXPECT_EQ(fe_with_id<ui::Button>(app.ui, 12)->shortcut, std::uint32_t{'c'});
     }
+    std::get<ui::List>(app.ui.node(*app.front_list_node).widget).selection.reset();
     app.dispatch_ui_events({click(11)});  // nothing chosen: nothing starts
     EXPECT_FALSE(app.game());
     std::get<ui::List>(app.ui.node(*app.front_list_node).widget).selection = 1;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <limits>
 
 #include "build_dialogs_fixture.hpp"
@@ -13,6 +15,10 @@
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/saves/ruleset.hpp"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace kelbo::game {
 namespace {
@@ -100,6 +106,19 @@ TEST(BrowserSave, TypingQuicksaveWritesTheQuickSaveTheListMarks) {
     EXPECT_EQ(app.game()->status_text, "Quick saved");
 }
 
+#ifndef _WIN32
+// In a child process whose files may not grow past 4 KiB, so that every
+// temporary file of the new set fails part way: runs `save` and exits 0 when
+// `said` holds of the app afterwards.
+template <typename Save, typename Said>
+[[noreturn]] void save_under_a_file_size_limit(App& app, Save save, Said said) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    save();
+    std::exit(said(app) ? 0 : 1);
+}
+
 TEST(BrowserSave, AFailedWriteKeepsTheEarlierSetWhole) {
     Fixture f;
     App app = running(f);
@@ -107,27 +126,31 @@ TEST(BrowserSave, AFailedWriteKeepsTheEarlierSetWhole) {
     const fs::path saves = *app.saves_dir;
     const auto gam = test::read_bytes(saves / "mine.GAM");
     const auto toml = test::read_bytes(saves / "mine.toml");
-    // A folder where the new metadata's temporary file would go.
-    fs::create_directories(saves / "mine.toml.tmp");
     app.advance_days(40);
     open_saves_browser(app, false);
     app.dispatch_ui_events({{ui::UiEventKind::Changed, 9000, 0}});
     ASSERT_EQ(app.saves_browser.name, "mine");
-    app.dispatch_ui_events({click(9001)});
-    EXPECT_EQ(app.overlay, OverlayWindow::SaveLoad);
-    ASSERT_TRUE(app.saves_browser.message);
-    EXPECT_TRUE(app.saves_browser.message->starts_with("Cannot save: "))
-        << *app.saves_browser.message;
-    EXPECT_TRUE(app.saves_browser.message_is_error);
+    EXPECT_EXIT(save_under_a_file_size_limit(
+                    app, [&] { app.dispatch_ui_events({click(9001)}); },
+                    [](const App& a) {
+                        return a.overlay == OverlayWindow::SaveLoad && a.saves_browser.message &&
+                               a.saves_browser.message->starts_with("Cannot save: ") &&
+                               a.saves_browser.message_is_error;
+                    }),
+                ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(test::read_bytes(saves / "mine.GAM"), gam);
     EXPECT_EQ(test::read_bytes(saves / "mine.toml"), toml);
     EXPECT_TRUE(fs::exists(saves / "mine.png") == app.game()->save_thumbnail.has_value());
     // The quick save's failure shows on the status line.
-    fs::create_directories(saves / "quicksave.toml.tmp");
-    app.quick_save();
-    ASSERT_TRUE(app.game()->status_text);
-    EXPECT_TRUE(app.game()->status_text->starts_with("Cannot save: "));
+    EXPECT_EXIT(save_under_a_file_size_limit(
+                    app, [&] { app.quick_save(); },
+                    [](const App& a) {
+                        return a.game()->status_text &&
+                               a.game()->status_text->starts_with("Cannot save: ");
+                    }),
+                ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST(BrowserSave, TheMetadataAndTheFixesFooter) {
     Fixture f;

@@ -265,7 +265,9 @@ TEST(RulesWindow, MonthsStayWithinOneToAHundredAndTwenty) {
         rig.click(c.button);
         EXPECT_EQ(rig.rules()[0].effect_months[0], c.want);
         EXPECT_FALSE(rig.rules()[0].effect_permanent[0]);
-        EXPECT_TRUE(rig.has_label(std::to_string(c.want) + " months"));
+        // One month is said in the singular.
+        EXPECT_TRUE(rig.has_label(c.want == 1 ? std::string("1 month")
+                                              : std::to_string(c.want) + " months"));
     }
     RulesRig rig;
     rig.rules_of({""});
