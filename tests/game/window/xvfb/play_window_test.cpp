@@ -15,6 +15,7 @@
 #include <string>
 
 #include "game/buildtools/company_queries.hpp"
+#include "game/state/build_ui/build_tool_state.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/first_run/first_run.hpp"
 #include "game/view/overview.hpp"
@@ -222,6 +223,10 @@ TEST(PlayUnderX, ANewPlayerFindsTheFolderFoundsACompanyAndBuildsAStation) {
 
         // A station at the first town.
         ASSERT_TRUE(x.click(handler.app->ui, play::ids::TOOL_STATION));
+        // The tool is armed before the map is clicked (a notice of the
+        // founding may still be arriving on a slow machine).
+        ASSERT_TRUE(x.passes_until([&] { return handler.app->game() && handler.app->game()->build.tool == TOOL_STATION; }))
+            << play::screen_texts(handler.app->ui);
         play::Player look{*handler.app};
         x.click_at(look.tile(12, 12));  // Ashford
         x.pass();
