@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <gtest/gtest.h>
+
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
@@ -12,9 +14,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "net/tcp/tcp_transport.hpp"
+
 namespace kelbo::net::fixtures {
+
+// A transport listening on a port the kernel chose on 127.0.0.1.
+inline TcpTransport open_loopback_transport() {
+    auto opened = TcpTransport::open("127.0.0.1:0");
+    EXPECT_TRUE(opened.has_value()) << opened.error().text;
+    return std::move(*opened);
+}
 
 inline std::uint16_t port_of(std::string_view address) {
     return static_cast<std::uint16_t>(

@@ -20,16 +20,11 @@ namespace kelbo::net {
 namespace {
 
 using fixtures::drain_until;
+using fixtures::open_loopback_transport;
 using Kind = TransportEvent::Kind;
 
-TcpTransport open_loopback() {
-    auto opened = TcpTransport::open("127.0.0.1:0");
-    EXPECT_TRUE(opened.has_value()) << opened.error().text;
-    return std::move(*opened);
-}
-
 TEST(TcpBackpressure, APeerThatDoesNotReadIsClosedOnceItsQueueIsFullAndTheOwnerNeverWaits) {
-    auto transport = open_loopback();
+    auto transport = open_loopback_transport();
     fixtures::RawPeer never_reads;
     never_reads.connect(transport.local_addr());
     auto connected = drain_until(transport, [](const TransportEvents& e) { return !e.empty(); });
@@ -46,7 +41,7 @@ TEST(TcpBackpressure, APeerThatDoesNotReadIsClosedOnceItsQueueIsFullAndTheOwnerN
 }
 
 TEST(TcpBackpressure, WhatAFloodingPeerSendsWaitsInItsSocketOnceItsShareOfTheChannelIsFull) {
-    auto transport = open_loopback();
+    auto transport = open_loopback_transport();
     fixtures::RawPeer flood;
     flood.connect(transport.local_addr());
     auto connected = drain_until(transport, [](const TransportEvents& e) { return !e.empty(); });

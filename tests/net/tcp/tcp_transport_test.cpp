@@ -14,13 +14,8 @@ namespace kelbo::net {
 namespace {
 
 using fixtures::drain_until;
+using fixtures::open_loopback_transport;
 using Kind = TransportEvent::Kind;
-
-TcpTransport open_loopback_transport() {
-    auto opened = TcpTransport::open("127.0.0.1:0");
-    EXPECT_TRUE(opened.has_value()) << opened.error().text;
-    return std::move(*opened);
-}
 
 // Connects `from` to `to` and waits until `to` has the connection; gives the
 // id on each side.
