@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include "formats/text/utf8.hpp"
 #include "sim/core/fnv.hpp"
 
 namespace kelbo::net {
@@ -43,35 +44,16 @@ std::string cut_to_chars(std::string_view text, std::size_t chars) {
 }
 
 std::string printable_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[at]);
-        std::size_t len = utf8_length(lead);
-        bool whole = len > 1 || lead < 0x80;
-        if (at + len > text.size()) whole = false;
-        std::uint32_t code = len == 1 ? lead : lead & (0x7f >> len);
-        for (std::size_t k = 1; whole && k < len; ++k) {
-            const auto next = static_cast<std::uint8_t>(text[at + k]);
-            if ((next & 0xc0) != 0x80) whole = false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        // Overlong forms and surrogates are no valid UTF-8 either.
-        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (whole && (code < kLeast[len] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)))
-            whole = false;
-        if (!whole) {
-            ++at;  // one byte that is no character
-            continue;
-        }
+    // Ill-formed bytes read as U+FFFD, so the line still shows that
+    // something stood there; the messages' own decoder refuses them anyway.
+    std::u32string kept;
+    for (const char32_t code : formats::utf8_decode(text)) {
         const bool control = code < 0x20 || (code >= 0x7f && code <= 0x9f);
         const bool bidi = code == 0x061c || code == 0x200e || code == 0x200f ||
                           (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
-        if (!control && !bidi) out.append(text.substr(at, len));
-        at += len;
+        if (!control && !bidi) kept.push_back(code);
     }
-    return out;
+    return formats::utf8_encode(kept);
 }
 
 std::string_view address_host(std::string_view addr) {

@@ -46,7 +46,7 @@ std::string cut_to_chars(std::string_view text, std::size_t chars);
 // The text with every character removed that would break the line it is
 // shown on or turn the text around it: control characters (NUL, line feeds
 // and the C1 range among them), DEL, the bidirectional marks, embeddings,
-// overrides and isolates, and every byte that is no part of valid UTF-8.
+// overrides and isolates; a byte that is no part of valid UTF-8 becomes U+FFFD.
 // Names and chat lines from peers pass through it; they stay data.
 std::string printable_text(std::string_view text);
 

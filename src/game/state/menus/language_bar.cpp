@@ -33,10 +33,9 @@ float bar_height_over_bottom(const LanguageBarLayout& l) {
 // right edge and its gap. In short windows (1280 x 720) the column's Quit
 // row reaches down into the bar's band.
 float menu_column_reserve(const FrontEndCanvas& c, float bar_height) {
-    const MenuPanelGeometry g = menu_panel_geometry(c.scale.w, c.scale.h, c.scale.s, c.scale.t);
-    const float column_bottom = g.top + 6 * g.row_height + 5 * g.gap;
-    if (column_bottom <= c.scale.h - bar_height) return 0;
-    return g.left + g.width + 14 * c.scale.s;
+    const MainMenuExtent menu = main_menu_extent(c);
+    if (menu.bottom <= c.scale.h - bar_height) return 0;
+    return menu.next_column_x;
 }
 
 }  // namespace

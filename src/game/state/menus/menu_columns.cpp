@@ -47,6 +47,11 @@ ui::Placement menu_row_placement(const MenuPanelGeometry& g, float x, std::size_
             front_end_extent(g.row_height), ui::Anchor::TopLeft};
 }
 
+// The second column starts beside the first, past a gap.
+float second_column_x(const MenuPanelGeometry& g, float s) {
+    return g.left + g.width + 14 * s;
+}
+
 }  // namespace
 
 MenuPanelGeometry menu_panel_geometry(float w, float h, float s, float t) {
@@ -57,6 +62,12 @@ MenuPanelGeometry menu_panel_geometry(float w, float h, float s, float t) {
     g.row_height = std::clamp((h - g.top - 80 * s) / 6, 26.0f, std::max(46 * s, 26.0f));
     g.gap = 8 * s;
     return g;
+}
+
+MainMenuExtent main_menu_extent(const FrontEndCanvas& c) {
+    const MenuPanelGeometry g = menu_canvas_geometry(c);
+    const ui::Placement last = menu_row_placement(g, g.left, MAIN_MENU_ROWS.size() - 1);
+    return {second_column_x(g, c.scale.s), last.y + g.row_height};
 }
 
 void draw_main_menu(FrontEndCanvas& c, bool highlight, std::uint32_t highlighted) {
@@ -77,7 +88,7 @@ void draw_main_menu(FrontEndCanvas& c, bool highlight, std::uint32_t highlighted
 void draw_single_player_menu(FrontEndCanvas& c) {
     const MenuPanelGeometry g = menu_canvas_geometry(c);
     const Lang& lang = c.app.lang;
-    const float x = g.left + g.width + 14 * c.scale.s;
+    const float x = second_column_x(g, c.scale.s);
     for (std::size_t i = 0; i < SINGLE_PLAYER_ROWS.size(); ++i) {
         const MenuColumnRow& row = SINGLE_PLAYER_ROWS[i];
         const ui::NodeIndex node = c.tree.add_child(

@@ -22,6 +22,15 @@ struct MenuPanelGeometry {
 // height t: six rows, five gaps and a bottom margin under the top.
 MenuPanelGeometry menu_panel_geometry(float w, float h, float s, float t);
 
+// Where the main menu's column ends in the canvas: the x at which the
+// column beside it starts (its right edge and the gap) and its last row's
+// bottom edge.
+struct MainMenuExtent {
+    float next_column_x = 0;
+    float bottom = 0;
+};
+MainMenuExtent main_menu_extent(const FrontEndCanvas& c);
+
 // The six main-menu rows (400 to 404 and Quit, 3); the row whose id is
 // `highlighted` is selected when `highlight` is set.
 void draw_main_menu(FrontEndCanvas& c, bool highlight, std::uint32_t highlighted);
