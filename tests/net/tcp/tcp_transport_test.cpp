@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
 
 #include "net/tcp/tcp_frame.hpp"
@@ -28,10 +29,12 @@ std::pair<ConnId, ConnId> link_transports(TcpTransport& from, TcpTransport& to) 
     return {*outgoing, seen.at(0).id};
 }
 
-TransportEvents frames_until(TcpTransport& transport, std::size_t count) {
-    return drain_until(transport, [count](const TransportEvents& e) {
-        return fixtures::count_kind(e, Kind::Frame) >= count;
-    });
+TransportEvents frames_until(TcpTransport& transport, std::size_t count,
+                             std::chrono::milliseconds limit = fixtures::kNetWaitLimit) {
+    return drain_until(
+        transport,
+        [count](const TransportEvents& e) { return fixtures::count_kind(e, Kind::Frame) >= count; },
+        limit);
 }
 
 TEST(TcpTransport, LocalAddressShowsTheChosenPort) {
@@ -83,7 +86,9 @@ TEST(TcpTransport, AFrameOfTheLargestLengthIsDeliveredOnceTheCapIsRaised) {
     std::iota(big.begin(), big.end(), std::uint8_t{0});
     a.send(a_id, big);
     a.send(a_id, formats::Bytes{42});
-    auto seen = frames_until(b, 2);
+    // A quarter of a gigabyte through the sanitizers' checked copies takes
+    // more than a minute on a busy machine; the bound only ends a hang.
+    auto seen = frames_until(b, 2, std::chrono::minutes(5));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].bytes.size(), kTcpFrameMax);
     EXPECT_TRUE(seen[0].bytes == big);

@@ -22,6 +22,8 @@ struct Text {
 // The screens' texts by classic number.
 constexpr Text SCREEN_TEXTS[] = {
     {19, "Other Investors"},
+    // A player without a persona is named by this word and its number.
+    {20, "Player"},
     {23, "That action is not allowed in this scenario."},
     {27, "%1 is new chairman of %2!"},
     {31, "Cash"},
