@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/local_player.hpp"
+#include "game/saves/seat_tokens.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/mp/mp_game.hpp"
 #include "net/net_wait.hpp"
@@ -64,6 +66,12 @@ struct Seat {
     explicit Seat(const std::string& name, bool usa_map = false)
         : app((usa_map ? add_usa_map(install) : void(),
                play::open_app(install, player_config(name)))) {
+        p.frames(2);
+    }
+    // The program closed and started again over the same folders: a new App
+    // that knows only what the settings and the saves folder keep.
+    void restart(const std::string& name) {
+        app = play::open_app(install, player_config(name));
         p.frames(2);
     }
     static void add_usa_map(const play::Install& install) {
@@ -167,6 +175,19 @@ void found_company_named(Seat& seat, const std::string& name) {
         seat.p.key(KeyCode::Backspace);
     seat.p.type(name);
     ASSERT_TRUE(seat.p.click(FOUND_COMPANY_ID));
+}
+
+// A game hosted, joined and started, in which the host founds "Ashford
+// Rail" and the guest "Valley Lines"; `address` is what the guest typed.
+void start_with_companies(Seat& host, Seat& guest, std::string& address) {
+    address = host_a_game(host);
+    ASSERT_FALSE(address.empty());
+    ASSERT_NO_FATAL_FAILURE(connect_to(guest, address));
+    ASSERT_NO_FATAL_FAILURE(approve_and_start(host, guest));
+    ASSERT_NO_FATAL_FAILURE(found_company_named(host, "Ashford Rail"));
+    ASSERT_NO_FATAL_FAILURE(found_company_named(guest, "Valley Lines"));
+    ASSERT_TRUE(frames_until(
+        {&host, &guest}, [&] { return company_of(host.app) != 0 && company_of(guest.app) != 0; }));
 }
 
 std::string company_name(const App& app, std::int32_t company) {
@@ -353,14 +374,8 @@ bool play_until(Seat& a, Seat& b, std::int64_t until, Checks& checks_a, Checks& 
 TEST(MpPlay, TwoPlayersBuildARailroadWorldTogetherLeaveComeBackAndPlayOnWithoutTheHost) {
     Seat host("Ada", true);
     Seat guest("Ben");
-    const std::string address = host_a_game(host);
-    ASSERT_FALSE(address.empty());
-    ASSERT_NO_FATAL_FAILURE(connect_to(guest, address));
-    ASSERT_NO_FATAL_FAILURE(approve_and_start(host, guest));
-    ASSERT_NO_FATAL_FAILURE(found_company_named(host, "Ashford Rail"));
-    ASSERT_NO_FATAL_FAILURE(found_company_named(guest, "Valley Lines"));
-    ASSERT_TRUE(frames_until(
-        {&host, &guest}, [&] { return company_of(host.app) != 0 && company_of(guest.app) != 0; }));
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(start_with_companies(host, guest, address));
 
     ASSERT_NO_FATAL_FAILURE(build_line(host, guest, play::ASHFORD, play::MILLBROOK));
     ASSERT_NO_FATAL_FAILURE(build_line(guest, host, ASHFORD_SOUTH, MILLBROOK_SOUTH));
@@ -427,6 +442,45 @@ TEST(MpPlay, TwoPlayersBuildARailroadWorldTogetherLeaveComeBackAndPlayOnWithoutT
     EXPECT_EQ(company_of(guest.app), guest_company);
     EXPECT_EQ(company_trains(guest.app), 1u);
     EXPECT_EQ(company_stations(guest.app), 2u);
+}
+
+// The guest closes the program in the middle of the game and starts it
+// again: the token it kept in its saves folder is all it has, and it gives
+// the guest its seat and company back. Without it the seat would stay shut:
+// the only free seat is one whose token the host issued.
+TEST(MpPlay, AGuestThatClosedTheProgramTakesItsSeatBackWithTheTokenItKept) {
+    Seat host("Ada");
+    Seat guest("Ben");
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(start_with_companies(host, guest, address));
+    ASSERT_TRUE(frames_until({&host, &guest},
+                             [&] { return game_session(guest.app)->seat_token.has_value(); }));
+    const std::int32_t guest_company = company_of(guest.app);
+    const std::filesystem::path kept = guest.install.saves / SEAT_TOKENS_FILE;
+    ASSERT_TRUE(frames_until({&host, &guest}, [&] { return std::filesystem::exists(kept); }));
+
+    guest.restart("Ben");
+    ASSERT_EQ(guest.app.game(), nullptr);
+    ASSERT_TRUE(
+        frames_until({&host, &guest}, [&] { return game_session(host.app)->peers.size() == 1; }));
+    // The seat went to the computer, which now plays the guest's company.
+    const std::int32_t released = sim::find_record<sim::CompanyRecord>(
+                                      host.app.game()->world.sim->map, guest_company)
+                                      ->get(sim::CompanyRecord::chairman);
+    EXPECT_EQ(sim::find_record<sim::PersonRecord>(host.app.game()->world.sim->map, released)
+                  ->get(sim::PersonRecord::human),
+              0);
+
+    ASSERT_NO_FATAL_FAILURE(connect_to(guest, address));
+    ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+        return in_game(guest.app) && company_of(guest.app) == guest_company;
+    })) << play::screen_texts(guest.app.ui);
+    EXPECT_EQ(person_of(guest.app), released);
+    EXPECT_EQ(company_name(guest.app, guest_company), "Valley Lines");
+    ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+        return sim::person_of_peer(host.app.game()->world, game_session(guest.app)->local_id) ==
+               released;
+    }));
 }
 
 }  // namespace
