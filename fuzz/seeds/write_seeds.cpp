@@ -323,10 +323,15 @@ void write_net_message(const fs::path& to) {
     seed("chat", NetMessage{msg::Chat{"[MP_APPROVE:2]"}});
     seed("link_key", NetMessage{msg::LinkKey{}});
     seed("seat_claim", NetMessage{msg::SeatClaim{}});
-    // Refused ones: a wrong magic, a batch announcing too many commands.
+    sim::SeatTokenHash key_hash;
+    key_hash.bytes.fill(0x5a);
+    seed("seat_key_list", NetMessage{msg::SeatKeyList{{{10, key_hash}, {11, {}}}}});
+    // Refused ones: a wrong magic, a batch announcing too many commands, a
+    // seat key list announcing more keys than a game has persons.
     write_seed(to, "hello_wrong_magic", Bytes{1, 'K', 'B', '3', 'X', 1, 0});
     write_seed(to, "batch_too_large",
                Bytes{8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xa1, 0x86, 1, 0});
+    write_seed(to, "seat_keys_too_many", Bytes{44, 1, 1, 0, 0});
 }
 
 }  // namespace

@@ -378,6 +378,9 @@ void Session<Transport>::dispatch(ConnId conn, NetMessage message) {
         if (from_host) on_snapshot(*snapshot);
     } else if (const auto* grant = std::get_if<msg::SeatGrant>(&value)) {
         if (from_host) on_seat_grant(*grant);
+    } else if (auto* list = std::get_if<msg::SeatKeyList>(&value)) {
+        // The host's whole record: kept as it is, for the day this peer hosts.
+        if (from_host) seat_keys.keys = std::move(list->keys);
     } else if (std::holds_alternative<msg::SnapshotLoaded>(value)) {
         if (auto link = links.find(sender); link != links.end()) link->second.ready = true;
     } else if (const auto* change = std::get_if<msg::HostChange>(&value)) {
@@ -617,8 +620,10 @@ void Session<Transport>::admit(ConnId conn, const msg::Hello& hello) {
     send_to(conn, NetMessage{msg::Welcome{id, host_id, running, peers}});
     if (link_key) send_to(conn, NetMessage{*link_key});
     if (running) {
-        // The game as it is now, before the batch that seats the newcomer.
+        // The game as it is now, before the batch that seats the newcomer,
+        // and the seats it guards should the newcomer come to host it.
         send_to(conn, NetMessage{make_snapshot(SnapshotKind::Join, id, peers)});
+        send_to(conn, NetMessage{msg::SeatKeyList{seat_keys.keys}});
         pending.push_back(PendingCommand{
             local_id, sim::WorldCommand{sim::cmd::NetPlayerJoined{
                           id, hello.identity, person, session_name_field(joiner.name)}}});

@@ -252,10 +252,12 @@ struct Session {
     // The largest id ever given or seen; a game that runs gives the next one
     // above it, so that no id of a departed peer comes back.
     std::uint32_t largest_id = 0;
-    // The host's record of the seat tokens it issued.
+    // The host's record of the seat tokens it issued; on a player, the copy
+    // the host last shared, with which it guards the seats once it hosts.
     sim::SeatKeys seat_keys;
-    // A player's token of its seat, as the host granted it (or as the
-    // application passed it to `join` for a rejoin). Kept in memory only.
+    // This peer's token of its seat, as the host granted it (the host's own
+    // made by itself at the start, or as the application passed it to
+    // `join` for a rejoin). Kept in memory only.
     std::optional<sim::SeatToken> seat_token;
     // The key every member proves its member links with; the host makes it,
     // the players receive it after their welcome. None until then.
@@ -299,8 +301,9 @@ struct Session {
     bool is_host() const { return local_id != 0 && local_id == host_id; }
 
     // Host, in the lobby: installs the start state of this side's World,
-    // sends every linked player its start snapshot and its seat token, and
-    // waits in Starting until each reports it loaded.
+    // sends every linked player its start snapshot, its seat token and the
+    // seat keys, keeps the token of its own seat, and waits in Starting
+    // until each player reports it loaded.
     std::expected<void, NetError> start_game();
     // The snapshot of the running game for one player (a join or a resync):
     // the World as it is now and the session's position in the lockstep.

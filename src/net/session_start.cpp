@@ -1,6 +1,7 @@
 // Starting a game and bringing a player's World to the host's: the start,
-// join and resync snapshots, and the seat tokens that let a player take its
-// person back when it rejoins.
+// join and resync snapshots, the seat tokens that let a player take its
+// person back when it rejoins, and the seat keys the host shares so that the
+// next host guards the same seats.
 
 #include <algorithm>
 #include <utility>
@@ -155,9 +156,15 @@ void Session<Transport>::grant_seat_tokens() {
         raise({ev::Error{grants.error()}});
         return;
     }
-    // Each token goes to its own peer and nowhere else.
-    for (const sim::SeatGrant& grant : *grants)
-        send_to_peer(grant.net_id, NetMessage{msg::SeatGrant{grant.token}});
+    // Each token goes to its own peer and nowhere else; the host's own stays
+    // here, for the day it rejoins under another host.
+    for (const sim::SeatGrant& grant : *grants) {
+        if (grant.net_id == local_id)
+            seat_token = grant.token;
+        else
+            send_to_peer(grant.net_id, NetMessage{msg::SeatGrant{grant.token}});
+    }
+    if (!grants->empty()) broadcast(NetMessage{msg::SeatKeyList{seat_keys.keys}});
 }
 
 #define KELBO_SESSION_START_MEMBERS(T)                                             \

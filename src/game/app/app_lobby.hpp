@@ -33,7 +33,18 @@ std::expected<void, net::NetError> host_tcp_lobby(App& app, std::optional<std::u
                                                   NewGameSettings setup);
 std::expected<void, net::NetError> join_tcp_lobby(App& app, std::string_view address);
 
-// A joined seat's token, kept for the next join at the host's address.
+// The seat token kept for a join at the address as typed: from this run of
+// the program, else from the saves folder; none when no host at that
+// address granted one.
+std::optional<sim::SeatToken> kept_seat_token(App& app, std::string_view address);
+
+// The session's seat token, kept for the next join at the host's address.
+// The host keeps the token of its own seat too, also under the address of
+// the player that takes over when it leaves, where it finds its game again.
 void remember_seat_token(App& app, const std::string& host_address, const MpSession& session);
+
+// After the session's host changed: a player keeps its token under the new
+// host's roster address as well, where it would reach the game now.
+void follow_host_change(App& app, const MpSession& session);
 
 }  // namespace kelbo::game

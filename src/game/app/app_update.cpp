@@ -163,6 +163,7 @@ void multiplayer_step(App& app, GameSession& g, float dt) {
                                    "computer player.");
                 break;
             case MpEvent::Kind::HostMigrated: {
+                if (mp.session) follow_host_change(app, *mp.session);
                 auto seat = std::find_if(mp.seats.begin(), mp.seats.end(),
                                          [&](const MpSeat& s) { return s.id == e.seat; });
                 append_history(

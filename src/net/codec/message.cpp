@@ -51,7 +51,7 @@ NetError malformed_message(std::string_view text) {
 }
 
 // The fields of the messages beyond the primitives: the digest, the player
-// list, a command, a batch's commands and a seat token.
+// list, a command, a batch's commands, a seat token and the seat keys.
 template <typename T>
 void put_field(NetWriter& out, const T& v) {
     out.put(v);
@@ -74,6 +74,11 @@ void put_field(NetWriter& out, const std::vector<PendingCommand>& v) {
 }
 void put_field(NetWriter& out, const sim::SeatToken& v) {
     out.raw(v.bytes());
+}
+void put_field(NetWriter& out, const std::vector<sim::SeatKey>& v) {
+    out.count(v.size());
+    for (const sim::SeatKey& key : v)
+        out.put_all(key.person, key.hash.bytes);
 }
 
 template <typename T>
@@ -113,6 +118,16 @@ FieldRead get_field(NetCursor& in, sim::SeatToken& v) {
     auto bytes = in.raw(sim::SEAT_TOKEN_LEN);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     v = *sim::SeatToken::from_bytes(*bytes);
+    return {};
+}
+FieldRead get_field(NetCursor& in, std::vector<sim::SeatKey>& v) {
+    auto count = in.count(MAX_SEAT_KEYS, TOO_MANY_SEAT_KEYS);
+    if (!count) return std::unexpected(std::move(count.error()));
+    v.reserve(list_reserve(*count));
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        sim::SeatKey& key = v.emplace_back();
+        if (auto status = in.get_all(key.person, key.hash.bytes); !status) return status;
+    }
     return {};
 }
 
@@ -178,6 +193,9 @@ auto wire_fields(RecordOf<msg::SeatGrant> auto& m) {
 }
 auto wire_fields(RecordOf<msg::SeatClaim> auto& m) {
     return std::tie(m.token);
+}
+auto wire_fields(RecordOf<msg::SeatKeyList> auto& m) {
+    return std::tie(m.keys);
 }
 
 template <typename T>

@@ -39,6 +39,10 @@ inline constexpr std::string_view TRAILING_BYTES = "trailing bytes";
 inline constexpr std::string_view BATCH_TOO_LARGE = "batch too large";
 inline constexpr std::string_view UNKNOWN_SNAPSHOT_KIND = "unknown snapshot kind";
 inline constexpr std::string_view CHAT_TEXT_TOO_LONG = "chat text too long";
+// A seat key list holds at most one key per person of a game, as many as a
+// ballot's voters.
+inline constexpr std::uint32_t MAX_SEAT_KEYS = MAX_BALLOT_VOTERS;
+inline constexpr std::string_view TOO_MANY_SEAT_KEYS = "too many seat keys";
 
 enum class SnapshotKind : std::uint8_t {
     Start = 0,   // a new game
@@ -166,6 +170,12 @@ struct SeatClaim {
     sim::SeatToken token;
     friend bool operator==(const SeatClaim& a, const SeatClaim& b);
 };
+// The host's whole record of the seat tokens it issued, the hashes only, to
+// every player whenever it changes: whoever hosts next guards the same seats.
+struct SeatKeyList {
+    std::vector<sim::SeatKey> keys;
+    friend bool operator==(const SeatKeyList&, const SeatKeyList&) = default;
+};
 
 }  // namespace msg
 
@@ -174,7 +184,7 @@ struct NetMessage {
                  msg::CommandBatch, msg::KeepAlive, msg::Probe, msg::Leave, msg::Ping, msg::Pong,
                  msg::StateCheck, msg::StateMismatch, msg::StateReport, msg::Snapshot,
                  msg::SnapshotLoaded, msg::HostChange, msg::Chat, msg::LinkKey, msg::MemberProof,
-                 msg::SeatGrant, msg::SeatClaim>
+                 msg::SeatGrant, msg::SeatClaim, msg::SeatKeyList>
         value;
 
     // The first byte of the message's encoding.
@@ -188,8 +198,8 @@ struct NetMessage {
 };
 
 // The type byte of each message, by declaration order.
-inline constexpr std::array<std::uint8_t, 22> MESSAGE_TYPE_BYTES = {
-    1, 2, 3, 4, 7, 8, 13, 14, 12, 10, 11, 15, 20, 21, 16, 17, 9, 22, 40, 41, 42, 43};
+inline constexpr std::array<std::uint8_t, 23> MESSAGE_TYPE_BYTES = {
+    1, 2, 3, 4, 7, 8, 13, 14, 12, 10, 11, 15, 20, 21, 16, 17, 9, 22, 40, 41, 42, 43, 44};
 static_assert(MESSAGE_TYPE_BYTES.size() == std::variant_size_v<decltype(NetMessage::value)>);
 
 }  // namespace kelbo::net

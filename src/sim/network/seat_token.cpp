@@ -53,4 +53,14 @@ bool seat_token_matches(const SeatToken& token, const SeatTokenHash& hash) {
     return sodium_memcmp(candidate.bytes.data(), hash.bytes.data(), SEAT_TOKEN_HASH_LEN) == 0;
 }
 
+const SeatKey* SeatKeys::find(std::uint32_t person) const {
+    for (const auto& key : keys)
+        if (key.person == person) return &key;
+    return nullptr;
+}
+
+bool SeatKeys::has(std::int32_t person) const {
+    return person > 0 && find(static_cast<std::uint32_t>(person)) != nullptr;
+}
+
 }  // namespace kelbo::sim

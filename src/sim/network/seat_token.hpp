@@ -1,7 +1,8 @@
 #pragma once
-// The secret that lets a network player take back a seat. The host gives it to
-// a peer when the peer is first bound to a person and keeps only its hash; a
-// peer that rejoins must present it. A token is never logged, shown, hashed
+// The secret that lets a network player take back a seat. The host makes one
+// for each seat when a peer (the host itself included) is first bound to a
+// person, gives it to that peer and keeps only its hash; a peer that rejoins
+// must present it. A token is never logged, shown, hashed
 // into the state digest, carried in a snapshot or written into a saved game:
 // it has no text form on purpose, and its bytes are wiped when it goes away.
 // Only its holder keeps it, in a file of its own readable by the holder alone.
@@ -13,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kelbo::sim {
 
@@ -43,14 +45,36 @@ class SeatToken {
     std::array<std::uint8_t, SEAT_TOKEN_LEN> bytes_{};
 };
 
-// What the host keeps of a token: its SHA-256.
+// What the host keeps of a token: its SHA-256. A hash is no secret: every
+// player of the game holds the host's.
 struct SeatTokenHash {
     std::array<std::uint8_t, SEAT_TOKEN_HASH_LEN> bytes{};
+    friend bool operator==(const SeatTokenHash&, const SeatTokenHash&) = default;
 };
 
 SeatTokenHash seat_token_hash(const SeatToken& token);
 
 // Whether `token` hashes to `hash`, compared in constant time.
 bool seat_token_matches(const SeatToken& token, const SeatTokenHash& hash);
+
+// The host's record of the seat tokens it issued: each opens one person's
+// seat. The host shares it with every player, so that whoever hosts after it
+// guards the same seats. A multiplayer session keeps it beside the World,
+// never inside it, so no copy, snapshot, digest, log entry or save of the
+// World can carry it.
+struct SeatKey {
+    std::uint32_t person = 0;
+    SeatTokenHash hash;
+    friend bool operator==(const SeatKey&, const SeatKey&) = default;
+};
+
+struct SeatKeys {
+    std::vector<SeatKey> keys;
+
+    const SeatKey* find(std::uint32_t person) const;
+    // Whether a token was issued for the person's seat.
+    bool has(std::int32_t person) const;
+    friend bool operator==(const SeatKeys&, const SeatKeys&) = default;
+};
 
 }  // namespace kelbo::sim

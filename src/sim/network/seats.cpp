@@ -71,16 +71,6 @@ std::vector<std::uint64_t> free_seats(const World& world) {
 
 }  // namespace
 
-const SeatKey* SeatKeys::find(std::uint32_t person) const {
-    for (const auto& key : keys)
-        if (key.person == person) return &key;
-    return nullptr;
-}
-
-bool SeatKeys::has(std::int32_t person) const {
-    return person > 0 && find(static_cast<std::uint32_t>(person)) != nullptr;
-}
-
 void sort_by_net_id(std::vector<SessionPeer>& peers) {
     std::stable_sort(peers.begin(), peers.end(), [](const SessionPeer& a, const SessionPeer& b) {
         return a.net_id < b.net_id;
@@ -296,7 +286,6 @@ std::expected<std::vector<SeatGrant>, std::string> issue_seat_tokens(const World
     std::vector<SeatGrant> grants;
     if (!world.session || !world.sim) return grants;
     for (const auto& peer : world.session->peers) {
-        if (peer.net_id == world.session->local_net_id) continue;
         auto person = person_of_peer(world, peer.net_id);
         if (!person || keys.has(*person)) continue;
         auto token = SeatToken::generate();

@@ -6,7 +6,8 @@
 // Seats are guarded by seat tokens. The number a joining peer declares
 // (`identity`) is only a hint for a seat's first binding; once the host has
 // handed a peer the token of its seat, that seat can be taken back only with
-// the token. Only the host keeps the tokens' hashes, in its SeatKeys.
+// the token. The host keeps the tokens' hashes in its SeatKeys and shares
+// them with the players, so that a seat stays guarded when the host changes.
 // (World::net_player_left and World::net_player_joined are defined here.)
 
 #include <cstdint>
@@ -26,23 +27,6 @@ struct World;
 
 // The default seat identity of the network settings.
 inline constexpr std::uint32_t DEFAULT_IDENTITY = 1;
-
-// The host's record of the seat tokens it issued: each opens one person's
-// seat. The host's multiplayer session keeps it beside the World, never
-// inside it, so no copy, snapshot, digest, log entry or save of the World
-// can carry it.
-struct SeatKey {
-    std::uint32_t person = 0;
-    SeatTokenHash hash;
-};
-
-struct SeatKeys {
-    std::vector<SeatKey> keys;
-
-    const SeatKey* find(std::uint32_t person) const;
-    // Whether a token was issued for the person's seat.
-    bool has(std::int32_t person) const;
-};
 
 // Sorts peers ascending by net id, keeping the order of equal ids.
 void sort_by_net_id(std::vector<SessionPeer>& peers);
@@ -86,17 +70,18 @@ bool peer_may_command(const World& world, std::uint32_t net_id, const FinanceCom
 bool peer_may_command(const World& world, std::uint32_t net_id, const WorldCommand& command);
 
 // A seat token handed out by the host: send `token` to the peer `net_id`
-// privately, and nowhere else.
+// privately, and nowhere else (the host keeps the one of its own seat).
 struct SeatGrant {
     std::uint32_t net_id = 0;
     std::int32_t person = 0;
     SeatToken token;
 };
 
-// Host only: issues a token to every remote peer that controls a person whose
-// seat has none yet (a seat's first binding) and keeps only the hashes. Call
-// after the seats were bound at game start and after each NetPlayerJoined.
-// Fails only when the system random source does; then nothing is kept.
+// Host only: issues a token to every peer that controls a person whose seat
+// has none yet (a seat's first binding), the host's own seat included, and
+// keeps only the hashes. Call after the seats were bound at game start and
+// after each NetPlayerJoined. Fails only when the system random source does;
+// then nothing is kept.
 std::expected<std::vector<SeatGrant>, std::string> issue_seat_tokens(const World& world,
                                                                      SeatKeys& keys);
 

@@ -1,7 +1,8 @@
 // The App's lobbies: the settings its sessions run with, the live sample
 // lobby on one computer, and two Apps that join an App's TCP host on
 // 127.0.0.1, reach the game through their update and keep their seat
-// tokens for the next join. Every wait is bounded (10 s).
+// tokens for the next join, at the new host too once the host left. Every
+// wait is bounded (10 s).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "app_fixture.hpp"
 #include "game/app/app_lobby.hpp"
+#include "game/saves/seat_tokens.hpp"
 #include "net/net_wait.hpp"
 #include "state/mp_fixture.hpp"
 #include "state/mp_tcp_apps.hpp"
@@ -100,7 +102,52 @@ TEST(AppLobby, AppsJoinedOverTcpReachTheGameAndKeepTheirSeatTokens) {
             app.update(0);
         return apps[1].seat_tokens.contains(target) && apps[2].seat_tokens.contains(target);
     }));
-    EXPECT_TRUE(apps[0].seat_tokens.empty());
+    // The host keeps its own token where it would find the game once it
+    // left: at the player that takes over.
+    const auto& host = std::get<net::TcpSession>(*apps[0].game()->mp->session);
+    ASSERT_TRUE(host.seat_token);
+    const auto kept = kept_seat_token(apps[0], mp_fixtures::roster_address(host, 2));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(std::ranges::equal(kept->bytes(), host.seat_token->bytes()));
+}
+
+TEST(AppLobby, AfterAHostChangeAGuestFindsItsTokenAtTheNewHost) {
+    Fixture f;
+    mp_fixtures::TcpApps tcp;
+    ASSERT_NO_FATAL_FAILURE(tcp.open(f, mp_fixtures::lobby_world(3), 2));
+    std::deque<App>& apps = tcp.apps;
+    // Each player at a computer of its own, with a saves folder of its own.
+    for (std::size_t k = 0; k < apps.size(); ++k)
+        apps[k].saves_dir = f.dir.path() / ("saves-" + std::to_string(k));
+    ASSERT_NO_FATAL_FAILURE(tcp.start());
+    const auto session = [&](std::size_t k) -> net::TcpSession& {
+        return std::get<net::TcpSession>(*apps[k].game()->mp->session);
+    };
+    ASSERT_TRUE(tcp.frames_until([&] {
+        return std::ranges::all_of(apps, [](App& a) { return a.game() != nullptr; }) &&
+               session(1).seat_token && session(2).seat_token &&
+               apps[2].seat_tokens.contains(tcp.target);
+    }));
+    const std::string new_host = mp_fixtures::roster_address(session(2), 2);
+    ASSERT_FALSE(kept_seat_token(apps[2], new_host));
+
+    session(0).leave();  // the host's player quits
+    ASSERT_TRUE(tcp.frames_until([&] { return session(2).host_id == 2 && session(1).is_host(); }));
+    const sim::SeatToken& own = *session(2).seat_token;
+    const auto at_new_host = kept_seat_token(apps[2], new_host);
+    ASSERT_TRUE(at_new_host);
+    EXPECT_TRUE(std::ranges::equal(at_new_host->bytes(), own.bytes()));
+    const auto at_old_host = kept_seat_token(apps[2], tcp.target);
+    ASSERT_TRUE(at_old_host);
+    EXPECT_TRUE(std::ranges::equal(at_old_host->bytes(), own.bytes()));
+    // Kept with the saves, for a join after the program was closed.
+    const SeatTokens stored = load_seat_tokens(*apps[2].saves_dir);
+    ASSERT_TRUE(stored.contains(new_host));
+    EXPECT_TRUE(std::ranges::equal(stored.at(new_host).bytes(), own.bytes()));
+    // The new host keeps its own where it had it.
+    const auto hosting = kept_seat_token(apps[1], tcp.target);
+    ASSERT_TRUE(hosting);
+    EXPECT_TRUE(std::ranges::equal(hosting->bytes(), session(1).seat_token->bytes()));
 }
 
 TEST(AppLobby, LeavingTheLobbyScreenFreesTheSeatAtTheHost) {

@@ -57,4 +57,11 @@ struct TcpApps {
     }
 };
 
+// The address the session's roster gives the peer; empty when it holds none.
+inline std::string roster_address(const net::TcpSession& session, std::uint32_t id) {
+    for (const net::PeerInfo& peer : session.peers)
+        if (peer.id == id) return peer.addr;
+    return {};
+}
+
 }  // namespace kelbo::game::mp_fixtures

@@ -28,6 +28,10 @@ sim::SeatToken token_from(std::uint8_t first) {
     return *sim::SeatToken::from_bytes(bytes);
 }
 
+sim::SeatKey seat_key(std::uint32_t person, std::uint8_t first) {
+    return sim::SeatKey{person, sim::SeatTokenHash{secret_bytes(first)}};
+}
+
 sim::StateDigest digest_sample() {
     return sim::StateDigest{0x01020304u,           0x05060708u,           0x1111111111111111ull,
                             0x2222222222222222ull, 0x3333333333333333ull, 0x4444444444444444ull,
@@ -58,6 +62,10 @@ TEST(NetMessage, GoldenBytes) {
         b.insert(b.end(), body.begin(), body.end());
         return b;
     };
+    // The count, then each key's person and its hash.
+    Bytes key_list = {44, 1, 0, 0, 0, 3, 0, 0, 0};
+    const auto hash = secret_bytes(100);
+    key_list.insert(key_list.end(), hash.begin(), hash.end());
     const std::vector<Case> cases = {
         {"Ping 1000", NetMessage{msg::Ping{1000}}, {10, 232, 3, 0, 0, 0, 0, 0, 0}},
         {"Pong 1000", NetMessage{msg::Pong{1000}}, {11, 232, 3, 0, 0, 0, 0, 0, 0}},
@@ -72,6 +80,8 @@ TEST(NetMessage, GoldenBytes) {
         {"MemberProof", NetMessage{msg::MemberProof{secret_bytes(100)}}, secret(41)},
         {"SeatGrant", NetMessage{msg::SeatGrant{token_from(100)}}, secret(42)},
         {"SeatClaim", NetMessage{msg::SeatClaim{token_from(100)}}, secret(43)},
+        {"SeatKeyList of one", NetMessage{msg::SeatKeyList{{seat_key(3, 100)}}}, key_list},
+        {"SeatKeyList empty", NetMessage{msg::SeatKeyList{}}, {44, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.message.encode(), c.bytes) << c.what;
@@ -235,6 +245,8 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
         {"MemberProof", NetMessage{msg::MemberProof{secret_bytes(2)}}, 41, 33},
         {"SeatGrant", NetMessage{msg::SeatGrant{token_from(3)}}, 42, 33},
         {"SeatClaim", NetMessage{msg::SeatClaim{token_from(4)}}, 43, 33},
+        {"SeatKeyList", NetMessage{msg::SeatKeyList{{seat_key(2, 5), seat_key(9, 6)}}}, 44,
+         5 + 2 * 36},
     };
     std::vector<bool> seen(std::variant_size_v<decltype(NetMessage::value)>, false);
     for (const Case& c : cases) {
@@ -339,6 +351,12 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
     link_34.push_back(0);
     Bytes grant_32 = NetMessage{msg::SeatGrant{}}.encode();
     grant_32.pop_back();
+    Bytes keys_above = {44};
+    put_u32_le(keys_above, MAX_SEAT_KEYS + 1);
+    Bytes keys_at_limit = {44};
+    put_u32_le(keys_at_limit, MAX_SEAT_KEYS);
+    Bytes key_cut = NetMessage{msg::SeatKeyList{{seat_key(2, 5)}}}.encode();
+    key_cut.pop_back();
 
     Bytes hello_bad_name = {1, 'K', 'B', '3', 'N', 1, 0};
     hello_bad_name.resize(19, 0);
@@ -358,7 +376,7 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
         {"type 19", {19}, "unknown message type"},
         {"type 23", {23, 0}, "unknown message type"},
         {"type 39", {39}, "unknown message type"},
-        {"type 44", {44}, "unknown message type"},
+        {"type 45", {45}, "unknown message type"},
         {"type 200", {200}, "unknown message type"},
         {"Hello of 2 bytes", {1, 'K'}, "truncated message"},
         {"Hello of 4 bytes", {1, 'K', 'B', '3'}, "truncated message"},
@@ -399,6 +417,9 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
         {"LinkKey of 32 bytes", link_32, "truncated message"},
         {"LinkKey of 34 bytes", link_34, "trailing bytes"},
         {"SeatGrant of 32 bytes", grant_32, "truncated message"},
+        {"SeatKeyList of 257 keys", keys_above, "too many seat keys"},
+        {"SeatKeyList of 256 keys without entries", keys_at_limit, "truncated message"},
+        {"SeatKeyList key cut", key_cut, "truncated message"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decode_error_text(c.bytes), c.text) << c.what;
@@ -416,6 +437,13 @@ TEST(NetMessage, LimitsAcceptWhatTheyAllow) {
     const Bytes check = NetMessage{msg::StateCheck{1, digest_sample()}}.encode();
     ASSERT_EQ(check.size(), 69u);
     EXPECT_EQ(decode_error_text(check), "decoded");
+
+    msg::SeatKeyList keys;
+    for (std::uint32_t person = 1; person <= MAX_SEAT_KEYS; ++person)
+        keys.keys.push_back(seat_key(person, static_cast<std::uint8_t>(person)));
+    back = NetMessage::decode(NetMessage{keys}.encode());
+    ASSERT_TRUE(back.has_value()) << back.error().message();
+    EXPECT_EQ(std::get<msg::SeatKeyList>(back->value), keys);
 
     // 900 characters of three bytes each: the limit counts characters.
     std::string wide;

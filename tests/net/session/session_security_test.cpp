@@ -83,6 +83,10 @@ std::vector<SteeringCase> steering_cases() {
              return std::ranges::any_of(
                  sent, [](const NetMessage& m) { return holds<msg::StateReport>(m); });
          }},
+        {"SeatKeyList", NetMessage{msg::SeatKeyList{{sim::SeatKey{3, sim::SeatTokenHash{{7}}}}}},
+         [](const MemSession& s, const SessionEvents&, const std::vector<NetMessage>&) {
+             return !s.seat_keys.keys.empty();
+         }},
         {"Snapshot", NetMessage{msg::Snapshot{}},
          [](const MemSession& s, const SessionEvents&, const std::vector<NetMessage>& sent) {
              return s.state == SessionState::InGame ||

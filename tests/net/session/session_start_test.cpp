@@ -76,8 +76,21 @@ TEST(SessionStart, TheHostStartsThreePlayersAndWaitsForTheThirdLoaded) {
             EXPECT_FALSE(contains_bytes(NetMessage{*their}.encode(), grant->token.bytes()));
         }
         EXPECT_FALSE(contains_bytes(NetMessage{*snapshot}.encode(), grant->token.bytes()));
+        // Every player holds what the host keeps, the hashes and no token.
+        const auto* keys = find_message<msg::SeatKeyList>(got[k]);
+        ASSERT_NE(keys, nullptr) << id;
+        EXPECT_EQ(keys->keys, hub.host.seat_keys.keys) << id;
     }
-    EXPECT_EQ(hub.host.seat_keys.keys.size(), 3u);
+    // The host's own seat is keyed too; its token stays with the host.
+    EXPECT_EQ(hub.host.seat_keys.keys.size(), 4u);
+    const auto own = sim::person_of_peer(hub.host.world(), 1);
+    ASSERT_TRUE(own && hub.host.seat_token);
+    const sim::SeatKey* own_key = hub.host.seat_keys.find(static_cast<std::uint32_t>(*own));
+    ASSERT_NE(own_key, nullptr);
+    EXPECT_TRUE(sim::seat_token_matches(*hub.host.seat_token, own_key->hash));
+    for (const auto& messages : got)
+        for (const NetMessage& message : messages)
+            EXPECT_FALSE(contains_bytes(message.encode(), hub.host.seat_token->bytes()));
 
     // Not InGame until the third player has loaded: no batch, no clock.
     for (std::size_t k = 0; k < 3; ++k) {
@@ -148,7 +161,7 @@ TEST(SessionStart, ALateJoinerGetsTheRunningGameWithItsScheduledCommands) {
     hub.host.scheduled.assign(waiting.begin(), waiting.end());
 
     const auto messages = hub.join("late", token);
-    ASSERT_GE(messages.size(), 3u);
+    ASSERT_GE(messages.size(), 4u);
     ASSERT_TRUE(holds<msg::Welcome>(messages[0]));
     const auto& welcome = std::get<msg::Welcome>(messages[0].value);
     EXPECT_EQ(welcome.your_id, 7u);
@@ -165,6 +178,10 @@ TEST(SessionStart, ALateJoinerGetsTheRunningGameWithItsScheduledCommands) {
     EXPECT_EQ(record.announced_until, 1200u);
     EXPECT_EQ(record.scheduled, waiting);
     EXPECT_EQ(record.world, sim::to_snapshot(hub.host.world()));
+    // The seats the host guards, should the newcomer come to host the game.
+    ASSERT_TRUE(holds<msg::SeatKeyList>(messages[3]));
+    EXPECT_EQ(std::get<msg::SeatKeyList>(messages[3].value).keys, hub.host.seat_keys.keys);
+    EXPECT_EQ(hub.host.seat_keys.keys.size(), 2u);
     const auto queued = fixtures::host_queued(hub.host);
     ASSERT_EQ(queued.size(), waiting.size() + 1);
     const auto* joined = std::get_if<sim::cmd::NetPlayerJoined>(&queued.back().command.value);
@@ -215,10 +232,12 @@ TEST(SessionStart, ARejoinWithItsTokenGetsItsPersonAndAWrongTokenNone) {
         const auto& joined = std::get<sim::cmd::NetPlayerJoined>(queued[0].command.value);
         EXPECT_EQ(joined.person, *c.person) << c.what;
         // Applied, the seat is the player's again; it keeps its token, so
-        // the host issues none.
+        // the host issues none for that seat (only one of its own, which a
+        // game that never started lacks).
         hub.host.apply_command(queued[0]);
         EXPECT_EQ(sim::person_of_peer(hub.host.world(), joined.net_id), *c.person) << c.what;
-        EXPECT_EQ(hub.host.seat_keys.keys.size(), 1u) << c.what;
+        EXPECT_EQ(hub.host.seat_keys.keys.size(), 2u) << c.what;
+        EXPECT_TRUE(sim::seat_token_matches(*issued, hub.host.seat_keys.find(4)->hash)) << c.what;
         EXPECT_EQ(find_message<msg::SeatGrant>(hub.raws.back().messages()), nullptr) << c.what;
     }
 }

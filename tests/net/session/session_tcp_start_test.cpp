@@ -11,13 +11,7 @@
 namespace kelbo::net {
 namespace {
 
-// Speed factors of 0: no game minute passes, so the peers' states stay
-// comparable at any moment.
-SessionSettings still_settings() {
-    SessionSettings settings = fixtures::session_settings();
-    settings.speed_factors.fill(0.0f);
-    return settings;
-}
+using fixtures::still_settings;
 
 TEST(SessionTcpStart, AHostAndTwoPlayersAllReachTheGameWithEqualDigests) {
     fixtures::TcpTrio trio;
@@ -39,8 +33,15 @@ TEST(SessionTcpStart, AHostAndTwoPlayersAllReachTheGameWithEqualDigests) {
         const sim::SeatKey* key = host.seat_keys.find(static_cast<std::uint32_t>(*person));
         ASSERT_NE(key, nullptr);
         EXPECT_TRUE(sim::seat_token_matches(*player->seat_token, key->hash));
-        EXPECT_TRUE(player->seat_keys.keys.empty());
+        EXPECT_EQ(player->seat_keys, host.seat_keys);
     }
+    // The host's own seat is keyed as well, with a token only the host holds.
+    EXPECT_EQ(host.seat_keys.keys.size(), 3u);
+    const auto own = sim::person_of_peer(host.world(), 1);
+    ASSERT_TRUE(own && host.seat_token);
+    const sim::SeatKey* own_key = host.seat_keys.find(static_cast<std::uint32_t>(*own));
+    ASSERT_NE(own_key, nullptr);
+    EXPECT_TRUE(sim::seat_token_matches(*host.seat_token, own_key->hash));
     EXPECT_NE(persons[0], persons[1]);
     EXPECT_EQ(two->local_id, 2u);
     EXPECT_EQ(three->local_id, 3u);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/session.hpp"
@@ -42,18 +43,32 @@ inline TcpSession tcp_host(SessionSettings settings = session_settings(), sim::W
                                 std::move(tables));
 }
 
-// A joiner listening on every interface, as the application opens it.
+// A joiner listening on every interface, as the application opens it,
+// connecting to the host's address as given.
+inline std::optional<TcpSession> tcp_joiner_at(std::string_view host_addr, std::string name,
+                                               SessionSettings settings = session_settings(),
+                                               sim::SharedTables tables = {},
+                                               std::optional<sim::SeatToken> token = std::nullopt) {
+    settings.player_name = std::move(name);
+    auto joined = TcpSession::join(open_tcp("0.0.0.0:0"), std::move(settings), host_addr, {},
+                                   std::move(tables), std::move(token));
+    EXPECT_TRUE(joined) << joined.error().message();
+    if (!joined) return std::nullopt;
+    return std::move(*joined);
+}
+
 inline std::optional<TcpSession> tcp_joiner(const TcpSession& host, std::string name,
                                             SessionSettings settings = session_settings(),
                                             sim::SharedTables tables = {},
                                             std::optional<sim::SeatToken> token = std::nullopt) {
-    settings.player_name = std::move(name);
-    auto joined =
-        TcpSession::join(open_tcp("0.0.0.0:0"), std::move(settings), host.transport.local_addr(),
-                         {}, std::move(tables), std::move(token));
-    EXPECT_TRUE(joined) << joined.error().message();
-    if (!joined) return std::nullopt;
-    return std::move(*joined);
+    return tcp_joiner_at(host.transport.local_addr(), std::move(name), std::move(settings),
+                         std::move(tables), std::move(token));
+}
+
+// The session's listening port on 127.0.0.1, as a player there types it.
+inline std::string loopback_address(const TcpSession& session) {
+    const std::string own = session.transport.local_addr();
+    return "127.0.0.1:" + own.substr(own.rfind(':') + 1);
 }
 
 // The seats whose link runs on a connection bound to that seat.
@@ -91,6 +106,14 @@ inline SessionSettings month_settings() {
     return settings;
 }
 
+// Speed factors of 0: no game minute passes, so the peers' states stay
+// comparable at any moment.
+inline SessionSettings still_settings() {
+    SessionSettings settings = session_settings();
+    settings.speed_factors.fill(0.0f);
+    return settings;
+}
+
 // The digest of the session's kept state check of that minute, if any.
 inline const sim::StateDigest* check_at(const TcpSession& session, std::uint32_t minute) {
     for (const sim::DailySnapshot& check : session.recent_checks)
@@ -100,7 +123,8 @@ inline const sim::StateDigest* check_at(const TcpSession& session, std::uint32_t
 
 // A host and two players over TCP, started into one game: `start` admits
 // "two" and then "three", waits for every member link and starts the game,
-// waiting until every peer plays and each player holds its seat token.
+// waiting until every peer plays and each player holds its seat token and
+// the host's seat keys.
 struct TcpTrio {
     TcpClock clock;
     std::optional<TcpSession> host;
@@ -133,7 +157,8 @@ struct TcpTrio {
         ASSERT_TRUE(poll_until([&] {
             return std::ranges::all_of(
                        all(), [](TcpSession* s) { return s->state == SessionState::InGame; }) &&
-                   two->seat_token && three->seat_token;
+                   two->seat_token && three->seat_token && two->seat_keys == host->seat_keys &&
+                   three->seat_keys == host->seat_keys;
         }));
     }
 };

@@ -167,15 +167,20 @@ TEST(SeatTokens, FirstBindingIssuesATokenThatAloneReclaimsTheSeat) {
     SeatKeys keys;
     auto grants = issue_seat_tokens(w, keys);
     ASSERT_TRUE(grants);
-    ASSERT_EQ(grants->size(), 1u);  // the host's own seat gets none, peer 3 holds none
-    EXPECT_EQ((*grants)[0].net_id, 2u);
-    EXPECT_EQ((*grants)[0].person, 4);
+    // The host's own seat too, so that it stays guarded once the host left;
+    // peer 3 holds none.
+    ASSERT_EQ(grants->size(), 2u);
+    EXPECT_EQ((*grants)[0].net_id, 1u);
+    EXPECT_EQ((*grants)[0].person, 3);
+    EXPECT_EQ((*grants)[1].net_id, 2u);
+    EXPECT_EQ((*grants)[1].person, 4);
+    EXPECT_TRUE(keys.has(3));
     EXPECT_TRUE(keys.has(4));
-    EXPECT_FALSE(keys.has(3));
-    // A second call issues nothing: the seat is no longer on its first binding.
+    EXPECT_EQ(keys.keys.size(), 2u);
+    // A second call issues nothing: the seats are no longer on their first binding.
     EXPECT_TRUE(issue_seat_tokens(w, keys)->empty());
 
-    const SeatToken token = (*grants)[0].token;
+    const SeatToken token = (*grants)[1].token;
     w.net_player_left(2);
     // The declared identity no longer opens the seat ...
     EXPECT_EQ(person_for_identity(w, keys, 1), std::nullopt);
@@ -210,7 +215,7 @@ TEST(SeatTokens, NeverInTheWorld) {
     set_peers(w, {peer(1), peer(2)}, 1);
     const World before = w;
     SeatKeys keys;
-    ASSERT_EQ(issue_seat_tokens(w, keys)->size(), 1u);
+    ASSERT_EQ(issue_seat_tokens(w, keys)->size(), 2u);
     EXPECT_EQ(compute_state_digest(w, &w.sim->map), compute_state_digest(before, &before.sim->map));
     EXPECT_EQ(w.sim->map.to_bytes(), before.sim->map.to_bytes());
 }
