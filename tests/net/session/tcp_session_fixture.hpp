@@ -19,7 +19,9 @@
 
 namespace kelbo::net::fixtures {
 
-inline constexpr std::chrono::seconds kTcpSessionLimit{10};
+// Only ends a hang: a host change among three sessions under the sanitizers
+// on a busy machine was seen to need more than ten seconds.
+inline constexpr std::chrono::seconds kTcpSessionLimit{30};
 
 // Session time in milliseconds from the test's start.
 struct TcpClock {
