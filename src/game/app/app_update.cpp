@@ -20,6 +20,7 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/local_player.hpp"
 #include "game/options/options_actions.hpp"
+#include "game/state/build_dialogs/session_answers.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
@@ -186,6 +187,9 @@ void multiplayer_step(App& app, GameSession& g, float dt) {
                       [&](const Dialog& d) { return d.serial == *mp.out_of_sync_dialog; });
         mp.out_of_sync_dialog.reset();
     }
+    // The player's own stations and trains that the poll applied open their
+    // windows now.
+    answer_session_commands(app);
     offer_seat_founding(app, g);
     take_live_objects(app, g, false);
 }

@@ -45,6 +45,14 @@ bool track_record_differs(const formats::Map& a, const formats::Map& b, std::uin
     return !std::ranges::equal(ra->bytes(), rb->bytes());
 }
 
+// The construction code of `World::apply_build`, without the undo copy it
+// would take first: a scratch copy is dropped anyway.
+std::uint64_t run_on_scratch(sim::World& copy, const sim::BuildCommand& command) {
+    std::uint64_t result = sim::NO_SIM;
+    copy.with_sim([&](sim::Sim& s, sim::World& w) { result = s.run_build_command(w, command); });
+    return result;
+}
+
 }  // namespace
 
 std::pair<std::int32_t, std::int32_t> station_anchor(const formats::ExeTables& tables,
@@ -112,10 +120,7 @@ OrientationChoice station_pick_orientation(sim::World& world, const formats::Exe
     return last;
 }
 
-BuildPreview build_dry_run(sim::World& world, std::int32_t company,
-                           const sim::BuildCommand& command) {
-    if (!world.sim) return {{}, sim::NO_SIM, 0.0};
-    const double before = sim_company_cash(*world.sim, company);
+sim::World scratch_world(sim::World& world) {
     // The undo copy is set aside while the world is copied, then put back.
     sim::Box<sim::Sim> undo = std::move(world.undo_sim);
     struct GiveBack {
@@ -123,12 +128,27 @@ BuildPreview build_dry_run(sim::World& world, std::int32_t company,
         sim::Box<sim::Sim>& u;
         ~GiveBack() { w.undo_sim = std::move(u); }
     } give_back{world, undo};
-    sim::World copy = world;
+    return world;
+}
+
+std::vector<std::uint64_t> build_dry_run_results(sim::World& world,
+                                                 std::span<const sim::BuildCommand> commands) {
+    if (!world.sim) return std::vector<std::uint64_t>(commands.size(), sim::NO_SIM);
+    sim::World copy = scratch_world(world);
+    std::vector<std::uint64_t> results;
+    results.reserve(commands.size());
+    for (const sim::BuildCommand& command : commands)
+        results.push_back(run_on_scratch(copy, command));
+    return results;
+}
+
+BuildPreview build_dry_run(sim::World& world, std::int32_t company,
+                           const sim::BuildCommand& command) {
+    if (!world.sim) return {{}, sim::NO_SIM, 0.0};
+    const double before = sim_company_cash(*world.sim, company);
+    sim::World copy = scratch_world(world);
     BuildPreview out;
-    // The construction code of `World::apply_build`, without the undo copy
-    // it would take first: the copy is dropped anyway.
-    copy.with_sim(
-        [&](sim::Sim& s, sim::World& w) { out.result = s.run_build_command(w, command); });
+    out.result = run_on_scratch(copy, command);
     const formats::Map& real = world.sim->map;
     const formats::Map& tried = copy.sim->map;
     const std::size_t n = std::min(real.tiles.size(), tried.tiles.size());

@@ -5,6 +5,7 @@
 // tiles it changes, what it costs or why it is refused.
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,15 @@ OrientationChoice station_pick_orientation(sim::World& world, const formats::Exe
                                            std::int32_t company, std::uint8_t kind, std::int32_t x,
                                            std::int32_t y, std::int32_t hint, std::int32_t mode,
                                            std::uint8_t fixed);
+
+// A copy of the world to try commands on, made without its undo copy (a
+// dry run never undoes); the world is lent for that and given back unchanged.
+sim::World scratch_world(sim::World& world);
+
+// The result words of the commands run in their order on one copy of the
+// world, each after the ones before it; NO_SIM for each without a Sim.
+std::vector<std::uint64_t> build_dry_run_results(sim::World& world,
+                                                 std::span<const sim::BuildCommand> commands);
 
 // Runs the command on a copy of the world. Neither the copy nor the command
 // on it takes an undo copy (a dry run never undoes); the world is lent for

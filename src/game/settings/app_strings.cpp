@@ -770,6 +770,8 @@ const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
     "(%1 train)",
     "%1 year",
     "%1 month",
+    "Replacement of %1 locomotive(s) sent to the host.",
+    "The host did not confirm the command: it may not have been carried out.",
 };
 // clang-format on
 

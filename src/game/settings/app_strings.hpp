@@ -11,7 +11,7 @@
 namespace kelbo::game {
 
 inline constexpr std::uint32_t APP_STRING_FIRST_ID = 100000;
-inline constexpr std::size_t APP_STRING_COUNT = 766;
+inline constexpr std::size_t APP_STRING_COUNT = 768;
 
 extern const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS;
 

@@ -14,14 +14,14 @@
 #include "sim/editor/places.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/fincmd/found.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/network/seats.hpp"
-#include "sim/scenario/rules/options.hpp"
-#include "sim/tick/clock.hpp"
-#include "sim/fincmd/found.hpp"
-#include "sim/tick/inputs.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "sim/newgame/newgame_start.hpp"
+#include "sim/scenario/rules/options.hpp"
+#include "sim/tick/clock.hpp"
+#include "sim/tick/inputs.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
@@ -138,12 +138,17 @@ std::uint64_t World::set_company_info(std::uint8_t company, const Name31& name, 
     return apply_build(BuildCommand{build_cmd::SetCompanyInfo{company, name, logo}});
 }
 
-std::uint64_t World::apply_consist(std::uint16_t train, std::uint8_t stop,
-                                   std::span<const std::uint8_t> cars) {
+BuildCommand consist_cars_command(std::int32_t train, std::uint8_t stop,
+                                  std::span<const std::uint8_t> cars) {
     std::array<std::uint8_t, 8> packed;
     packed.fill(0xFF);
     std::copy_n(cars.begin(), std::min(cars.size(), packed.size()), packed.begin());
-    return apply_build(BuildCommand{build_cmd::ConsistCars{train, stop, packed}});
+    return BuildCommand{build_cmd::ConsistCars{train, stop, packed}};
+}
+
+std::uint64_t World::apply_consist(std::uint16_t train, std::uint8_t stop,
+                                   std::span<const std::uint8_t> cars) {
+    return apply_build(consist_cars_command(train, stop, cars));
 }
 
 namespace {
@@ -160,8 +165,17 @@ std::optional<std::int8_t> car_engine(const formats::DataImage& image, std::uint
 std::uint64_t World::replace_engines(std::uint8_t company, std::uint8_t only_from,
                                      std::uint8_t from_engine, std::uint8_t to_engine) {
     if (!sim || company == 0 || !find_record<CompanyRecord>(sim->map, company)) return NO_SIM;
+    return std::uint64_t{replace_engine_trains(company, only_from, from_engine, to_engine).size()}
+           << 32;
+}
+
+std::vector<std::int32_t> World::replace_engine_trains(std::uint8_t company, std::uint8_t only_from,
+                                                       std::uint8_t from_engine,
+                                                       std::uint8_t to_engine) {
+    std::vector<std::int32_t> replaced;
+    if (!sim || company == 0 || !find_record<CompanyRecord>(sim->map, company)) return replaced;
     // Engine rows 0..65 only: another engine replaces nothing.
-    if (!sim->tables || to_engine >= ENGINE_COUNT) return 0;
+    if (!sim->tables || to_engine >= ENGINE_COUNT) return replaced;
     std::vector<std::int32_t> candidates;
     for (const std::int32_t id : pool_ids_i32(sim->map, TrainRecord::pool)) {
         const auto t = find_record<TrainRecord>(sim->map, id);
@@ -174,7 +188,6 @@ std::uint64_t World::replace_engines(std::uint8_t company, std::uint8_t only_fro
         if (only_from != 0 && *engine != from_engine) continue;
         candidates.push_back(id);
     }
-    std::uint64_t count = 0;
     for (const std::int32_t id : candidates) {
         if (!sim) break;
         const auto t = find_record<TrainRecord>(sim->map, id);
@@ -191,9 +204,9 @@ std::uint64_t World::replace_engines(std::uint8_t company, std::uint8_t only_fro
         });
         if (static_cast<double>(price) > company_cash(company)) break;
         const std::uint64_t r = apply_build(BuildCommand{build_cmd::ReplaceEngine{id, to_engine}});
-        if ((r & 1) == 0) ++count;
+        if ((r & 1) == 0) replaced.push_back(id);
     }
-    return count << 32;
+    return replaced;
 }
 
 double World::company_cash(std::uint8_t company) const {

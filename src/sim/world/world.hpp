@@ -26,10 +26,10 @@
 #include "sim/core/box.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/pow.hpp"
+#include "sim/fincmd/fincmd.hpp"
 #include "sim/map/tile_rect.hpp"
 #include "sim/network/net.hpp"
 #include "sim/scenario/rules/message.hpp"
-#include "sim/fincmd/fincmd.hpp"
 #include "sim/tick/trigger.hpp"
 #include "sim/towns/growth.hpp"
 #include "sim/trainstep/scratch.hpp"
@@ -125,6 +125,20 @@ inline constexpr std::uint64_t NO_SIM = 2817;
 
 inline constexpr std::uint8_t SCENARIO_NO_MEDAL = 255;
 
+// A construction command that `World::apply` ran in a network session, with
+// its result word.
+struct AppliedBuild {
+    BuildCommand command;
+    std::uint64_t result = 0;
+};
+// The most applied commands a World keeps for a game that does not take them.
+inline constexpr std::size_t APPLIED_BUILDS_KEPT = 256;
+
+// The ConsistCars command that gives the train (at the stop, 255 for all of
+// them) the first up to 8 car bytes, the rest 0xFF.
+BuildCommand consist_cars_command(std::int32_t train, std::uint8_t stop,
+                                  std::span<const std::uint8_t> cars);
+
 struct World {
     std::vector<MergerProposal> merger_proposals;
     std::vector<Election> elections;
@@ -149,6 +163,12 @@ struct World {
     // What the last financial command applied through `apply` did, for the
     // dialog that sent it; a network game applies it later or never here.
     std::optional<FinanceOutcome> last_finance;
+    // The construction commands applied through `apply` in a network
+    // session, oldest first: a network game applies a player's command later,
+    // in the host's order, and the screen that sent it learns here what it
+    // did. The game takes them every frame; past APPLIED_BUILDS_KEPT the
+    // oldest go.
+    std::vector<AppliedBuild> applied_builds;
 
     // Builders.
     static World build(const formats::Map& map, SharedTables tables, std::uint32_t seed_word,
@@ -206,6 +226,11 @@ struct World {
     // replaced << 32, the low bits 0.
     std::uint64_t replace_engines(std::uint8_t company, std::uint8_t only_from,
                                   std::uint8_t from_engine, std::uint8_t to_engine);
+    // The same replacement, answering the trains whose engine it replaced in
+    // the order it replaced them (none without the company).
+    std::vector<std::int32_t> replace_engine_trains(std::uint8_t company, std::uint8_t only_from,
+                                                    std::uint8_t from_engine,
+                                                    std::uint8_t to_engine);
     // The company's cash; 0.0 for id 0 or an unknown company.
     double company_cash(std::uint8_t company) const;
     // The map editor's places and territories.

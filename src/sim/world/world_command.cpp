@@ -48,7 +48,13 @@ void World::apply(const WorldCommand& command) {
             },
             [&](const cmd::SeedRng& c) { seed_word = c.value; },
             [&](const cmd::SeedCrtRng& c) { crt_rng = c.value; },
-            [&](const cmd::Build& c) { apply_build(c.command); },
+            [&](const cmd::Build& c) {
+                const std::uint64_t result = apply_build(c.command);
+                if (!session) return;
+                if (applied_builds.size() >= APPLIED_BUILDS_KEPT)
+                    applied_builds.erase(applied_builds.begin());
+                applied_builds.push_back({c.command, result});
+            },
             [&](const cmd::StartCompany& c) {
                 with_sim([&](Sim& s, World& w) { company_found(s, w, c.company); });
             },

@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "build_fixture.hpp"
+#include "formats/map/map_blocks.hpp"
 #include "formats/text/latin1.hpp"
 #include "formats/text/lng.hpp"
-#include "formats/map/map_blocks.hpp"
 #include "sim/editor/places.hpp"
 #include "sim/finance/rosters.hpp"
-#include "sim/network/state_digest.hpp"
-#include "sim/tick/clock.hpp"
 #include "sim/fincmd/finance_quotes.hpp"
+#include "sim/network/state_digest.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "sim/newgame/newgame_start.hpp"
+#include "sim/tick/clock.hpp"
 #include "support/map_image_builder.hpp"
 
 namespace kelbo::sim {
@@ -440,6 +440,9 @@ TEST(WorldInterface, ReplaceEnginesStopsWhenTheCashRunsOut) {
     }
     w.rec<C>(company).set(C::balance[0], 12000.0);
     const auto c8 = static_cast<std::uint8_t>(company);
+    // The trains replaced, in their order, as a copy of the world tells.
+    World copy = w.world;
+    EXPECT_EQ(copy.replace_engine_trains(c8, 0, 0, 4), (std::vector{trains[0], trains[1]}));
     EXPECT_EQ(w.world.replace_engines(c8, 0, 0, 4), std::uint64_t{2} << 32);
     const auto head_type = [&](std::int32_t t) {
         return w.rec<CarRecord>(w.rec<TrainRecord>(t).get(TrainRecord::head_car))

@@ -168,6 +168,24 @@ TEST(WorldCommands, JoinedNameKeepsAllThirtyOneBytes) {
     EXPECT_EQ(w.session->log.size(), 1u);
 }
 
+TEST(WorldCommands, ASessionKeepsTheBuildCommandsAppliedWithTheirResults) {
+    const BuildCommand train{build_cmd::BuyTrain{3, 0, 2, 0}};
+    const BuildCommand station{build_cmd::Build{3, 12, 18, 9, -1}};
+    World alone;
+    alone.apply({cmd::Build{train}});
+    EXPECT_TRUE(alone.applied_builds.empty());
+    World networked;
+    networked.session = WorldSession{};
+    networked.apply({cmd::Build{station}});
+    for (std::size_t i = 0; i < APPLIED_BUILDS_KEPT; ++i)
+        networked.apply({cmd::Build{train}});
+    // The oldest went; without a Sim every command is refused, and that is
+    // its result.
+    ASSERT_EQ(networked.applied_builds.size(), APPLIED_BUILDS_KEPT);
+    EXPECT_EQ(networked.applied_builds.front().command, train);
+    EXPECT_EQ(networked.applied_builds.back().result, NO_SIM);
+}
+
 TEST(WorldCommands, WithoutSimNothingFails) {
     World w;
     EXPECT_EQ(w.apply_build(BuildCommand{build_cmd::TrainMark{1}}), NO_SIM);

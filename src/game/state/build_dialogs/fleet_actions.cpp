@@ -7,6 +7,7 @@
 
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
+#include "game/buildtools/dry_run.hpp"
 #include "game/buildtools/owned_records.hpp"
 #include "game/state/build_dialogs/fleet_dialog.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
@@ -16,6 +17,7 @@
 #include "game/state/build_ui/result_texts.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "sim/core/records.hpp"
+#include "sim/trains/train_record.hpp"
 #include "sim/trainstep/consist_templates.hpp"
 
 namespace kelbo::game {
@@ -142,8 +144,61 @@ bool train_window_button(App& app, Dialog d, std::uint32_t id) {
     }
 }
 
+// A network game's Replace Fleet: the World's own replacement run on a
+// scratch copy names the trains that the cash covers now, one ReplaceEngine
+// goes to the session for each, and the host's order applies them.
+void send_fleet_replacement(App& app, const Dialog& d) {
+    GameSession* g = app.game();
+    std::vector<sim::BuildCommand> commands;
+    if (d.company <= 0xFF) {
+        sim::World copy = scratch_world(g->world);
+        for (const std::int32_t id :
+             copy.replace_engine_trains(static_cast<std::uint8_t>(d.company), d.model_chosen,
+                                        d.replace_model, d.new_model))
+            commands.push_back({sim::build_cmd::ReplaceEngine{id, d.new_model}});
+    }
+    for (const sim::BuildCommand& command : commands)
+        app.send_world_command({sim::cmd::Build{command}});
+    if (!commands.empty()) {
+        fa_status(app, tr_fmt(app.lang, "Replacement of %1 locomotive(s) sent to the host.",
+                              {std::to_string(commands.size())}));
+    } else if (fleet_eligible_trains(count_fleet(app, d.company), d) > 0) {
+        fa_status(app, tr(app.lang, "Not enough cash to replace engines."));
+    } else {
+        fa_status(app, tr(app.lang, "No eligible trains to replace."));
+    }
+    refresh_after_build(app);
+}
+
+// How often, and after how long, a network game sends the start of a bought
+// train again while it has not come back applied. The host judges a
+// player's command by its own World when the command reaches it, and the
+// host may not have made the train yet that the player's World already
+// holds: the start order is refused there then.
+constexpr std::uint8_t FA_START_RESENDS = 5;
+constexpr std::uint64_t FA_START_RESEND_MS = 5'000;
+
+// The start order (TrainMark) of a bought train, which puts it on the track;
+// a network game waits for it to come back applied.
+void start_bought_train(App& app, std::int32_t train, std::uint8_t resends) {
+    const sim::BuildCommand mark{sim::build_cmd::TrainMark{train}};
+    const std::uint64_t marked = submit_build_command(app, mark);
+    if (build_refused(marked)) {
+        fa_refusal(app, marked, FA_MONEY_TEXT_ENGINE);
+        return;
+    }
+    await_session_answer(app, {.kind = MpAwaitKind::TrainStart,
+                               .command = mark,
+                               .limit_ms = FA_START_RESEND_MS,
+                               .resends = resends});
+}
+
 void replace_fleet(App& app, const Dialog& d) {
     GameSession* g = app.game();
+    if (g->mp) {
+        send_fleet_replacement(app, d);
+        return;
+    }
     // The World takes a company byte: a larger id is not narrowed onto
     // another company, it replaces nothing.
     std::uint64_t result = 0;
@@ -260,12 +315,20 @@ void apply_consist_template(App& app, std::uint32_t one_train, std::uint32_t tra
         trains = owned_train_ids(g->world.sim->map, company.value_or(0));
         stop = FA_ALL_STOPS_INDEX;
     }
+    // A train id beyond 16 bits is no train the World can be asked about.
+    const auto askable = [](std::uint32_t id) { return id <= 0xFFFF; };
+    std::vector<sim::BuildCommand> commands;
+    for (const std::uint32_t id : trains)
+        if (askable(id))
+            commands.push_back(
+                sim::consist_cars_command(static_cast<std::int32_t>(id), stop, cars));
+    // Through the session in a network game, like every construction command.
+    const std::vector<std::uint64_t> results = submit_build_commands(app, commands);
     std::optional<std::uint64_t> first_refusal;
+    std::size_t next = 0;
     for (const std::uint32_t id : trains) {
-        // A train id beyond 16 bits is no train the World can be asked about.
         const std::uint64_t r =
-            id <= 0xFFFF ? g->world.apply_consist(static_cast<std::uint16_t>(id), stop, cars)
-                         : (std::uint64_t{FA_CODE_NO_SUCH_ID} << 8 | 1);
+            askable(id) ? results[next++] : (std::uint64_t{FA_CODE_NO_SUCH_ID} << 8 | 1);
         // A stop out of range comes back unflagged but with its code: that
         // train did not take the template either.
         if ((build_refused(r) || build_refusal_code(r) != 0) && !first_refusal) first_refusal = r;
@@ -304,17 +367,51 @@ void buy_or_replace_engine(App& app, std::uint64_t engine_index, std::uint32_t m
             app.pop_dialog();
         return;
     }
-    const std::uint64_t r =
-        submit_build_command(app, {sim::build_cmd::BuyTrain{*company, 0, offer.engine, 0}});
+    const sim::BuildCommand buy{sim::build_cmd::BuyTrain{*company, 0, offer.engine, 0}};
+    const std::uint64_t r = submit_build_command(app, buy);
     if (build_refused(r)) {
         fa_refusal(app, r, FA_MONEY_TEXT_ENGINE);
         return;
     }
-    const std::int32_t made = build_result_value(r);
-    const std::uint64_t marked = submit_build_command(app, {sim::build_cmd::TrainMark{made}});
-    if (build_refused(marked)) fa_refusal(app, marked, FA_MONEY_TEXT_ENGINE);
-    app.pop_dialog();
-    app.push_dialog(train_window_dialog(static_cast<std::uint32_t>(made)));
+    // The scratch copy's train id is only a guess of what the host's order
+    // makes: the train is started and its window opens once it exists.
+    if (await_session_answer(app, {.kind = MpAwaitKind::TrainWindow, .command = buy})) {
+        app.pop_dialog();
+        return;
+    }
+    show_bought_train(app, build_result_value(r), true);
+}
+
+void show_bought_train(App& app, std::int32_t train, bool close_purchase) {
+    start_bought_train(app, train, FA_START_RESENDS);
+    if (close_purchase) app.pop_dialog();
+    app.push_dialog(train_window_dialog(static_cast<std::uint32_t>(train)));
+}
+
+void answer_train_purchase(App& app, std::optional<std::uint64_t> result) {
+    if (!result)
+        fa_status(app, no_session_answer_text(app));
+    else if (build_refused(*result))
+        fa_refusal(app, *result, FA_MONEY_TEXT_ENGINE);
+    else
+        show_bought_train(app, build_result_value(*result), false);
+}
+
+void answer_train_start(App& app, const MpAnswer& answer) {
+    const auto* mark = std::get_if<sim::build_cmd::TrainMark>(&answer.awaited.command.value);
+    if (!mark) return;
+    if (answer.result) {
+        if (build_refused(*answer.result)) fa_refusal(app, *answer.result, FA_MONEY_TEXT_ENGINE);
+        return;
+    }
+    const GameSession* g = app.game();
+    if (!g || !g->world.sim) return;
+    const auto t = sim::find_record<sim::TrainRecord>(g->world.sim->map, mark->train);
+    if (!t || t->get_or_zero(sim::TrainRecord::start_ordered) != 0) return;
+    if (answer.awaited.resends > 0)
+        start_bought_train(app, mark->train, static_cast<std::uint8_t>(answer.awaited.resends - 1));
+    else
+        fa_status(app, no_session_answer_text(app));
 }
 
 }  // namespace kelbo::game

@@ -5,9 +5,11 @@
 // the three actions the fleet dialogs share.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/mp/mp_game.hpp"
 
 namespace kelbo::game {
 
@@ -32,5 +34,15 @@ void apply_consist_template(App& app, std::uint32_t one_train, std::uint32_t tra
 // (mode 1) puts it into the train in place of its engine.
 void buy_or_replace_engine(App& app, std::uint64_t engine_index, std::uint32_t mode,
                            std::uint32_t train);
+// A bought train is started (TrainMark) and its window opens, in place of
+// the engine purchase when `close_purchase`.
+void show_bought_train(App& app, std::int32_t train, bool close_purchase);
+// A network game's answer to a train the player bought: the train that the
+// host's order really made is started and its window opens, or the refusal
+// shows.
+void answer_train_purchase(App& app, std::optional<std::uint64_t> result);
+// A network game's answer to the start of such a train: a start that did not
+// come back applied is sent again while the train stands, a few times.
+void answer_train_start(App& app, const MpAnswer& answer);
 
 }  // namespace kelbo::game

@@ -40,9 +40,9 @@ void apply_station(App& app, GameSession& g, std::int32_t company) {
     const auto shape =
         static_cast<std::uint8_t>(g.build.station_size * 8 + (place.orientation & 7));
     const auto [ax, ay] = station_anchor(*app.data_tables, shape, place.x, place.y);
-    const std::uint64_t result = submit_build_command(
-        app, sim::BuildCommand{sim::build_cmd::Build{company, ax, ay, shape,
-                                                     architecture_hint(g.build.architecture)}});
+    const sim::BuildCommand command{
+        sim::build_cmd::Build{company, ax, ay, shape, architecture_hint(g.build.architecture)}};
+    const std::uint64_t result = submit_build_command(app, command);
     if (build_refused(result)) {
         set_build_message(app,
                           command_refusal_text(app, build_refusal_code(result), MONEY_TEXT_STATION),
@@ -50,12 +50,21 @@ void apply_station(App& app, GameSession& g, std::int32_t company) {
         return;
     }
     set_build_message(app, tr(app.lang, "Station built."), BUILD_SUCCESS);
-    GameSession* now = app.game();
-    if (!now || !now->world.sim) return;
-    const auto station = record_word_at_8(*now->world.sim, build_result_value(result));
-    if (!station || *station < 1) return;
-    cancel_build_tool(*now);
-    app.push_dialog(station_dialog(*station));
+    // The station stands only once the session applied the command; its
+    // window opens then.
+    if (await_session_answer(app, {.kind = MpAwaitKind::StationWindow, .command = command})) return;
+    open_built_station(app, result);
+}
+
+// The message of a command that the session answered late: in the build
+// panel while a tool shows it, else on the status line.
+void late_build_message(App& app, std::string text, std::uint8_t kind) {
+    GameSession* g = app.game();
+    if (!g) return;
+    if (g->build.tool != TOOL_NONE)
+        set_build_message(app, std::move(text), kind);
+    else
+        g->set_status(std::move(text));
 }
 
 }  // namespace
@@ -91,20 +100,65 @@ bool player_electric_available(const App& app) {
 }
 
 std::uint64_t submit_build_command(App& app, const sim::BuildCommand& command) {
+    return submit_build_commands(app, std::span(&command, 1)).front();
+}
+
+std::vector<std::uint64_t> submit_build_commands(App& app,
+                                                 std::span<const sim::BuildCommand> commands) {
     GameSession* g = app.game();
-    if (!g) return sim::NO_SIM;
-    std::uint64_t result = 0;
+    if (!g) return std::vector<std::uint64_t>(commands.size(), sim::NO_SIM);
+    std::vector<std::uint64_t> results;
     if (g->mp) {
-        // A network game applies the command later, in the host's order:
-        // the player is told the outcome of the same command tried now on a
+        // A network game applies the commands later, in the host's order:
+        // the player is told the outcome of the same commands tried now on a
         // scratch copy of the game's World, and a refused one is not sent.
-        result = build_dry_run(g->world, 0, command).result;
-        if (!build_refused(result)) app.send_world_command({sim::cmd::Build{command}});
+        results = build_dry_run_results(g->world, commands);
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            if (!build_refused(results[i])) app.send_world_command({sim::cmd::Build{commands[i]}});
     } else {
-        result = g->world.apply_build(command);
+        results.reserve(commands.size());
+        for (const sim::BuildCommand& command : commands)
+            results.push_back(g->world.apply_build(command));
     }
     refresh_after_build(app);
-    return result;
+    return results;
+}
+
+bool session_applies_later(const GameSession& g) {
+    return g.mp && g.mp->session;
+}
+
+bool await_session_answer(App& app, MpAwaited awaited) {
+    GameSession* g = app.game();
+    if (!g || !session_applies_later(*g)) return false;
+    awaited.sent_ms = app.clock_ms;
+    g->mp->awaited.push_back(std::move(awaited));
+    return true;
+}
+
+std::string no_session_answer_text(const App& app) {
+    return tr(app.lang, "The host did not confirm the command: it may not have been carried out.");
+}
+
+void open_built_station(App& app, std::uint64_t result) {
+    GameSession* g = app.game();
+    if (!g || !g->world.sim) return;
+    const auto station = record_word_at_8(*g->world.sim, build_result_value(result));
+    if (!station || *station < 1) return;
+    cancel_build_tool(*g);
+    app.push_dialog(station_dialog(*station));
+}
+
+void answer_station_build(App& app, std::optional<std::uint64_t> result) {
+    if (!result) {
+        late_build_message(app, no_session_answer_text(app), BUILD_REFUSAL);
+    } else if (build_refused(*result)) {
+        late_build_message(
+            app, command_refusal_text(app, build_refusal_code(*result), MONEY_TEXT_STATION),
+            BUILD_REFUSAL);
+    } else {
+        open_built_station(app, *result);
+    }
 }
 
 void refresh_after_build(App& app) {

@@ -5,13 +5,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "game/state/mp/mp_game.hpp"
 
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {
 
 struct App;
+struct GameSession;
 
 // The parts of a construction result word: refused, its refusal code and
 // its signed value (money spent, or the new building's id).
@@ -29,8 +35,31 @@ constexpr std::int32_t build_result_value(std::uint64_t result) {
 // nothing.
 void apply_build_tool(App& app);
 // Runs the command on the game's world, then refreshes; NO_SIM outside a
-// game. A network game sends it to the session instead.
+// game. A network game sends it to the session instead, and answers with
+// the command tried on a scratch copy of the world.
 std::uint64_t submit_build_command(App& app, const sim::BuildCommand& command);
+// The same for several commands in their order, with one refresh; a network
+// game tries each on one scratch copy after the ones before it and sends
+// those it accepts.
+std::vector<std::uint64_t> submit_build_commands(App& app,
+                                                 std::span<const sim::BuildCommand> commands);
+
+// In a network game the session applies the player's commands later, in the
+// host's order: what a command made is known only then.
+bool session_applies_later(const GameSession& g);
+// In such a game, notes that the screen waits for what the session makes of
+// the command sent just now (its time is the application clock's) and
+// answers true; false elsewhere, where the command has been applied.
+bool await_session_answer(App& app, MpAwaited awaited);
+// What the player is told of a command that never came back applied.
+std::string no_session_answer_text(const App& app);
+
+// After an accepted Build: the tool is put away and the window of the new
+// building's station opens; nothing when the building holds no station.
+void open_built_station(App& app, std::uint64_t result);
+// A network game's answer to a station the player built: its window, or the
+// refusal (the host's order may have put another building there first).
+void answer_station_build(App& app, std::optional<std::uint64_t> result);
 // Renews the moving objects, the map fingerprint, the cash figure and the
 // interface after a construction change.
 void refresh_after_build(App& app);

@@ -1,5 +1,6 @@
 #include "game/state/mp/mp_game.hpp"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -81,6 +82,26 @@ std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_m
         events.push_back(mp_take_event(mp, e));
     mp.seats = mp_roster_seats(mp);
     return events;
+}
+
+std::vector<MpAnswer> mp_take_answers(MpGame& mp, sim::World& world, std::uint64_t clock_ms) {
+    std::vector<MpAnswer> answers;
+    // Only this player's seat commands its own company, so an applied command
+    // equal to the one sent is that one, or an earlier one equal to it that
+    // answers an earlier wait.
+    for (sim::AppliedBuild& done : std::exchange(world.applied_builds, {})) {
+        const auto waiting = std::ranges::find(mp.awaited, done.command, &MpAwaited::command);
+        if (waiting == mp.awaited.end()) continue;
+        answers.push_back({std::move(*waiting), done.result});
+        mp.awaited.erase(waiting);
+    }
+    std::erase_if(mp.awaited, [&](const MpAwaited& w) {
+        // A clock that went back counts as no time passed.
+        if (clock_ms < w.sent_ms || clock_ms - w.sent_ms < w.limit_ms) return false;
+        answers.push_back({w, std::nullopt});
+        return true;
+    });
+    return answers;
 }
 
 void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text) {

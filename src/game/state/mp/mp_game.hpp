@@ -2,7 +2,8 @@
 // The mp folder. A running network game: the record that holds its session
 // once the lobby handed it over, the per-frame pump with the chat overlay,
 // the notice of a player who left and the out-of-sync warning, each seat's
-// round-trip time, and the hand-over from the lobby.
+// round-trip time, the player's own commands that screens wait for until the
+// session applied them, and the hand-over from the lobby.
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,36 @@ struct MpSeat {
     friend bool operator==(const MpSeat&, const MpSeat&) = default;
 };
 
+// What a screen waits for from a construction command of this machine's
+// player: the session applies the command later, in the host's order, and
+// only then does the World know the station it built or the train it made.
+enum class MpAwaitKind : std::uint8_t {
+    StationWindow,  // the window of the station a Build makes
+    TrainWindow,    // the window of the train a BuyTrain makes
+    TrainStart,     // the start (TrainMark) of that train
+};
+// How long a screen waits for its command to come back applied, in
+// milliseconds of the application clock: a command comes back within a few
+// seconds of play, a lost one never.
+inline constexpr std::uint64_t MP_ANSWER_LIMIT_MS = 30'000;
+
+struct MpAwaited {
+    MpAwaitKind kind = MpAwaitKind::StationWindow;
+    sim::BuildCommand command{};  // as sent; the applied command equal to it answers
+    std::uint64_t sent_ms = 0;    // the application clock when it was sent
+    std::uint64_t limit_ms = MP_ANSWER_LIMIT_MS;  // answered with no result after this
+    std::uint8_t resends = 0;                     // how often it may still be sent again
+    friend bool operator==(const MpAwaited&, const MpAwaited&) = default;
+};
+// An awaited command's outcome: the World's result word of the applied
+// command, or none when no applied command answered it in time (the host
+// refused it for its seat, or it was lost on the way).
+struct MpAnswer {
+    MpAwaited awaited;
+    std::optional<std::uint64_t> result;
+    friend bool operator==(const MpAnswer&, const MpAnswer&) = default;
+};
+
 // The multiplayer part of a game session. The game's one World is the
 // session's, kept in the game session's `world` where every screen reads it
 // (the session was pointed there when the game began).
@@ -75,6 +106,8 @@ struct MpGame {
     // The person whose seat was last offered the founding dialog: it is
     // offered once per person the local seat comes to hold.
     std::optional<std::int32_t> founding_offered_to;
+    // The commands of this player that screens wait for, oldest first.
+    std::vector<MpAwaited> awaited;
 
     // The local player's command to the session: applied at once with fewer
     // than two seats, else carried in the lockstep batches.
@@ -85,6 +118,12 @@ struct MpGame {
 // application clock and shows its events; returns them in the session's
 // order. Names and texts of peers are shown as data, never as templates.
 std::vector<MpEvent> mp_game_pump(MpGame& mp, std::uint64_t clock_ms, float dt_ms);
+// Takes the construction commands the World applied since the last call and
+// answers each awaited command (`MpGame::awaited`) with the first applied
+// one equal to it, in the order they were sent; the others of the World
+// (other players' commands) answer nothing. A command that waited its limit
+// is answered with no result. Never waits itself.
+std::vector<MpAnswer> mp_take_answers(MpGame& mp, sim::World& world, std::uint64_t clock_ms);
 // Appends a line to the overlay (14 seconds, the oldest dropped past 6).
 void mp_push_chat_line(MpGame& mp, const std::string& name, const std::string& text);
 // The seat's last measured round trip in milliseconds; 0 for this machine's

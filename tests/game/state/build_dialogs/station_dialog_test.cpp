@@ -22,8 +22,8 @@
 namespace kelbo::game {
 namespace {
 
-struct StationGame : FleetGame {
-    explicit StationGame(const Fixture& f) : FleetGame(fleet_game(f, 6)) {
+struct StationDialogGame : FleetGame {
+    explicit StationDialogGame(const Fixture& f) : FleetGame(fleet_game(f, 6)) {
         app.lang = Lang::create(std::nullopt, {}, "en");
         app.window_width = 1280;
         app.window_height = 620;
@@ -83,7 +83,7 @@ TEST(StationDialog, BuyBuildingsByOwnerAndScenario) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StationGame g(f);
+        StationDialogGame g(f);
         formats::Map& map = g.sim().map;
         sim::state_block(map).set(formats::StateBlock::allow_improvements, c.allowed);
         if (c.state_size) map.state.resize(c.state_size);
@@ -124,7 +124,7 @@ TEST(StationDialog, ImprovementBitsAsThePictureTakesThem) {
 
 TEST(StationDialog, ThePictureIsComposedOncePerChangeOfItsKey) {
     Fixture f;
-    StationGame g(f);
+    StationDialogGame g(f);
     const auto kit = support::interface_art_kit();
     g.app.artwork = load_artwork(archives_of(kit));
     g.app.archives = std::make_shared<const ArchiveSet>(archives_of(kit));
@@ -169,7 +169,7 @@ TEST(StationDialog, ThePictureIsComposedOncePerChangeOfItsKey) {
 
 TEST(BuildingPurchase, TwentyRowsAndTheDetailOfTheSelectedOne) {
     Fixture f;
-    StationGame g(f);
+    StationDialogGame g(f);
     g.offer_improvements(25);
     g.app.window_width = 790;
     g.app.window_height = 594;  // scale 1
@@ -222,7 +222,7 @@ TEST(BuildingPurchase, TwentyRowsAndTheDetailOfTheSelectedOne) {
 
 TEST(BuildingPurchase, ThePictureOfTheSelectionOrOfImprovementZero) {
     Fixture f;
-    StationGame g(f);
+    StationDialogGame g(f);
     g.offer_improvements(4);
     g.app.artwork = load_artwork(archives_of(support::interface_art_kit()));
     const BuyArt& art = g.app.artwork.images.buy;
@@ -245,7 +245,7 @@ TEST(BuildingPurchase, ThePictureOfTheSelectionOrOfImprovementZero) {
 
 TEST(StationWithMostImprovements, OnlyExistingStationsCompete) {
     Fixture f;
-    StationGame g(f);
+    StationDialogGame g(f);
     g.station(0).set(sim::StationRecord::improvements, 0b0111);
     g.station(1).set(sim::StationRecord::improvements, 0b1011);
     const auto a = static_cast<std::int32_t>(g.stations[0]);

@@ -244,5 +244,34 @@ TEST(MpGame, WithOneSeatACommandChangesTheWorldOnScreen) {
     EXPECT_TRUE(std::get<net::MemSession>(*g.mp->session).pending.empty());
 }
 
+TEST(MpGame, AnAwaitedCommandIsAnsweredByTheFirstEqualCommandTheWorldApplied) {
+    const sim::BuildCommand station{sim::build_cmd::Build{3, 12, 18, 9, -1}};
+    const sim::BuildCommand train{sim::build_cmd::BuyTrain{3, 0, 2, 0}};
+    const sim::BuildCommand rivals_train{sim::build_cmd::BuyTrain{4, 0, 2, 0}};
+    constexpr std::uint64_t MADE_41 = std::uint64_t{41} << 32, MADE_42 = std::uint64_t{42} << 32;
+    constexpr std::uint64_t OCCUPIED = 0x0501;
+    const MpAwaited the_station{MpAwaitKind::StationWindow, station, 1000};
+    const MpAwaited first_train{MpAwaitKind::TrainWindow, train, 1200};
+    // A wait of its own length, as a train's start has.
+    const MpAwaited second_train{MpAwaitKind::TrainWindow, train, 1300, 5000, 2};
+    MpGame mp;
+    mp.awaited = {the_station, first_train, second_train};
+    sim::World world;
+    // Nothing applied yet: nothing answered, however often asked.
+    EXPECT_TRUE(mp_take_answers(mp, world, 1400).empty());
+    // The rival's purchase came first in the host's order and made train
+    // 41; the player's first purchase made 42, its station was refused.
+    world.applied_builds = {{rivals_train, MADE_41}, {train, MADE_42}, {station, OCCUPIED}};
+    EXPECT_EQ(mp_take_answers(mp, world, 2000),
+              (std::vector<MpAnswer>{{first_train, MADE_42}, {the_station, OCCUPIED}}));
+    EXPECT_TRUE(world.applied_builds.empty());
+    // The second purchase never came back: it is answered with no result
+    // once it waited its limit, not before.
+    EXPECT_TRUE(mp_take_answers(mp, world, 1300 + 5000 - 1).empty());
+    EXPECT_EQ(mp_take_answers(mp, world, 1300 + 5000),
+              (std::vector<MpAnswer>{{second_train, std::nullopt}}));
+    EXPECT_TRUE(mp.awaited.empty());
+}
+
 }  // namespace
 }  // namespace kelbo::game
