@@ -244,6 +244,7 @@ SessionEvents Session<Transport>::poll(std::uint64_t now) {
     if (is_host() && state == SessionState::InGame && peers.size() >= 2) batch_step();
     if (state == SessionState::InGame) {
         run_game_clock();
+        settle_deferred_commands();
         take_network_log();
     }
     return std::exchange(events, {});

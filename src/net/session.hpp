@@ -82,6 +82,10 @@ struct SessionSettings {
                                   const std::array<float, sim::SPEED_COUNT>& speed_factors);
 };
 
+// The most seat commands the host keeps waiting for its World to catch up;
+// one more is refused at once.
+inline constexpr std::size_t MAX_DEFERRED_COMMANDS = 256;
+
 // A batch whose minutes lie beyond what the host could have granted.
 inline constexpr std::string_view BATCH_BEYOND_GRANT = "batch beyond the host's grant";
 
@@ -231,6 +235,11 @@ struct Session {
     std::vector<PeerInfo> peers;  // the roster, by ascending id; the host's includes itself
     SessionEvents events;
     std::vector<PendingCommand> pending;  // host: commands for the next batch
+    // Host: seat commands about what the sender's World already shows from a
+    // batch the host sent but its own World has not reached yet, with the
+    // last minute the host had granted when each came; judged again as the
+    // host's World moves on. At most MAX_DEFERRED_COMMANDS.
+    std::vector<std::pair<PendingCommand, std::uint32_t>> deferred;
     std::deque<ScheduledCommand> scheduled;
     std::deque<sim::DailySnapshot> recent_checks;  // at most 3
     // Host: the digests of every peer per checked minute, and the pairs
@@ -406,6 +415,8 @@ struct Session {
     void note_ids();
     void update_roster(msg::Roster roster);
     void receive_command(std::uint32_t seat, const msg::Command& command);
+    void queue_seat_command(PendingCommand command);
+    void settle_deferred_commands();
     void batch_step();
     void clock_step();
     void apply_due_scheduled();

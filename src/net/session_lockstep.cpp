@@ -99,14 +99,43 @@ void Session<Transport>::receive_command(std::uint32_t seat, const msg::Command&
         rule == SenderRule::Anyone ||
         (rule == SenderRule::SeatMustHold && sim::peer_may_command(world(), seat, command.command));
     if (!allowed) {
+        // A player acts on what its own World shows, which may be a batch the
+        // host sent and has not reached itself (its clock a step behind):
+        // judged now, a new train's first order would be refused. Such a
+        // command waits until the host's World holds everything it had sent.
+        if (rule == SenderRule::SeatMustHold && !scheduled.empty() &&
+            deferred.size() < MAX_DEFERRED_COMMANDS) {
+            deferred.emplace_back(PendingCommand{seat, command.command}, announced_until);
+            return;
+        }
         raise({ev::Error{"refused a command from player " + std::to_string(seat)}});
         return;
     }
+    queue_seat_command(PendingCommand{seat, command.command});
+}
+
+template <typename Transport>
+void Session<Transport>::queue_seat_command(PendingCommand command) {
     if (peers.size() < 2) {
         world().apply(command.command);
         return;
     }
-    pending.push_back(PendingCommand{seat, command.command});
+    pending.push_back(std::move(command));
+}
+
+template <typename Transport>
+void Session<Transport>::settle_deferred_commands() {
+    if (deferred.empty() || !is_host()) return;
+    for (auto& [command, granted] : std::exchange(deferred, {})) {
+        if (sim::peer_may_command(world(), command.seat, command.command)) {
+            queue_seat_command(std::move(command));
+        } else if (scheduled.empty() || world().clock >= static_cast<std::int64_t>(granted)) {
+            // Everything the sender could have seen is applied here too.
+            raise({ev::Error{"refused a command from player " + std::to_string(command.seat)}});
+        } else {
+            deferred.emplace_back(std::move(command), granted);
+        }
+    }
 }
 
 template <typename Transport>
@@ -231,6 +260,8 @@ void Session<Transport>::clock_step() {
     template std::int64_t Session<T>::minutes_for(std::uint32_t) const;            \
     template void Session<T>::submit_command(const sim::WorldCommand&);            \
     template void Session<T>::receive_command(std::uint32_t, const msg::Command&); \
+    template void Session<T>::queue_seat_command(PendingCommand);                  \
+    template void Session<T>::settle_deferred_commands();                          \
     template void Session<T>::batch_step();                                        \
     template void Session<T>::receive_batch(msg::CommandBatch);                    \
     template void Session<T>::apply_ready_batches();                               \

@@ -209,6 +209,47 @@ TEST(SessionLockstep, APlayerCommandsOnlyForWhatItsSeatHolds) {
     }
 }
 
+// The player's World may already show what a batch the host sent made (a
+// train just bought) while the host's own World is a step short of it: the
+// player's order for that train waits for the host's World instead of being
+// refused, and goes out once the host holds the train too. An order that is
+// still not the player's once the host holds everything it had sent is
+// refused then.
+TEST(SessionLockstep, APlayersCommandOnWhatTheHostHasNotReachedYetWaitsForTheHostsWorld) {
+    StartHub hub(fixtures::company_world(2));
+    auto& raw = fixtures::start_with_one(hub);
+    raw.messages();
+    sim::World& world = hub.host.world();
+    const auto set_owner = [&](std::int32_t company) {
+        sim::find_record_mut<sim::TrainRecord>(world.sim->map, 6)
+            ->set(sim::TrainRecord::company, company);
+    };
+    // What the host sent and has not applied yet, the last minute it granted.
+    const auto ahead = static_cast<std::uint32_t>(world.clock + 100);
+    hub.host.scheduled.push_back({company_info(1, 'A'), ahead, 1});
+    hub.host.announced_until = ahead;
+    set_owner(1);  // the host's World has not reached the purchase
+
+    raw.send(NetMessage{msg::Command{throttle(6)}});
+    raw.send(NetMessage{msg::Command{throttle(5)}});  // the host's own train
+    EXPECT_TRUE(hub.host.poll(hub.now).empty());
+    EXPECT_EQ(hub.host.deferred.size(), 2u);
+    EXPECT_TRUE(hub.host.pending.empty());
+
+    set_owner(2);  // the host's World holds the new train now
+    EXPECT_TRUE(hub.host.poll(hub.now).empty());
+    EXPECT_EQ(hub.host.pending, (std::vector<PendingCommand>{{2, throttle(6)}}));
+    ASSERT_EQ(hub.host.deferred.size(), 1u);
+
+    // The host's World reaches the last minute it had granted, so holds all
+    // it had sent: the order for the host's train is the player's no more
+    // than before, and is refused.
+    world.clock = static_cast<std::int32_t>(ahead);
+    EXPECT_EQ(hub.host.poll(hub.now),
+              (SessionEvents{{ev::Error{"refused a command from player 2"}}}));
+    EXPECT_TRUE(hub.host.deferred.empty());
+}
+
 TEST(SessionLockstep, BatchesApplyInOrderAndALaterOneWaitsForTheMissing) {
     LonePlayer p;
     const auto command = [](std::uint8_t speed) { return PendingCommand{1, set_speed(speed)}; };
