@@ -33,6 +33,7 @@ inline constexpr std::uint32_t TOOL_TRACK = 300;
 inline constexpr std::uint32_t TOOL_STATION = 301;
 inline constexpr std::uint32_t TOOL_TRAINS = 304;
 inline constexpr std::uint32_t TOOL_FILE = 307;
+inline constexpr std::uint32_t PAUSE = 20;
 inline constexpr std::uint32_t SPEED_UP = 21;
 inline constexpr std::uint32_t FILE_SAVE = 741;
 inline constexpr std::uint32_t FILE_MAIN_MENU = 743;

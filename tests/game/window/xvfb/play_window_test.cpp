@@ -221,12 +221,30 @@ TEST(PlayUnderX, ANewPlayerFindsTheFolderFoundsACompanyAndBuildsAStation) {
         const auto company = player_company_id(*handler.app);
         ASSERT_TRUE(company.has_value()) << play::screen_texts(handler.app->ui);
 
+        // The clock is stopped before the player builds, so that nothing
+        // the game shows meanwhile (a town's bonus offer, on a slow machine)
+        // lies over the map: what shows already is read and closed first.
+        const auto close_shown = [&] {
+            for (int i = 0; i < 8; ++i) {
+                const auto shown = play::find_widget(handler.app->ui, play::ids::MESSAGE_OK)
+                                       ? play::ids::MESSAGE_OK
+                                       : play::ids::DIALOG_OK;
+                if (!play::find_widget(handler.app->ui, shown)) return true;
+                if (!x.click(handler.app->ui, shown)) return false;
+            }
+            return false;
+        };
+        ASSERT_TRUE(close_shown()) << play::screen_texts(handler.app->ui);
+        ASSERT_TRUE(x.click(handler.app->ui, play::ids::PAUSE));
+        ASSERT_TRUE(x.passes_until([&] { return handler.app->game()->world.speed == 0; }));
+        ASSERT_TRUE(close_shown()) << play::screen_texts(handler.app->ui);
+
         // A station at the first town.
         ASSERT_TRUE(x.click(handler.app->ui, play::ids::TOOL_STATION));
-        // The tool is armed before the map is clicked (a notice of the
-        // founding may still be arriving on a slow machine).
-        ASSERT_TRUE(x.passes_until([&] { return handler.app->game() && handler.app->game()->build.tool == TOOL_STATION; }))
-            << play::screen_texts(handler.app->ui);
+        // The tool is armed before the map is clicked.
+        ASSERT_TRUE(x.passes_until([&] {
+            return handler.app->game() && handler.app->game()->build.tool == TOOL_STATION;
+        })) << play::screen_texts(handler.app->ui);
         play::Player look{*handler.app};
         x.click_at(look.tile(12, 12));  // Ashford
         x.pass();
