@@ -17,7 +17,6 @@
 #include "game/state/build_ui/result_texts.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "sim/core/records.hpp"
-#include "sim/trains/train_record.hpp"
 #include "sim/trainstep/consist_templates.hpp"
 
 namespace kelbo::game {
@@ -170,27 +169,16 @@ void send_fleet_replacement(App& app, const Dialog& d) {
     refresh_after_build(app);
 }
 
-// How often, and after how long, a network game sends the start of a bought
-// train again while it has not come back applied. The host judges a
-// player's command by its own World when the command reaches it, and the
-// host may not have made the train yet that the player's World already
-// holds: the start order is refused there then.
-constexpr std::uint8_t FA_START_RESENDS = 5;
-constexpr std::uint64_t FA_START_RESEND_MS = 5'000;
-
 // The start order (TrainMark) of a bought train, which puts it on the track;
 // a network game waits for it to come back applied.
-void start_bought_train(App& app, std::int32_t train, std::uint8_t resends) {
+void start_bought_train(App& app, std::int32_t train) {
     const sim::BuildCommand mark{sim::build_cmd::TrainMark{train}};
     const std::uint64_t marked = submit_build_command(app, mark);
     if (build_refused(marked)) {
         fa_refusal(app, marked, FA_MONEY_TEXT_ENGINE);
         return;
     }
-    await_session_answer(app, {.kind = MpAwaitKind::TrainStart,
-                               .command = mark,
-                               .limit_ms = FA_START_RESEND_MS,
-                               .resends = resends});
+    await_session_answer(app, {.kind = MpAwaitKind::TrainStart, .command = mark});
 }
 
 void replace_fleet(App& app, const Dialog& d) {
@@ -383,7 +371,7 @@ void buy_or_replace_engine(App& app, std::uint64_t engine_index, std::uint32_t m
 }
 
 void show_bought_train(App& app, std::int32_t train, bool close_purchase) {
-    start_bought_train(app, train, FA_START_RESENDS);
+    start_bought_train(app, train);
     if (close_purchase) app.pop_dialog();
     app.push_dialog(train_window_dialog(static_cast<std::uint32_t>(train)));
 }
@@ -398,20 +386,10 @@ void answer_train_purchase(App& app, std::optional<std::uint64_t> result) {
 }
 
 void answer_train_start(App& app, const MpAnswer& answer) {
-    const auto* mark = std::get_if<sim::build_cmd::TrainMark>(&answer.awaited.command.value);
-    if (!mark) return;
-    if (answer.result) {
-        if (build_refused(*answer.result)) fa_refusal(app, *answer.result, FA_MONEY_TEXT_ENGINE);
-        return;
-    }
-    const GameSession* g = app.game();
-    if (!g || !g->world.sim) return;
-    const auto t = sim::find_record<sim::TrainRecord>(g->world.sim->map, mark->train);
-    if (!t || t->get_or_zero(sim::TrainRecord::start_ordered) != 0) return;
-    if (answer.awaited.resends > 0)
-        start_bought_train(app, mark->train, static_cast<std::uint8_t>(answer.awaited.resends - 1));
-    else
+    if (!answer.result)
         fa_status(app, no_session_answer_text(app));
+    else if (build_refused(*answer.result))
+        fa_refusal(app, *answer.result, FA_MONEY_TEXT_ENGINE);
 }
 
 }  // namespace kelbo::game

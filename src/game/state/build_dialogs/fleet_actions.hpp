@@ -41,8 +41,8 @@ void show_bought_train(App& app, std::int32_t train, bool close_purchase);
 // host's order really made is started and its window opens, or the refusal
 // shows.
 void answer_train_purchase(App& app, std::optional<std::uint64_t> result);
-// A network game's answer to the start of such a train: a start that did not
-// come back applied is sent again while the train stands, a few times.
+// A network game's answer to the start of such a train: its refusal, or the
+// word that the host did not confirm it.
 void answer_train_start(App& app, const MpAnswer& answer);
 
 }  // namespace kelbo::game

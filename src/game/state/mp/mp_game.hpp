@@ -62,7 +62,6 @@ struct MpAwaited {
     sim::BuildCommand command{};  // as sent; the applied command equal to it answers
     std::uint64_t sent_ms = 0;    // the application clock when it was sent
     std::uint64_t limit_ms = MP_ANSWER_LIMIT_MS;  // answered with no result after this
-    std::uint8_t resends = 0;                     // how often it may still be sent again
     friend bool operator==(const MpAwaited&, const MpAwaited&) = default;
 };
 // An awaited command's outcome: the World's result word of the applied

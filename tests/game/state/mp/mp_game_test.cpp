@@ -252,8 +252,8 @@ TEST(MpGame, AnAwaitedCommandIsAnsweredByTheFirstEqualCommandTheWorldApplied) {
     constexpr std::uint64_t OCCUPIED = 0x0501;
     const MpAwaited the_station{MpAwaitKind::StationWindow, station, 1000};
     const MpAwaited first_train{MpAwaitKind::TrainWindow, train, 1200};
-    // A wait of its own length, as a train's start has.
-    const MpAwaited second_train{MpAwaitKind::TrainWindow, train, 1300, 5000, 2};
+    // A wait of its own length.
+    const MpAwaited second_train{MpAwaitKind::TrainWindow, train, 1300, 5000};
     MpGame mp;
     mp.awaited = {the_station, first_train, second_train};
     sim::World world;
