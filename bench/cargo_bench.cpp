@@ -32,7 +32,7 @@ using formats::MapPool;
 using sim::IndustryRecord;
 using sim::StationRecord;
 
-constexpr std::uint32_t SIDE = 512;
+constexpr std::uint32_t CARGO_SIDE = 512;
 constexpr int TOWNS = 100;
 constexpr int HOUSES = 8;
 constexpr int INDUSTRIES = 1000;
@@ -56,7 +56,7 @@ std::shared_ptr<formats::ExeTables> bench_tables() {
 }
 
 formats::Map bench_map() {
-    formats::Map m = support::empty_map(SIDE);
+    formats::Map m = support::empty_map(CARGO_SIDE);
     m.pool(MapPool::Objects).record_size = 160;
     m.pool(MapPool::Stations).record_size = StationRecord::size;
     m.pool(MapPool::Pool58).record_size = 14;

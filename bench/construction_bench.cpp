@@ -13,7 +13,7 @@ namespace {
 using namespace kelbo;
 using namespace kelbo::sim;
 
-constexpr std::int32_t SIDE = 512;
+constexpr std::int32_t CONSTRUCTION_SIDE = 512;
 
 // A straight 200-tile line across the middle of the map.
 RouteRequest long_route() {
@@ -29,7 +29,7 @@ RouteRequest long_route() {
 }
 
 void BM_PlanTrackRoute200(benchmark::State& state) {
-    testing::BuildWorld w(SIDE, SIDE);
+    testing::BuildWorld w(CONSTRUCTION_SIDE, CONSTRUCTION_SIDE);
     testing::OpenContext o(w);
     for (auto _ : state) {
         RoutePlan plan = plan_track_route(o.ctx, long_route());
@@ -39,7 +39,7 @@ void BM_PlanTrackRoute200(benchmark::State& state) {
 BENCHMARK(BM_PlanTrackRoute200)->Unit(benchmark::kMillisecond);
 
 void BM_LayTrack200(benchmark::State& state) {
-    testing::BuildWorld base(SIDE, SIDE);
+    testing::BuildWorld base(CONSTRUCTION_SIDE, CONSTRUCTION_SIDE);
     const std::int32_t company = base.add_company(1e12);
     const BuildCommand cmd{
         build_cmd::LayTrack{company, 150, 256, 349, 256, -1, -1, false, false, 1}};

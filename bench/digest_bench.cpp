@@ -17,12 +17,12 @@ using kelbo::formats::Bytes;
 using kelbo::formats::MapPool;
 using namespace kelbo::sim;
 
-constexpr std::uint32_t SIDE = 512;
+constexpr std::uint32_t DIGEST_SIDE = 512;
 
 const World& world() {
     static const World w = [] {
-        kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, SIDE, SIDE);
-        std::vector<kelbo::formats::Tile> tiles(std::size_t{SIDE} * SIDE);
+        kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, DIGEST_SIDE, DIGEST_SIDE);
+        std::vector<kelbo::formats::Tile> tiles(std::size_t{DIGEST_SIDE} * DIGEST_SIDE);
         for (std::size_t i = 0; i < tiles.size(); ++i)
             for (std::size_t k = 0; k < kelbo::formats::TILE_SIZE; ++k)
                 tiles[i].bytes[k] = static_cast<std::uint8_t>(i * 7 + k * 13);

@@ -19,17 +19,17 @@ namespace {
 
 using namespace kelbo;
 
-constexpr std::uint32_t SIDE = 4096;
+constexpr std::uint32_t EDITOR_SIDE = 4096;
 
 formats::Map big_map() {
     formats::Map m;
-    m.width = SIDE;
-    m.height = SIDE;
-    m.tiles.resize(std::size_t{SIDE} * SIDE);
+    m.width = EDITOR_SIDE;
+    m.height = EDITOR_SIDE;
+    m.tiles.resize(std::size_t{EDITOR_SIDE} * EDITOR_SIDE);
     const auto word = static_cast<std::uint16_t>(formats::terrain_types().r0(5) * 64);
     for (auto& t : m.tiles)
         t.set_terrain(word);
-    m.elevation.resize(std::size_t{SIDE + 1} * (SIDE + 1));
+    m.elevation.resize(std::size_t{EDITOR_SIDE + 1} * (EDITOR_SIDE + 1));
     for (std::size_t i = 0; i < m.elevation.size(); ++i)
         m.elevation[i] = static_cast<std::int16_t>(i % 97);
     for (auto& p : m.pools)
@@ -127,7 +127,7 @@ void BM_PcxImport(benchmark::State& state) {
     const formats::Bytes file = support::pcx_file(p);
     for (auto _ : state) {
         auto image = formats::pcx_decode(file);
-        benchmark::DoNotOptimize(sim::heightmap_from_image(*image, SIDE, SIDE, 100));
+        benchmark::DoNotOptimize(sim::heightmap_from_image(*image, EDITOR_SIDE, EDITOR_SIDE, 100));
     }
 }
 BENCHMARK(BM_PcxImport)->Unit(benchmark::kMillisecond);

@@ -14,17 +14,17 @@ using kelbo::formats::Map;
 using kelbo::formats::MapPool;
 using kelbo::formats::Tile;
 
-constexpr std::uint32_t SIDE = 4096;
+constexpr std::uint32_t MAP_SIDE = 4096;
 
 const Bytes& image() {
     static const Bytes bytes = [] {
-        kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, SIDE, SIDE);
-        std::vector<Tile> tiles(std::size_t{SIDE} * SIDE);
+        kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, MAP_SIDE, MAP_SIDE);
+        std::vector<Tile> tiles(std::size_t{MAP_SIDE} * MAP_SIDE);
         for (std::size_t i = 0; i < tiles.size(); ++i)
             for (std::size_t k = 0; k < kelbo::formats::TILE_SIZE; ++k)
                 tiles[i].bytes[k] = static_cast<std::uint8_t>(i * 7 + k * 13);
         b.tiles(std::move(tiles));
-        std::vector<std::int16_t> heights((std::size_t{SIDE} + 1) * (SIDE + 1));
+        std::vector<std::int16_t> heights((std::size_t{MAP_SIDE} + 1) * (MAP_SIDE + 1));
         for (std::size_t i = 0; i < heights.size(); ++i)
             heights[i] = static_cast<std::int16_t>(i % 2000 - 1000);
         b.elevations(std::move(heights));

@@ -73,7 +73,7 @@ render::LiveObjects moving_cars(std::uint32_t step) {
     return live;
 }
 
-void clear_frame(const gpu::Target&) {
+void clear_map_frame(const gpu::Target&) {
     glClearColor(0.02f, 0.03f, 0.05f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -118,7 +118,7 @@ bool measured(Fixture& f, const gpu::DrawFrame& draw, benchmark::State& state, B
     if (beside) {
         state.PauseTiming();
         const auto started = clock::now();
-        const bool ok = offscreen(f, clear_frame, state);
+        const bool ok = offscreen(f, clear_map_frame, state);
         beside->bare.push_back(ms(started));
         state.ResumeTiming();
         if (!ok) return false;
@@ -152,7 +152,7 @@ void BM_ClearAndReadBack(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.context) return state.SkipWithError("no GL context");
     for (auto _ : state)
-        if (!offscreen(f, clear_frame, state)) return;
+        if (!offscreen(f, clear_map_frame, state)) return;
 }
 BENCHMARK(BM_ClearAndReadBack)->Unit(benchmark::kMillisecond);
 
@@ -162,7 +162,7 @@ void BM_ClearAndReadBackNewTarget(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.context) return state.SkipWithError("no GL context");
     for (auto _ : state) {
-        auto pixels = gpu::render_offscreen(*f.context, clear_frame, WIDTH, HEIGHT);
+        auto pixels = gpu::render_offscreen(*f.context, clear_map_frame, WIDTH, HEIGHT);
         if (!pixels) return state.SkipWithError(gpu::error_text(pixels.error()).c_str());
         benchmark::DoNotOptimize(pixels->data());
     }

@@ -29,6 +29,7 @@
 
 #include "formats/map/map.hpp"
 #include "game/app/app.hpp"
+#include "game/install/environment.hpp"
 #include "game/install/folders.hpp"
 #include "game/startup/startup.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
@@ -117,10 +118,6 @@ sim::World running_world(const MapSize& size) {
     return w;
 }
 
-game::EnvLookup no_env() {
-    return [](std::string_view) { return std::optional<std::string>(); };
-}
-
 double thread_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -160,7 +157,7 @@ struct RunningGame {
         render.emplace(std::move(*state));
         opened->launch.window_width = w;
         opened->launch.window_height = h;
-        app.emplace(game::App::create(std::move(opened->launch), no_env()));
+        app.emplace(game::App::create(std::move(opened->launch), game::no_env));
         if (auto started = app->start_game(folder / "games" / "Example save game.GAM"); !started)
             return started.error().joined();
         game::GameSession& g = *app->game();

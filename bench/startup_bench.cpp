@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/app/app.hpp"
+#include "game/install/environment.hpp"
 #include "game/install_fixture.hpp"
 #include "game/startup/startup.hpp"
 #include "game/state/first_run/first_run.hpp"
@@ -28,10 +29,6 @@ using namespace kelbo;
 
 constexpr std::uint32_t width = 1920;
 constexpr std::uint32_t height = 1080;
-
-game::EnvLookup no_env() {
-    return [](std::string_view) { return std::optional<std::string>(); };
-}
 
 game::LaunchSettings launch_in(const std::filesystem::path& folder) {
     game::LaunchSettings launch;
@@ -58,7 +55,7 @@ void BM_StartupAppNew(benchmark::State& state) {
     support::TempDir dir("startup-bench-app");
     test::write_install(dir.path() / "kb3");
     for (auto _ : state) {
-        game::App app = game::App::create(launch_in(dir.path() / "kb3"), no_env());
+        game::App app = game::App::create(launch_in(dir.path() / "kb3"), game::no_env);
         benchmark::DoNotOptimize(app.rebuilds);
     }
 }
@@ -71,7 +68,7 @@ void BM_StartupFirstFrame(benchmark::State& state) {
     auto device = gpu::gpu_init();
     if (!device) return state.SkipWithError(gpu::error_text(device.error()).c_str());
     (void)(*device)->make_current();
-    game::App app = game::App::create(launch_in(dir.path() / "kb3"), no_env());
+    game::App app = game::App::create(launch_in(dir.path() / "kb3"), game::no_env);
     for (auto _ : state) {
         auto render = game::RenderState::create(*device, gpu::TextureFormat::Rgba8Srgb, width,
                                                 height, ui::Skin::fallback());
@@ -86,7 +83,7 @@ BENCHMARK(BM_StartupFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_StartupGameFolderScreen(benchmark::State& state) {
     for (auto _ : state) {
         game::GameFolderParams params{{}, std::nullopt, game::SearchRoots{}, false};
-        auto screen = game::game_folder_screen(std::move(params), width, height, 1.0, no_env());
+        auto screen = game::game_folder_screen(std::move(params), width, height, 1.0, game::no_env);
         benchmark::DoNotOptimize(screen.illustration_size);
     }
 }

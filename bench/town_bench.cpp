@@ -27,7 +27,7 @@ using namespace kelbo;
 using formats::MapPool;
 using sim::MINUTES_PER_YEAR;
 
-constexpr std::uint32_t SIDE = 512;
+constexpr std::uint32_t TOWN_SIDE = 512;
 constexpr std::int32_t START = 1850 * MINUTES_PER_YEAR;
 // Building rows 1..52 are of the industry type of their number; rows 60..83
 // are houses.
@@ -91,12 +91,12 @@ sim::Sim bench_sim() {
     sim::Sim s;
     formats::Map& m = s.map;
     m.version = formats::MAP_VERSION_2348;
-    m.width = SIDE;
-    m.height = SIDE;
-    m.tiles.resize(std::size_t{SIDE} * SIDE);
+    m.width = TOWN_SIDE;
+    m.height = TOWN_SIDE;
+    m.tiles.resize(std::size_t{TOWN_SIDE} * TOWN_SIDE);
     for (auto& tile : m.tiles)
         tile.set_terrain(static_cast<std::uint16_t>(formats::terrain_types().r0(1) * 64));
-    m.elevation.resize(std::size_t{SIDE + 1} * (SIDE + 1));
+    m.elevation.resize(std::size_t{TOWN_SIDE + 1} * (TOWN_SIDE + 1));
     m.header.resize(formats::HeaderBlock::size);
     m.state.resize(formats::StateBlock::size);
     for (auto& p : m.pools) {
@@ -161,11 +161,11 @@ sim::Sim bench_sim() {
     // junction grid tests every tile.
     m.pool(MapPool::TrackPieces).record_size = 40;
     for (std::int32_t y = 50; y < 300; y += 50)
-        for (std::int32_t x = 0; x < static_cast<std::int32_t>(SIDE); ++x) {
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(TOWN_SIDE); ++x) {
             formats::Bytes piece(40, 0);
             piece[0] = 0x44;
             const auto id = *sim::pool_alloc(m, MapPool::TrackPieces, piece);
-            formats::Tile& tile = m.tiles[static_cast<std::size_t>(y) * SIDE + x];
+            formats::Tile& tile = m.tiles[static_cast<std::size_t>(y) * TOWN_SIDE + x];
             tile.bytes[7] = static_cast<std::uint8_t>(id);
             tile.bytes[8] = static_cast<std::uint8_t>(id >> 8);
         }

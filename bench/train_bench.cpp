@@ -33,12 +33,12 @@ using sim::CarRecord;
 using sim::TrainRecord;
 namespace loops = test::loops;
 
-constexpr std::uint32_t SIDE = 512;
+constexpr std::uint32_t TRAIN_SIDE = 512;
 
 // The world after its first day: every train placed and under way.
 const sim::World& running() {
     static const sim::World w = [] {
-        sim::World w = sim::World::build(loops::loop_network(support::empty_map(SIDE), 4, 10),
+        sim::World w = sim::World::build(loops::loop_network(support::empty_map(TRAIN_SIDE), 4, 10),
                                          loops::loop_tables(), 12345, 6789);
         w.advance(1440);
         return w;

@@ -27,13 +27,13 @@ if(KELBO_SANITIZE)
 endif()
 
 # kelbo_library(<dir-name> [EXCLUDE <files>...] [UNITY_SKIP <files>...]
-# [DEPS <targets>...]): one library per source directory, built from every
+# [PCH <headers>...] [DEPS <targets>...]): one library per source directory, built from every
 # .cpp below it but the EXCLUDE ones (paths relative to the directory),
 # namespace kelbo::<dir-name>. The UNITY_SKIP files keep a file-local name
 # that another file of their batch also uses, so a unity build compiles them
 # on their own.
 function(kelbo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;UNITY_SKIP;PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex ${ARG_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -47,24 +47,83 @@ function(kelbo_library name)
     set_source_files_properties(${skip} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
   kelbo_unity(kelbo_${name})
+  kelbo_pch(kelbo_${name} ${ARG_PCH})
 endfunction()
 
 # kelbo_unity(<target>): with KELBO_UNITY, the target's files are compiled
-# eight to a file. Under the sanitizers a file's time goes mostly to the
-# inline code of the headers it uses (GoogleTest's above all in the tests),
-# which each batch then compiles once. Two files of one batch must not give
-# one file-local name two meanings: a clash fails to compile, and a name an
-# earlier file defines must not take the place of the one a later file means.
+# in batches, each batch one file. Most of a file's time goes to what every
+# file of a library pays alike: the headers it uses and the inline code they
+# bring (under the sanitizers GoogleTest's above all), which a batch compiles
+# once for all its files. A batch takes the files of one folder of the target
+# (a folder directly under its directory, with everything below it) in the
+# order of their paths, a large folder cut into batches of even size of at
+# most KELBO_UNITY_BATCH files: a file added to a folder moves files only
+# between that folder's batches, so a file elsewhere never meets a new
+# neighbour. Two files of one batch must not give one file-local name two
+# meanings: a clash fails to compile, and a name an earlier file defines must
+# not take the place of the one a later file means. The UNITY_SKIP files of
+# kelbo_library (and files with SKIP_UNITY_BUILD_INCLUSION) are compiled on
+# their own, as are files with compile definitions of their own.
+set(KELBO_UNITY_BATCH 24 CACHE STRING "The most files of one folder compiled as one batch")
 function(kelbo_unity target)
-  if(KELBO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # In a batch every file is an included one, so the warning about types of
-    # an anonymous namespace used in a header no longer tells anything.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  if(NOT KELBO_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(keys)
+  foreach(src ${srcs})
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${dir})
+    get_source_file_property(skip ${abs} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${dir} ${abs})
+    if(rel MATCHES "^([^/]+)/")
+      set(folder ${CMAKE_MATCH_1})
+    else()
+      set(folder top)
+    endif()
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(APPEND keys ${key})
+    list(APPEND files_${key} ${abs})
+  endforeach()
+  list(REMOVE_DUPLICATES keys)
+  foreach(key ${keys})
+    list(SORT files_${key})
+    list(LENGTH files_${key} count)
+    math(EXPR batches "(${count} + ${KELBO_UNITY_BATCH} - 1) / ${KELBO_UNITY_BATCH}")
+    set(index 0)
+    foreach(file ${files_${key}})
+      math(EXPR batch "${index} * ${batches} / ${count}")
+      set_property(SOURCE ${file} PROPERTY UNITY_GROUP "${key}_${batch}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a batch every file is an included one, so the warning about types of
+  # an anonymous namespace used in a header no longer tells anything.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# kelbo_pch(<target> <headers>...): with KELBO_PCH, the target's files are
+# compiled over one precompiled header of the standard and library headers
+# most of them use (and any others given), so that no file parses them again.
+# The check that every file compiles on its own (scripts/check-alone) builds
+# without it, so a file that leans on it for an include of its own fails there.
+set(KELBO_PCH_COMMON <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdlib> <expected>
+    <filesystem> <functional> <limits> <map> <memory> <optional> <set> <span> <string>
+    <string_view> <system_error> <utility> <variant> <vector> <fmt/format.h>)
+function(kelbo_pch target)
+  if(KELBO_PCH)
+    target_precompile_headers(${target} PRIVATE ${KELBO_PCH_COMMON} ${ARGN})
   endif()
 endfunction()
 
-# kelbo_tests(<dir-name> DEPS <targets>...): one GoogleTest executable for the
+# kelbo_tests(<dir-name> DEPS <targets>... [PCH <headers>...]): one GoogleTest executable for the
 # library, test_<dir-name>, built from every *_test.cpp below the current
 # directory but those in xvfb/ folders (they need a display and build their own
 # programs). Each of its suites is registered with ctest as one test
@@ -73,7 +132,7 @@ endfunction()
 # folders sit at the top of its test directory and are found from anywhere
 # below it.
 function(kelbo_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(FILTER tests EXCLUDE REGEX "/xvfb/")
   set(target test_${name})
@@ -93,6 +152,7 @@ function(kelbo_tests name)
     target_compile_options(${target} PRIVATE -O0)
   endif()
   kelbo_unity(${target})
+  kelbo_pch(${target} <gtest/gtest.h> ${ARG_PCH})
   # A directory that sets KELBO_TEST_TIMEOUT (seconds) bounds each of its
   # tests; one that sets KELBO_TEST_PREFIX puts it before each suite's name;
   # KELBO_TEST_ENVIRONMENT (a list of NAME=VALUE) is set for each of them.

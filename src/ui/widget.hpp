@@ -14,6 +14,11 @@
 
 namespace kelbo::ui {
 
+// Whether a widget id lies in the range [lo, hi], the ids one screen owns.
+constexpr bool id_in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
+    return id >= lo && id <= hi;
+}
+
 // A generated RGBA image (4 bytes a pixel, rows top to bottom) that the tree
 // and the renderer hold together.
 using SharedPixels = std::shared_ptr<const std::vector<std::uint8_t>>;

@@ -94,6 +94,12 @@ class DataImage {
     Bytes bytes_;
 };
 
+// The signed 32-bit value at a classic address; 0 where the image has none,
+// as the game reads an absent table entry.
+inline std::int32_t i32_at(const DataImage& image, std::uint32_t va) {
+    return static_cast<std::int32_t>(image.u32_at(va).value_or(0));
+}
+
 // Copies the data area out of the executable and fills in the derived link
 // fields of the engine and car tables.
 ExeResult<DataImage> build_data_image(const ExeImage& exe);

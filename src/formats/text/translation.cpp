@@ -27,7 +27,7 @@ std::optional<std::uint32_t> numeric_id(std::string_view key) {
 
 // The key in double quotes with quotes, backslashes and control characters
 // escaped, so that an odd key is visible in the message.
-std::string quoted(std::string_view key) {
+std::string quoted_key(std::string_view key) {
     std::string out = "\"";
     for (char c : key) {
         const auto u = static_cast<unsigned char>(c);
@@ -93,7 +93,7 @@ std::string TranslationError::message() const {
         case Kind::MissingLocale:
             return "[meta] has no `locale`";
         case Kind::BadKey:
-            return fmt::format("key {} in [{}] is not a numeric id", quoted(key), table);
+            return fmt::format("key {} in [{}] is not a numeric id", quoted_key(key), table);
     }
     return "invalid translation file";
 }

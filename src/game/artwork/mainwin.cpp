@@ -8,7 +8,7 @@ namespace kelbo::game {
 
 namespace {
 
-constexpr std::uint64_t STRIP_WIDTH = 1024;
+constexpr std::uint64_t MAINWIN_STRIP_WIDTH = 1024;
 constexpr std::uint64_t LEFT_CUTOUT_COLUMN = 14;
 constexpr std::uint64_t LEFT_CUTOUT_ROWS = 74;
 constexpr std::uint64_t LOWER_MIN_HEIGHT = 258;
@@ -97,9 +97,9 @@ SpriteImage mirror_expand(const SpriteImage& tile) {
 std::optional<std::array<std::uint32_t, 3>> split_three(ui::UiImageList& images,
                                                         const SpriteImage& image, std::uint64_t a,
                                                         std::uint64_t b) {
-    if (image.width != STRIP_WIDTH || a >= b || b > STRIP_WIDTH) return std::nullopt;
+    if (image.width != MAINWIN_STRIP_WIDTH || a >= b || b > MAINWIN_STRIP_WIDTH) return std::nullopt;
     std::array<std::uint32_t, 3> ids{};
-    const std::array<std::uint64_t, 4> cuts{0, a, b, STRIP_WIDTH};
+    const std::array<std::uint64_t, 4> cuts{0, a, b, MAINWIN_STRIP_WIDTH};
     if (!fits_doubled(image.width, image.height)) {
         // Never placeable: the ids are kept, without pixels.
         for (std::size_t k = 0; k < 3; ++k)
@@ -164,7 +164,7 @@ MainWindowArt load_mainwin_art(const render::ArchiveSet& archives, ui::UiImageLi
         if (const auto lower = imb_frame(archives, *frme, 3)) {
             art.strip_lower = split_three(images, *lower, 520, 633);
             const bool tall = lower->height >= LOWER_MIN_HEIGHT;
-            if (tall && lower->width == STRIP_WIDTH)
+            if (tall && lower->width == MAINWIN_STRIP_WIDTH)
                 art.tab_left = add_image(images, crop_doubled(*lower, 800, 358, 140, 90), 2);
             if (tall && lower->width >= BACKDROP_MIN_WIDTH)
                 art.list_backdrop =

@@ -50,10 +50,6 @@
 namespace kelbo::game {
 namespace {
 
-constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
-    return id >= lo && id <= hi;
-}
-
 constexpr std::uint8_t CUE_CLICK = 0;
 
 void play_cue(App& app, std::uint8_t cue) {
@@ -82,18 +78,18 @@ bool options_command(App& app, std::uint32_t id) {
         reset_options_tab_of(app, app.options.tab);
     } else if (id == 8002) {
         app.shell_requests.push_back(OpenGameFolderScreenRequest{app.config});
-    } else if (in(id, 8010, 8017)) {
+    } else if (ui::id_in(id, 8010, 8017)) {
         select_options_tab(app, static_cast<OptionsTab>(id - 8010));
-    } else if (in(id, 8100, 8125)) {
+    } else if (ui::id_in(id, 8100, 8125)) {
         set_option_row(app, static_cast<OptionRow>(id - 8100), OptionChange::activate());
-    } else if (in(id, 8150, 8175)) {
+    } else if (ui::id_in(id, 8150, 8175)) {
         set_option_row(app, static_cast<OptionRow>(id - 8150), OptionChange::step(-1));
-    } else if (in(id, 8200, 8225)) {
+    } else if (ui::id_in(id, 8200, 8225)) {
         set_option_row(app, static_cast<OptionRow>(id - 8200), OptionChange::step(1));
-    } else if (in(id, 8300, 8715)) {
+    } else if (ui::id_in(id, 8300, 8715)) {
         set_option_row(app, static_cast<OptionRow>((id - 8300) / 16),
                        OptionChange::choose((id - 8300) % 16));
-    } else if (in(id, 8820, 8851)) {
+    } else if (ui::id_in(id, 8820, 8851)) {
         choose_language(app, id - 8820);
     } else if (id == 8900 || id == 8901) {
         start_key_capture(app, false);
@@ -103,7 +99,7 @@ bool options_command(App& app, std::uint32_t id) {
         reset_selected_key(app);
     } else if (id == 8904 || id == 8905) {
         scroll_options(app, id == 8904 ? -1 : 1);
-    } else if (in(id, 8920, 8934)) {
+    } else if (ui::id_in(id, 8920, 8934)) {
         toggle_fix(app, id - 8920);
     } else if (id == 8940) {
         set_fix_bits(app, 0);
@@ -209,7 +205,7 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             fe.pending_message.reset();
             break;
         default:
-            if (in(id, 200, 231)) {
+            if (ui::id_in(id, 200, 231)) {
                 // As the Options window's language tab does: the settings
                 // are saved with the choice, and the screen rebuilt.
                 choose_language(app, id - 200);
@@ -217,11 +213,11 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             }
             if (const auto screen = front_end_screen_for(id)) {
                 app.open_front_end_screen(*screen);
-            } else if (in(id, 430, 434)) {
+            } else if (ui::id_in(id, 430, 434)) {
                 set_difficulty_preset(app, id);
-            } else if (in(id, 461, 463)) {
+            } else if (ui::id_in(id, 461, 463)) {
                 set_financial_model(app, id);
-            } else if (in(id, 464, 466)) {
+            } else if (ui::id_in(id, 464, 466)) {
                 set_industrial_model(app, id);
             }
             return;
@@ -272,11 +268,11 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
         app.pop_dialog();
         return true;
     }
-    if (in(id, 710, 713)) {
+    if (ui::id_in(id, 710, 713)) {
         message_box_button(app, g, id - 710);
         return true;
     }
-    if (in(id, 720, 723)) {
+    if (ui::id_in(id, 720, 723)) {
         if (top_is(&g, DIALOG_START_COMPANY)) {
             CapitalForm& form = g.dialogs.back().capital;
             const std::int32_t step = id % 2 == 0 ? -1 : 1;
@@ -292,12 +288,12 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
         found_company(app);
         return true;
     }
-    if (in(id, 730, 733)) {
+    if (ui::id_in(id, 730, 733)) {
         if (top_is(&g, DIALOG_ANNUAL_REPORT)) g.dialogs.back().page = id - 730;
         app.rebuild_ui();
         return true;
     }
-    if (!in(id, 740, 746)) return false;
+    if (!ui::id_in(id, 740, 746)) return false;
     app.pop_dialog();
     switch (id) {
         case 740:
@@ -365,15 +361,15 @@ void shell_button(App& app, std::uint32_t id) {
 // The screens' own handlers of the in-game steps, in their order; true when
 // one took the id.
 bool screen_handler(App& app, std::uint32_t id) {
-    if (in(id, 6000, 6011)) {
+    if (ui::id_in(id, 6000, 6011)) {
         apply_finance_dialog(app, id);
-    } else if (in(id, 13000, 13014)) {
+    } else if (ui::id_in(id, 13000, 13014)) {
         event_history_action(app, id);
-    } else if (in(id, 14000, 14163)) {
+    } else if (ui::id_in(id, 14000, 14163)) {
         reports_event(app, id);
-    } else if (in(id, 11100, 11102)) {
+    } else if (ui::id_in(id, 11100, 11102)) {
         company_logo_action(app, id);
-    } else if (in(id, 11200, 11288)) {
+    } else if (ui::id_in(id, 11200, 11288)) {
         train_window_event(app, id);
     } else {
         return false;
@@ -390,15 +386,15 @@ void in_game_steps(App& app, std::uint32_t id) {
     if (fleet_dialog_event(app, id) || build_option_event(app, id) || toolbar_action(app, id) ||
         info_panel_keys(app, id))
         return;
-    if (in(id, 3, 24)) shell_button(app, id);
+    if (ui::id_in(id, 3, 24)) shell_button(app, id);
 }
 
 void activated(App& app, std::uint32_t id) {
     play_cue(app, CUE_CLICK);
     if (multiplayer_menu_command(app, id)) return;
-    if (app.overlay == OverlayWindow::Options && in(id, 8000, 8999) && options_command(app, id))
+    if (app.overlay == OverlayWindow::Options && ui::id_in(id, 8000, 8999) && options_command(app, id))
         return;
-    if (in(id, 9000, 9099) && saves_browser_command(app, id)) return;
+    if (ui::id_in(id, 9000, 9099) && saves_browser_command(app, id)) return;
     if (FrontEndState* fe = app.front_end()) {
         front_end_command(app, *fe, id);
         return;
@@ -406,7 +402,7 @@ void activated(App& app, std::uint32_t id) {
     GameSession* g = app.game();
     if (!g) return;
     if (g->editor) {
-        if (in(id, 7300, 7999)) {
+        if (ui::id_in(id, 7300, 7999)) {
             if (editor_modal_command(app, id)) return;
             // The modal may have ended the editor session.
             if (FrontEndState* fe = app.front_end())

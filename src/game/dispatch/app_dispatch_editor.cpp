@@ -30,10 +30,6 @@
 namespace kelbo::game {
 namespace {
 
-constexpr bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
-    return id >= lo && id <= hi;
-}
-
 // The editor menu's actions; true when the id is one of them.
 bool editor_menu_command(App& app, const EditorState& e, std::uint32_t id) {
     switch (id) {
@@ -80,21 +76,21 @@ bool editor_menu_command(App& app, const EditorState& e, std::uint32_t id) {
 bool editor_command(App& app, GameSession& g, std::uint32_t id) {
     EditorState& e = *g.editor;
     const auto n = [&](std::uint32_t base) { return static_cast<std::uint8_t>(id - base); };
-    if (in(id, 7000, 7008)) {
+    if (ui::id_in(id, 7000, 7008)) {
         e.tool = static_cast<EditorTool>(n(7000));
         e.tool_mode = 0;
         e.status_text.reset();
-    } else if (in(id, 7010, 7025)) {
+    } else if (ui::id_in(id, 7010, 7025)) {
         e.tool_mode = n(7010);
-    } else if (in(id, 7040, 7044)) {
+    } else if (ui::id_in(id, 7040, 7044)) {
         e.brush = n(7040);
-    } else if (in(id, 7080, 7085)) {
+    } else if (ui::id_in(id, 7080, 7085)) {
         e.architecture = n(7080);
-    } else if (in(id, 7090, 7092)) {
+    } else if (ui::id_in(id, 7090, 7092)) {
         // The rule buttons run "=", ">=", "<=": same terrain, above, below.
         constexpr std::uint8_t rules[] = {2, 0, 1};
         e.fill_mode = rules[id - 7090];
-    } else if (in(id, 7100, 7199)) {
+    } else if (ui::id_in(id, 7100, 7199)) {
         if (e.tool == EditorTool::Paint && e.tool_mode == 1)
             e.terrain_mix = n(7100);
         else if (e.tool == EditorTool::Trees)
@@ -113,7 +109,7 @@ bool editor_command(App& app, GameSession& g, std::uint32_t id) {
 }
 
 bool overview_command(App& app, std::uint32_t id) {
-    if (in(id, 12000, 12007)) {
+    if (ui::id_in(id, 12000, 12007)) {
         app.overview_mode = static_cast<std::uint8_t>(id - 12000);
     } else if (id == 12010) {
         for (const IndustryInfo& industry : app.overview_industries) {
@@ -124,10 +120,10 @@ bool overview_command(App& app, std::uint32_t id) {
         app.overview_cargos.clear();
     } else if (id == 12012) {
         app.overview_on = false;
-    } else if (in(id, 12100, 12199)) {
+    } else if (ui::id_in(id, 12100, 12199)) {
         const std::uint32_t c = id - 12100;
         if (!app.overview_cargos.erase(c)) app.overview_cargos.insert(c);
-    } else if (in(id, 12200, 12299)) {
+    } else if (ui::id_in(id, 12200, 12299)) {
         const auto companies = world_name_list(app);
         const std::size_t k = id - 12200;
         if (k < companies.size())

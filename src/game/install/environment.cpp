@@ -22,6 +22,10 @@ std::optional<std::string> process_env(std::string_view name) {
 #endif
 }
 
+std::optional<std::string> no_env(std::string_view) {
+    return std::nullopt;
+}
+
 std::optional<fs::path> env_path(const EnvLookup& env, std::string_view name) {
     auto value = env(name);
     if (!value || value->empty()) return std::nullopt;

@@ -17,6 +17,10 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 // Windows counts as unset).
 std::optional<std::string> process_env(std::string_view name);
 
+// An environment with no variable set, for runs that the machine's own
+// settings must not reach (tests, benchmarks).
+std::optional<std::string> no_env(std::string_view name);
+
 // A variable's value as a path; none when it is unset or empty.
 std::optional<std::filesystem::path> env_path(const EnvLookup& env, std::string_view name);
 

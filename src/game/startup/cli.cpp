@@ -1,6 +1,7 @@
 #include "game/startup/cli.hpp"
 #include "formats/text/utf8.hpp"
 #include "game/startup/screen_pages.hpp"
+#include "game/startup/version.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -11,10 +12,6 @@
 #include <utility>
 
 #include <fmt/format.h>
-
-#ifndef KELBO_BUILD_ID
-#define KELBO_BUILD_ID "000000000"
-#endif
 
 namespace kelbo::game {
 namespace {
@@ -149,10 +146,6 @@ std::string program_help(const CLI::App& app) {
 }
 
 }  // namespace
-
-std::string version_text() {
-    return fmt::format("0.4.1 ({})", KELBO_BUILD_ID);
-}
 
 std::string_view screen_arg_name(ScreenArg screen) {
     return SCREENS[static_cast<std::size_t>(screen)].name;

@@ -76,8 +76,6 @@ struct CliExit {
     std::string err;
 };
 
-// The version text: "0.4.1 (<nine hex digits of the build's commit>)".
-std::string version_text();
 // The names of ScreenArg in order.
 std::string_view screen_arg_name(ScreenArg screen);
 

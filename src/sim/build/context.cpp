@@ -19,9 +19,6 @@ float f32_at(const formats::DataImage& image, std::uint32_t va) {
     return std::bit_cast<float>(image.u32_at(va).value_or(0));
 }
 
-std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
-    return static_cast<std::int32_t>(image.u32_at(va).value_or(0));
-}
 
 }  // namespace
 

@@ -6,12 +6,12 @@
 namespace kelbo::sim {
 
 namespace {
-using C = CompanyRecord;
+using Co = CompanyRecord;
 }  // namespace
 
 double company_cash(const formats::Map& map, std::int32_t company) {
     const auto c = find_record<CompanyRecord>(map, company);
-    return c ? c->get(C::balance[C::cash_account]) : 0.0;
+    return c ? c->get(Co::balance[Co::cash_account]) : 0.0;
 }
 
 }  // namespace kelbo::sim

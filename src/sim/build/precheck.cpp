@@ -33,9 +33,6 @@ constexpr std::uint8_t INDUSTRY_NOT_FOR_SALE = 0x0F;
 constexpr std::uint32_t BUILDING_PRICE_VA = 0x5457EF;
 constexpr std::uint32_t SIZE_BIT_1 = 2, SIZE_BIT_2 = 4;
 
-std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
-    return static_cast<std::int32_t>(image.u32_at(va).value_or(0));
-}
 
 // Strictly greater: a cost equal to the cash, or not a number, passes.
 bool exceeds(double cost, double cash) {

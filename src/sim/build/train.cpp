@@ -17,6 +17,7 @@
 #include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/trainstep/mem.hpp"
 #include "sim/trainstep/motion.hpp"
 #include "sim/trainstep/path.hpp"
 #include "sim/trainstep/stops/stop_work.hpp"
@@ -26,12 +27,12 @@ namespace kelbo::sim {
 namespace {
 
 using T = TrainRecord;
-using C = CarRecord;
-using S = TrainStop;
+using Car = CarRecord;
+using Stop = TrainStop;
 using Co = CompanyRecord;
 
 constexpr std::uint32_t CATEGORY_TRAINS = 26, CATEGORY_ENGINE_BASE = 27;
-constexpr std::uint32_t TRAIN_ACCOUNT = 4, WRITEOFF_CATEGORY = 6;
+constexpr std::uint32_t WRITEOFF_CATEGORY = 6;
 constexpr std::uint8_t CARRIAGE_CLASS = 2;
 // A new train starts in the loading state; one left without stops, or
 // whose engine is being changed, waits as for track.
@@ -49,7 +50,7 @@ std::uint8_t engine_byte(const OpContext& ctx, std::int32_t engine, std::size_t 
 }
 
 std::uint8_t car_class_of(const TrainStepView& view, std::int32_t car) {
-    return car_type_row(view_image(view), view.read(C::car_type, car), view.map.record_faults)
+    return car_type_row(view_image(view), view.read(Car::car_type, car), view.map.record_faults)
         .get(CarTypeRow::car_class);
 }
 
@@ -60,19 +61,19 @@ std::uint32_t stop_count(const TrainStepView& view, std::int32_t train) {
 formats::Bytes stops_of(const TrainStepView& view, std::int32_t train) {
     const formats::TrainExtras* e = view.extras(train);
     if (!e) return {};
-    const std::size_t n = std::min<std::size_t>(e->cars.size(), stop_count(view, train) * S::size);
+    const std::size_t n = std::min<std::size_t>(e->cars.size(), stop_count(view, train) * Stop::size);
     return formats::Bytes(e->cars.begin(), e->cars.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-formats::RecordSpan<S> stop_span(formats::Bytes& stops, std::size_t k, formats::RecordFaults& f) {
-    return formats::RecordSpan<S>(formats::MutableByteView(stops.data() + k * S::size, S::size), f);
+formats::RecordSpan<Stop> stop_span(formats::Bytes& stops, std::size_t k, formats::RecordFaults& f) {
+    return formats::RecordSpan<Stop>(formats::MutableByteView(stops.data() + k * Stop::size, Stop::size), f);
 }
 
 // The stop entry as bytes; an entry past the stops reads as zeros.
 StopBytes stop_entry(const formats::Bytes& stops, std::size_t k) {
     StopBytes e{};
-    if ((k + 1) * S::size <= stops.size())
-        std::copy_n(stops.begin() + static_cast<std::ptrdiff_t>(k * S::size), S::size, e.begin());
+    if ((k + 1) * Stop::size <= stops.size())
+        std::copy_n(stops.begin() + static_cast<std::ptrdiff_t>(k * Stop::size), Stop::size, e.begin());
     return e;
 }
 
@@ -80,7 +81,7 @@ void sum_weights(TrainStepView& view, std::int32_t train) {
     std::int32_t all = 0, carriages = 0;
     std::size_t guard = kind_pool(view.map, PoolKind::Car).records.size() + 1;
     for (std::int32_t car = view.read(T::head_car, train); car > 0 && guard-- > 0;
-         car = view.read(C::next_car, car)) {
+         car = view.read(Car::next_car, car)) {
         const std::int32_t v = car_type_value(view, car);
         all += v;
         if (car_class_of(view, car) == CARRIAGE_CLASS) carriages += v;
@@ -115,14 +116,14 @@ std::uint8_t traction_flag(TrainStepView& view, std::int32_t train) {
     const std::int32_t head = view.read(T::head_car, train);
     if (train > 0 && head > 0 && find_record<CarRecord>(view.map, head)) {
         formats::RecordFaults& f = view.map.record_faults;
-        const std::int8_t engine = car_type_row(view_image(view), view.read(C::car_type, head), f)
+        const std::int8_t engine = car_type_row(view_image(view), view.read(Car::car_type, head), f)
                                        .get(CarTypeRow::engine_type);
         const bool electric =
             engine_type_bytes(view_image(view), engine, f).get(EngineTypeBytes::engine_kind) ==
             EngineTypeBytes::kind_electric;
-        if (electric && view.read(T::active, train) != 0 && view.read(C::marks_tile, head) != 0) {
+        if (electric && view.read(T::active, train) != 0 && view.read(Car::marks_tile, head) != 0) {
             const std::uint16_t piece =
-                view.tile_track_piece(view.read(C::tile_x, head), view.read(C::tile_y, head));
+                view.tile_track_piece(view.read(Car::tile_x, head), view.read(Car::tile_y, head));
             on = piece == 0 || !find_record<TrackRecord>(view.map, piece) ||
                  (view.read(TrackRecord::track_flags, piece) & TrackRecord::flag_electric) == 0;
         }
@@ -265,7 +266,7 @@ void train_stops_store(TrainStepView& view, std::int32_t train, const formats::B
     if (!e) return view.note_violation("train_extras", "a train without its orders entry");
     e->cars.assign(entries.begin(),
                    entries.begin() + static_cast<std::ptrdiff_t>(
-                                         std::min<std::size_t>(entries.size(), n * S::size)));
+                                         std::min<std::size_t>(entries.size(), n * Stop::size)));
     view.write(T::cars, train, static_cast<std::uint8_t>(n));
 }
 
@@ -274,9 +275,9 @@ void train_orders_distance(TrainStepView& view, std::int32_t train) {
     const std::uint32_t n = stop_count(view, train);
     if (n < 2) return;
     auto position = [&](std::uint32_t k) -> std::pair<std::int32_t, std::int32_t> {
-        if ((view.stop_get(train, k, S::flags) & S::flag_waypoint) != 0)
-            return {view.stop_get(train, k, S::tile_x), view.stop_get(train, k, S::tile_y)};
-        const std::int32_t s = view.stop_get(train, k, S::station);
+        if ((view.stop_get(train, k, Stop::flags) & Stop::flag_waypoint) != 0)
+            return {view.stop_get(train, k, Stop::tile_x), view.stop_get(train, k, Stop::tile_y)};
+        const std::int32_t s = view.stop_get(train, k, Stop::station);
         return {view.read(StationRecord::station_x, s), view.read(StationRecord::station_y, s)};
     };
     std::int32_t sum = 0;
@@ -302,7 +303,7 @@ void train_stop_insert(OpContext& ctx, std::int32_t train, std::uint32_t positio
     view.write(T::round_start, train, view.clock);
     view.write(T::built_year, train, view.year);
     formats::Bytes stops = stops_of(view, train);
-    stops.resize(m * S::size, 0);
+    stops.resize(m * Stop::size, 0);
     StopBytes entry{};
     if (model) {
         entry = *model;
@@ -310,7 +311,7 @@ void train_stop_insert(OpContext& ctx, std::int32_t train, std::uint32_t positio
         if (m > 0) {
             const StopBytes prev = stop_entry(stops, (p + m - 1) % m);
             entry[2] = prev[2];
-            entry[3] = static_cast<std::uint8_t>(prev[3] & ~S::flag_waypoint);
+            entry[3] = static_cast<std::uint8_t>(prev[3] & ~Stop::flag_waypoint);
             std::copy_n(prev.begin() + 4, 6, entry.begin() + 4);
         } else {
             entry[3] = view.option_34545 != 0 ? SELL_ALL : 0;
@@ -329,7 +330,7 @@ void train_stop_insert(OpContext& ctx, std::int32_t train, std::uint32_t positio
         entry[12] = static_cast<std::uint8_t>(y);
         entry[13] = static_cast<std::uint8_t>(y >> 8);
     }
-    stops.insert(stops.begin() + static_cast<std::ptrdiff_t>(p * S::size), entry.begin(),
+    stops.insert(stops.begin() + static_cast<std::ptrdiff_t>(p * Stop::size), entry.begin(),
                  entry.end());
     train_stops_store(view, train, stops, m + 1);
     if (m > 0) {
@@ -354,10 +355,10 @@ void train_stop_delete(OpContext& ctx, std::int32_t train, std::int32_t k) {
     const std::int8_t cur = view.read(T::current_stop, train);
     if (k < cur) view.write(T::current_stop, train, static_cast<std::int8_t>(cur - 1));
     formats::Bytes stops = stops_of(view, train);
-    stops.resize(static_cast<std::size_t>(count) * S::size, 0);
+    stops.resize(static_cast<std::size_t>(count) * Stop::size, 0);
     stops.erase(
-        stops.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * S::size),
-        stops.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k + 1) * S::size));
+        stops.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * Stop::size),
+        stops.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k + 1) * Stop::size));
     train_stops_store(view, train, stops, static_cast<std::uint32_t>(count - 1));
     train_orders_distance(view, train);
     if (count == 1) {
@@ -379,7 +380,7 @@ void stop_set_consist(OpContext& ctx, std::int32_t train, std::int32_t stop,
                          view.read(T::being_built, train) != 0;
     const std::uint32_t n = stop_count(view, train);
     formats::Bytes stops = stops_of(view, train);
-    stops.resize(n * S::size, 0);
+    stops.resize(n * Stop::size, 0);
     const std::int8_t cur = view.read(T::current_stop, train);
     const bool keep = at_stop && cur >= 0 && static_cast<std::uint32_t>(cur) < n;
     const StopBytes before = keep ? stop_entry(stops, static_cast<std::size_t>(cur)) : StopBytes{};
@@ -391,10 +392,10 @@ void stop_set_consist(OpContext& ctx, std::int32_t train, std::int32_t stop,
     for (std::uint32_t k = first; k < end; ++k) {
         auto e = stop_span(stops, k, view.map.record_faults);
         // A waypoint's column shares the last two slots: its consist is left.
-        if ((e.get(S::flags) & S::flag_waypoint) != 0) continue;
-        e.set(S::consist_slot_count, count);
+        if ((e.get(Stop::flags) & Stop::flag_waypoint) != 0) continue;
+        e.set(Stop::consist_slot_count, count);
         for (std::uint32_t i = 0; i < 8; ++i)
-            e.set(S::consist_slots[i], i < given ? slots[i] : std::uint8_t{255});
+            e.set(Stop::consist_slots[i], i < given ? slots[i] : std::uint8_t{255});
     }
     train_stops_store(view, train, stops, n);
     if (keep && stop_entry(stops, static_cast<std::size_t>(cur)) != before) {
@@ -409,7 +410,7 @@ void stop_set_wait(OpContext& ctx, std::int32_t train, std::int32_t stop, std::u
     if (stop < 0 || static_cast<std::uint32_t>(stop) >= n) return;
     formats::Bytes stops = stops_of(view, train);
     auto e = stop_span(stops, static_cast<std::size_t>(stop), view.map.record_faults);
-    e.set(S::flags, static_cast<std::uint8_t>((mode << 6) | (e.get(S::flags) & 0x3F)));
+    e.set(Stop::flags, static_cast<std::uint8_t>((mode << 6) | (e.get(Stop::flags) & 0x3F)));
     train_stops_store(view, train, stops, n);
 }
 
@@ -419,8 +420,8 @@ void stop_set_sell(OpContext& ctx, std::int32_t train, std::int32_t stop, std::u
     if (stop < 0 || static_cast<std::uint32_t>(stop) >= n) return;
     formats::Bytes stops = stops_of(view, train);
     auto e = stop_span(stops, static_cast<std::size_t>(stop), view.map.record_faults);
-    const std::uint8_t flags = e.get(S::flags);
-    e.set(S::flags, view.option_34545 != 0
+    const std::uint8_t flags = e.get(Stop::flags);
+    e.set(Stop::flags, view.option_34545 != 0
                         ? static_cast<std::uint8_t>(flags | SELL_ALL)
                         : static_cast<std::uint8_t>(((mode << 4) & SELL_ALL) | (flags & 0xCF)));
     train_stops_store(view, train, stops, n);
@@ -489,14 +490,14 @@ std::uint8_t train_replace_engine(OpContext& ctx, std::int32_t train, std::int32
     view.write(T::motion_count, train, 0);
     const std::int32_t head = view.read(T::head_car, train);
     std::uint64_t where = 0;
-    if (head > 0 && view.read(C::marks_tile, head) != 0)
-        where = car_position(static_cast<std::uint16_t>(view.read(C::tile_x, head)),
-                             static_cast<std::uint16_t>(view.read(C::tile_y, head)),
-                             static_cast<std::uint16_t>(view.read(C::route_index, head)));
+    if (head > 0 && view.read(Car::marks_tile, head) != 0)
+        where = car_position(static_cast<std::uint16_t>(view.read(Car::tile_x, head)),
+                             static_cast<std::uint16_t>(view.read(Car::tile_y, head)),
+                             static_cast<std::uint16_t>(view.read(Car::route_index, head)));
     const std::uint8_t state = view.read(T::state, train);
     train_set_state(view, train, true, 1, STATE_ENGINE_CHANGE);
     std::size_t guard = kind_pool(view.map, PoolKind::Car).records.size() + 1;
-    for (std::int32_t car = head; car > 0 && guard-- > 0; car = view.read(C::next_car, car))
+    for (std::int32_t car = head; car > 0 && guard-- > 0; car = view.read(Car::next_car, car))
         car_refresh_tile_marks(view, car);
     train_route_window(view, train, -1, -1);
     view.write(T::active, train, 0);
@@ -518,8 +519,8 @@ std::uint8_t train_replace_engine(OpContext& ctx, std::int32_t train, std::int32
         car_alloc(view, train, engine_byte(ctx, engine, formats::ENGINE_SECOND_CAR), 0);
     if (first != 0) {
         const std::int32_t tail = view.read(T::tail_car, train);
-        view.write(C::prev_car, first, static_cast<std::int16_t>(tail));
-        view.write(C::next_car, tail, static_cast<std::int16_t>(first));
+        view.write(Car::prev_car, first, static_cast<std::int16_t>(tail));
+        view.write(Car::next_car, tail, static_cast<std::int16_t>(first));
         if (last != 0) view.write(T::tail_car, train, last);
     }
     train_route_free(view, train);

@@ -49,10 +49,6 @@ constexpr std::uint8_t SLOWEST_RUNNING_SPEED = 3;
 constexpr float BASE_INTEREST_START = 0.08f;
 constexpr std::int32_t ECONOMY_START = 2;
 
-std::optional<std::uint32_t> image_u32(const Sim& sim, std::uint32_t va) {
-    return sim.tables ? sim.tables->data_image.u32_at(va) : std::nullopt;
-}
-
 // The persona table's row address of a field: a row past the image reads row 0.
 std::uint32_t persona_va(const Sim& sim, std::uint32_t base, std::uint8_t persona,
                          std::uint32_t width) {
@@ -192,9 +188,11 @@ void start_date(Sim& sim, World& world, std::uint16_t year) {
     dated_start_values(sim, world, year, start);
     set_engine_flags(sim, year, d.month);
     for (std::size_t k = 0; k < StateBlock::first_of_type_count; ++k) {
-        const auto first = static_cast<std::int32_t>(
-            image_u32(sim, TYPE_FIRST_YEAR_VA + TYPE_ROW_LEN * static_cast<std::uint32_t>(k))
-                .value_or(0));
+        const std::int32_t first =
+            sim.tables ? formats::i32_at(sim.tables->data_image,
+                                         TYPE_FIRST_YEAR_VA +
+                                             TYPE_ROW_LEN * static_cast<std::uint32_t>(k))
+                       : 0;
         st.set(StateBlock::first_of_type[k], year >= first ? 1 : 0);
     }
 }

@@ -17,7 +17,7 @@ namespace kelbo::sim {
 
 namespace {
 
-using C = CarRecord;
+using Car = CarRecord;
 using T = TrainRecord;
 
 // The states in which a held train stands at its stop.
@@ -30,8 +30,8 @@ bool at_stop_state(std::uint8_t s) {
 std::int32_t car_alloc(TrainStepView& view, std::int32_t train, std::uint8_t car_type,
                        std::uint64_t where) {
     formats::Map& map = view.map;
-    const auto len = static_cast<std::size_t>(pool_read_len(map, C::pool));
-    const auto made = pool_alloc(map, C::pool, formats::Bytes(len, 0), &view.deviation_notes);
+    const auto len = static_cast<std::size_t>(pool_read_len(map, Car::pool));
+    const auto made = pool_alloc(map, Car::pool, formats::Bytes(len, 0), &view.deviation_notes);
     if (!made) {
         view.note_violation("car_pool_grows", "the Car pool cannot grow: no car was added");
         return 0;
@@ -47,33 +47,33 @@ std::int32_t car_alloc(TrainStepView& view, std::int32_t train, std::uint8_t car
     const std::uint8_t car_class =
         car_type_row(view_image(view), car_type, map.record_faults).get(CarTypeRow::car_class);
     const std::int32_t old_tail = view.read(T::tail_car, train);
-    view.write(C::car_type, id, car_type);
-    view.write(C::car_id, id, static_cast<std::int16_t>(id));
+    view.write(Car::car_type, id, car_type);
+    view.write(Car::car_id, id, static_cast<std::int16_t>(id));
     // The car must name its train: the movement finds the train, its route
     // and its stops through it.
-    view.write(C::train, id, static_cast<std::int16_t>(train));
-    view.write(C::unload_mark, id, car_class >= 2 ? 1 : 0);
-    view.write(C::puff_countdown, id, 0);
-    view.write(C::marks_tile, id, 0);
-    view.write(C::lot, id, 0);
-    view.write(C::target_x, id, -1);
-    view.write(C::target_y, id, -1);
-    view.write(C::last_x, id, -1);
-    view.write(C::last_y, id, -1);
-    view.write(C::probe_depth, id, 0);
-    view.write(C::last_emission, id, 0);
-    view.write(C::word_76, id, 0);
-    view.write(C::byte_78, id, 0);
-    view.write(C::anim_dist_b, id, 0);
-    view.write(C::anim_dist_a, id, 0);
-    view.write(C::anim_frame_a, id, 0);
-    view.write(C::prev_car, id, static_cast<std::int16_t>(old_tail));
-    view.write(C::next_car, id, 0);
-    view.write(C::serial, id, static_cast<std::int16_t>(view.scratch.car_serial_counter & 0xFFFF));
+    view.write(Car::train, id, static_cast<std::int16_t>(train));
+    view.write(Car::unload_mark, id, car_class >= 2 ? 1 : 0);
+    view.write(Car::puff_countdown, id, 0);
+    view.write(Car::marks_tile, id, 0);
+    view.write(Car::lot, id, 0);
+    view.write(Car::target_x, id, -1);
+    view.write(Car::target_y, id, -1);
+    view.write(Car::last_x, id, -1);
+    view.write(Car::last_y, id, -1);
+    view.write(Car::probe_depth, id, 0);
+    view.write(Car::last_emission, id, 0);
+    view.write(Car::word_76, id, 0);
+    view.write(Car::byte_78, id, 0);
+    view.write(Car::anim_dist_b, id, 0);
+    view.write(Car::anim_dist_a, id, 0);
+    view.write(Car::anim_frame_a, id, 0);
+    view.write(Car::prev_car, id, static_cast<std::int16_t>(old_tail));
+    view.write(Car::next_car, id, 0);
+    view.write(Car::serial, id, static_cast<std::int16_t>(view.scratch.car_serial_counter & 0xFFFF));
     ++view.scratch.car_serial_counter;
-    view.write(C::skip_stop, id, 0);
+    view.write(Car::skip_stop, id, 0);
     if (old_tail != 0)
-        view.write(C::next_car, old_tail, static_cast<std::int16_t>(id));
+        view.write(Car::next_car, old_tail, static_cast<std::int16_t>(id));
     else
         view.write(T::head_car, train, id);
     view.write(T::tail_car, train, id);
@@ -88,22 +88,22 @@ void train_remove_car(TrainStepView& view, std::int32_t train, std::int32_t car)
     const bool exists = car >= 1 && find_record<CarRecord>(view.map, car).has_value();
     std::int32_t p = 0, q = 0;
     if (exists) {
-        p = view.read(C::prev_car, car);
-        q = view.read(C::next_car, car);
-        if (q != 0) view.write(C::prev_car, q, static_cast<std::int16_t>(p));
-        if (p != 0) view.write(C::next_car, p, static_cast<std::int16_t>(q));
+        p = view.read(Car::prev_car, car);
+        q = view.read(Car::next_car, car);
+        if (q != 0) view.write(Car::prev_car, q, static_cast<std::int16_t>(p));
+        if (p != 0) view.write(Car::next_car, p, static_cast<std::int16_t>(q));
     }
     if (find_record<TrainRecord>(view.map, train)) {
         if (view.read(T::head_car, train) == car) view.write(T::head_car, train, q);
         if (view.read(T::tail_car, train) == car) view.write(T::tail_car, train, p);
     }
     if (!exists) return;
-    if (view.read(C::marks_tile, car) != 0) {
-        view.tile_remove_object(view.read(C::tile_x, car), view.read(C::tile_y, car), OBJECT_CAR,
+    if (view.read(Car::marks_tile, car) != 0) {
+        view.tile_remove_object(view.read(Car::tile_x, car), view.read(Car::tile_y, car), OBJECT_CAR,
                                 car);
-        view.write(C::marks_tile, car, 0);
+        view.write(Car::marks_tile, car, 0);
     }
-    if (const std::int32_t lot = view.read(C::lot, car); lot != 0) {
+    if (const std::int32_t lot = view.read(Car::lot, car); lot != 0) {
         const bool train_there = find_record<TrainRecord>(view.map, train).has_value();
         const bool at_stop =
             (view.read(T::held, train) != 0 && at_stop_state(view.read(T::state, train))) ||
@@ -118,15 +118,15 @@ void train_remove_car(TrainStepView& view, std::int32_t train, std::int32_t car)
 }
 
 void car_refresh_tile_marks(TrainStepView& view, std::int32_t car) {
-    if (car < 1 || view.read(C::marks_tile, car) == 0) return;
-    view.write(C::marks_tile, car, 0);
-    if (view.read(C::probe_depth, car) == 0)
-        view.tile_remove_object(view.read(C::tile_x, car), view.read(C::tile_y, car), OBJECT_CAR,
-                                view.read(C::car_id, car));
+    if (car < 1 || view.read(Car::marks_tile, car) == 0) return;
+    view.write(Car::marks_tile, car, 0);
+    if (view.read(Car::probe_depth, car) == 0)
+        view.tile_remove_object(view.read(Car::tile_x, car), view.read(Car::tile_y, car), OBJECT_CAR,
+                                view.read(Car::car_id, car));
 }
 
 formats::RecordView<CarTypeRow> car_row(const TrainStepView& view, std::int32_t car) {
-    const std::uint8_t type = car >= 1 ? view.read(C::car_type, car) : 0;
+    const std::uint8_t type = car >= 1 ? view.read(Car::car_type, car) : 0;
     return car_type_row(view_image(view), type, view.map.record_faults);
 }
 

@@ -11,6 +11,10 @@
 
 namespace kelbo::sim {
 
+// The category of a station's price, shared by its building and its
+// improvements.
+inline constexpr std::uint32_t CATEGORY_STATION = 8;
+
 float cost_multiplier(const formats::Map& map, std::uint32_t category, std::int32_t company,
                       std::int32_t person, std::int32_t territory);
 

@@ -336,6 +336,9 @@ void place_name_chars(const TrainStepView& view, std::int32_t place, std::uint32
 // Companies, territories and trains.
 // Moves an amount into balance account k (1..7) out of the cash, or, for
 // k = 0, into the cash out of account 7; clears the finance mark.
+// The accounts the building of stations, works, track and trains posts to.
+inline constexpr std::uint32_t STATION_ACCOUNT = 1, WORKS_ACCOUNT = 2, TRACK_ACCOUNT = 3,
+                               TRAIN_ACCOUNT = 4;
 void company_capital_post(TrainStepView& view, std::int32_t company, std::uint32_t account,
                           double amount);
 // The territories of the list, in order, that join territory t's rights

@@ -94,8 +94,8 @@ void carry(std::int32_t& tile, std::int32_t& p, std::int32_t extent) {
 namespace {
 
 using T = TrainRecord;
-using C = CarRecord;
-using K = TrackRecord;
+using Car = CarRecord;
+using Trk = TrackRecord;
 using Claim = TrackClaimRecord;
 
 constexpr std::int32_t SLOTS = TrainRecord::route_slots;
@@ -132,7 +132,7 @@ std::optional<RecordSpan<TrackRecord>> piece_at(TrainStepView& v, std::int32_t x
 
 // A piece of two lanes (a station piece) has a second occupant slot.
 bool double_piece(const RecordSpan<TrackRecord>& p) {
-    return (p.get(K::track_flags) & K::flag_double) != 0;
+    return (p.get(Trk::track_flags) & Trk::flag_double) != 0;
 }
 
 // The bit of a direction; none for a value outside 0..7 (an unset 127).
@@ -165,8 +165,8 @@ RecordView<TrainConstants> train_consts(const TrainStepView& v) {
 }
 
 // The engine type of the head car's type (row 0 without a head car).
-std::int8_t head_engine(const TrainStepView& v, std::int32_t train) {
-    const std::uint8_t type = v.read(C::car_type, v.read(T::head_car, train));
+std::int8_t head_car_engine(const TrainStepView& v, std::int32_t train) {
+    const std::uint8_t type = v.read(Car::car_type, v.read(T::head_car, train));
     return car_type_row(view_image(v), type, v.map.record_faults).get(CarTypeRow::engine_type);
 }
 
@@ -176,19 +176,19 @@ bool electric_engine(const TrainStepView& v, std::int8_t engine) {
 }
 
 void set_position(TrainStepView& v, std::int32_t car, std::int64_t p) {
-    v.write(C::position, car, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
+    v.write(Car::position, car, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
 }
 void set_position(const RecordSpan<CarRecord>& c, std::int64_t p) {
-    c.set(C::position, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
+    c.set(Car::position, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
 }
 
 // The car's drawing point from its piece and the distance along it.
 void car_draw_point(const TrainStepView& v, const RecordSpan<CarRecord>& c, std::int32_t distance) {
-    const TilePosition p = car_tile_position(view_image(v), c.get(C::dir_in), c.get(C::dir_out),
-                                             distance, c.get(C::track_variant));
-    c.set(C::pos_x, p.x);
-    c.set(C::pos_y, p.y);
-    c.set(C::facing, p.facing);
+    const TilePosition p = car_tile_position(view_image(v), c.get(Car::dir_in), c.get(Car::dir_out),
+                                             distance, c.get(Car::track_variant));
+    c.set(Car::pos_x, p.x);
+    c.set(Car::pos_y, p.y);
+    c.set(Car::facing, p.facing);
 }
 void car_draw_point(TrainStepView& v, std::int32_t car, std::int32_t distance) {
     if (const auto c = find_record_mut<CarRecord>(v.map, car))
@@ -228,20 +228,20 @@ void train_set_state(TrainStepView& view, std::int32_t train, bool held, std::ui
         const RouteSlot r = route_slot(route, s);
         if (auto p = piece_at(view, r.x, r.y)) {
             if (held) {
-                if (p->get(K::occupant_a) == key) p->set(K::occupant_a, 0);
-                if (p->get(K::occupant_b) == key) p->set(K::occupant_b, 0);
+                if (p->get(Trk::occupant_a) == key) p->set(Trk::occupant_a, 0);
+                if (p->get(Trk::occupant_b) == key) p->set(Trk::occupant_b, 0);
             } else {
-                const std::uint16_t oa = p->get(K::occupant_a);
-                const std::uint16_t ob = p->get(K::occupant_b);
-                if (oa == 0 || (oa == key && p->get(K::occupant_a_dir_out) == r.b)) {
-                    p->set(K::occupant_a, key);
-                    p->set(K::occupant_a_dir_in, r.a);
-                    p->set(K::occupant_a_dir_out, r.b);
+                const std::uint16_t oa = p->get(Trk::occupant_a);
+                const std::uint16_t ob = p->get(Trk::occupant_b);
+                if (oa == 0 || (oa == key && p->get(Trk::occupant_a_dir_out) == r.b)) {
+                    p->set(Trk::occupant_a, key);
+                    p->set(Trk::occupant_a_dir_in, r.a);
+                    p->set(Trk::occupant_a_dir_out, r.b);
                 } else if (double_piece(*p) &&
-                           (ob == 0 || (ob == key && p->get(K::occupant_b_dir_out) == r.b))) {
-                    p->set(K::occupant_b, key);
-                    p->set(K::occupant_b_dir_in, r.a);
-                    p->set(K::occupant_b_dir_out, r.b);
+                           (ob == 0 || (ob == key && p->get(Trk::occupant_b_dir_out) == r.b))) {
+                    p->set(Trk::occupant_b, key);
+                    p->set(Trk::occupant_b_dir_in, r.a);
+                    p->set(Trk::occupant_b_dir_out, r.b);
                 }
             }
         }
@@ -263,7 +263,7 @@ void train_set_may_run(TrainStepView& view, std::int32_t train, std::uint8_t val
         const std::int16_t ry = view.read(T::redraw_tile_y, train);
         if (rx >= 0 && value != 0 && view.read(T::active, train) != 0) {
             const auto p = find_record<TrackRecord>(view.map, view.tile_track_piece(rx, ry));
-            const std::int32_t owner = p ? p->get(K::owner) : 0;
+            const std::int32_t owner = p ? p->get(Trk::owner) : 0;
             if (owner == view.read(T::company, train)) mark = static_cast<std::uint8_t>(value + 4);
         }
     }
@@ -275,18 +275,18 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
                                                    std::uint8_t b) {
     const auto piece = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
     if (!piece) return {false, 0};
-    const std::uint32_t bits = piece->get(K::dirs);
-    const bool station = (piece->get(K::track_flags) & K::flag_double) != 0;
+    const std::uint32_t bits = piece->get(Trk::dirs);
+    const bool station = (piece->get(Trk::track_flags) & Trk::flag_double) != 0;
     const auto k16 = static_cast<std::uint16_t>(key);
     struct Occupant {
         std::uint16_t id;
         std::uint8_t in, out;
     };
     const std::array<Occupant, 2> slots{
-        Occupant{piece->get(K::occupant_a), piece->get(K::occupant_a_dir_in),
-                 piece->get(K::occupant_a_dir_out)},
-        Occupant{piece->get(K::occupant_b), piece->get(K::occupant_b_dir_in),
-                 piece->get(K::occupant_b_dir_out)}};
+        Occupant{piece->get(Trk::occupant_a), piece->get(Trk::occupant_a_dir_in),
+                 piece->get(Trk::occupant_a_dir_out)},
+        Occupant{piece->get(Trk::occupant_b), piece->get(Trk::occupant_b_dir_in),
+                 piece->get(Trk::occupant_b_dir_out)}};
     // The right of way of the asking train, read at the first conflict: most
     // pieces a train enters are free.
     std::optional<std::uint8_t> own;
@@ -325,7 +325,7 @@ std::pair<bool, std::uint16_t> track_held_by_other(TrainStepView& view, std::int
 bool train_route_current(const TrainStepView& view, std::int32_t car, std::int32_t train) {
     const auto t = find_record<TrainRecord>(view.map, train);
     if (!t) return true;
-    return train_route_current(*t, car > 0 ? view.read(C::route_index, car) : 0);
+    return train_route_current(*t, car > 0 ? view.read(Car::route_index, car) : 0);
 }
 
 std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int64_t distance) {
@@ -337,20 +337,20 @@ std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int6
     // Looked up once: the walk frees no car, and the car's bytes stay where
     // they are while other records come and go.
     const RecordSpan<CarRecord> c = *find_record_mut<CarRecord>(view.map, car);
-    const std::int32_t h = c.get(C::train);
-    c.set(C::probe_depth, static_cast<std::int16_t>(c.get(C::probe_depth) + 1));
-    const std::int64_t half = car_half_length(view, c.get(C::car_type));
+    const std::int32_t h = c.get(Car::train);
+    c.set(Car::probe_depth, static_cast<std::int16_t>(c.get(Car::probe_depth) + 1));
+    const std::int64_t half = car_half_length(view, c.get(Car::car_type));
     std::int32_t len = car_piece_length(view, c);
     if (car_away_from_target(view, c, h)) len >>= 1;
-    c.set(C::path_len, len);
+    c.set(Car::path_len, len);
     std::int64_t rem = distance + half;
     std::int64_t moved = 0;
     bool first = false;
     // Every pass of the loop enters a slot, handles a turn point or ends the
     // walk; the bound only stops a walk over a broken route.
     for (std::int32_t guard = 0; guard < MOVE_GUARD; ++guard) {
-        const std::int64_t L = c.get(C::path_len);
-        const std::int64_t P = c.get(C::position);
+        const std::int64_t L = c.get(Car::path_len);
+        const std::int64_t P = c.get(Car::position);
         if (L > P + rem) {
             moved += rem;
             set_position(c, P + rem);
@@ -362,31 +362,31 @@ std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int6
                 first = true;
                 continue;
             }
-            if (car_at_current_stop(view, h, car) && c.get(C::skip_stop) == 0) {
+            if (car_at_current_stop(view, h, car) && c.get(Car::skip_stop) == 0) {
                 moved += half + L - P;
                 first = false;
                 rem = 0;
                 continue;
             }
-            c.set(C::skip_stop, 0);
+            c.set(Car::skip_stop, 0);
             const bool stepped = route_step(view, car);
             if (stepped) car_mark_stop_tile(view, car, h);
-            c.set(C::position, c.get(C::path_len));
+            c.set(Car::position, c.get(Car::path_len));
             moved += L - P;
             if (!stepped) {
                 first = false;
                 rem = 0;
                 break;
             }
-            c.set(C::path_len, car_piece_length(view, c));
+            c.set(Car::path_len, car_piece_length(view, c));
             rem += half - L + P;
             first = false;
             continue;
         }
-        const std::int32_t t = c.get(C::train);
+        const std::int32_t t = c.get(Car::train);
         bool blocked = train_route_current(view, car, t) && !train_path_search(view, t);
         if (!blocked) {
-            const std::int32_t n = slot_after(c.get(C::route_index));
+            const std::int32_t n = slot_after(c.get(Car::route_index));
             const RouteSlot s = route_slot(view, t, n);
             const std::int32_t key = view.read(T::occupancy_key, t);
             if (track_held_by_other(view, s.x, s.y, key, s.a, s.b).first) {
@@ -396,25 +396,25 @@ std::int32_t head_car_lookahead(TrainStepView& view, std::int32_t car, std::int6
                 const std::uint8_t v = tile_station_cargo_flag(view, s.x, s.y, s.a);
                 const auto flags = static_cast<std::uint8_t>((s.flags & 0xF9) | ((v << 1) & 6));
                 view.route_set_flags_low(t, static_cast<std::uint32_t>(n), flags);
-                c.set(C::route_index, static_cast<std::int16_t>(n));
-                c.set(C::tile_x, static_cast<std::int16_t>(s.x));
-                c.set(C::tile_y, static_cast<std::int16_t>(s.y));
-                c.set(C::dir_in, s.a);
-                c.set(C::dir_out, s.b);
-                c.set(C::track_variant, static_cast<std::uint8_t>((flags >> 1) & 3));
-                c.set(C::position, 0);
+                c.set(Car::route_index, static_cast<std::int16_t>(n));
+                c.set(Car::tile_x, static_cast<std::int16_t>(s.x));
+                c.set(Car::tile_y, static_cast<std::int16_t>(s.y));
+                c.set(Car::dir_in, s.a);
+                c.set(Car::dir_out, s.b);
+                c.set(Car::track_variant, static_cast<std::uint8_t>((flags >> 1) & 3));
+                c.set(Car::position, 0);
                 std::int32_t next_len = car_piece_length(view, c);
                 rem -= L - P;
                 moved += L - P;
                 if (view.route_flags_low(h, static_cast<std::uint32_t>(n)) & 1) next_len >>= 1;
-                c.set(C::path_len, next_len);
+                c.set(Car::path_len, next_len);
                 continue;
             }
         }
         train_set_state(view, h, true, 1, STATE_NO_WAY);
-        const std::int64_t u = std::int64_t{c.get(C::path_len)} - c.get(C::position) - 1;
+        const std::int64_t u = std::int64_t{c.get(Car::path_len)} - c.get(Car::position) - 1;
         moved += u;
-        set_position(c, c.get(C::position) + u);
+        set_position(c, c.get(Car::position) + u);
         break;
     }
     if (auto b = pool_get_mut(kind_pool(view.map, PoolKind::Car), static_cast<std::uint64_t>(car)))
@@ -472,15 +472,15 @@ void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot
     if (t.get(T::held) == 0) {
         bool use_b = false;
         if (double_piece(*p)) {
-            const std::uint16_t ob = p->get(K::occupant_b);
-            if (ob == 0 || (ob == key && p->get(K::occupant_b_dir_out) == s.b))
-                use_b = !(p->get(K::occupant_a) == key && p->get(K::occupant_a_dir_out) == s.b);
+            const std::uint16_t ob = p->get(Trk::occupant_b);
+            if (ob == 0 || (ob == key && p->get(Trk::occupant_b_dir_out) == s.b))
+                use_b = !(p->get(Trk::occupant_a) == key && p->get(Trk::occupant_a_dir_out) == s.b);
         }
-        p->set(use_b ? K::occupant_b : K::occupant_a, key);
-        p->set(use_b ? K::occupant_b_dir_in : K::occupant_a_dir_in, s.a);
-        p->set(use_b ? K::occupant_b_dir_out : K::occupant_a_dir_out, s.b);
+        p->set(use_b ? Trk::occupant_b : Trk::occupant_a, key);
+        p->set(use_b ? Trk::occupant_b_dir_in : Trk::occupant_a_dir_in, s.a);
+        p->set(use_b ? Trk::occupant_b_dir_out : Trk::occupant_a_dir_out, s.b);
     }
-    const std::uint16_t head = p->get(K::occupancy);
+    const std::uint16_t head = p->get(Trk::occupancy);
     // Built in place: a claim is made for every slot a train enters.
     std::array<std::uint8_t, Claim::size> rec{};
     const auto r = record_span<Claim>(view.map, rec);
@@ -491,7 +491,7 @@ void route_claim_step(TrainStepView& view, std::int32_t train, std::int32_t slot
     if (!id) return view.note_violation("claim_pool", "no claim record could be made");
     // The allocation may have moved the pools: find the piece again.
     if (auto q = find_record_mut<TrackRecord>(view.map, piece_id))
-        q->set(K::occupancy, static_cast<std::uint16_t>(*id));
+        q->set(Trk::occupancy, static_cast<std::uint16_t>(*id));
 }
 
 void route_release_step(TrainStepView& view, std::int32_t train, std::int32_t slot) {
@@ -499,18 +499,18 @@ void route_release_step(TrainStepView& view, std::int32_t train, std::int32_t sl
     const FoundRecord<TrainRecord> t(view, train);
     const RouteSlot s = route_slot(view.route_of(train, t.get(T::route_steps)), slot);
     auto p = piece_at(view, s.x, s.y);
-    if (!p || p->get(K::occupancy) == 0) return;
+    if (!p || p->get(Trk::occupancy) == 0) return;
     const std::uint16_t key = occupancy_key(t);
     std::uint16_t prev = 0;
     bool found = false;
     std::size_t guard = kind_pool(view.map, PoolKind::P80).records.size() + 1;
-    for (std::uint16_t id = p->get(K::occupancy); id != 0 && guard-- > 0;) {
+    for (std::uint16_t id = p->get(Trk::occupancy); id != 0 && guard-- > 0;) {
         const auto c = find_record<TrackClaimRecord>(view.map, id);
         if (!c) break;
         const std::uint16_t next = c->get(Claim::next_claim);
         if (c->get(Claim::key) == key && c->get(Claim::exit_dir) == s.b) {
             if (prev == 0)
-                p->set(K::occupancy, next);
+                p->set(Trk::occupancy, next);
             else
                 view.write(Claim::next_claim, prev, next);
             pool_free(kind_pool(view.map, PoolKind::P80), id);
@@ -523,21 +523,21 @@ void route_release_step(TrainStepView& view, std::int32_t train, std::int32_t sl
     if (!found || t.get(T::held) != 0) return;
     const bool station = double_piece(*p);
     guard = kind_pool(view.map, PoolKind::P80).records.size() + 1;
-    for (std::uint16_t id = p->get(K::occupancy); id != 0 && guard-- > 0;) {
+    for (std::uint16_t id = p->get(Trk::occupancy); id != 0 && guard-- > 0;) {
         const auto c = find_record<TrackClaimRecord>(view.map, id);
         if (!c) break;
         if (c->get(Claim::key) == key && (!station || c->get(Claim::exit_dir) == s.b)) return;
         id = c->get(Claim::next_claim);
     }
     if (!station) {
-        if (p->get(K::occupant_a) == key)
-            p->set(K::occupant_a, 0);
-        else if (p->get(K::occupant_b) == key)
-            p->set(K::occupant_b, 0);
-    } else if (p->get(K::occupant_a) == key && p->get(K::occupant_a_dir_out) == s.b) {
-        p->set(K::occupant_a, 0);
-    } else if (p->get(K::occupant_b) == key && p->get(K::occupant_b_dir_out) == s.b) {
-        p->set(K::occupant_b, 0);
+        if (p->get(Trk::occupant_a) == key)
+            p->set(Trk::occupant_a, 0);
+        else if (p->get(Trk::occupant_b) == key)
+            p->set(Trk::occupant_b, 0);
+    } else if (p->get(Trk::occupant_a) == key && p->get(Trk::occupant_a_dir_out) == s.b) {
+        p->set(Trk::occupant_a, 0);
+    } else if (p->get(Trk::occupant_b) == key && p->get(Trk::occupant_b_dir_out) == s.b) {
+        p->set(Trk::occupant_b, 0);
     }
 }
 
@@ -597,26 +597,26 @@ void train_route_window(TrainStepView& view, std::int32_t train, std::int32_t fr
 void train_window_update(TrainStepView& view, std::int32_t train) {
     if (!find_record<TrainRecord>(view.map, train) || view.read(T::active, train) == 0) return;
     const std::int32_t h = view.read(T::head_car, train);
-    std::int32_t f = view.read(C::route_index, h);
-    const std::int64_t hp = view.read(C::position, h);
-    const std::int64_t half = car_half_length(view, view.read(C::car_type, h));
-    if (hp + half >= view.read(C::path_len, h) && f != view.read(T::route_tail, train))
+    std::int32_t f = view.read(Car::route_index, h);
+    const std::int64_t hp = view.read(Car::position, h);
+    const std::int64_t half = car_half_length(view, view.read(Car::car_type, h));
+    if (hp + half >= view.read(Car::path_len, h) && f != view.read(T::route_tail, train))
         f = slot_after(f);
     // The back car: the last car on the map that is not held behind another.
     std::int32_t c = view.read(T::tail_car, train);
     std::size_t guard = kind_pool(view.map, PoolKind::Car).records.size() + 1;
     while (c > 0 && guard-- > 0) {
-        const std::int32_t prev = view.read(C::prev_car, c);
-        if (view.read(C::marks_tile, c) == 0 || (view.read(C::unload_mark, c) != 0 && prev != 0))
+        const std::int32_t prev = view.read(Car::prev_car, c);
+        if (view.read(Car::marks_tile, c) == 0 || (view.read(Car::unload_mark, c) != 0 && prev != 0))
             c = prev;
         else
             break;
     }
     // With no car on the map the window stays as it is.
-    if (c <= 0 || !find_record<CarRecord>(view.map, c) || view.read(C::marks_tile, c) == 0) return;
-    std::int32_t b = view.read(C::route_index, c);
+    if (c <= 0 || !find_record<CarRecord>(view.map, c) || view.read(Car::marks_tile, c) == 0) return;
+    std::int32_t b = view.read(Car::route_index, c);
     std::int64_t s =
-        std::int64_t{view.read(C::position, c)} - car_half_length(view, view.read(C::car_type, c));
+        std::int64_t{view.read(Car::position, c)} - car_half_length(view, view.read(Car::car_type, c));
     const std::int32_t oldest = oldest_slot(view, train);
     for (std::int32_t g = 0; s < 0 && g < RING_GUARD; ++g) {
         if (b == oldest) break;
@@ -630,19 +630,19 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
     // The car is looked up once: nothing in its move frees it, and its
     // bytes stay where they are while other records come and go.
     const auto found = find_record_mut<CarRecord>(view.map, car);
-    if (!found || found->get(C::marks_tile) == 0) {
+    if (!found || found->get(Car::marks_tile) == 0) {
         car_place(view, car);
         return static_cast<std::int32_t>(distance);
     }
     const RecordSpan<CarRecord> c = *found;
-    const std::int32_t t = c.get(C::train);
-    const auto row = car_type_row(view_image(view), c.get(C::car_type), view.map.record_faults);
+    const std::int32_t t = c.get(Car::train);
+    const auto row = car_type_row(view_image(view), c.get(Car::car_type), view.map.record_faults);
     const bool emits = row.get(CarTypeRow::emits_running) != 0;
     std::int64_t b = distance;
     std::int64_t moved = 0;
     if (emits && t > 0 && view.read(T::step_speed, t) != 0) {
-        for (std::int32_t guard = 0; c.get(C::puff_countdown) < b && guard < 4096; ++guard) {
-            const std::int64_t o = car_advance(view, car, c.get(C::puff_countdown));
+        for (std::int32_t guard = 0; c.get(Car::puff_countdown) < b && guard < 4096; ++guard) {
+            const std::int64_t o = car_advance(view, car, c.get(Car::puff_countdown));
             const std::int64_t v = o != 0 ? o : b;
             const std::int64_t speed = view.read(T::step_speed, t);
             if (speed != 0)
@@ -654,63 +654,63 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
             // A move that makes no headway would repeat for ever.
             if (v <= 0) break;
         }
-        if (b == c.get(C::puff_countdown))
+        if (b == c.get(Car::puff_countdown))
             anim_object_create(view, car, view.read(T::step_start, t));
         else
-            view.write(C::puff_countdown, car,
-                       static_cast<std::int32_t>(c.get(C::puff_countdown) - b));
+            view.write(Car::puff_countdown, car,
+                       static_cast<std::int32_t>(c.get(Car::puff_countdown) - b));
     }
     std::int32_t len = car_piece_length(view, c);
     if (car_away_from_target(view, c, t)) len >>= 1;
-    c.set(C::path_len, len);
+    c.set(Car::path_len, len);
     // Each pass steps a slot, handles a turn point or ends the move; the
     // bound only stops a move over a broken route.
     for (std::int32_t guard = 0; guard < MOVE_GUARD; ++guard) {
-        const std::int64_t L = c.get(C::path_len);
-        const std::int64_t P = c.get(C::position);
+        const std::int64_t L = c.get(Car::path_len);
+        const std::int64_t P = c.get(Car::position);
         if (L > P + b) break;
         if (car_away_from_target(view, c, t)) {
             if (car == view.read(T::head_car, t) && car_at_current_stop(view, t, car) &&
-                c.get(C::skip_stop) == 0) {
+                c.get(Car::skip_stop) == 0) {
                 train_stop_cargo_work(view, t);
-                c.set(C::skip_stop, 1);
+                c.set(Car::skip_stop, 1);
                 b = 0;
                 continue;
             }
             moved += L - P;
-            c.set(C::skip_stop, 0);
+            c.set(Car::skip_stop, 0);
             if (route_step(view, car)) {
                 car_mark_stop_tile(view, car, t);
-                c.set(C::position, c.get(C::path_len));
-                c.set(C::path_len, car_piece_length(view, c));
+                c.set(Car::position, c.get(Car::path_len));
+                c.set(Car::path_len, car_piece_length(view, c));
                 b -= L - P;
             } else {
-                c.set(C::position, c.get(C::path_len));
+                c.set(Car::position, c.get(Car::path_len));
                 b = 0;
             }
             continue;
         }
         if (route_step(view, car)) {
-            c.set(C::skip_stop, 0);
+            c.set(Car::skip_stop, 0);
             std::int32_t next_len = car_piece_length(view, c);
             moved += L - P;
             b -= L - P;
             const std::uint8_t f =
-                view.route_flags_low(t, static_cast<std::uint16_t>(c.get(C::route_index)));
+                view.route_flags_low(t, static_cast<std::uint16_t>(c.get(Car::route_index)));
             if (f & 1) {
                 next_len >>= 1;
-                c.set(C::position, 0);
+                c.set(Car::position, 0);
             } else if (!(f & 8)) {
-                c.set(C::position, 0);
+                c.set(Car::position, 0);
             }
-            c.set(C::path_len, next_len);
+            c.set(Car::path_len, next_len);
             continue;
         }
-        c.set(C::position, c.get(C::path_len));
+        c.set(Car::position, c.get(Car::path_len));
         b = 0;
     }
-    c.set(C::position,
-          static_cast<std::int32_t>(static_cast<std::uint32_t>(c.get(C::position) + b)));
+    c.set(Car::position,
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(c.get(Car::position) + b)));
     const std::int64_t m = moved + b;
     // The animation counters; a step of 0 or less would never count down.
     auto count = [&](Field<CarRecord, std::int32_t> dist, std::int32_t step, auto bump) {
@@ -723,13 +723,13 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
         }
         view.write(dist, car, static_cast<std::int32_t>(d));
     };
-    count(C::anim_dist_a, row.get(CarTypeRow::anim_step_a), [&](std::int64_t n) {
-        view.write(C::anim_frame_a, car, static_cast<std::uint16_t>(c.get(C::anim_frame_a) + n));
+    count(Car::anim_dist_a, row.get(CarTypeRow::anim_step_a), [&](std::int64_t n) {
+        view.write(Car::anim_frame_a, car, static_cast<std::uint16_t>(c.get(Car::anim_frame_a) + n));
     });
-    count(C::anim_dist_b, emits ? row.get(CarTypeRow::anim_step_b) : 0, [&](std::int64_t n) {
-        view.write(C::anim_frame_b, car, static_cast<std::uint8_t>(c.get(C::anim_frame_b) + n));
+    count(Car::anim_dist_b, emits ? row.get(CarTypeRow::anim_step_b) : 0, [&](std::int64_t n) {
+        view.write(Car::anim_frame_b, car, static_cast<std::uint8_t>(c.get(Car::anim_frame_b) + n));
     });
-    car_draw_point(view, c, row.get(CarTypeRow::draw_offset) + (c.get(C::position) >> 16));
+    car_draw_point(view, c, row.get(CarTypeRow::draw_offset) + (c.get(Car::position) >> 16));
     return static_cast<std::int32_t>(m);
 }
 
@@ -741,26 +741,26 @@ void train_place(TrainStepView& view, std::int32_t train, std::uint64_t where) {
     const std::int8_t stop = view.read(T::current_stop, train);
     const bool given = (where & 1) != 0;
     if (given) {
-        view.write(C::tile_x, h, static_cast<std::int16_t>(where >> 16));
-        view.write(C::tile_y, h, static_cast<std::int16_t>(where >> 32));
+        view.write(Car::tile_x, h, static_cast<std::int16_t>(where >> 16));
+        view.write(Car::tile_y, h, static_cast<std::int16_t>(where >> 32));
     } else {
         const auto k = static_cast<std::uint32_t>(static_cast<std::uint8_t>(stop));
         if (view.stop_get(train, k, TrainStop::flags) & TrainStop::flag_waypoint) {
-            view.write(C::tile_x, h, view.stop_get(train, k, TrainStop::tile_x));
-            view.write(C::tile_y, h, view.stop_get(train, k, TrainStop::tile_y));
+            view.write(Car::tile_x, h, view.stop_get(train, k, TrainStop::tile_x));
+            view.write(Car::tile_y, h, view.stop_get(train, k, TrainStop::tile_y));
         } else {
             const std::uint16_t st = view.stop_get(train, k, TrainStop::station);
             view.write(T::last_station, train,
                        static_cast<std::uint16_t>(view.read(StationRecord::station_id, st)));
-            view.write(C::tile_x, h,
+            view.write(Car::tile_x, h,
                        static_cast<std::int16_t>(view.read(StationRecord::station_x, st)));
-            view.write(C::tile_y, h,
+            view.write(Car::tile_y, h,
                        static_cast<std::int16_t>(view.read(StationRecord::station_y, st)));
         }
     }
     view.write(T::active, train, 1);
     const std::int32_t z = given ? static_cast<std::int16_t>(where >> 48) : 0;
-    view.write(C::route_index, h, static_cast<std::int16_t>(z));
+    view.write(Car::route_index, h, static_cast<std::int16_t>(z));
     bool a = false;
     if (view.read(T::route_flag, train) != 0 && view.read(T::route_count, train) != 0 &&
         view.read(T::route_tail, train) != z)
@@ -772,38 +772,38 @@ void train_place(TrainStepView& view, std::int32_t train, std::uint64_t where) {
         view.write(T::current_stop, train, stop);
         discard = a;
     }
-    const std::int32_t x = view.read(C::tile_x, h), y = view.read(C::tile_y, h);
+    const std::int32_t x = view.read(Car::tile_x, h), y = view.read(Car::tile_y, h);
     if (a) {
         const RouteSlot s = route_slot(view, train, z);
-        view.write(C::dir_in, h, s.a);
-        view.write(C::dir_out, h, s.b);
+        view.write(Car::dir_in, h, s.a);
+        view.write(Car::dir_out, h, s.b);
     } else {
-        view.write(C::dir_in, h, 127);
+        view.write(Car::dir_in, h, 127);
         if (const std::uint8_t dirs = tile_track_dirs(view, x, y)) {
             std::uint8_t c = 0;
             while (!(dirs & (1u << c)))
                 ++c;
-            view.write(C::dir_in, h, static_cast<std::uint8_t>(c ^ 4));
-            view.write(C::dir_out, h, c);
+            view.write(Car::dir_in, h, static_cast<std::uint8_t>(c ^ 4));
+            view.write(Car::dir_out, h, c);
         }
     }
     if (discard && view.read(T::route_flag, train) != 0) {
         if (formats::TrainExtras* e = view.extras_mut(train)) e->route.clear();
         view.write(T::route_flag, train, 0);
     }
-    const std::uint8_t dir_in = view.read(C::dir_in, h);
+    const std::uint8_t dir_in = view.read(Car::dir_in, h);
     std::uint8_t variant = 0;
     if (const auto p = find_record<TrackRecord>(view.map, view.tile_track_piece(x, y));
-        p && (p->get(K::track_flags) & K::flag_double))
+        p && (p->get(Trk::track_flags) & Trk::flag_double))
         variant = train_consts(view).get(TrainConstants::lane_variant[dir_in]);
-    view.write(C::track_variant, h, variant);
+    view.write(Car::track_variant, h, variant);
     const auto uz = static_cast<std::uint32_t>(z);
     if (view.read(T::route_flag, train) != 0) {
         view.route_set_flags_low(train, uz, view.route_flags_low(train, uz) & 0xFE);
     } else {
         train_route_init(view, train);
         view.route_set_step(train, uz, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
-                            dir_in, view.read(C::dir_out, h));
+                            dir_in, view.read(Car::dir_out, h));
         view.route_set_flags_low(train, uz, view.route_flags_low(train, uz) & 0xFE);
         view.write(T::route_tail, train, z);
         view.write(T::route_count, train, 1);
@@ -813,33 +813,33 @@ void train_place(TrainStepView& view, std::int32_t train, std::uint64_t where) {
         train, uz,
         static_cast<std::uint8_t>((view.route_flags_low(train, uz) & 0xF9) | ((variant << 1) & 6)));
     const std::int32_t len =
-        track_piece_length(view_image(view), dir_in, view.read(C::dir_out, h), variant);
-    view.write(C::path_len, h, len << 16);
-    view.write(C::position, h, len << 15);
-    view.write(C::marks_tile, h, 1);
-    if (view.read(C::probe_depth, h) == 0)
-        view.tile_add_object(x, y, OBJECT_CAR, view.read(C::car_id, h));
-    car_draw_point(view, h, view.read(C::position, h) >> 16);
+        track_piece_length(view_image(view), dir_in, view.read(Car::dir_out, h), variant);
+    view.write(Car::path_len, h, len << 16);
+    view.write(Car::position, h, len << 15);
+    view.write(Car::marks_tile, h, 1);
+    if (view.read(Car::probe_depth, h) == 0)
+        view.tile_add_object(x, y, OBJECT_CAR, view.read(Car::car_id, h));
+    car_draw_point(view, h, view.read(Car::position, h) >> 16);
     train_route_window(view, train, z, z);
-    view.write(C::target_x, h, static_cast<std::int16_t>(x));
-    view.write(C::last_x, h, static_cast<std::int16_t>(x));
-    view.write(C::target_y, h, static_cast<std::int16_t>(y));
-    view.write(C::last_y, h, static_cast<std::int16_t>(y));
+    view.write(Car::target_x, h, static_cast<std::int16_t>(x));
+    view.write(Car::last_x, h, static_cast<std::int16_t>(x));
+    view.write(Car::target_y, h, static_cast<std::int16_t>(y));
+    view.write(Car::last_y, h, static_cast<std::int16_t>(y));
 }
 
 void car_place(TrainStepView& view, std::int32_t car) {
     if (car < 1 || !find_record<CarRecord>(view.map, car)) return;
-    const std::int32_t t = view.read(C::train, car);
+    const std::int32_t t = view.read(Car::train, car);
     if (view.read(T::head_car, t) == car) return train_place(view, t, 0);
-    const std::int32_t p = view.read(C::prev_car, car);
-    if (p <= 0 || !find_record<CarRecord>(view.map, p) || view.read(C::marks_tile, p) == 0 ||
+    const std::int32_t p = view.read(Car::prev_car, car);
+    if (p <= 0 || !find_record<CarRecord>(view.map, p) || view.read(Car::marks_tile, p) == 0 ||
         view.read(T::active, t) == 0 || view.read(T::route_flag, t) == 0 ||
         view.read(T::route_count, t) == 0)
         return;
-    const std::int64_t own_half = car_half_length(view, view.read(C::car_type, car));
-    std::int32_t g = view.read(C::route_index, p);
-    std::int64_t d = std::int64_t{view.read(C::position, p)} -
-                     car_half_length(view, view.read(C::car_type, p)) - own_half;
+    const std::int64_t own_half = car_half_length(view, view.read(Car::car_type, car));
+    std::int32_t g = view.read(Car::route_index, p);
+    std::int64_t d = std::int64_t{view.read(Car::position, p)} -
+                     car_half_length(view, view.read(Car::car_type, p)) - own_half;
     const std::int32_t oldest = oldest_slot(view, t);
     const std::int32_t key = view.read(T::occupancy_key, t);
     // Steps back from `slot` while `value` is short; false when the stretch
@@ -861,17 +861,17 @@ void car_place(TrainStepView& view, std::int32_t car) {
     if (!step_back(back_slot, back)) return;
     const RouteSlot gs = route_slot(view, t, g);
     if ((gs.flags & 1) && d < (std::int64_t{slot_piece_length(view, gs)} >> 1)) return;
-    view.write(C::tile_x, car, static_cast<std::int16_t>(gs.x));
-    view.write(C::tile_y, car, static_cast<std::int16_t>(gs.y));
-    view.write(C::target_x, car, view.read(C::target_x, p));
-    view.write(C::target_y, car, view.read(C::target_y, p));
-    view.write(C::last_x, car, view.read(C::last_x, p));
-    view.write(C::last_y, car, view.read(C::last_y, p));
-    view.write(C::route_index, car, static_cast<std::int16_t>(g));
+    view.write(Car::tile_x, car, static_cast<std::int16_t>(gs.x));
+    view.write(Car::tile_y, car, static_cast<std::int16_t>(gs.y));
+    view.write(Car::target_x, car, view.read(Car::target_x, p));
+    view.write(Car::target_y, car, view.read(Car::target_y, p));
+    view.write(Car::last_x, car, view.read(Car::last_x, p));
+    view.write(Car::last_y, car, view.read(Car::last_y, p));
+    view.write(Car::route_index, car, static_cast<std::int16_t>(g));
     set_position(view, car, d);
-    view.write(C::dir_out, car, gs.b);
-    view.write(C::dir_in, car, gs.a);
-    view.write(C::track_variant, car, static_cast<std::uint8_t>((gs.flags >> 1) & 3));
+    view.write(Car::dir_out, car, gs.b);
+    view.write(Car::dir_in, car, gs.a);
+    view.write(Car::track_variant, car, static_cast<std::uint8_t>((gs.flags >> 1) & 3));
     // A tail car put on the map far along the ring (its train ran far in the
     // step that placed the cars) leaves the slots behind it as its own slot
     // steps would: a full ring that no car steps over would never be
@@ -879,10 +879,10 @@ void car_place(TrainStepView& view, std::int32_t car) {
     if (view.read(T::tail_car, t) == car)
         route_trim_behind_tail(view, t, static_cast<std::uint32_t>(g));
     car_block_check(view, car, t);
-    view.write(C::marks_tile, car, 1);
-    if (view.read(C::probe_depth, car) == 0)
-        view.tile_add_object(gs.x, gs.y, OBJECT_CAR, view.read(C::car_id, car));
-    car_draw_point(view, car, view.read(C::position, car) >> 16);
+    view.write(Car::marks_tile, car, 1);
+    if (view.read(Car::probe_depth, car) == 0)
+        view.tile_add_object(gs.x, gs.y, OBJECT_CAR, view.read(Car::car_id, car));
+    car_draw_point(view, car, view.read(Car::position, car) >> 16);
 }
 
 void car_mark_stop_tile(TrainStepView& view, std::int32_t car, std::int32_t train) {
@@ -892,11 +892,11 @@ void car_mark_stop_tile(TrainStepView& view, std::int32_t car, std::int32_t trai
         view.write(T::departed, train, 0);
         train_leg_reset(view, train);
     }
-    const std::int16_t x = view.read(C::tile_x, car), y = view.read(C::tile_y, car);
-    view.write(C::target_x, car, x);
-    view.write(C::last_x, car, x);
-    view.write(C::target_y, car, y);
-    view.write(C::last_y, car, y);
+    const std::int16_t x = view.read(Car::tile_x, car), y = view.read(Car::tile_y, car);
+    view.write(Car::target_x, car, x);
+    view.write(Car::last_x, car, x);
+    view.write(Car::target_y, car, y);
+    view.write(Car::last_y, car, y);
     car_block_check(view, car, train);
 }
 
@@ -905,8 +905,8 @@ bool car_at_current_stop(const TrainStepView& view, std::int32_t train, std::int
         static_cast<std::uint32_t>(static_cast<std::uint8_t>(view.read(T::current_stop, train)));
     if (view.stop_get(train, s, TrainStop::flags) & TrainStop::flag_waypoint) return false;
     const std::uint16_t st = view.stop_get(train, s, TrainStop::station);
-    if (view.read(StationRecord::station_x, st) != view.read(C::tile_x, car)) return false;
-    return view.read(StationRecord::station_y, st) == view.read(C::tile_y, car);
+    if (view.read(StationRecord::station_x, st) != view.read(Car::tile_x, car)) return false;
+    return view.read(StationRecord::station_y, st) == view.read(Car::tile_y, car);
 }
 
 void train_leg_reset(TrainStepView& view, std::int32_t train) {
@@ -915,8 +915,8 @@ void train_leg_reset(TrainStepView& view, std::int32_t train) {
     view.write(T::trip_owner_count, train, 0);
     view.write(T::redraw_tile_x, train, -1);
     const std::int32_t h = view.read(T::head_car, train);
-    if (h >= 1 && view.read(C::marks_tile, h) != 0)
-        tile_redraw(view, train, view.read(C::tile_x, h), view.read(C::tile_y, h));
+    if (h >= 1 && view.read(Car::marks_tile, h) != 0)
+        tile_redraw(view, train, view.read(Car::tile_x, h), view.read(Car::tile_y, h));
 }
 
 namespace {
@@ -924,13 +924,13 @@ namespace {
 // Bit 3 of the flags: an electric engine standing off electrified track.
 void refresh_off_wire(TrainStepView& view, std::int32_t train) {
     const std::int32_t h = view.read(T::head_car, train);
-    bool off = electric_engine(view, head_engine(view, train)) &&
+    bool off = electric_engine(view, head_car_engine(view, train)) &&
                find_record<CarRecord>(view.map, h) && view.read(T::active, train) != 0 &&
-               view.read(C::marks_tile, h) != 0;
+               view.read(Car::marks_tile, h) != 0;
     if (off) {
         const auto p = find_record<TrackRecord>(
-            view.map, view.tile_track_piece(view.read(C::tile_x, h), view.read(C::tile_y, h)));
-        off = !p || !(p->get(K::track_flags) & K::flag_electric);
+            view.map, view.tile_track_piece(view.read(Car::tile_x, h), view.read(Car::tile_y, h)));
+        off = !p || !(p->get(Trk::track_flags) & Trk::flag_electric);
     }
     const std::uint8_t f = view.read(T::train_flags, train);
     view.write(T::train_flags, train,
@@ -960,18 +960,18 @@ void move_cars(TrainStepView& view, std::int32_t train, std::uint32_t minutes) {
         if (static_cast<float>(e) != f && car == view.read(T::head_car, train))
             f = static_cast<float>(e);
         if (!find_record<CarRecord>(view.map, car)) break;
-        car = view.read(C::next_car, car);
+        car = view.read(Car::next_car, car);
     }
 }
 
 bool train_has_valuables(const TrainStepView& view, std::int32_t train) {
     std::size_t guard = kind_pool(view.map, PoolKind::Car).records.size() + 1;
     for (std::int32_t car = view.read(T::head_car, train); car > 0 && guard-- > 0;
-         car = view.read(C::next_car, car)) {
+         car = view.read(Car::next_car, car)) {
         const std::uint8_t cargo =
-            car_type_row(view_image(view), view.read(C::car_type, car), view.map.record_faults)
+            car_type_row(view_image(view), view.read(Car::car_type, car), view.map.record_faults)
                 .get(CarTypeRow::cargo);
-        if (view.read(C::lot, car) != 0 && cargo <= 1) return true;
+        if (view.read(Car::lot, car) != 0 && cargo <= 1) return true;
     }
     return false;
 }
@@ -980,7 +980,7 @@ bool train_has_valuables(const TrainStepView& view, std::int32_t train) {
 void incident_check(TrainStepView& view, std::int32_t train) {
     const std::int32_t company = view.read(T::company, train);
     const bool human = company_is_human(view.map, company);
-    const std::int8_t engine = head_engine(view, train);
+    const std::int8_t engine = head_car_engine(view, train);
     const formats::EngineTypeRow row =
         engine_type_row(view_image(view), static_cast<std::uint32_t>(std::int32_t{engine}));
     const std::int32_t territory = view.read(T::territory, train);
@@ -1016,7 +1016,7 @@ void incident_check(TrainStepView& view, std::int32_t train) {
     const float c = theft_base_chance(m, r);
     if (static_cast<double>(c) > 1e-5) {
         const std::int32_t h = view.read(T::head_car, train);
-        const std::int32_t hx = view.read(C::tile_x, h), hy = view.read(C::tile_y, h);
+        const std::int32_t hx = view.read(Car::tile_x, h), hy = view.read(Car::tile_y, h);
         std::int32_t q = -1;
         {
             OpContext ctx = OpContext::open(view);
@@ -1064,7 +1064,7 @@ void cars_anim_update(TrainStepView& view, std::int32_t train) {
     std::size_t guard = kind_pool(view.map, PoolKind::Car).records.size() + 1;
     for (std::int32_t car = view.read(T::head_car, train);
          car > 0 && find_record<CarRecord>(view.map, car) && guard-- > 0;
-         car = view.read(C::next_car, car))
+         car = view.read(Car::next_car, car))
         car_anim_update(view, car);
 }
 
@@ -1139,24 +1139,23 @@ void anim_object_remove(TrainStepView& view, std::int32_t anim) {
 }
 
 void anim_object_create(TrainStepView& view, std::int32_t car, std::int32_t time) {
-    using C = CarRecord;
     using K = TrainConstants;
     {
         const auto c = find_record_mut<CarRecord>(view.map, car);
         if (!c) return view.note_missing(PoolKind::Car, car);
-        c->set(C::puff_countdown, C::puff_distance);
-        c->set(C::last_emission, time);
+        c->set(Car::puff_countdown, Car::puff_distance);
+        c->set(Car::last_emission, time);
     }
     const auto made = pool_alloc(view.map, PoolKind::Anim, formats::Bytes(A::size, 0));
     if (!made) return view.note_violation("anim_pool_full", "no anim record could be made");
     const auto id = static_cast<std::int32_t>(*made);
     const auto c = *find_record<CarRecord>(view.map, car);
-    const std::int16_t train = c.get(C::train);
+    const std::int16_t train = c.get(Car::train);
     const bool broken = train > 0 && view.read(TrainRecord::broken, train) != 0;
     const bool crashed = train > 0 && view.read(TrainRecord::crashed, train) != 0;
     formats::RecordFaults& faults = view.map.record_faults;
     const formats::DataImage& image = view_image(view);
-    const auto r = car_type_row(image, c.get(C::car_type), faults);
+    const auto r = car_type_row(image, c.get(Car::car_type), faults);
     const auto e = engine_type_bytes(image, r.get(CarTypeRow::engine_type), faults);
     const auto k = constants(view);
 
@@ -1171,12 +1170,12 @@ void anim_object_create(TrainStepView& view, std::int32_t car, std::int32_t time
         d = r.get(CarTypeRow::emission_offset);
     }
     d = static_cast<std::int32_t>(static_cast<std::uint32_t>(d) +
-                                  static_cast<std::uint32_t>(c.get(C::tile_progress)) +
+                                  static_cast<std::uint32_t>(c.get(Car::tile_progress)) +
                                   static_cast<std::uint32_t>(r.get(CarTypeRow::draw_offset)));
     const TilePosition p =
-        car_tile_position(image, c.get(C::dir_in), c.get(C::dir_out), d, c.get(C::track_variant));
-    std::int32_t tx = static_cast<std::uint16_t>(c.get(C::tile_x));
-    std::int32_t ty = static_cast<std::uint16_t>(c.get(C::tile_y));
+        car_tile_position(image, c.get(Car::dir_in), c.get(Car::dir_out), d, c.get(Car::track_variant));
+    std::int32_t tx = static_cast<std::uint16_t>(c.get(Car::tile_x));
+    std::int32_t ty = static_cast<std::uint16_t>(c.get(Car::tile_y));
     std::int32_t px = p.x, py = p.y;
     carry(tx, px, static_cast<std::int32_t>(view.map.width));
     carry(ty, py, static_cast<std::int32_t>(view.map.height));
@@ -1241,15 +1240,14 @@ void car_clamp_last_emission(TrainStepView& view, std::int32_t car, std::int32_t
 }
 
 void car_anim_update(TrainStepView& view, std::int32_t car) {
-    using C = CarRecord;
     using K = TrainConstants;
     const auto c = find_record<CarRecord>(view.map, car);
-    if (!c || c->get(C::marks_tile) == 0) return;
-    const std::int16_t train = c->get(C::train);
+    if (!c || c->get(Car::marks_tile) == 0) return;
+    const std::int16_t train = c->get(Car::train);
     const bool broken = train > 0 && view.read(TrainRecord::broken, train) != 0;
     const bool crashed = train > 0 && view.read(TrainRecord::crashed, train) != 0;
     formats::RecordFaults& faults = view.map.record_faults;
-    const auto r = car_type_row(view_image(view), c->get(C::car_type), faults);
+    const auto r = car_type_row(view_image(view), c->get(Car::car_type), faults);
     std::int32_t interval = 0;
     if (broken || crashed) {
         if (view.read(TrainRecord::head_car, train) != car) return;
@@ -1270,12 +1268,12 @@ void car_anim_update(TrainStepView& view, std::int32_t car) {
     if (interval < 1) interval = 1;
     const auto now = static_cast<std::uint32_t>(view.clock);
     for (;;) {
-        const auto t = static_cast<std::uint32_t>(view.read(C::last_emission, car));
+        const auto t = static_cast<std::uint32_t>(view.read(Car::last_emission, car));
         const std::uint32_t next = t + static_cast<std::uint32_t>(interval);
         if (next >= now) break;
         anim_object_create(view, car, static_cast<std::int32_t>(next));
         // A record that did not take the stamp would repeat it forever.
-        if (static_cast<std::uint32_t>(view.read(C::last_emission, car)) != next) break;
+        if (static_cast<std::uint32_t>(view.read(Car::last_emission, car)) != next) break;
     }
 }
 

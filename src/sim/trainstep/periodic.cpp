@@ -17,7 +17,7 @@ namespace kelbo::sim {
 
 namespace {
 
-using K = TrainConstants;
+using TK = TrainConstants;
 using T = TrainRecord;
 constexpr float LEVEL_FULL = 100.0f;
 constexpr float THROTTLE_COMPUTER = 85.0f;
@@ -68,7 +68,7 @@ void train_monthly_costs(TrainStepView& view, std::int32_t train) {
     // The economy level of the engine kind, within the three the factor
     // tables hold.
     const std::size_t p =
-        std::min<std::size_t>(view.map.economy_setting_b(kind), K::economy_levels - 1);
+        std::min<std::size_t>(view.map.economy_setting_b(kind), TK::economy_levels - 1);
     const std::int32_t age = std::int32_t{view.year} - view.read(T::service_year, train);
     const float maint = view.read(T::condition_b, train);
     const std::int32_t n = cargo_cars(view, train);
@@ -83,8 +83,8 @@ void train_monthly_costs(TrainStepView& view, std::int32_t train) {
     const double m_run = factor(CAT_RUN);
     const double m_car = factor(CAT_CAR);
     const auto k = train_constants(image, view.map.record_faults);
-    const double fuel_f = k.get(K::fuel_factor[p]);
-    const double run_f = k.get(K::running_factor[p]);
+    const double fuel_f = k.get(TK::fuel_factor[p]);
+    const double run_f = k.get(TK::running_factor[p]);
 
     const std::int32_t car_upkeep =
         to_i32(static_cast<double>(wrap(std::int64_t{-200} * n)) * m_car);

@@ -7,7 +7,7 @@
 namespace kelbo::sim::testing {
 namespace {
 
-constexpr std::int32_t YEAR = 1900;
+constexpr std::int32_t TURN_YEAR = 1900;
 
 // A company with a line, its investment permitted by the map.
 std::int32_t line_company(AiWorld& w) {
@@ -27,7 +27,7 @@ TEST(AiTurn, SwitchedOffByTheHeaderRunsNoTurn) {
     w.rec<PersonRecord>(p).set(PersonRecord::ai_trader, 1);
     line_company(w);
     w.map().header[34545] = 1;
-    const std::int32_t now = month_end(YEAR, 3);
+    const std::int32_t now = month_end(TURN_YEAR, 3);
     const AiMonthResult persons = w.at(now, [](TrainStepView& v) { return ai_monthly_turn(v); });
     const auto effects = w.at(now, [](TrainStepView& v) { return ai_company_turns(v); });
     EXPECT_TRUE(persons.traders.empty());
@@ -43,7 +43,7 @@ TEST(AiTurn, InactiveCompaniesAndHumanChairmen) {
     const std::int32_t idle = w.add_company(100000.0);
     w.add_company(100000.0, true);
     const formats::Bytes before = w.record_of<CompanyRecord>(idle);
-    w.at(month_end(YEAR, 3), [](TrainStepView& v) { return ai_company_turns(v); });
+    w.at(month_end(TURN_YEAR, 3), [](TrainStepView& v) { return ai_company_turns(v); });
     // Only the inactive company took a turn, and it ended at once.
     EXPECT_EQ(w.count("ai_company_turn"), 1u);
     EXPECT_EQ(w.count("ai_pick_engine"), 0u);
@@ -68,7 +68,7 @@ TEST(AiTurn, InvestmentIntervalFollowsRailExpansion) {
             w.rec<PersonRecord>(p).set(PersonRecord::persona, 3);
             w.rec<CompanyRecord>(co).set(CompanyRecord::chairman, p);
         }
-        const std::int32_t now = month_end(YEAR, 3);
+        const std::int32_t now = month_end(TURN_YEAR, 3);
         std::uint32_t seed = w.world.seed_word;
         const std::uint32_t n = 180 + GameRng::step(seed) % 181;
         w.at(now, [&](TrainStepView& v) {
@@ -89,7 +89,7 @@ TEST(AiTurn, InvestmentIntervalFollowsRailExpansion) {
 TEST(AiTurn, InvestmentTimeEqualToNowWaits) {
     AiWorld w;
     const std::int32_t co = line_company(w);
-    const std::int32_t now = month_end(YEAR, 3);
+    const std::int32_t now = month_end(TURN_YEAR, 3);
     w.rec<CompanyRecord>(co).set(CompanyRecord::next_investment_time, now);
     const std::uint32_t seed = w.world.seed_word;
     w.at(now, [&](TrainStepView& v) { return ai_company_turns(v); });
@@ -101,7 +101,7 @@ TEST(AiTurn, CompanyWithoutALineStopsAfterAFailedPlan) {
     AiWorld w;
     const std::int32_t co = line_company(w);
     w.rec<CompanyRecord>(co).set(CompanyRecord::first_network_size, 0);
-    const std::int32_t now = month_end(YEAR, 9);
+    const std::int32_t now = month_end(TURN_YEAR, 9);
     w.at(now, [&](TrainStepView& v) { return ai_company_turns(v); });
     EXPECT_GT(static_cast<std::uint32_t>(
                   w.rec<CompanyRecord>(co).get(CompanyRecord::next_investment_time)),
@@ -117,15 +117,15 @@ TEST(AiTurn, IndustryOnlyFromMonthEightOnceDue) {
     w.rec<CompanyRecord>(co).set(CompanyRecord::active, 1);
     w.rec<CompanyRecord>(co).set(CompanyRecord::ai_last_industry_time, 1);
     for (std::int32_t m = 1; m <= 12; ++m)
-        w.at(month_end(YEAR, m), [](TrainStepView& v) { return ai_company_turns(v); });
+        w.at(month_end(TURN_YEAR, m), [](TrainStepView& v) { return ai_company_turns(v); });
     // Months 1 to 7 never run it; month 8 does, and it is not due again
     // within seven months.
     EXPECT_EQ(w.count("ai_industry_investment"), 1u);
     EXPECT_EQ(w.rec<CompanyRecord>(co).get(CompanyRecord::ai_last_industry_time),
-              static_cast<std::uint32_t>(month_end(YEAR, 8)));
+              static_cast<std::uint32_t>(month_end(TURN_YEAR, 8)));
     // Trains are due at once, then on every fourth turn.
     EXPECT_EQ(w.rec<CompanyRecord>(co).get(CompanyRecord::ai_last_trains_time),
-              static_cast<std::uint32_t>(month_end(YEAR, 9)));
+              static_cast<std::uint32_t>(month_end(TURN_YEAR, 9)));
     EXPECT_EQ(w.count("company_ai_finance"), 12u);
 }
 
@@ -139,8 +139,8 @@ TEST(AiPersonTurn, CrowdingPostponesByAYearAndAFailedTestByFive) {
         w.state(470, 1);
         w.state(450, 1);
         w.state(14476, 1);
-        w.map().state[32] = static_cast<std::uint8_t>(YEAR - 10);
-        w.map().state[33] = static_cast<std::uint8_t>((YEAR - 10) >> 8);
+        w.map().state[32] = static_cast<std::uint8_t>(TURN_YEAR - 10);
+        w.map().state[33] = static_cast<std::uint8_t>((TURN_YEAR - 10) >> 8);
         const std::uint32_t tiles = 60000;
         for (std::size_t i = 0; i < 4; ++i)
             w.map().state[14620 + i] = static_cast<std::uint8_t>(tiles >> (8 * i));
@@ -156,7 +156,7 @@ TEST(AiPersonTurn, CrowdingPostponesByAYearAndAFailedTestByFive) {
         rec.set(PersonRecord::cash, 100000.0);
         rec.set(PersonRecord::random, static_cast<std::int32_t>(seed));
         const AiMonthResult r =
-            w.at(month_end(YEAR, 3), [](TrainStepView& v) { return ai_monthly_turn(v); });
+            w.at(month_end(TURN_YEAR, 3), [](TrainStepView& v) { return ai_monthly_turn(v); });
         EXPECT_EQ(w.rec<PersonRecord>(p).get(PersonRecord::next_found),
                   static_cast<std::int32_t>(years * 483840))
             << companies;
@@ -174,7 +174,7 @@ TEST(AiPersonTurn, FoundingNeedsMoreThanEightyThousand) {
         w.rec<PersonRecord>(p).set(PersonRecord::exists, 1);
         w.rec<PersonRecord>(p).set(PersonRecord::cash, cash);
         const AiMonthResult r =
-            w.at(month_end(YEAR, 3), [](TrainStepView& v) { return ai_monthly_turn(v); });
+            w.at(month_end(TURN_YEAR, 3), [](TrainStepView& v) { return ai_monthly_turn(v); });
         const bool tested = cash > 80000.0;
         EXPECT_EQ(r.traders.size(), tested ? 1u : 0u) << cash;
         EXPECT_EQ(w.rec<PersonRecord>(p).get(PersonRecord::ai_trader), tested ? 1 : 0);
@@ -203,7 +203,7 @@ TEST(AiPersonTurn, ListingAndTheStrictFoundingTime) {
     for (const Case& c : cases) {
         AiWorld w;
         w.state(470, c.founding_allowed ? 1 : 0);
-        const std::int32_t now = month_end(YEAR, 3);
+        const std::int32_t now = month_end(TURN_YEAR, 3);
         // The start date is all zeros, so the game began 41760 minutes
         // before minute 0.
         const std::int32_t since = now + 41760;
@@ -242,8 +242,8 @@ TEST(AiTurn, TwoRunsOfAYearGiveEqualDigests) {
         }
         // An odd year, so that the manager reviews run too.
         for (std::int32_t m = 1; m <= 12; ++m) {
-            w.at(month_end(YEAR + 1, m), [](TrainStepView& v) { return ai_monthly_turn(v); });
-            w.at(month_end(YEAR + 1, m), [](TrainStepView& v) { return ai_company_turns(v); });
+            w.at(month_end(TURN_YEAR + 1, m), [](TrainStepView& v) { return ai_monthly_turn(v); });
+            w.at(month_end(TURN_YEAR + 1, m), [](TrainStepView& v) { return ai_company_turns(v); });
         }
         EXPECT_EQ(w.count("ai_review_manager"), 3u);
         return std::pair{compute_state_digest(w.world, &w.map()), w.world.seed_word};

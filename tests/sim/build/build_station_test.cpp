@@ -20,7 +20,7 @@ using B = IndustryRecord;
 using S = StationRecord;
 using C = CompanyRecord;
 
-constexpr std::int32_t STATION_TYPE = 5;  // two cells wide, station tile on the right
+constexpr std::int32_t WIDE_STATION_TYPE = 5;  // two cells wide, station tile on the right
 constexpr std::int32_t BARE_TYPE = 7;     // a station type without a station tile
 
 void set_cell(test::DataImageBuilder& d, std::uint32_t type, std::uint32_t r, std::uint32_t c,
@@ -30,12 +30,12 @@ void set_cell(test::DataImageBuilder& d, std::uint32_t type, std::uint32_t r, st
 
 test::DataImageBuilder station_data() {
     test::DataImageBuilder d = testing::build_data();
-    const std::uint32_t row = formats::BUILDING_TABLE_VA + 340 * STATION_TYPE;
+    const std::uint32_t row = formats::BUILDING_TABLE_VA + 340 * WIDE_STATION_TYPE;
     d.set_u8(row + 1, 0);  // size class 0
     d.set_u8(row + 2, 2);  // track runs east-west: lead-out pieces north and south
     d.set_i32(row - 9, 1000);
-    set_cell(d, STATION_TYPE, 0, 0, 0x11);
-    set_cell(d, STATION_TYPE, 0, 1, 0x21);
+    set_cell(d, WIDE_STATION_TYPE, 0, 0, 0x11);
+    set_cell(d, WIDE_STATION_TYPE, 0, 1, 0x21);
     set_cell(d, BARE_TYPE, 0, 0, 0x01);
     return d;
 }
@@ -54,8 +54,8 @@ TEST(BuildStation, ANewStationsFieldsTrackChargeAndLinks) {
     auto pn = w.rec<PlaceRecord>(town).run_mut(PlaceRecord::name);
     std::copy(town_name, town_name + 5, pn.begin());
     OpenContext o(w);
-    const auto [px, py] = marked_cell_placement(o.ctx, STATION_TYPE, 6, 6);
-    const std::int32_t b = building_place(o.ctx, {px, py, STATION_TYPE, c, 0, -1, false});
+    const auto [px, py] = marked_cell_placement(o.ctx, WIDE_STATION_TYPE, 6, 6);
+    const std::int32_t b = building_place(o.ctx, {px, py, WIDE_STATION_TYPE, c, 0, -1, false});
     ASSERT_GT(b, 0);
     const auto bld = w.rec<B>(b);
     const std::int32_t s = bld.get(B::station);
@@ -96,7 +96,7 @@ TEST(BuildStation, ANewStationsFieldsTrackChargeAndLinks) {
 TEST(BuildStation, AnOwnerlessBuildingIsPricedButPostsAndCountsNothing) {
     BuildWorld w(16, 12, station_data());
     OpenContext o(w);
-    const std::int32_t b = building_place(o.ctx, {4, 4, STATION_TYPE, -1, 0, -1, false});
+    const std::int32_t b = building_place(o.ctx, {4, 4, WIDE_STATION_TYPE, -1, 0, -1, false});
     const auto bld = w.rec<B>(b);
     EXPECT_EQ(bld.get(B::owner), 0);
     EXPECT_EQ(bld.get(B::price_paid), 1000);
@@ -106,7 +106,7 @@ TEST(BuildStation, AnOwnerlessBuildingIsPricedButPostsAndCountsNothing) {
 TEST(BuildStation, AnInertStationBuildingGetsNoStationOrTrack) {
     BuildWorld w(16, 12, station_data());
     OpenContext o(w);
-    const std::int32_t b = building_place(o.ctx, {4, 4, STATION_TYPE, 0, 0, -1, true});
+    const std::int32_t b = building_place(o.ctx, {4, 4, WIDE_STATION_TYPE, 0, 0, -1, true});
     const auto bld = w.rec<B>(b);
     EXPECT_EQ(bld.get(B::station), 0);
     EXPECT_EQ(bld.get(B::price_paid), 0);
@@ -121,7 +121,7 @@ TEST(BuildStation, CommandsRefuseAStationWithoutStationTileAndAMissingCompany) {
     const formats::Map before = w.map();
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::Build{c, 4, 4, BARE_TYPE, -1}}),
               build_refused(CODE_PLACEMENT));
-    EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::Build{c + 1, 4, 4, STATION_TYPE, -1}}),
+    EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::Build{c + 1, 4, 4, WIDE_STATION_TYPE, -1}}),
               build_refused(CODE_NO_SUCH_OBJECT));
     EXPECT_EQ(w.map(), before);
 }

@@ -20,7 +20,7 @@ using C = CompanyRecord;
 using T = TrainRecord;
 using StopRec = TrainStop;
 
-constexpr std::int32_t ENGINE = 3, LONE_ENGINE = 4;
+constexpr std::int32_t TENDER_ENGINE = 3, LONE_ENGINE = 4;
 constexpr std::uint8_t LOCO = 5, TENDER = 6, NEW_LOCO = 7, CARRIAGE = 9;
 constexpr std::uint32_t THRESHOLD_VA = 0x537814;
 
@@ -28,7 +28,7 @@ constexpr std::uint32_t THRESHOLD_VA = 0x537814;
 // car type 9 is a carriage.
 test::DataImageBuilder train_data() {
     test::DataImageBuilder d = testing::build_data();
-    const std::uint32_t e = formats::engine_row_va(ENGINE), f = formats::engine_row_va(LONE_ENGINE);
+    const std::uint32_t e = formats::engine_row_va(TENDER_ENGINE), f = formats::engine_row_va(LONE_ENGINE);
     d.set_i32(e + 12, 12346).set_u8(e + 43, 1).set_u8(e + 44, LOCO).set_u8(e + 45, TENDER);
     d.set_i32(f + 12, 5000).set_u8(f + 44, NEW_LOCO);
     d.set_u8(formats::car_row_va(CARRIAGE) + 46, 2);
@@ -41,7 +41,7 @@ struct TrainWorld : BuildWorld {
     TrainWorld() : BuildWorld(16, 12, train_data()) { company = add_company(1e6, true); }
     std::uint64_t run(const auto& cmd) { return world.apply_build(BuildCommand{cmd}); }
     std::int32_t buy(std::int32_t copy_from = 0) {
-        const std::uint64_t r = run(build_cmd::BuyTrain{company, 0, ENGINE, copy_from});
+        const std::uint64_t r = run(build_cmd::BuyTrain{company, 0, TENDER_ENGINE, copy_from});
         EXPECT_EQ(r & 1, 0u);
         return static_cast<std::int32_t>(r >> 32);
     }
@@ -74,7 +74,7 @@ TEST(BuildTrain, PurchaseNeedsTwoStationsAndChargesTheExactPrice) {
     w.rec<C>(w.company).set(C::modifiers[26], -90);  // trains cost a tenth
     const std::int32_t s1 = w.add_station(2, 2);
     const formats::Map before = w.map();
-    EXPECT_EQ(w.run(build_cmd::BuyTrain{w.company, 0, ENGINE, 0}), 0xC01u);
+    EXPECT_EQ(w.run(build_cmd::BuyTrain{w.company, 0, TENDER_ENGINE, 0}), 0xC01u);
     EXPECT_EQ(w.map(), before);
     EXPECT_EQ(w.sim().step_counters.count("train_create"), 0u);
 

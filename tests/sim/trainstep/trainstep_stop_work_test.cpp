@@ -21,7 +21,7 @@ using T = TrainRecord;
 using CarRec = CarRecord;
 
 constexpr std::uint8_t STOP_ENGINE_CAR = 1, STOP_COAL_CAR = 2, GRAIN_CAR = 3, OLD_GRAIN_CAR = 4;
-constexpr std::uint8_t STOP_COAL = 4, GRAIN = 5;
+constexpr std::uint8_t STOP_COAL = 4, STOP_GRAIN = 5;
 
 struct StopFixture : testing::TrainFixture {
     std::int32_t train_id = 0;
@@ -32,8 +32,8 @@ struct StopFixture : testing::TrainFixture {
                          const std::vector<std::uint8_t>& slots, bool human = true) {
         car_type(STOP_ENGINE_CAR, formats::NO_CARGO);
         car_type(STOP_COAL_CAR, STOP_COAL);
-        car_type(GRAIN_CAR, GRAIN);
-        car_type(OLD_GRAIN_CAR, GRAIN);
+        car_type(GRAIN_CAR, STOP_GRAIN);
+        car_type(OLD_GRAIN_CAR, STOP_GRAIN);
         years(STOP_COAL_CAR, 1800, 1900);
         years(OLD_GRAIN_CAR, 1800, 1840);  // out of service: not chosen
         years(GRAIN_CAR, 1800, 1900);
@@ -73,14 +73,14 @@ TEST(ConsistChange, MatchesTheCarsToTheSlots) {
         // The matching front stays, the rest goes, the grain car is of the
         // year.
         {{STOP_COAL_CAR, STOP_COAL_CAR, STOP_COAL_CAR},
-         {STOP_COAL, STOP_COAL, GRAIN},
+         {STOP_COAL, STOP_COAL, STOP_GRAIN},
          {STOP_ENGINE_CAR, STOP_COAL_CAR, STOP_COAL_CAR, GRAIN_CAR}},
         {{STOP_COAL_CAR, STOP_COAL_CAR, STOP_COAL_CAR},
-         {STOP_COAL, GRAIN, STOP_COAL},
+         {STOP_COAL, STOP_GRAIN, STOP_COAL},
          {STOP_ENGINE_CAR, STOP_COAL_CAR, GRAIN_CAR, STOP_COAL_CAR}},
         // More cars than slots: the first ones stay.
         {{STOP_COAL_CAR, STOP_COAL_CAR, GRAIN_CAR}, {STOP_COAL}, {STOP_ENGINE_CAR, STOP_COAL_CAR}},
-        {{}, {GRAIN, GRAIN}, {STOP_ENGINE_CAR, GRAIN_CAR, GRAIN_CAR}},
+        {{}, {STOP_GRAIN, STOP_GRAIN}, {STOP_ENGINE_CAR, GRAIN_CAR, GRAIN_CAR}},
     };
     for (const Case& c : cases) {
         StopFixture f(c.cars, c.slots);
@@ -110,11 +110,11 @@ TEST(ConsistChange, AComputerCompanyLoadsWhatWaitsFirstWhatTheNextStopWants) {
         const std::int32_t here = station(), next = station();
         auto h = *find_record_mut<StationRecord>(f.sim.map, here);
         h.set(StationRecord::waiting[STOP_COAL], 2);
-        h.set(StationRecord::waiting[GRAIN], 1);
+        h.set(StationRecord::waiting[STOP_GRAIN], 1);
         if (grain_wanted) {
             auto n = *find_record_mut<StationRecord>(f.sim.map, next);
-            n.set(StationRecord::slot_flag_b[GRAIN], 1);
-            n.set(StationRecord::demand_level[GRAIN], 3);
+            n.set(StationRecord::slot_flag_b[STOP_GRAIN], 1);
+            n.set(StationRecord::demand_level[STOP_GRAIN], 3);
         }
         find_record_mut<T>(f.sim.map, f.train_id)->set(T::cars, 2);
         formats::Bytes& stops = f.sim.map.train_extras.front().cars;
@@ -132,14 +132,14 @@ TEST(ConsistChange, AComputerCompanyLoadsWhatWaitsFirstWhatTheNextStopWants) {
         // Without a wish at the next stop the lower cargo id wins; what
         // waits is used up once per slot, and the last slot keeps its value.
         const std::vector<std::uint8_t> want =
-            grain_wanted ? std::vector<std::uint8_t>{GRAIN, STOP_COAL, STOP_COAL, ANY}
-                         : std::vector<std::uint8_t>{STOP_COAL, STOP_COAL, GRAIN, ANY};
+            grain_wanted ? std::vector<std::uint8_t>{STOP_GRAIN, STOP_COAL, STOP_COAL, ANY}
+                         : std::vector<std::uint8_t>{STOP_COAL, STOP_COAL, STOP_GRAIN, ANY};
         EXPECT_EQ(slots, want) << grain_wanted;
     }
 }
 
 TEST(ConsistChange, AFittingConsistIsLeftAsItIs) {
-    StopFixture f({STOP_COAL_CAR, GRAIN_CAR}, {STOP_COAL, GRAIN});
+    StopFixture f({STOP_COAL_CAR, GRAIN_CAR}, {STOP_COAL, STOP_GRAIN});
     const std::vector<std::int32_t> before = f.cars(f.train_id);
     auto v = f.open(1000);
     v.year = 1850;

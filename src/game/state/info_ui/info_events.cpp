@@ -24,10 +24,6 @@
 namespace kelbo::game {
 namespace {
 
-bool in(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
-    return id >= lo && id <= hi;
-}
-
 bool full_layout(const GameSession& g) {
     return g.world.sim && g.world.sim->map.version >= formats::MAP_VERSION_2348;
 }
@@ -122,11 +118,11 @@ std::optional<std::size_t> list_selection_at(const ui::UiTree& tree, ui::NodeInd
 
 bool company_panel_keys(App& app, std::uint32_t id, std::uint64_t key) {
     const std::uint32_t company = panel_company(app, key);
-    if (in(id, INFO_COMPANY_TAB_ID, INFO_COMPANY_TAB_ID + 3)) {
+    if (ui::id_in(id, INFO_COMPANY_TAB_ID, INFO_COMPANY_TAB_ID + 3)) {
         open_info_panel(app, info_key(COMPANY_TAB_KINDS[id - INFO_COMPANY_TAB_ID], company));
         return true;
     }
-    if (in(id, INFO_VIEW_ID, INFO_VIEW_ID + 2)) {
+    if (ui::id_in(id, INFO_VIEW_ID, INFO_VIEW_ID + 2)) {
         open_info_panel(
             app, info_key(INFO_TERRITORIES, company, static_cast<std::uint8_t>(id - INFO_VIEW_ID)));
         return true;
@@ -142,12 +138,12 @@ bool company_panel_keys(App& app, std::uint32_t id, std::uint64_t key) {
 
 bool info_panel_keys(App& app, std::uint32_t id) {
     GameSession* g = app.game();
-    const bool tab_key = in(id, INFO_TAB_KEY_ID, INFO_TAB_KEY_ID + 5);
+    const bool tab_key = ui::id_in(id, INFO_TAB_KEY_ID, INFO_TAB_KEY_ID + 5);
     if (!g || !g->info_panel_open()) {
         if (tab_key) toggle_info_tab(app, static_cast<std::uint8_t>(id - INFO_TAB_KEY_ID));
         return tab_key;
     }
-    if (in(id, INFO_TAB_ID, INFO_TAB_ID + 5)) {
+    if (ui::id_in(id, INFO_TAB_ID, INFO_TAB_ID + 5)) {
         toggle_info_tab(app, static_cast<std::uint8_t>(id - INFO_TAB_ID));
     } else if (id == INFO_CLOSE_ID) {
         close_info_panel(app);
@@ -155,9 +151,9 @@ bool info_panel_keys(App& app, std::uint32_t id) {
         info_back(app);
     } else if (id == INFO_PREVIOUS_ID || id == INFO_NEXT_ID) {
         info_step(app, id == INFO_PREVIOUS_ID ? -1 : 1);
-    } else if (in(id, FINANCE_ACTION_ID, FINANCE_ACTION_ID + FINANCE_ACTION_COUNT - 1)) {
+    } else if (ui::id_in(id, FINANCE_ACTION_ID, FINANCE_ACTION_ID + FINANCE_ACTION_COUNT - 1)) {
         finance_action(app, *g, id - FINANCE_ACTION_ID);
-    } else if (in(id, INFO_BUY_ID, INFO_SELL_ID + INFO_TRADE_ROWS - 1)) {
+    } else if (ui::id_in(id, INFO_BUY_ID, INFO_SELL_ID + INFO_TRADE_ROWS - 1)) {
         info_market_trade(app, id < INFO_SELL_ID ? id - INFO_BUY_ID : id - INFO_SELL_ID);
     } else if (id == INFO_ROWS_ID) {
         if (app.ui.focused && app.ui.focus_enabled())

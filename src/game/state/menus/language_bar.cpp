@@ -7,7 +7,7 @@
 #include "game/app/app.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/saves/unicode_text.hpp"
-#include "game/startup/cli.hpp"
+#include "game/startup/version.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 #include "game/state/menus/menu_columns.hpp"
 

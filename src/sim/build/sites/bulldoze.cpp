@@ -31,6 +31,7 @@
 #include "sim/trains/train_stop.hpp"
 #include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {
 
@@ -43,7 +44,6 @@ using SB = formats::StateBlock;
 constexpr std::uint8_t ALL_DIRS = 0xFF;
 constexpr std::uint32_t CATEGORY_BULLDOZE = 304;
 constexpr std::uint32_t CLEARING_CATEGORY = 5;
-constexpr std::uint32_t WORKS_ACCOUNT = 2, TRACK_ACCOUNT = 3, STATION_ACCOUNT = 1;
 constexpr std::uint16_t TEXTURE_WORD_LAST = 39231;
 
 const formats::Tile* tile(const formats::Map& map, std::int32_t x, std::int32_t y) {

@@ -16,6 +16,7 @@
 #include "sim/tick/clock.hpp"
 #include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {
 
@@ -24,13 +25,9 @@ namespace {
 using S = StationRecord;
 using B = IndustryRecord;
 
-constexpr std::uint32_t CATEGORY_STATION = 8;
-constexpr std::uint32_t STATION_ACCOUNT = 1, SIZE_LEDGER_CATEGORY = 4;
+constexpr std::uint32_t SIZE_LEDGER_CATEGORY = 4;
 constexpr std::uint32_t SIZE_MEDIUM = 2, SIZE_LARGE = 4;
 
-std::int32_t i32_at(const formats::DataImage& image, std::uint32_t va) {
-    return static_cast<std::int32_t>(image.u32_at(va).value_or(0));
-}
 
 std::uint8_t size_class(const TrainStepView& view, std::int32_t s) {
     return s >= 1 ? view.read(S::size_class, s) : 0;

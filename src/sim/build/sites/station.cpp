@@ -45,7 +45,7 @@ constexpr std::uint8_t TILE_SURVEY_MARK = 0x04;
 constexpr std::uint8_t TRACK_ELECTRIC = 0x10;
 constexpr std::uint8_t OBJECT_STATION = 4;
 constexpr std::int32_t STATION_TIMER_MINUTES = 2419200;
-constexpr std::uint32_t CATEGORY_STATION = 8, CATEGORY_LIMIT = 9, CATEGORY_TRACK = 11;
+constexpr std::uint32_t CATEGORY_LIMIT = 9, CATEGORY_TRACK = 11;
 constexpr std::int32_t SURVEY_NONE = 999;
 constexpr std::uint16_t TEXTURE_WORD_END = 39232;
 

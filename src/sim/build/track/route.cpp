@@ -18,6 +18,7 @@
 #include "sim/trains/claim_record.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/trainstep/mem.hpp"
 
 namespace kelbo::sim {
 
@@ -28,7 +29,6 @@ using K = TrackRecord;
 using SB = formats::StateBlock;
 
 constexpr std::uint8_t MARK_OCEAN = 0x08;
-constexpr std::int32_t TRACK_ACCOUNT = 3;
 constexpr std::int32_t EXTENT_WINDOW = 20;
 
 template <typename Layout, typename T>

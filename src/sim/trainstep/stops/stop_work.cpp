@@ -28,9 +28,9 @@ namespace kelbo::sim {
 namespace {
 
 using T = TrainRecord;
-using C = CarRecord;
+using Car = CarRecord;
 using K = TrainConstants;
-using S = TrainStop;
+using Stop = TrainStop;
 
 constexpr std::uint32_t CATEGORY_GRADE_POWER = 42;
 constexpr std::uint32_t CATEGORY_GRADE_ENGINE = 43;
@@ -100,12 +100,12 @@ bool load_wait_holds(const TrainStepView& view, std::int32_t train, std::uint32_
                      std::uint8_t mode) {
     const std::uint8_t wait = mode >> 6;
     if (wait != WAIT_HALF && wait != WAIT_ALL) return false;
-    if (station_under_head(view, train) != view.stop_get(train, stop, S::station)) return false;
+    if (station_under_head(view, train) != view.stop_get(train, stop, Stop::station)) return false;
     std::int32_t n = 0, loaded = 0;
     for_each_train_car(view, train, [&](std::int32_t car) {
         const std::uint8_t cargo = car_row(view, car).get(CarTypeRow::cargo);
         if (cargo != CARGO_SPECIAL_A && cargo != CARGO_SPECIAL_B && cargo != formats::NO_CARGO) ++n;
-        if (view.read(C::lot, car) != 0) ++loaded;
+        if (view.read(Car::lot, car) != 0) ++loaded;
     });
     const std::int32_t need = wait == WAIT_HALF ? (n + 1) >> 1 : n;
     return need != 0 && loaded < need;
@@ -115,7 +115,7 @@ bool load_wait_holds(const TrainStepView& view, std::int32_t train, std::uint32_
 void set_slot(TrainStepView& view, std::int32_t train, std::uint32_t s, std::uint32_t i,
               std::uint8_t cargo) {
     formats::TrainExtras* e = view.extras_mut(train);
-    const std::size_t at = s * S::size + S::consist_slots[i].at;
+    const std::size_t at = s * Stop::size + Stop::consist_slots[i].at;
     if (!e || at >= e->cars.size())
         return view.note_violation("consist_slot_outside", "a consist slot lies past its stop");
     e->cars[at] = cargo;
@@ -130,17 +130,17 @@ void computer_consist_plan(TrainStepView& view, std::int32_t train) {
     // A train without stops has no next stop to plan for.
     if (stops == 0) return;
     const std::uint32_t next = static_cast<std::uint16_t>((s + 1) & 0xFFFF) % stops;
-    if ((view.stop_get(train, s, S::flags) & S::flag_waypoint) ||
-        (view.stop_get(train, next, S::flags) & S::flag_waypoint))
+    if ((view.stop_get(train, s, Stop::flags) & Stop::flag_waypoint) ||
+        (view.stop_get(train, next, Stop::flags) & Stop::flag_waypoint))
         return;
-    const std::int32_t st = view.stop_get(train, s, S::station);
-    const std::int32_t st2 = view.stop_get(train, next, S::station);
+    const std::int32_t st = view.stop_get(train, s, Stop::station);
+    const std::int32_t st2 = view.stop_get(train, next, Stop::station);
     const bool st_there = st != 0 && find_record<StationRecord>(view.map, st).has_value();
     const bool st2_there = st2 != 0 && find_record<StationRecord>(view.map, st2).has_value();
     std::array<std::uint8_t, STATION_CARGOS> used{};
-    const std::uint8_t n = view.stop_get(train, s, S::consist_slot_count);
+    const std::uint8_t n = view.stop_get(train, s, Stop::consist_slot_count);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t c = view.stop_get(train, s, S::consist_slots[i]);
+        const std::uint8_t c = view.stop_get(train, s, Stop::consist_slots[i]);
         if (c < STATION_CARGOS &&
             (st == 0 || (st_there && view.read(StationRecord::waiting[c], st) > used[c]))) {
             ++used[c];
@@ -198,12 +198,12 @@ std::pair<std::int32_t, std::uint8_t> train_target_speed(const TrainStepView& vi
     bool curve = false;
     std::uint8_t best = 0;
     for_each_train_car(view, train, [&](std::int32_t car) {
-        if (curve || view.read(C::marks_tile, car) == 0) return;
-        if (((view.read(C::dir_in, car) - view.read(C::dir_out, car)) & 3) != 0) {
+        if (curve || view.read(Car::marks_tile, car) == 0) return;
+        if (((view.read(Car::dir_in, car) - view.read(Car::dir_out, car)) & 3) != 0) {
             curve = true;
             return;
         }
-        const std::int32_t x = view.read(C::tile_x, car), y = view.read(C::tile_y, car);
+        const std::int32_t x = view.read(Car::tile_x, car), y = view.read(Car::tile_y, car);
         const std::uint16_t piece = view.tile_track_piece(x, y);
         const auto p = find_record<TrackRecord>(view.map, piece);
         // On a tile with byte 2's bridge bit the piece's kind counts; on one
@@ -278,8 +278,8 @@ void train_stop_work(TrainStepView& view, std::int32_t train, std::uint32_t now)
         const auto stop = static_cast<std::uint32_t>(
             static_cast<std::int32_t>(view.read(T::current_stop, train)));
         auto load_wait = [&] {
-            const std::uint8_t mode = view.stop_get(train, stop, S::flags);
-            return !(mode & S::flag_waypoint) && load_wait_holds(view, train, stop, mode);
+            const std::uint8_t mode = view.stop_get(train, stop, Stop::flags);
+            return !(mode & Stop::flag_waypoint) && load_wait_holds(view, train, stop, mode);
         };
         // A train without a wait still meets its stop's load wait, and waits
         // with its loading passes running; else the train step tries to
@@ -342,9 +342,9 @@ void train_consist_change(TrainStepView& view, std::int32_t train) {
         computer_consist_plan(view, train);
     const auto s =
         static_cast<std::uint32_t>(static_cast<std::int32_t>(view.read(T::current_stop, train)));
-    const std::int32_t n = view.stop_get(train, s, S::consist_slot_count);
+    const std::int32_t n = view.stop_get(train, s, Stop::consist_slot_count);
     auto slot_type = [&](std::int32_t i) {
-        return car_type_for_cargo(view, view.stop_get(train, s, S::consist_slots[i]));
+        return car_type_for_cargo(view, view.stop_get(train, s, Stop::consist_slots[i]));
     };
     std::int32_t changes = 0;
     std::vector<std::int32_t> kept;
@@ -354,29 +354,29 @@ void train_consist_change(TrainStepView& view, std::int32_t train) {
         const std::int32_t z = train_cargo_car(view, train, p);
         const std::uint8_t t = slot_type(p);
         const bool there = z >= 1 && find_record<CarRecord>(view.map, z).has_value();
-        if (z == 0 || (there && view.read(C::car_type, z) != t) || (!there && t != 0)) break;
+        if (z == 0 || (there && view.read(Car::car_type, z) != t) || (!there && t != 0)) break;
     }
     if (p < n) {
         for (std::int32_t j = train_cargo_cars(view, train) - 1; j >= p; --j) {
             const std::int32_t y = train_cargo_car(view, train, j);
-            if (const std::int32_t lot = view.read(C::lot, y); lot != 0) {
+            if (const std::int32_t lot = view.read(Car::lot, y); lot != 0) {
                 kept.push_back(lot);
-                view.write(C::lot, y, 0);
+                view.write(Car::lot, y, 0);
             }
             ++changes;
             train_remove_car(view, train, y);
         }
         for (std::int32_t i = p; i < n; ++i) {
             ++changes;
-            const std::uint8_t c = view.stop_get(train, s, S::consist_slots[i]);
+            const std::uint8_t c = view.stop_get(train, s, Stop::consist_slots[i]);
             car_alloc(view, train, car_type_for_cargo(view, c), 0);
             const std::int32_t y = view.read(T::tail_car, train);
             for (std::int32_t& lot : kept) {
                 if (lot == 0 || view.read(LotRecord::cargo, lot) != c) continue;
-                if (view.read(C::lot, y) != 0) continue;
-                view.write(C::lot, y, lot);
+                if (view.read(Car::lot, y) != 0) continue;
+                view.write(Car::lot, y, lot);
                 view.write(LotRecord::carrier_car, lot,
-                           static_cast<std::uint16_t>(view.read(C::car_id, y)));
+                           static_cast<std::uint16_t>(view.read(Car::car_id, y)));
                 lot = 0;
             }
         }

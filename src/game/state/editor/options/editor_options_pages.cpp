@@ -109,7 +109,7 @@ void draw_restrictions_page(const App& app, const ModalLayout& layout, const for
 }
 
 bool port_command(formats::Map& map, std::uint32_t id, MapOptionsWindow& window) {
-    if (options_in_range(id, 7880, 7887)) {
+    if (ui::id_in(id, 7880, 7887)) {
         map.set_opt_entry_enabled((id - 7880) % 4, id < 7884);
         window.edit_buffer.reset();
         return true;
@@ -402,24 +402,24 @@ void options_store_field(GameSession& g, const MapOptionsWindow& window, std::ui
 
 bool other_pages_command(App& app, std::uint32_t id, MapOptionsWindow& window, bool& changed) {
     formats::Map* map = options_map(app);
-    const bool known = options_in_range(id, 7400, 7437) || options_in_range(id, 7880, 7906) ||
-                       options_in_range(id, 7950, 7980);
+    const bool known = ui::id_in(id, 7400, 7437) || ui::id_in(id, 7880, 7906) ||
+                       ui::id_in(id, 7950, 7980);
     if (!known) return false;
     if (!map) return true;
     const auto header = sim::header_block(*map);
     const auto state = sim::state_block(*map);
-    if (options_in_range(id, 7400, 7400 + kRestrictionCount - 1)) {
+    if (ui::id_in(id, 7400, 7400 + kRestrictionCount - 1)) {
         changed = options_toggle_byte(state, StateBlock::restriction_flags[id - 7400]);
-    } else if (options_in_range(id, 7430, 7432)) {
+    } else if (ui::id_in(id, 7430, 7432)) {
         map->set_financial_model(id - 7430);
         changed = true;
-    } else if (options_in_range(id, 7433, 7435)) {
+    } else if (ui::id_in(id, 7433, 7435)) {
         map->set_industrial_model(id - 7433);
         changed = true;
-    } else if (options_in_range(id, 7436, 7437)) {
+    } else if (ui::id_in(id, 7436, 7437)) {
         changed = options_set_byte(header, HeaderBlock::industry_set,
                                    static_cast<std::uint8_t>(id - 7436));
-    } else if (options_in_range(id, 7880, 7903)) {
+    } else if (ui::id_in(id, 7880, 7903)) {
         changed = port_command(*map, id, window);
     } else if (id == 7905 || id == 7906) {
         const std::uint32_t level = map->robbery_level();
@@ -428,7 +428,7 @@ bool other_pages_command(App& app, std::uint32_t id, MapOptionsWindow& window, b
                                    : std::min(level + kRobberyStep, formats::ROBBERY_LEVEL_MAX));
         window.edit_buffer.reset();
         changed = state.has(StateBlock::robbery_level);
-    } else if (options_in_range(id, 7950, 7959)) {
+    } else if (ui::id_in(id, 7950, 7959)) {
         changed = options_toggle_byte(header, SPECIAL_RESTRICTION_ROWS[id - 7950].header_byte);
     } else if (id == 7960 || id == 7961) {
         const std::uint32_t days = map->start_offset_days();
@@ -437,16 +437,16 @@ bool other_pages_command(App& app, std::uint32_t id, MapOptionsWindow& window, b
                        : std::min(days + kOffsetStep, formats::START_OFFSET_DAYS_MAX));
         window.edit_buffer.reset();
         changed = header.has(HeaderBlock::start_offset_days);
-    } else if (options_in_range(id, 7962, 7970)) {
+    } else if (ui::id_in(id, 7962, 7970)) {
         changed = options_set_byte(header, HeaderBlock::economy_b((id - 7962) / 3),
                                    static_cast<std::uint8_t>((id - 7962) % 3));
-    } else if (options_in_range(id, 7971, 7973)) {
+    } else if (ui::id_in(id, 7971, 7973)) {
         changed =
             options_set_byte(header, HeaderBlock::economy_a, static_cast<std::uint8_t>(id - 7971));
-    } else if (options_in_range(id, 7974, 7976)) {
+    } else if (ui::id_in(id, 7974, 7976)) {
         changed = options_set_byte(header, HeaderBlock::track_expansion,
                                    static_cast<std::uint8_t>(7976 - id));
-    } else if (options_in_range(id, 7977, 7979)) {
+    } else if (ui::id_in(id, 7977, 7979)) {
         changed = options_set_byte(header, HeaderBlock::dividend_policy,
                                    static_cast<std::uint8_t>(id - 7977));
     } else if (id == 7980) {

@@ -23,10 +23,6 @@ formats::Map* options_map(App& app);
 const formats::DataImage* options_tables(const App& app);
 const formats::DataImage* options_tables(const GameSession& g);
 
-inline bool options_in_range(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
-    return id >= lo && id <= hi;
-}
-
 // Writes a byte of a block when the block holds it; a byte beyond its
 // block is never written.
 template <typename Layout>

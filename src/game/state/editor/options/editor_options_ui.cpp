@@ -99,7 +99,7 @@ constexpr float kAllowedItemWidth = 176;
 
 const OptionsFieldLimit* field_limit(std::uint32_t field) {
     const auto it = std::ranges::find_if(kFieldLimits, [&](const OptionsFieldLimit& l) {
-        return options_in_range(field, l.first, l.last);
+        return ui::id_in(field, l.first, l.last);
     });
     return it == kFieldLimits.end() ? nullptr : &*it;
 }
@@ -200,7 +200,7 @@ bool first_pages_command(App& app, std::uint32_t id, bool& changed) {
     formats::Map* map = options_map(app);
     GameSession* g = app.game();
     const formats::DataImage* tables = options_tables(app);
-    if (options_in_range(id, 7440, 7443)) {
+    if (ui::id_in(id, 7440, 7443)) {
         if (map) {
             map->set_start_year(std::clamp<std::int64_t>(
                 std::int64_t{map->year} + kYearSteps[id - 7440], kYearMin, kYearMax));
@@ -217,26 +217,26 @@ bool first_pages_command(App& app, std::uint32_t id, bool& changed) {
             sim::map_set_starting_cash(*map, static_cast<double>(next));
             changed = true;
         }
-    } else if (options_in_range(id, kPersonaRegionFirst, kPersonaRegionFirst + 2)) {
+    } else if (ui::id_in(id, kPersonaRegionFirst, kPersonaRegionFirst + 2)) {
         if (map && tables) {
             map->set_personas_for_region(*tables,
                                          static_cast<std::uint8_t>(id - kPersonaRegionFirst));
             changed = true;
         }
-    } else if (options_in_range(id, kPersonaFirst + 1, kPersonaFirst + formats::PERSONA_COUNT)) {
+    } else if (ui::id_in(id, kPersonaFirst + 1, kPersonaFirst + formats::PERSONA_COUNT)) {
         if (map)
             changed = options_toggle_byte(sim::header_block(*map),
                                           HeaderBlock::persona_allowed[id - kPersonaFirst]);
-    } else if (options_in_range(id, kManagerFirst, kManagerFirst + kManagerCount - 1)) {
+    } else if (ui::id_in(id, kManagerFirst, kManagerFirst + kManagerCount - 1)) {
         if (map)
             changed = options_toggle_byte(sim::state_block(*map),
                                           StateBlock::manager_allowed[id - kManagerFirst]);
-    } else if (options_in_range(id, kEngineRegionFirst, kEngineRegionFirst + 2)) {
+    } else if (ui::id_in(id, kEngineRegionFirst, kEngineRegionFirst + 2)) {
         if (map && tables) {
             map->set_engines_for_region(*tables, id - kEngineRegionFirst);
             changed = true;
         }
-    } else if (options_in_range(id, kEngineFirst, kEngineFirst + formats::ENGINE_FLAG_COUNT - 1)) {
+    } else if (ui::id_in(id, kEngineFirst, kEngineFirst + formats::ENGINE_FLAG_COUNT - 1)) {
         if (map)
             changed = options_toggle_byte(sim::state_block(*map),
                                           StateBlock::engine_allowed[id - kEngineFirst]);
@@ -437,7 +437,7 @@ void map_options_command(App& app, std::uint32_t id, MapOptionsWindow window) {
         return;
     }
     bool changed = false;
-    if (options_in_range(id, kOptionsTabFirst, kOptionsTabFirst + MAP_OPTIONS_PAGE_COUNT - 1)) {
+    if (ui::id_in(id, kOptionsTabFirst, kOptionsTabFirst + MAP_OPTIONS_PAGE_COUNT - 1)) {
         window.page = static_cast<MapOptionsPage>(id - kOptionsTabFirst);
         window.roster_message.clear();
         window.edit_buffer.reset();
