@@ -21,7 +21,8 @@ constexpr std::uint32_t DIGEST_SIDE = 512;
 
 const World& world() {
     static const World w = [] {
-        kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, DIGEST_SIDE, DIGEST_SIDE);
+        kelbo::support::MapImageBuilder b(kelbo::formats::MAP_VERSION_2348, DIGEST_SIDE,
+                                          DIGEST_SIDE);
         std::vector<kelbo::formats::Tile> tiles(std::size_t{DIGEST_SIDE} * DIGEST_SIDE);
         for (std::size_t i = 0; i < tiles.size(); ++i)
             for (std::size_t k = 0; k < kelbo::formats::TILE_SIZE; ++k)

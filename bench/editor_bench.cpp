@@ -5,11 +5,11 @@
 // resampling).
 #include <benchmark/benchmark.h>
 
-#include "formats/map/map.hpp"
 #include "formats/images/pcx.hpp"
+#include "formats/map/map.hpp"
 #include "formats/terrain/terrain.hpp"
-#include "sim/editor/newmap/editor_pcx.hpp"
 #include "sim/editor/height.hpp"
+#include "sim/editor/newmap/editor_pcx.hpp"
 #include "sim/editor/paint.hpp"
 #include "sim/editor/strokes.hpp"
 #include "sim/world/world.hpp"

@@ -14,10 +14,10 @@
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/towns/town.hpp"
 #include "sim/towns/growth_create.hpp"
 #include "sim/towns/growth_hosts.hpp"
 #include "sim/towns/place_record.hpp"
+#include "sim/towns/town.hpp"
 #include "sim/world/world.hpp"
 #include "support/data_image_builder.hpp"
 

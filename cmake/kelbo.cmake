@@ -2,6 +2,13 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 
+# The build of scripts/check-alone: every file and header goes alone through
+# the compiler's front end (cmake/syntax_only.sh), no program is linked.
+option(KELBO_CHECK_ALONE "Check each file and header on its own instead of building" OFF)
+if(KELBO_CHECK_ALONE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/syntax_only.sh)
+endif()
+
 # Simulation arithmetic must give the same bits on every machine: no fused
 # multiply-add contraction, no fast-math, no -march that enables FMA.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic)
@@ -48,6 +55,7 @@ function(kelbo_library name)
   endforeach()
   kelbo_unity(kelbo_${name})
   kelbo_pch(kelbo_${name} ${ARG_PCH})
+  kelbo_header_checks(kelbo_${name} kelbo_${name})
 endfunction()
 
 # kelbo_unity(<target>): with KELBO_UNITY, the target's files are compiled
@@ -123,6 +131,32 @@ function(kelbo_pch target)
   endif()
 endfunction()
 
+# kelbo_header_checks(<target> <link targets>...): with KELBO_CHECK_ALONE
+# (the build of scripts/check-alone), every header below the target's
+# directory is also compiled on its own, as a file of one include line, with
+# the usage requirements of the targets given; a header that leans on an
+# include its users happen to make before it fails there.
+function(kelbo_header_checks target)
+  if(NOT KELBO_CHECK_ALONE)
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.hpp)
+  list(FILTER headers EXCLUDE REGEX "/xvfb/")
+  set(checks)
+  foreach(header ${headers})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
+    set(check ${CMAKE_CURRENT_BINARY_DIR}/header_check/${rel}.cpp)
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
+    list(APPEND checks ${check})
+  endforeach()
+  if(checks)
+    add_library(${target}_headers OBJECT ${checks})
+    target_link_libraries(${target}_headers PRIVATE ${ARGN})
+    target_include_directories(${target}_headers PRIVATE ${dir})
+  endif()
+endfunction()
+
 # kelbo_tests(<dir-name> DEPS <targets>... [PCH <headers>...]): one GoogleTest executable for the
 # library, test_<dir-name>, built from every *_test.cpp below the current
 # directory but those in xvfb/ folders (they need a display and build their own
@@ -153,6 +187,7 @@ function(kelbo_tests name)
   endif()
   kelbo_unity(${target})
   kelbo_pch(${target} <gtest/gtest.h> ${ARG_PCH})
+  kelbo_header_checks(${target} ${ARG_DEPS} GTest::gtest GTest::gmock)
   # A directory that sets KELBO_TEST_TIMEOUT (seconds) bounds each of its
   # tests; one that sets KELBO_TEST_PREFIX puts it before each suite's name;
   # KELBO_TEST_ENVIRONMENT (a list of NAME=VALUE) is set for each of them.

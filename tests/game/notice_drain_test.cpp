@@ -14,12 +14,13 @@
 #include "game/reports/ui_routines.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/dialogs/notices/notice_drain.hpp"
+#include "game/state/video/video.hpp"
 #include "notice_fixture.hpp"
 #include "sim/ballots/ballot.hpp"
 #include "sim/scenario/rules/rule_effects.hpp"
@@ -521,7 +522,7 @@ TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
         EXPECT_FALSE(fs::exists(*app.hiscore_file));
         EXPECT_FALSE(app.hiscore_placed);
         // Videos may not play in this run.
-        EXPECT_FALSE(app.intro_video.player);
+        EXPECT_FALSE(app.intro_video->player);
     }
 }
 

@@ -4,16 +4,13 @@
 
 #include <algorithm>
 
+#include "formats/images/lad.hpp"
 #include "support/imb_writer.hpp"
 #include "support/palette_writer.hpp"
 
 namespace kelbo::support {
 
 namespace {
-
-// The frame-flag bit that makes a frame take its group's palette.
-constexpr std::uint8_t RECORD_PALETTE_FLAG = 0x02;
-constexpr std::uint32_t RAW_ENCODING = 2;
 
 std::uint8_t widen(std::uint16_t level) {
     return static_cast<std::uint8_t>(level * 255u / 31u);
@@ -23,8 +20,8 @@ std::uint8_t widen(std::uint16_t level) {
 ImbFrame filled_frame(std::int32_t w, std::int32_t h, std::uint8_t index, bool border,
                       std::int32_t ox, std::int32_t oy, bool flagged) {
     ImbFrame f;
-    f.flags = flagged ? RECORD_PALETTE_FLAG : 0;
-    f.encoding = RAW_ENCODING;
+    f.flags = flagged ? formats::SPRITE_FLAG_RECORD_PALETTE : 0;
+    f.encoding = formats::SPRITE_ENCODING_RAW;
     f.offset_x = ox;
     f.offset_y = oy;
     f.width = w;

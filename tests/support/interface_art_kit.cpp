@@ -4,14 +4,12 @@
 
 #include <algorithm>
 
+#include "formats/images/lad.hpp"
 #include "support/imb_writer.hpp"
 
 namespace kelbo::support {
 
 namespace {
-
-constexpr std::uint8_t RECORD_PALETTE_FLAG = 0x02;
-constexpr std::uint32_t RLE_ENCODING = 3;
 
 // A panel pixel. Unflagged frames read a grey ramp of 32 levels, eight
 // indices each, so the pixel is picked by level: the panel's tone (dark for
@@ -138,8 +136,8 @@ formats::Bytes kit_picture_file(const std::vector<std::optional<KitPicture>>& fr
                 mask[i] = kit_picture_opaque(p, x, y) ? 1 : 0;
             }
         ImbFrame f;
-        f.flags = p.palette >= 0 ? RECORD_PALETTE_FLAG : 0;
-        f.encoding = RLE_ENCODING;
+        f.flags = p.palette >= 0 ? formats::SPRITE_FLAG_RECORD_PALETTE : 0;
+        f.encoding = formats::SPRITE_ENCODING_RLE_ROWS;
         f.offset_x = p.offset_x;
         f.offset_y = p.offset_y;
         f.width = p.width;

@@ -23,6 +23,7 @@
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_screen.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -30,11 +31,25 @@
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/place_labels.hpp"
 #include "sim/newgame/newgame.hpp"
 
 namespace kelbo::game {
+
+// Defined where the types App and GameSession hold by pointer are whole.
+GameSession::GameSession() = default;
+GameSession::~GameSession() = default;
+GameSession::GameSession(GameSession&&) noexcept = default;
+GameSession& GameSession::operator=(GameSession&&) noexcept = default;
+
+App::App() : intro_video(std::make_unique<VideoState>()) {}
+App::~App() = default;
+App::App(App&&) noexcept = default;
+App& App::operator=(App&&) noexcept = default;
 
 void GameSession::set_status(std::string text) {
     status_text = std::move(text);
@@ -57,7 +72,7 @@ App App::create(LaunchSettings launch, const EnvLookup& env) {
     app.config = std::move(launch.config);
     app.game_dir = std::move(launch.game_dir);
     app.artwork = std::move(launch.artwork);
-    app.intro_video.image = app.artwork.images.video_canvas;
+    app.intro_video->image = app.artwork.images.video_canvas;
     // The setup screen's picture is the front end's background.
     app.front_end_backdrop = app.artwork.setup_background;
     app.archives = std::move(launch.archives);
@@ -88,7 +103,7 @@ FrontEndState* App::front_end() {
 
 std::vector<AudioRequest> App::take_audio_requests() {
     std::vector<AudioRequest> out;
-    if (!intro_video.player) {
+    if (!intro_video->player) {
         const std::uint32_t wanted = game() ? 1 : 0;
         if (music_state != wanted) {
             out.push_back(AudioRequest::play_music(wanted));
@@ -141,7 +156,7 @@ void App::rebuild_ui() {
         draw_front_end(*this, tree);
     }
     draw_overlay_window(*this, tree);
-    if (intro_video.player && intro_video.image) draw_video_layer(*this, tree);
+    if (intro_video->player && intro_video->image) draw_video_layer(*this, tree);
 
     tree.layout(width, height);
     ui = std::move(tree);

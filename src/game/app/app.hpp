@@ -42,13 +42,9 @@
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/notices/event_history_entry.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
-#include "game/state/editor/editor_ui.hpp"
 #include "game/state/mainwin/main_window_nodes.hpp"
 #include "game/state/menus/front_end.hpp"
-#include "game/state/mp/mp.hpp"
-#include "game/state/mp/mp_game.hpp"
 #include "game/state/saves_ui/saves_browser_state.hpp"
-#include "game/state/video/video.hpp"
 #include "game/view/key_pan.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/radar.hpp"
@@ -56,10 +52,20 @@
 #include "render/camera.hpp"
 #include "render/scene/ground_map.hpp"
 #include "render/scene/live_objects.hpp"
+#include "sim/network/seat_token.hpp"
 #include "sim/world/world.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {
+
+// What App and GameSession own only through a pointer: the lobby and the
+// network game (with the network stack behind them), the editor and the
+// video player (with its decoding threads). A file that uses one includes
+// its header; the others do not compile it.
+struct EditorState;
+struct MpGame;
+struct MpLobby;
+struct VideoState;
 
 // What the audio engine is asked to do, in queue order: the engine's own request.
 using AudioRequest = audio::AudioRequest;
@@ -116,6 +122,11 @@ constexpr std::uint8_t info_panel_kind(std::uint64_t key) {
 }
 
 struct GameSession {
+    GameSession();
+    ~GameSession();
+    GameSession(GameSession&&) noexcept;
+    GameSession& operator=(GameSession&&) noexcept;
+
     std::optional<double> status_figures;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> campaign;
     sim::World world;
@@ -182,26 +193,19 @@ struct GameSession {
 
     // Shows a text on the status line for 4 seconds.
     void set_status(std::string text);
-    // The editor's open modal becomes this record; without an editor it is
-    // dropped.
-    void set_editor_modal(EditorModal modal);
-    // The message of the first rule of the map with the goal's effect,
-    // replaced; nothing without such a rule or a map.
-    void set_goal_message(VictoryGoal goal, std::string_view text);
-    // The Map Options page fields from 30 on: whether the typed text or the
-    // removal of the last character changed the window.
-    bool map_options_field_insert(MapOptionsWindow& window, std::uint32_t field,
-                                  std::string_view text);
-    bool map_options_field_backspace(MapOptionsWindow& window, std::uint32_t field);
-    // A goal's condition as typed, taken into its rule when it is valid.
-    void set_goal_condition(VictoryGoal goal, std::string_view text);
 };
 
 struct App {
+    App();
+    ~App();
+    App(App&&) noexcept;
+    App& operator=(App&&) noexcept;
+
     ui::UiTree ui{100};
     Config config;
-    // The full-screen video that plays, with the interface image that shows it.
-    VideoState intro_video;
+    // The full-screen video that plays, with the interface image that shows
+    // it; never null.
+    std::unique_ptr<VideoState> intro_video;
     bool videos_allowed = false;
     std::optional<std::vector<std::pair<std::uint8_t, std::string>>> credits_lines;
     float credits_scroll = 0;

@@ -31,6 +31,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/place_labels.hpp"
 #include "sim/newgame/newgame.hpp"
 
@@ -101,7 +102,7 @@ bool App::open_menu_page(std::string_view name) {
         const double wanted = number_or_zero(time);
         double advanced = 0;
         // Each pause lets the decoder deliver the frames of the next step.
-        while (wanted > advanced && intro_video.player) {
+        while (wanted > advanced && intro_video->player) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             video_step(83.0f);
             advanced += 83.0;

@@ -29,6 +29,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
 #include "sim/map/tile_rect.hpp"
@@ -448,7 +449,7 @@ void draw_multiplayer_panels(App& app, const MpGame& mp, ui::UiTree& tree) {
 void draw_video_layer(App& app, ui::UiTree& tree) {
     const auto layer = tree.add_root(ui::Panel{{ui::PanelFillKind::Solid, rgba(0, 0, 0, 255)}},
                                      ui::Placement{0, 0, 0, 0, ui::Anchor::Fill});
-    tree.add_child(layer, ui::Image{{ui::ImageFitKind::Contain, 100}, *app.intro_video.image},
+    tree.add_child(layer, ui::Image{{ui::ImageFitKind::Contain, 100}, *app.intro_video->image},
                    ui::Placement{0, 0, 0, 0, ui::Anchor::Fill});
     auto style = ui::text_style(1);
     style.size = std::max(std::round(1.1f * style.size), 10.0f);

@@ -24,6 +24,7 @@
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"

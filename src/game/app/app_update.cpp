@@ -28,6 +28,7 @@
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice_drain.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"

@@ -97,7 +97,8 @@ SpriteImage mirror_expand(const SpriteImage& tile) {
 std::optional<std::array<std::uint32_t, 3>> split_three(ui::UiImageList& images,
                                                         const SpriteImage& image, std::uint64_t a,
                                                         std::uint64_t b) {
-    if (image.width != MAINWIN_STRIP_WIDTH || a >= b || b > MAINWIN_STRIP_WIDTH) return std::nullopt;
+    if (image.width != MAINWIN_STRIP_WIDTH || a >= b || b > MAINWIN_STRIP_WIDTH)
+        return std::nullopt;
     std::array<std::uint32_t, 3> ids{};
     const std::array<std::uint64_t, 4> cuts{0, a, b, MAINWIN_STRIP_WIDTH};
     if (!fits_doubled(image.width, image.height)) {

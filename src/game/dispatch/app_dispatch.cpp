@@ -392,7 +392,8 @@ void in_game_steps(App& app, std::uint32_t id) {
 void activated(App& app, std::uint32_t id) {
     play_cue(app, CUE_CLICK);
     if (multiplayer_menu_command(app, id)) return;
-    if (app.overlay == OverlayWindow::Options && ui::id_in(id, 8000, 8999) && options_command(app, id))
+    if (app.overlay == OverlayWindow::Options && ui::id_in(id, 8000, 8999) &&
+        options_command(app, id))
         return;
     if (ui::id_in(id, 9000, 9099) && saves_browser_command(app, id)) return;
     if (FrontEndState* fe = app.front_end()) {

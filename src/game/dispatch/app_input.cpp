@@ -35,9 +35,10 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -49,6 +50,7 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
 #include "game/view/view_moves.hpp"
@@ -99,7 +101,7 @@ void dispatch_from_click(App& app, std::vector<ui::UiEvent> events) {
 }
 
 void stop_video(App& app) {
-    app.intro_video.player.reset();
+    app.intro_video->player.reset();
     app.rebuild_ui();
 }
 
@@ -367,7 +369,7 @@ void App::on_cursor_left() {
 void App::on_mouse_button(bool primary, bool pressed) {
     const std::uint8_t button = primary ? 0 : 1;
     if (pressed) {
-        if (intro_video.player) {
+        if (intro_video->player) {
             stop_video(*this);
             return;
         }

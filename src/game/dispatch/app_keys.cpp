@@ -36,6 +36,7 @@
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -46,6 +47,7 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/key_pan.hpp"
 #include "game/view/place_labels.hpp"
 #include "game/view/view_moves.hpp"
@@ -508,8 +510,8 @@ void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std
     }
     held_keys.insert(code);
     if (is_pan_key(key_map, key)) pan_key_pressed(pan_presses, code);
-    if (intro_video.player) {
-        intro_video.player.reset();
+    if (intro_video->player) {
+        intro_video->player.reset();
         rebuild_ui();
         return;
     }

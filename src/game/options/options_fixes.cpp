@@ -4,6 +4,7 @@
 
 #include "game/app/app.hpp"
 #include "game/options/options_actions.hpp"
+#include "game/state/mp/mp_game.hpp"
 
 namespace kelbo::game {
 

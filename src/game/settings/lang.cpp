@@ -1,5 +1,7 @@
 #include "game/settings/lang.hpp"
 
+#include <iostream>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -42,6 +44,15 @@ Lang Lang::create(std::optional<formats::LngTable> base, TranslationCatalog cata
     return lang;
 }
 
+Lang Lang::create(std::optional<formats::LngTable> base, TranslationCatalog catalog,
+                  std::string_view locale) {
+    return create(std::move(base), std::move(catalog), locale, std::cerr);
+}
+
+void Lang::set_language(std::string_view requested) {
+    set_language(requested, std::cerr);
+}
+
 void Lang::set_language(std::string_view requested, std::ostream& diagnostics) {
     const std::string chosen = pick_translation(requested, catalog);
     const formats::Translation* entry = nullptr;
@@ -77,6 +88,11 @@ void Lang::set_language(std::string_view requested, std::ostream& diagnostics) {
     }
     merged = std::move(new_merged);
     locale = chosen;
+}
+
+Lang load_default_lng(const std::filesystem::path& game_dir, TranslationCatalog catalog,
+                      std::string_view locale) {
+    return load_default_lng(game_dir, std::move(catalog), locale, std::cerr);
 }
 
 Lang load_default_lng(const std::filesystem::path& game_dir, TranslationCatalog catalog,

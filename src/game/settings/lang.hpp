@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
-#include <iostream>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <span>
@@ -28,19 +28,25 @@ struct Lang {
     std::optional<formats::LngTable> merged;   // base with the active translation applied
     std::map<std::uint32_t, std::string> app;  // the active translation's [app]
 
-    // English first, then the requested locale made active.
+    // English first, then the requested locale made active. Without a
+    // stream for the diagnostics they go to standard error.
     static Lang create(std::optional<formats::LngTable> base, TranslationCatalog catalog,
-                       std::string_view locale, std::ostream& diagnostics = std::cerr);
+                       std::string_view locale, std::ostream& diagnostics);
+    static Lang create(std::optional<formats::LngTable> base, TranslationCatalog catalog,
+                       std::string_view locale);
 
     // Makes the translation that `pick_translation` chooses active; reports
-    // what it lacks on `diagnostics`.
-    void set_language(std::string_view locale, std::ostream& diagnostics = std::cerr);
+    // what it lacks on `diagnostics` (standard error without one).
+    void set_language(std::string_view locale, std::ostream& diagnostics);
+    void set_language(std::string_view locale);
 };
 
 // Reads default2.lng of the game folder (no table and no message when it
 // cannot be read or parsed), then as Lang::create.
 Lang load_default_lng(const std::filesystem::path& game_dir, TranslationCatalog catalog,
-                      std::string_view locale, std::ostream& diagnostics = std::cerr);
+                      std::string_view locale, std::ostream& diagnostics);
+Lang load_default_lng(const std::filesystem::path& game_dir, TranslationCatalog catalog,
+                      std::string_view locale);
 
 // The active translation of an interface text, or the text itself.
 std::string tr(const Lang& lang, std::string_view english);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 
 #include "formats/text/ascii.hpp"
 #include "formats/text/toml_guard.hpp"
@@ -35,6 +36,14 @@ std::optional<fs::path> translation_dir(const EnvLookup& env) {
     std::error_code ec;
     if (!fs::is_directory(lang, ec)) return std::nullopt;
     return lang;
+}
+
+void add_translation(TranslationCatalog& catalog, std::string_view label, std::string_view text) {
+    add_translation(catalog, label, text, std::cerr);
+}
+
+TranslationCatalog load_translation_catalog(const std::optional<fs::path>& folder) {
+    return load_translation_catalog(folder, std::cerr);
 }
 
 void add_translation(TranslationCatalog& catalog, std::string_view label, std::string_view text,

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,12 +31,15 @@ std::optional<std::filesystem::path> translation_dir(const EnvLookup& env = proc
 // text that does not parse is reported on one line of `diagnostics` (control
 // characters of its name and of the reason escaped) and skipped, a file that
 // cannot be read or is not UTF-8 is skipped silently.
+// Without a stream for the diagnostics they go to standard error.
 TranslationCatalog load_translation_catalog(const std::optional<std::filesystem::path>& folder,
-                                            std::ostream& diagnostics = std::cerr);
+                                            std::ostream& diagnostics);
+TranslationCatalog load_translation_catalog(const std::optional<std::filesystem::path>& folder);
 
 // Parses the text and adds it, replacing an entry of the same locale.
 void add_translation(TranslationCatalog& catalog, std::string_view label, std::string_view text,
-                     std::ostream& diagnostics = std::cerr);
+                     std::ostream& diagnostics);
+void add_translation(TranslationCatalog& catalog, std::string_view label, std::string_view text);
 
 // de_DE.UTF-8 gives de-DE; C, POSIX and empty give none.
 std::optional<std::string> normalize_locale(std::string_view locale);

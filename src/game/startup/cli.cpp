@@ -106,20 +106,27 @@ std::string screens_footer() {
 // Every environment variable the program reads, with what it sets and what
 // holds without it. The README lists the same.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 14> ENVIRONMENT{{
-    {"KB3_DIR", "the original game's install folder, as --game-dir (default: `game_dir` of "
-                "config.toml, else the installations found)"},
-    {"KELBO_LANG", "the UI language, as --language (default: `language` of config.toml, else "
-                   "the system locale)"},
-    {"KELBO_CONFIG", "the settings file (default: $XDG_CONFIG_HOME/kelbo/config.toml, else "
-                     "~/.config/kelbo/config.toml; on Windows %APPDATA%\\kelbo\\config.toml)"},
-    {"KELBO_SAVES", "the saves folder (default: $XDG_DATA_HOME/kelbo/saves, else "
-                    "~/.local/share/kelbo/saves; on Windows %APPDATA%\\kelbo\\saves)"},
-    {"KELBO_REPORTS", "the folder of the Reports window's CSV files (default: "
-                      "$XDG_DATA_HOME/kelbo/reports, else ~/.local/share/kelbo/reports)"},
-    {"KELBO_HISCORE", "the high-score file (default: $XDG_DATA_HOME/kelbo/hiscore.dat, else "
-                      "~/.local/share/kelbo/hiscore.dat)"},
-    {"KELBO_LANG_DIR", "the folder of translation files (default: the folder `lang` beside "
-                       "the program)"},
+    {"KB3_DIR",
+     "the original game's install folder, as --game-dir (default: `game_dir` of "
+     "config.toml, else the installations found)"},
+    {"KELBO_LANG",
+     "the UI language, as --language (default: `language` of config.toml, else "
+     "the system locale)"},
+    {"KELBO_CONFIG",
+     "the settings file (default: $XDG_CONFIG_HOME/kelbo/config.toml, else "
+     "~/.config/kelbo/config.toml; on Windows %APPDATA%\\kelbo\\config.toml)"},
+    {"KELBO_SAVES",
+     "the saves folder (default: $XDG_DATA_HOME/kelbo/saves, else "
+     "~/.local/share/kelbo/saves; on Windows %APPDATA%\\kelbo\\saves)"},
+    {"KELBO_REPORTS",
+     "the folder of the Reports window's CSV files (default: "
+     "$XDG_DATA_HOME/kelbo/reports, else ~/.local/share/kelbo/reports)"},
+    {"KELBO_HISCORE",
+     "the high-score file (default: $XDG_DATA_HOME/kelbo/hiscore.dat, else "
+     "~/.local/share/kelbo/hiscore.dat)"},
+    {"KELBO_LANG_DIR",
+     "the folder of translation files (default: the folder `lang` beside "
+     "the program)"},
     {"XDG_CONFIG_HOME", "the base of the settings file (default: ~/.config)"},
     {"XDG_DATA_HOME", "the base of the saves, reports and high scores (default: ~/.local/share)"},
     {"HOME", "the home folder the defaults above start from"},
@@ -127,9 +134,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> ENVIRONM
     {"WINEPREFIX", "a Wine prefix also searched for the original game (default: none)"},
     {"ProgramFiles, ProgramFiles(x86), ProgramW6432",
      "Windows program folders searched for Steam (default: none)"},
-    {"XDG_RUNTIME_DIR", "the runtime folder of the audio and display libraries; when it is "
-                        "missing or unusable a private folder in the temporary folder (TMPDIR, "
-                        "default /tmp) is made and set"},
+    {"XDG_RUNTIME_DIR",
+     "the runtime folder of the audio and display libraries; when it is "
+     "missing or unusable a private folder in the temporary folder (TMPDIR, "
+     "default /tmp) is made and set"},
 }};
 
 std::string environment_footer() {

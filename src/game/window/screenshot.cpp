@@ -40,6 +40,7 @@
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_names.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/first_run/first_run.hpp"

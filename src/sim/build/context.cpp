@@ -19,7 +19,6 @@ float f32_at(const formats::DataImage& image, std::uint32_t va) {
     return std::bit_cast<float>(image.u32_at(va).value_or(0));
 }
 
-
 }  // namespace
 
 ParamSnapshot ParamSnapshot::from_image(const formats::DataImage& image) {

@@ -7,9 +7,9 @@
 #include "formats/exe/growth_tables.hpp"
 #include "formats/numeric.hpp"
 #include "sim/build/dispatch.hpp"
-#include "sim/build/sites/improve.hpp"
 #include "sim/build/money.hpp"
 #include "sim/build/placement.hpp"
+#include "sim/build/sites/improve.hpp"
 #include "sim/build/train.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
@@ -32,7 +32,6 @@ constexpr std::uint8_t TYPE_NOT_ALLOWED = 0x0E;
 constexpr std::uint8_t INDUSTRY_NOT_FOR_SALE = 0x0F;
 constexpr std::uint32_t BUILDING_PRICE_VA = 0x5457EF;
 constexpr std::uint32_t SIZE_BIT_1 = 2, SIZE_BIT_2 = 4;
-
 
 // Strictly greater: a cost equal to the cash, or not a number, passes.
 bool exceeds(double cost, double cash) {

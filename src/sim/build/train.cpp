@@ -61,19 +61,23 @@ std::uint32_t stop_count(const TrainStepView& view, std::int32_t train) {
 formats::Bytes stops_of(const TrainStepView& view, std::int32_t train) {
     const formats::TrainExtras* e = view.extras(train);
     if (!e) return {};
-    const std::size_t n = std::min<std::size_t>(e->cars.size(), stop_count(view, train) * Stop::size);
+    const std::size_t n =
+        std::min<std::size_t>(e->cars.size(), stop_count(view, train) * Stop::size);
     return formats::Bytes(e->cars.begin(), e->cars.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-formats::RecordSpan<Stop> stop_span(formats::Bytes& stops, std::size_t k, formats::RecordFaults& f) {
-    return formats::RecordSpan<Stop>(formats::MutableByteView(stops.data() + k * Stop::size, Stop::size), f);
+formats::RecordSpan<Stop> stop_span(formats::Bytes& stops, std::size_t k,
+                                    formats::RecordFaults& f) {
+    return formats::RecordSpan<Stop>(
+        formats::MutableByteView(stops.data() + k * Stop::size, Stop::size), f);
 }
 
 // The stop entry as bytes; an entry past the stops reads as zeros.
 StopBytes stop_entry(const formats::Bytes& stops, std::size_t k) {
     StopBytes e{};
     if ((k + 1) * Stop::size <= stops.size())
-        std::copy_n(stops.begin() + static_cast<std::ptrdiff_t>(k * Stop::size), Stop::size, e.begin());
+        std::copy_n(stops.begin() + static_cast<std::ptrdiff_t>(k * Stop::size), Stop::size,
+                    e.begin());
     return e;
 }
 
@@ -422,8 +426,8 @@ void stop_set_sell(OpContext& ctx, std::int32_t train, std::int32_t stop, std::u
     auto e = stop_span(stops, static_cast<std::size_t>(stop), view.map.record_faults);
     const std::uint8_t flags = e.get(Stop::flags);
     e.set(Stop::flags, view.option_34545 != 0
-                        ? static_cast<std::uint8_t>(flags | SELL_ALL)
-                        : static_cast<std::uint8_t>(((mode << 4) & SELL_ALL) | (flags & 0xCF)));
+                           ? static_cast<std::uint8_t>(flags | SELL_ALL)
+                           : static_cast<std::uint8_t>(((mode << 4) & SELL_ALL) | (flags & 0xCF)));
     train_stops_store(view, train, stops, n);
 }
 

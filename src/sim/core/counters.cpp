@@ -1,5 +1,7 @@
 #include "sim/core/counters.hpp"
 
+#include <chrono>
+
 namespace kelbo::sim {
 
 std::uint64_t StepCounters::count(std::string_view step) const {
@@ -14,6 +16,12 @@ std::uint64_t StepTimes::total(std::string_view step) const {
 
 namespace {
 
+std::int64_t steady_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::uint64_t& step_time_slot(StepTimes& times, std::string_view step) {
     auto it = times.nanoseconds.find(step);
     if (it == times.nanoseconds.end()) it = times.nanoseconds.emplace(std::string(step), 0).first;
@@ -23,12 +31,10 @@ std::uint64_t& step_time_slot(StepTimes& times, std::string_view step) {
 }  // namespace
 
 StepTimer::StepTimer(StepTimes& times, std::string_view step)
-    : total_(step_time_slot(times, step)), start_(std::chrono::steady_clock::now()) {}
+    : total_(step_time_slot(times, step)), start_ns_(steady_now_ns()) {}
 
 StepTimer::~StepTimer() {
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
-    total_ += static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    total_ += static_cast<std::uint64_t>(steady_now_ns() - start_ns_);
 }
 
 const DeviationNote* DeviationNotes::find(std::string_view key) const {

@@ -5,7 +5,6 @@
 // never saved, hashed or shown, and nothing the simulation does reads them.
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,7 +74,9 @@ class StepTimer {
 
   private:
     std::uint64_t& total_;
-    std::chrono::steady_clock::time_point start_;
+    // The steady clock's reading at the start, in nanoseconds: the clock's
+    // own type stays in the source, out of every file that counts steps.
+    std::int64_t start_ns_;
 };
 
 struct DeviationNote {

@@ -5,21 +5,21 @@
 #include <optional>
 
 #include "formats/exe/image_addresses.hpp"
-#include "formats/text/latin1.hpp"
 #include "formats/map/map_blocks.hpp"
+#include "formats/text/latin1.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/id_lists.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/map/tilemark.hpp"
-#include "sim/tick/clock.hpp"
 #include "sim/fincmd/liquidate.hpp"
+#include "sim/map/tilemark.hpp"
 #include "sim/newgame/newgame_start.hpp"
-#include "sim/towns/town.hpp"
+#include "sim/tick/clock.hpp"
 #include "sim/tick/trigger.hpp"
 #include "sim/tick/week.hpp"
+#include "sim/towns/town.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -189,10 +189,10 @@ void start_date(Sim& sim, World& world, std::uint16_t year) {
     set_engine_flags(sim, year, d.month);
     for (std::size_t k = 0; k < StateBlock::first_of_type_count; ++k) {
         const std::int32_t first =
-            sim.tables ? formats::i32_at(sim.tables->data_image,
-                                         TYPE_FIRST_YEAR_VA +
-                                             TYPE_ROW_LEN * static_cast<std::uint32_t>(k))
-                       : 0;
+            sim.tables
+                ? formats::i32_at(sim.tables->data_image,
+                                  TYPE_FIRST_YEAR_VA + TYPE_ROW_LEN * static_cast<std::uint32_t>(k))
+                : 0;
         st.set(StateBlock::first_of_type[k], year >= first ? 1 : 0);
     }
 }

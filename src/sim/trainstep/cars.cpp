@@ -8,9 +8,9 @@
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/stops/stop_work.hpp"
 
 namespace kelbo::sim {
@@ -69,7 +69,8 @@ std::int32_t car_alloc(TrainStepView& view, std::int32_t train, std::uint8_t car
     view.write(Car::anim_frame_a, id, 0);
     view.write(Car::prev_car, id, static_cast<std::int16_t>(old_tail));
     view.write(Car::next_car, id, 0);
-    view.write(Car::serial, id, static_cast<std::int16_t>(view.scratch.car_serial_counter & 0xFFFF));
+    view.write(Car::serial, id,
+               static_cast<std::int16_t>(view.scratch.car_serial_counter & 0xFFFF));
     ++view.scratch.car_serial_counter;
     view.write(Car::skip_stop, id, 0);
     if (old_tail != 0)
@@ -99,8 +100,8 @@ void train_remove_car(TrainStepView& view, std::int32_t train, std::int32_t car)
     }
     if (!exists) return;
     if (view.read(Car::marks_tile, car) != 0) {
-        view.tile_remove_object(view.read(Car::tile_x, car), view.read(Car::tile_y, car), OBJECT_CAR,
-                                car);
+        view.tile_remove_object(view.read(Car::tile_x, car), view.read(Car::tile_y, car),
+                                OBJECT_CAR, car);
         view.write(Car::marks_tile, car, 0);
     }
     if (const std::int32_t lot = view.read(Car::lot, car); lot != 0) {
@@ -121,8 +122,8 @@ void car_refresh_tile_marks(TrainStepView& view, std::int32_t car) {
     if (car < 1 || view.read(Car::marks_tile, car) == 0) return;
     view.write(Car::marks_tile, car, 0);
     if (view.read(Car::probe_depth, car) == 0)
-        view.tile_remove_object(view.read(Car::tile_x, car), view.read(Car::tile_y, car), OBJECT_CAR,
-                                view.read(Car::car_id, car));
+        view.tile_remove_object(view.read(Car::tile_x, car), view.read(Car::tile_y, car),
+                                OBJECT_CAR, view.read(Car::car_id, car));
 }
 
 formats::RecordView<CarTypeRow> car_row(const TrainStepView& view, std::int32_t car) {

@@ -607,16 +607,18 @@ void train_window_update(TrainStepView& view, std::int32_t train) {
     std::size_t guard = kind_pool(view.map, PoolKind::Car).records.size() + 1;
     while (c > 0 && guard-- > 0) {
         const std::int32_t prev = view.read(Car::prev_car, c);
-        if (view.read(Car::marks_tile, c) == 0 || (view.read(Car::unload_mark, c) != 0 && prev != 0))
+        if (view.read(Car::marks_tile, c) == 0 ||
+            (view.read(Car::unload_mark, c) != 0 && prev != 0))
             c = prev;
         else
             break;
     }
     // With no car on the map the window stays as it is.
-    if (c <= 0 || !find_record<CarRecord>(view.map, c) || view.read(Car::marks_tile, c) == 0) return;
+    if (c <= 0 || !find_record<CarRecord>(view.map, c) || view.read(Car::marks_tile, c) == 0)
+        return;
     std::int32_t b = view.read(Car::route_index, c);
-    std::int64_t s =
-        std::int64_t{view.read(Car::position, c)} - car_half_length(view, view.read(Car::car_type, c));
+    std::int64_t s = std::int64_t{view.read(Car::position, c)} -
+                     car_half_length(view, view.read(Car::car_type, c));
     const std::int32_t oldest = oldest_slot(view, train);
     for (std::int32_t g = 0; s < 0 && g < RING_GUARD; ++g) {
         if (b == oldest) break;
@@ -724,7 +726,8 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
         view.write(dist, car, static_cast<std::int32_t>(d));
     };
     count(Car::anim_dist_a, row.get(CarTypeRow::anim_step_a), [&](std::int64_t n) {
-        view.write(Car::anim_frame_a, car, static_cast<std::uint16_t>(c.get(Car::anim_frame_a) + n));
+        view.write(Car::anim_frame_a, car,
+                   static_cast<std::uint16_t>(c.get(Car::anim_frame_a) + n));
     });
     count(Car::anim_dist_b, emits ? row.get(CarTypeRow::anim_step_b) : 0, [&](std::int64_t n) {
         view.write(Car::anim_frame_b, car, static_cast<std::uint8_t>(c.get(Car::anim_frame_b) + n));
@@ -1172,8 +1175,8 @@ void anim_object_create(TrainStepView& view, std::int32_t car, std::int32_t time
     d = static_cast<std::int32_t>(static_cast<std::uint32_t>(d) +
                                   static_cast<std::uint32_t>(c.get(Car::tile_progress)) +
                                   static_cast<std::uint32_t>(r.get(CarTypeRow::draw_offset)));
-    const TilePosition p =
-        car_tile_position(image, c.get(Car::dir_in), c.get(Car::dir_out), d, c.get(Car::track_variant));
+    const TilePosition p = car_tile_position(image, c.get(Car::dir_in), c.get(Car::dir_out), d,
+                                             c.get(Car::track_variant));
     std::int32_t tx = static_cast<std::uint16_t>(c.get(Car::tile_x));
     std::int32_t ty = static_cast<std::uint16_t>(c.get(Car::tile_y));
     std::int32_t px = p.x, py = p.y;

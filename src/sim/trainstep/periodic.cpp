@@ -9,9 +9,9 @@
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
 #include "sim/trainstep/cost.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 
 namespace kelbo::sim {
 

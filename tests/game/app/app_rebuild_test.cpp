@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app_fixture.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "support/terrain_map.hpp"
 
 namespace kelbo::game {

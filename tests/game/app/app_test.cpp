@@ -32,6 +32,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/place_labels.hpp"
 #include "install_fixture.hpp"
 #include "sim/core/pool.hpp"
@@ -95,10 +96,10 @@ TEST(AppAudio, MusicFollowsTheScreenAndWaitsForTheIntroVideo) {
     app.audio_requests.push_back(R::next_track());
     EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(1), R::next_track()}));
     app.return_to_main_menu();
-    app.intro_video.player.emplace();
+    app.intro_video->player.emplace();
     app.audio_requests.push_back(R::play_cue(1));
     EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_cue(1)}));
-    app.intro_video.player.reset();
+    app.intro_video->player.reset();
     EXPECT_EQ(app.take_audio_requests(), (std::vector<R>{R::play_music(0)}));
 }
 

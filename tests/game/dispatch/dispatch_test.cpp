@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/dispatch/app_dispatch.hpp"
+#include "game/state/editor/editor_ui.hpp"
+#include "game/state/editor/modals/editor_modals.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "state/mp_fixture.hpp"
@@ -54,7 +56,7 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         App app = running(f);
         if (c.editor) {
             app.game()->editor = std::make_unique<EditorState>();
-            if (c.modal) app.game()->set_editor_modal(OpenMapModal{});
+            if (c.modal) set_editor_modal(*app.game(), OpenMapModal{});
         }
         app.overlay = c.overlay;
         app.dispatch_ui_events({click(c.id)});

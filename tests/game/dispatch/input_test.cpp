@@ -4,6 +4,7 @@
 
 #include "game/dispatch/app_dispatch.hpp"
 #include "game/dispatch/app_input.hpp"
+#include "game/state/video/video.hpp"
 #include "game/window/text_input.hpp"
 
 #include "app_fixture.hpp"
@@ -147,9 +148,9 @@ TEST(Pointer, ResizeScaleAndTheClickThreshold) {
 TEST(Keys, FrontEndOwnerOrder) {
     Fixture f;
     App app = f.app();
-    app.intro_video.player.emplace();
+    app.intro_video->player.emplace();
     app.on_key(KeyCode::Escape, true, false, std::nullopt);
-    EXPECT_FALSE(app.intro_video.player);
+    EXPECT_FALSE(app.intro_video->player);
     EXPECT_TRUE(app.shell_requests.empty());  // the key only stopped the video
     app.overlay = OverlayWindow::SaveLoad;
     app.saves_browser.load_mode = false;

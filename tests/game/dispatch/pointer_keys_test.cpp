@@ -17,12 +17,14 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/mp/mp.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
+#include "game/state/video/video.hpp"
 #include "input_fixture.hpp"
 #include "net/mem/mem_hub.hpp"
 #include "state/mp_fixture.hpp"
@@ -242,7 +244,7 @@ TEST(Keys, OwnerOrder) {
         std::size_t dialogs;
     } cases[] = {
         {Setup::Video, {KeyCode::Escape}, {}, 0},  // only stops the video
-        {Setup::Options, {KeyCode::F5}, {}, 0},  // the window takes it: no quick save
+        {Setup::Options, {KeyCode::F5}, {}, 0},    // the window takes it: no quick save
         // The browser takes these (its own tests follow their effects).
         {Setup::LoadBrowser, {KeyCode::NumpadEnter}, {}, 0},
         {Setup::LoadBrowser, {KeyCode::Enter, std::nullopt, true}, {}, 0},
@@ -265,7 +267,7 @@ TEST(Keys, OwnerOrder) {
         GameSession* g = app.game();
         switch (c.setup) {
             case Setup::Video:
-                app.intro_video.player.emplace();
+                app.intro_video->player.emplace();
                 break;
             case Setup::Options:
                 app.overlay = OverlayWindow::Options;

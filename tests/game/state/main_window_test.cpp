@@ -25,6 +25,7 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/list_box.hpp"

@@ -12,6 +12,7 @@
 #include "game/reports/chart_image.hpp"
 #include "game/reports/reports_csv.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/reports_ui/reports_view.hpp"
 #include "reports_ui_fixture.hpp"

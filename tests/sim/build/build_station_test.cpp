@@ -21,7 +21,7 @@ using S = StationRecord;
 using C = CompanyRecord;
 
 constexpr std::int32_t WIDE_STATION_TYPE = 5;  // two cells wide, station tile on the right
-constexpr std::int32_t BARE_TYPE = 7;     // a station type without a station tile
+constexpr std::int32_t BARE_TYPE = 7;          // a station type without a station tile
 
 void set_cell(test::DataImageBuilder& d, std::uint32_t type, std::uint32_t r, std::uint32_t c,
               std::uint16_t word) {
@@ -121,8 +121,9 @@ TEST(BuildStation, CommandsRefuseAStationWithoutStationTileAndAMissingCompany) {
     const formats::Map before = w.map();
     EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::Build{c, 4, 4, BARE_TYPE, -1}}),
               build_refused(CODE_PLACEMENT));
-    EXPECT_EQ(w.world.apply_build(BuildCommand{build_cmd::Build{c + 1, 4, 4, WIDE_STATION_TYPE, -1}}),
-              build_refused(CODE_NO_SUCH_OBJECT));
+    EXPECT_EQ(
+        w.world.apply_build(BuildCommand{build_cmd::Build{c + 1, 4, 4, WIDE_STATION_TYPE, -1}}),
+        build_refused(CODE_NO_SUCH_OBJECT));
     EXPECT_EQ(w.map(), before);
 }
 

@@ -28,7 +28,8 @@ constexpr std::uint32_t THRESHOLD_VA = 0x537814;
 // car type 9 is a carriage.
 test::DataImageBuilder train_data() {
     test::DataImageBuilder d = testing::build_data();
-    const std::uint32_t e = formats::engine_row_va(TENDER_ENGINE), f = formats::engine_row_va(LONE_ENGINE);
+    const std::uint32_t e = formats::engine_row_va(TENDER_ENGINE),
+                        f = formats::engine_row_va(LONE_ENGINE);
     d.set_i32(e + 12, 12346).set_u8(e + 43, 1).set_u8(e + 44, LOCO).set_u8(e + 45, TENDER);
     d.set_i32(f + 12, 5000).set_u8(f + 44, NEW_LOCO);
     d.set_u8(formats::car_row_va(CARRIAGE) + 46, 2);

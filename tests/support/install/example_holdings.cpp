@@ -45,8 +45,8 @@ std::vector<std::uint64_t> ids_of(const formats::Map& m, formats::MapPool pool) 
     return sim::pool_ids(m.pool(pool));
 }
 
-constexpr std::array<std::string_view, 4> COMPANY_NAMES = {"Valley Railroad", "Coast & Western",
-                                                           "Granite Line", "River Express"};
+constexpr std::array<std::string_view, 4> EXAMPLE_COMPANY_NAMES = {
+    "Valley Railroad", "Coast & Western", "Granite Line", "River Express"};
 constexpr std::array<std::string_view, 4> CHAIRMAN_NAMES = {"Ada Brandt", "Jules Ferr\xe9",
                                                             "Mara Quill", "Otto Lund"};
 constexpr std::array<std::string_view, 3> TERRITORY_NAMES = {"Valley", "Highlands", "Coast"};
@@ -56,7 +56,8 @@ constexpr std::array<std::string_view, 3> TERRITORY_NAMES = {"Valley", "Highland
 void name_example_records(formats::Map& m) {
     const auto companies = ids_of(m, C::pool);
     for (std::size_t k = 0; k < companies.size(); ++k) {
-        set_name<C>(m, companies[k], C::name, COMPANY_NAMES[k % COMPANY_NAMES.size()]);
+        set_name<C>(m, companies[k], C::name,
+                    EXAMPLE_COMPANY_NAMES[k % EXAMPLE_COMPANY_NAMES.size()]);
         const std::int32_t chairman = sim::find_record<C>(m, companies[k])->get(C::chairman);
         if (chairman > 0)
             set_name<P>(m, static_cast<std::uint64_t>(chairman), P::name,

@@ -11,8 +11,8 @@
 #include "game/saves/read_file.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/editor/editor_file_windows.hpp"
-#include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
+#include "game/state/editor/modals/editor_modals.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -34,7 +34,7 @@ constexpr std::uint8_t IMAGE_BASE_TERRAIN = 6;
 constexpr std::uint64_t PCX_MAX_BYTES = 64ull << 20;
 
 void store_form(App& app, NewMapModal form) {
-    if (GameSession* g = app.game()) g->set_editor_modal(std::move(form));
+    if (GameSession* g = app.game()) set_editor_modal(*g, std::move(form));
     app.rebuild_ui();
 }
 

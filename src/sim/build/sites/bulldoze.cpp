@@ -9,8 +9,8 @@
 #include "sim/ai/replan.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/money.hpp"
-#include "sim/build/track/network.hpp"
 #include "sim/build/precheck.hpp"
+#include "sim/build/track/network.hpp"
 #include "sim/build/track/route.hpp"
 #include "sim/build/track/tiles.hpp"
 #include "sim/build/train.hpp"
@@ -29,9 +29,9 @@
 #include "sim/track/track_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/train_stop.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 
 namespace kelbo::sim {
 

@@ -14,9 +14,9 @@
 #include "sim/map/tile_objects.hpp"
 #include "sim/map/tilemark.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 
 namespace kelbo::sim {
 
@@ -27,7 +27,6 @@ using B = IndustryRecord;
 
 constexpr std::uint32_t SIZE_LEDGER_CATEGORY = 4;
 constexpr std::uint32_t SIZE_MEDIUM = 2, SIZE_LARGE = 4;
-
 
 std::uint8_t size_class(const TrainStepView& view, std::int32_t s) {
     return s >= 1 ? view.read(S::size_class, s) : 0;

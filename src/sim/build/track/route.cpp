@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "formats/numeric.hpp"
-#include "sim/build/track/grade.hpp"
 #include "sim/build/money.hpp"
+#include "sim/build/track/grade.hpp"
 #include "sim/build/track/network.hpp"
 #include "sim/build/track/path.hpp"
 #include "sim/cargo/station_record.hpp"

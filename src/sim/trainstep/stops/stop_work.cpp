@@ -15,11 +15,11 @@
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/stops/settlement.hpp"
 #include "sim/trainstep/stops/station_work.hpp"
 

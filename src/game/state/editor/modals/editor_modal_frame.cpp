@@ -21,8 +21,8 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_file_windows.hpp"
 #include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
@@ -83,7 +83,7 @@ struct FieldEdit {
 };
 
 void store_modal(App& app, EditorModal modal) {
-    if (GameSession* g = app.game()) g->set_editor_modal(std::move(modal));
+    if (GameSession* g = app.game()) set_editor_modal(*g, std::move(modal));
 }
 
 formats::Map* edited_map(GameSession& g) {
@@ -93,10 +93,10 @@ formats::Map* edited_map(GameSession& g) {
 void edit_map_options(GameSession& g, MapOptionsWindow window, std::uint32_t n,
                       const FieldEdit& edit) {
     if (n >= 30) {
-        const bool changed = edit.backspace ? g.map_options_field_backspace(window, n)
-                                            : g.map_options_field_insert(window, n, edit.typed);
+        const bool changed = edit.backspace ? map_options_field_backspace(g, window, n)
+                                            : map_options_field_insert(g, window, n, edit.typed);
         if (changed) {
-            g.set_editor_modal(std::move(window));
+            set_editor_modal(g, std::move(window));
             g.editor->dirty = true;
         }
         return;
@@ -110,11 +110,11 @@ void edit_map_options(GameSession& g, MapOptionsWindow window, std::uint32_t n,
         const auto goal = static_cast<VictoryGoal>(n - 10);
         std::string& condition = window.goal_conditions[n - 10];
         condition = edit.apply(condition, kNoLimit);
-        g.set_goal_condition(goal, condition);
-        g.set_editor_modal(std::move(window));
+        set_goal_condition(g, goal, condition);
+        set_editor_modal(g, std::move(window));
     } else if (n >= 20 && n <= 23) {
         const auto goal = static_cast<VictoryGoal>(n - 20);
-        g.set_goal_message(goal, edit.apply(goal_message_text(g, goal), kNoLimit));
+        set_goal_message(g, goal, edit.apply(goal_message_text(g, goal), kNoLimit));
     }
     g.editor->dirty = true;
 }
@@ -149,7 +149,7 @@ void edit_rules(GameSession& g, RulesWindow window, std::uint32_t n, const Field
         }
         if (changed) stored = sim::scenario_rule_edit(def, &stored);
     }
-    g.set_editor_modal(std::move(window));
+    set_editor_modal(g, std::move(window));
     g.editor->dirty = true;
 }
 
@@ -269,8 +269,8 @@ std::string modal_text_backspace(std::string_view text) {
     return std::string(text.substr(0, end));
 }
 
-void GameSession::set_editor_modal(EditorModal modal) {
-    if (editor) editor->modal = std::move(modal);
+void set_editor_modal(GameSession& g, EditorModal modal) {
+    if (g.editor) g.editor->modal = std::move(modal);
 }
 
 std::string goal_message_text(const GameSession& session, VictoryGoal goal) {
@@ -280,16 +280,16 @@ std::string goal_message_text(const GameSession& session, VictoryGoal goal) {
     return at ? sim::event_record_decode(map.rules[*at]).message : std::string();
 }
 
-void GameSession::set_goal_message(VictoryGoal goal, std::string_view text) {
-    if (!world.sim) return;
-    formats::Map& map = world.sim->map;
+void set_goal_message(GameSession& g, VictoryGoal goal, std::string_view text) {
+    if (!g.world.sim) return;
+    formats::Map& map = g.world.sim->map;
     const auto at = goal_rule_index(map, goal);
     if (!at) return;
     formats::Rule& stored = map.rules[*at];
     sim::RuleDef def = sim::event_record_decode(stored);
     def.message = std::string(text);
     stored = sim::scenario_rule_edit(def, &stored);
-    if (editor) editor->dirty = true;
+    if (g.editor) g.editor->dirty = true;
 }
 
 void draw_editor_modal(App& app, ui::UiTree& tree, ui::NodeIndex) {

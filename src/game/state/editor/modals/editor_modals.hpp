@@ -246,5 +246,10 @@ std::string modal_text_backspace(std::string_view text);
 // The message of the edited map's first rule whose first effect table holds
 // the goal's effect; empty without one, without a map or outside a game.
 std::string goal_message_text(const GameSession& session, VictoryGoal goal);
+// The message of that rule, replaced; nothing without such a rule or a map.
+void set_goal_message(GameSession& g, VictoryGoal goal, std::string_view text);
+// The editor's open modal becomes this record; without an editor it is
+// dropped.
+void set_editor_modal(GameSession& g, EditorModal modal);
 
 }  // namespace kelbo::game

@@ -11,10 +11,10 @@
 
 #include "game/app/app.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/modals/window_close.hpp"
 #include "game/state/editor/options/editor_options_ui.hpp"
-#include "game/state/editor/editor_ui_tools.hpp"
 #include "sim/editor/refusal.hpp"
 
 namespace kelbo::game {
@@ -143,7 +143,7 @@ void open_place_editor(App& app, std::uint16_t place, bool is_new) {
     auto form = g->world.place_edit_form(place);
     if (!form) return;
     if (g->editor) {
-        g->set_editor_modal(PlaceWindow{.form = std::move(*form), .is_new = is_new});
+        set_editor_modal(*g, PlaceWindow{.form = std::move(*form), .is_new = is_new});
         // Typing goes into the name at once.
         g->editor->focused_field = 1;
     }
@@ -222,7 +222,7 @@ void place_editor_command(App& app, std::uint32_t id, PlaceWindow window) {
     } else if (id == kPlaceAllZero || id == kPlaceAllHundred) {
         std::ranges::fill(form.weights, id == kPlaceAllZero ? 0 : 100);
     }
-    if (GameSession* g = app.game()) g->set_editor_modal(std::move(window));
+    if (GameSession* g = app.game()) set_editor_modal(*g, std::move(window));
     app.rebuild_ui();
 }
 

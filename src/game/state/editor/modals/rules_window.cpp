@@ -121,7 +121,7 @@ std::string condition_failure_text(const Lang& lang, const sim::ConditionCheck& 
 }
 
 void store_window(App& app, RulesWindow window) {
-    if (GameSession* g = app.game()) g->set_editor_modal(std::move(window));
+    if (GameSession* g = app.game()) set_editor_modal(*g, std::move(window));
     app.rebuild_ui();
 }
 
@@ -142,7 +142,7 @@ void store_rule(App& app, RulesWindow window, const sim::RuleDef& form) {
 // Delete, Up, Down and Copy: rule changes that end on a selection.
 void list_changed(App& app, RulesWindow window, std::uint64_t select) {
     mark_dirty(app);
-    if (GameSession* g = app.game()) g->set_editor_modal(std::move(window));
+    if (GameSession* g = app.game()) set_editor_modal(*g, std::move(window));
     rules_editor_select(app, select);
 }
 
@@ -279,7 +279,7 @@ bool rule_list_command(App& app, std::uint32_t id, RulesWindow& window,
             if (map) map->rules.push_back(sim::scenario_rule_edit(def, nullptr));
             mark_dirty(app);
             window.selected_rule = n;
-            if (GameSession* g = app.game()) g->set_editor_modal(window);
+            if (GameSession* g = app.game()) set_editor_modal(*g, window);
             rules_editor_select(app, n);
             if (GameSession* g = app.game(); g && g->editor) g->editor->focused_field = 3;
             app.rebuild_ui();
@@ -340,7 +340,7 @@ void editor_open_rules(App& app) {
     RulesWindow window;
     window.map_copy = std::make_shared<const formats::Map>(g->world.sim->map);
     if (g->editor) {
-        g->set_editor_modal(std::move(window));
+        set_editor_modal(*g, std::move(window));
         g->editor->focused_field = 0;
     }
     app.rebuild_ui();

@@ -9,10 +9,10 @@
 
 #include "game/app/app.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/modals/window_close.hpp"
 #include "game/state/editor/options/editor_options_ui.hpp"
-#include "game/state/editor/editor_ui_tools.hpp"
 #include "sim/editor/refusal.hpp"
 #include "sim/scenario/rules/options.hpp"
 
@@ -41,7 +41,7 @@ void open_territory_window(App& app, TerritoryWindow window) {
     GameSession* g = app.game();
     if (!g) return;
     if (g->editor) {
-        g->set_editor_modal(std::move(window));
+        set_editor_modal(*g, std::move(window));
         // Typing goes into the name at once.
         g->editor->focused_field = 1;
     }
@@ -242,7 +242,7 @@ void territory_setup_command(App& app, std::uint32_t id, TerritoryWindow window)
                     !form.buyable[id - kTerritoryBuyableFirst];
             break;
     }
-    if (GameSession* g = app.game()) g->set_editor_modal(std::move(window));
+    if (GameSession* g = app.game()) set_editor_modal(*g, std::move(window));
     app.rebuild_ui();
 }
 

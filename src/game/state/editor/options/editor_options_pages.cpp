@@ -402,8 +402,8 @@ void options_store_field(GameSession& g, const MapOptionsWindow& window, std::ui
 
 bool other_pages_command(App& app, std::uint32_t id, MapOptionsWindow& window, bool& changed) {
     formats::Map* map = options_map(app);
-    const bool known = ui::id_in(id, 7400, 7437) || ui::id_in(id, 7880, 7906) ||
-                       ui::id_in(id, 7950, 7980);
+    const bool known =
+        ui::id_in(id, 7400, 7437) || ui::id_in(id, 7880, 7906) || ui::id_in(id, 7950, 7980);
     if (!known) return false;
     if (!map) return true;
     const auto header = sim::header_block(*map);

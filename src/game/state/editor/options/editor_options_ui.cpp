@@ -15,9 +15,9 @@
 #include "game/app/app.hpp"
 #include "game/info/money.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/options/editor_options_pages.hpp"
-#include "game/state/editor/editor_ui.hpp"
 #include "sim/core/records.hpp"
 #include "sim/scenario/check.hpp"
 #include "sim/scenario/rules/edit.hpp"
@@ -321,7 +321,7 @@ void editor_open_map_options(App& app) {
                     window.goal_conditions[goal] =
                         sim::event_record_decode(map.rules[*at]).condition;
         }
-        g->set_editor_modal(std::move(window));
+        set_editor_modal(*g, std::move(window));
         g->editor->focused_field = 0;
     }
     app.rebuild_ui();
@@ -447,7 +447,7 @@ void map_options_command(App& app, std::uint32_t id, MapOptionsWindow window) {
         other_pages_command(app, id, window, changed);
     }
     if (changed) g->editor->dirty = true;
-    g->set_editor_modal(std::move(window));
+    set_editor_modal(*g, std::move(window));
     app.rebuild_ui();
 }
 
@@ -480,14 +480,14 @@ std::optional<std::size_t> goal_rule_index(const formats::Map& map, VictoryGoal 
     return std::nullopt;
 }
 
-void GameSession::set_goal_condition(VictoryGoal goal, std::string_view text) {
-    if (!world.sim) return;
-    formats::Map& map = world.sim->map;
+void set_goal_condition(GameSession& g, VictoryGoal goal, std::string_view text) {
+    if (!g.world.sim) return;
+    formats::Map& map = g.world.sim->map;
     const std::optional<std::size_t> at = goal_rule_index(map, goal);
     if (formats::trim_ascii_space(text).empty()) {
         if (at) {
             map.rules.erase(map.rules.begin() + static_cast<std::ptrdiff_t>(*at));
-            if (editor) editor->dirty = true;
+            if (g.editor) g.editor->dirty = true;
         }
         return;
     }
@@ -499,47 +499,47 @@ void GameSession::set_goal_condition(VictoryGoal goal, std::string_view text) {
     } else {
         sim::RuleDef def = sim::RuleDef::new_default();
         if (!std::holds_alternative<sim::ConditionValid>(sim::rule_compile(def, text))) return;
-        const auto g = static_cast<std::size_t>(goal);
-        def.effects[0][g + 1] = 1;
-        def.title = std::string(kGoalRules[g].label);
-        def.trigger = kGoalRules[g].trigger;
+        const auto k = static_cast<std::size_t>(goal);
+        def.effects[0][k + 1] = 1;
+        def.title = std::string(kGoalRules[k].label);
+        def.trigger = kGoalRules[k].trigger;
         map.rules.push_back(sim::scenario_rule_edit(def, nullptr));
     }
-    if (editor) editor->dirty = true;
+    if (g.editor) g.editor->dirty = true;
 }
 
-bool GameSession::map_options_field_insert(MapOptionsWindow& window, std::uint32_t field,
-                                           std::string_view text) {
+bool map_options_field_insert(GameSession& g, MapOptionsWindow& window, std::uint32_t field,
+                              std::string_view text) {
     const OptionsFieldLimit* limit = field_limit(field);
     if (!limit) return false;
     // A robber name is always edited from the stored name and stored whole.
-    const std::string before = limit->digits == 0 ? options_stored_text(*this, window, field)
-                                                  : options_field_text(*this, window, field);
+    const std::string before = limit->digits == 0 ? options_stored_text(g, window, field)
+                                                  : options_field_text(g, window, field);
     if (limit->digits == 0) {
         // The map keeps the first 20 characters (one byte each there).
         window.edit_buffer.reset();
-        options_store_field(*this, window, field, before + std::string(text));
+        options_store_field(g, window, field, before + std::string(text));
         return true;
     }
     const std::string digits = digits_only(before + std::string(text), limit->digits);
     window.edit_buffer = MapOptionsEdit{field, digits};
-    options_store_field(*this, window, field, digits);
+    options_store_field(g, window, field, digits);
     return true;
 }
 
-bool GameSession::map_options_field_backspace(MapOptionsWindow& window, std::uint32_t field) {
+bool map_options_field_backspace(GameSession& g, MapOptionsWindow& window, std::uint32_t field) {
     const OptionsFieldLimit* limit = field_limit(field);
     if (!limit) return false;
     if (limit->digits == 0) {
         window.edit_buffer.reset();
-        options_store_field(*this, window, field,
-                            modal_text_backspace(options_stored_text(*this, window, field)));
+        options_store_field(g, window, field,
+                            modal_text_backspace(options_stored_text(g, window, field)));
         return true;
     }
     const std::string digits =
-        digits_only(modal_text_backspace(options_field_text(*this, window, field)), limit->digits);
+        digits_only(modal_text_backspace(options_field_text(g, window, field)), limit->digits);
     window.edit_buffer = MapOptionsEdit{field, digits};
-    options_store_field(*this, window, field, digits);
+    options_store_field(g, window, field, digits);
     return true;
 }
 

@@ -25,6 +25,7 @@ class DataImage;
 namespace kelbo::game {
 
 struct App;
+struct GameSession;
 struct Lang;
 struct ModalLayout;
 
@@ -74,6 +75,14 @@ struct MapOptionsWindow {
 // The place in the map's rule list of the goal's rule: the first rule whose
 // first effect table holds the goal's effect (1 Bronze ... 4 Defeat).
 std::optional<std::size_t> goal_rule_index(const formats::Map& map, VictoryGoal goal);
+
+// A goal's condition as typed, taken into its rule when it is valid.
+void set_goal_condition(GameSession& g, VictoryGoal goal, std::string_view text);
+// The Map Options page fields from 30 on: whether the typed text or the
+// removal of the last character changed the window.
+bool map_options_field_insert(GameSession& g, MapOptionsWindow& window, std::uint32_t field,
+                              std::string_view text);
+bool map_options_field_backspace(GameSession& g, MapOptionsWindow& window, std::uint32_t field);
 
 // Opens the window on General over whatever modal was open; without an
 // editor session it only rebuilds.

@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "game/app/app.hpp"
-#include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
+#include "game/state/editor/modals/editor_modals.hpp"
 #include "sim/scenario/rules/edit.hpp"
 #include "support/install/synthetic_install.hpp"
 
@@ -117,7 +117,7 @@ TEST(EditorModalFrame, TheOpenModalIsDrawnCentredOverADimmingLayer) {
     draw_editor_modal(app, tree, screen);
     EXPECT_EQ(tree.roots.size(), 1u);  // nothing without a modal
 
-    app.game()->set_editor_modal(MapOptionsWindow{});
+    set_editor_modal(*app.game(), MapOptionsWindow{});
     draw_editor_modal(app, tree, screen);
     ASSERT_EQ(tree.roots.size(), 2u);
     const ui::UiNode& dim = tree.nodes[tree.roots.back()];
@@ -168,7 +168,7 @@ TEST(EditorModalFrame, FocusIdsAreTakenWithoutAModalAndOtherIdsOnlyWithOne) {
     }
     EXPECT_TRUE(app.unbuilt_calls.empty());
     // With a modal open the other ids go to its window.
-    app.game()->set_editor_modal(OpenMapModal{});
+    set_editor_modal(*app.game(), OpenMapModal{});
     EXPECT_TRUE(editor_modal_command(app, 7305));  // Open Map's Cancel
     EXPECT_FALSE(app.game()->editor->modal);
 }
@@ -231,7 +231,7 @@ TEST(EditorModalFrame, KeysEditTheFocusedFieldWithinItsCharactersAndLimit) {
         SCOPED_TRACE(c.what);
         const Fixture f;
         App app = modal_frame_editor(f);
-        app.game()->set_editor_modal(c.modal);
+        set_editor_modal(*app.game(), c.modal);
         if (c.field == 0 && !c.start.empty()) modal_frame_map(app).set_name(c.start);
         if (c.field == 1) modal_frame_map(app).set_briefing(c.start);
         modal_frame_state(app).focused_field = c.field + 1;
@@ -282,7 +282,7 @@ TEST(EditorModalFrame, GoalMessagesAreThoseOfTheFirstRuleWithTheGoalsEffect) {
     const auto before = map.rules;
     // No rule has the Silver effect: nothing to show or store.
     EXPECT_EQ(goal_message_text(g, VictoryGoal::Silver), "");
-    g.set_goal_message(VictoryGoal::Silver, "lost");
+    set_goal_message(g, VictoryGoal::Silver, "lost");
     EXPECT_EQ(map.rules, before);
     EXPECT_FALSE(modal_frame_state(app).dirty);
 
@@ -291,7 +291,7 @@ TEST(EditorModalFrame, GoalMessagesAreThoseOfTheFirstRuleWithTheGoalsEffect) {
     EXPECT_EQ(goal_message_text(g, VictoryGoal::Bronze), "Bronze %1");  // as data
     EXPECT_EQ(goal_message_text(g, VictoryGoal::Silver), "Silver one");
     // Typed through the Map Options field of the Silver message.
-    g.set_editor_modal(MapOptionsWindow{});
+    set_editor_modal(g, MapOptionsWindow{});
     modal_frame_state(app).focused_field = 22;
     editor_modal_key(app, KeyCode::KeyA, "!");
     EXPECT_EQ(goal_message_text(g, VictoryGoal::Silver), "Silver one!");

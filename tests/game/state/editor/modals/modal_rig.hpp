@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "game/app/app.hpp"
-#include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/editor_ui.hpp"
+#include "game/state/editor/modals/editor_modals.hpp"
 #include "sim/scenario/rules/edit.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/lng_writer.hpp"

@@ -8,10 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "game/app/app.hpp"
+#include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/options/editor_options_ui.hpp"
-#include "game/state/editor/editor_ui.hpp"
 #include "support/roster_maps.hpp"
 
 #include "app_fixture.hpp"

@@ -195,10 +195,10 @@ TEST(MapOptionsWindow, GoalsAreRulesThatTakeTheLastValidConditionTyped) {
     rig.page(MapOptionsPage::VictoryConditions);
 
     // Blanks remove the goal's rule; the second Bronze rule becomes the goal.
-    rig.g().set_goal_condition(VictoryGoal::Bronze, "  ");
+    set_goal_condition(rig.g(), VictoryGoal::Bronze, "  ");
     ASSERT_EQ(map.rules.size(), 2u);
     EXPECT_EQ(sim::event_record_decode(map.rules[1]).message, "second");
-    rig.g().set_goal_condition(VictoryGoal::Bronze, "");
+    set_goal_condition(rig.g(), VictoryGoal::Bronze, "");
     ASSERT_EQ(map.rules.size(), 1u);
     rig.window().goal_conditions[0].clear();
     rig.app().rebuild_ui();
