@@ -9,6 +9,19 @@ if(KELBO_CHECK_ALONE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/syntax_only.sh)
 endif()
 
+# A batch of files takes far more memory to compile than one file (up to
+# about 2 GiB under the sanitizers): Ninja runs no more compiles at once than
+# the machine's memory holds at that size, whatever its number of cores.
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  cmake_host_system_information(RESULT kelbo_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+  math(EXPR kelbo_compile_jobs "${kelbo_memory_mib} / 2048")
+  if(kelbo_compile_jobs LESS 1)
+    set(kelbo_compile_jobs 1)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS kelbo_compile=${kelbo_compile_jobs})
+  set(CMAKE_JOB_POOL_COMPILE kelbo_compile)
+endif()
+
 # Simulation arithmetic must give the same bits on every machine: no fused
 # multiply-add contraction, no fast-math, no -march that enables FMA.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic)

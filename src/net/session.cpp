@@ -676,6 +676,21 @@ void Session<Transport>::update_roster(msg::Roster roster) {
     if (state == SessionState::Lobby || state == SessionState::InGame) link_missing_peers();
 }
 
+template <typename Transport>
+Session<Transport>::Session(SessionSettings settings, Transport transport, sim::World world,
+                            sim::SharedTables game_data)
+    : settings(std::move(settings)),
+      transport(std::move(transport)),
+      game_data(std::move(game_data)),
+      world_(std::move(world)) {}
+
+template <typename Transport>
+Session<Transport>::Session(Session&&) = default;
+template <typename Transport>
+Session<Transport>& Session<Transport>::operator=(Session&&) = default;
+template <typename Transport>
+Session<Transport>::~Session() = default;
+
 template struct Session<TcpTransport>;
 template struct Session<MemEndpoint>;
 

@@ -384,13 +384,15 @@ struct Session {
     // minute; stops at a gap.
     void apply_ready_batches();
 
+    // Defined with the session's other members, so that a file that holds
+    // or moves a session does not compile them again.
+    Session(Session&&);
+    Session& operator=(Session&&);
+    ~Session();
+
   private:
     Session(SessionSettings settings, Transport transport, sim::World world,
-            sim::SharedTables game_data)
-        : settings(std::move(settings)),
-          transport(std::move(transport)),
-          game_data(std::move(game_data)),
-          world_(std::move(world)) {}
+            sim::SharedTables game_data);
 
     sim::World world_;
     sim::World* home_ = nullptr;  // where the World lives once moved out

@@ -173,4 +173,11 @@ ExeResult<ExeTables> load_exe_tables(const ExeImage& exe) {
     return t;
 }
 
+ExeTables::ExeTables() = default;
+ExeTables::ExeTables(const ExeTables&) = default;
+ExeTables::ExeTables(ExeTables&&) noexcept = default;
+ExeTables& ExeTables::operator=(const ExeTables&) = default;
+ExeTables& ExeTables::operator=(ExeTables&&) noexcept = default;
+ExeTables::~ExeTables() = default;
+
 }  // namespace kelbo::formats

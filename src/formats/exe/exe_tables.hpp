@@ -49,6 +49,15 @@ struct CellRow {
 inline constexpr std::uint32_t SPEED_FACTORS_VA = 0x536508;
 
 struct ExeTables {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    ExeTables();
+    ExeTables(const ExeTables&);
+    ExeTables(ExeTables&&) noexcept;
+    ExeTables& operator=(const ExeTables&);
+    ExeTables& operator=(ExeTables&&) noexcept;
+    ~ExeTables();
+
     std::array<float, 11> speed_factors{};  // by game speed 0..10
     std::vector<CargoRow> cargo_types;
     std::array<std::vector<IndustryTypeRow>, INDUSTRY_SET_COUNT> industry_types;

@@ -733,4 +733,25 @@ std::uint32_t map_checksum(ByteView bytes) {
     return t + (t >> 16);
 }
 
+Map::Map() = default;
+Map::Map(const Map&) = default;
+Map::Map(Map&&) = default;
+Map& Map::operator=(const Map&) = default;
+Map& Map::operator=(Map&&) noexcept = default;
+Map::~Map() = default;
+
+SlotPool::SlotPool() = default;
+SlotPool::SlotPool(const SlotPool&) = default;
+SlotPool::SlotPool(SlotPool&&) = default;
+SlotPool& SlotPool::operator=(const SlotPool&) = default;
+SlotPool& SlotPool::operator=(SlotPool&&) noexcept = default;
+SlotPool::~SlotPool() = default;
+
+Rule::Rule() noexcept = default;
+Rule::Rule(const Rule&) = default;
+Rule::Rule(Rule&&) noexcept = default;
+Rule& Rule::operator=(const Rule&) = default;
+Rule& Rule::operator=(Rule&&) noexcept = default;
+Rule::~Rule() = default;
+
 }  // namespace kelbo::formats

@@ -488,6 +488,15 @@ class PoolOrder {
 // A pool whose records have no bytes keeps its used slots in the bitmap
 // alone: it holds no records and an empty order.
 struct SlotPool {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    SlotPool();
+    SlotPool(const SlotPool&);
+    SlotPool(SlotPool&&);
+    SlotPool& operator=(const SlotPool&);
+    SlotPool& operator=(SlotPool&&) noexcept;
+    ~SlotPool();
+
     PoolRecords records;              // ascending id
     PoolOrder order;                  // ids in visiting order
     Bytes bitmap;                     // bit set = slot free; (slots + 8) / 8 bytes
@@ -516,6 +525,15 @@ struct TrainExtras {
 
 // One scenario rule as stored in the map.
 struct Rule {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    Rule() noexcept;
+    Rule(const Rule&);
+    Rule(Rule&&) noexcept;
+    Rule& operator=(const Rule&);
+    Rule& operator=(Rule&&) noexcept;
+    ~Rule();
+
     Bytes fixed;  // rule_block_len bytes; i32 at 4 = token count
     std::string condition;
     std::vector<std::int32_t> tokens_a;
@@ -566,6 +584,15 @@ struct MapHeader {
 };
 
 struct Map {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    Map();
+    Map(const Map&);
+    Map(Map&&);
+    Map& operator=(const Map&);
+    Map& operator=(Map&&) noexcept;
+    ~Map();
+
     std::string name;
     std::string title;
     std::vector<Tile> tiles;              // width * height

@@ -43,13 +43,13 @@ namespace kelbo::game {
 // Defined where the types App and GameSession hold by pointer are whole.
 GameSession::GameSession() = default;
 GameSession::~GameSession() = default;
-GameSession::GameSession(GameSession&&) noexcept = default;
-GameSession& GameSession::operator=(GameSession&&) noexcept = default;
+GameSession::GameSession(GameSession&&) = default;
+GameSession& GameSession::operator=(GameSession&&) = default;
 
 App::App() : intro_video(std::make_unique<VideoState>()) {}
 App::~App() = default;
-App::App(App&&) noexcept = default;
-App& App::operator=(App&&) noexcept = default;
+App::App(App&&) = default;
+App& App::operator=(App&&) = default;
 
 void GameSession::set_status(std::string text) {
     status_text = std::move(text);

@@ -124,8 +124,8 @@ constexpr std::uint8_t info_panel_kind(std::uint64_t key) {
 struct GameSession {
     GameSession();
     ~GameSession();
-    GameSession(GameSession&&) noexcept;
-    GameSession& operator=(GameSession&&) noexcept;
+    GameSession(GameSession&&);
+    GameSession& operator=(GameSession&&);
 
     std::optional<double> status_figures;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> campaign;
@@ -198,8 +198,8 @@ struct GameSession {
 struct App {
     App();
     ~App();
-    App(App&&) noexcept;
-    App& operator=(App&&) noexcept;
+    App(App&&);
+    App& operator=(App&&);
 
     ui::UiTree ui{100};
     Config config;

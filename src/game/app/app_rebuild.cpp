@@ -28,6 +28,7 @@
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/video/video.hpp"
 #include "game/view/overview.hpp"

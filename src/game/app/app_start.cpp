@@ -32,6 +32,7 @@
 #include "game/state/menus/game_start.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/mp/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/view/place_labels.hpp"
 #include "sim/newgame/newgame.hpp"

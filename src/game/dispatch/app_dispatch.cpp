@@ -43,6 +43,7 @@
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 #include "game/state/menus/saved_game_start.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "sim/world/world.hpp"

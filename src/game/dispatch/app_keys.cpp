@@ -44,6 +44,8 @@
 #include "game/state/mainwin/view_camera.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"

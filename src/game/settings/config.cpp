@@ -110,4 +110,11 @@ std::expected<void, ConfigError> Config::save(const fs::path& path) const {
     return {};
 }
 
+Config::Config() = default;
+Config::Config(const Config&) = default;
+Config::Config(Config&&) noexcept = default;
+Config& Config::operator=(const Config&) = default;
+Config& Config::operator=(Config&&) noexcept = default;
+Config::~Config() = default;
+
 }  // namespace kelbo::game

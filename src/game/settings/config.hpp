@@ -109,6 +109,15 @@ struct ConfigError {
 inline constexpr std::string_view INVALID_CONFIG = "invalid config.toml";
 
 struct Config {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    Config();
+    Config(const Config&);
+    Config(Config&&) noexcept;
+    Config& operator=(const Config&);
+    Config& operator=(Config&&) noexcept;
+    ~Config();
+
     std::optional<std::filesystem::path> game_dir;
     std::optional<std::uint32_t> ui_scale;  // per cent; none: from the monitor
     Keys keys = default_key_bindings();

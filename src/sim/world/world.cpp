@@ -294,4 +294,18 @@ std::uint8_t World::local_outcome_level() const {
     return sim->scenario_state ? outcome_level_of(sim->scenario_state->outcome_level) : 255;
 }
 
+Sim::Sim() = default;
+Sim::Sim(const Sim&) = default;
+Sim::Sim(Sim&&) = default;
+Sim& Sim::operator=(const Sim&) = default;
+Sim& Sim::operator=(Sim&&) noexcept = default;
+Sim::~Sim() = default;
+
+World::World() noexcept = default;
+World::World(const World&) = default;
+World::World(World&&) noexcept = default;
+World& World::operator=(const World&) = default;
+World& World::operator=(World&&) noexcept = default;
+World::~World() = default;
+
 }  // namespace kelbo::sim

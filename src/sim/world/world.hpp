@@ -77,6 +77,15 @@ struct VoteNotice {
 };
 
 struct Sim {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    Sim();
+    Sim(const Sim&);
+    Sim(Sim&&);
+    Sim& operator=(const Sim&);
+    Sim& operator=(Sim&&) noexcept;
+    ~Sim();
+
     formats::Map map;
     std::vector<formats::IndustryTypeRow> industry_inputs;  // rows of the current year
     std::vector<Notice> notices;
@@ -140,6 +149,15 @@ BuildCommand consist_cars_command(std::int32_t train, std::uint8_t stop,
                                   std::span<const std::uint8_t> cars);
 
 struct World {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    World() noexcept;
+    World(const World&);
+    World(World&&) noexcept;
+    World& operator=(const World&);
+    World& operator=(World&&) noexcept;
+    ~World();
+
     std::vector<MergerProposal> merger_proposals;
     std::vector<Election> elections;
     std::vector<std::uint8_t> answers;

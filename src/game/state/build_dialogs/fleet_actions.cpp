@@ -16,6 +16,7 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/result_texts.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "sim/core/records.hpp"
 #include "sim/trainstep/consist_templates.hpp"
 

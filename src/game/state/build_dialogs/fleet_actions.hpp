@@ -9,11 +9,11 @@
 #include <span>
 
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/mp/mp_game.hpp"
 
 namespace kelbo::game {
 
 struct App;
+struct MpAnswer;
 
 // True when the id meant something to the dialog on top; false, with no
 // effect, without a game session, with an empty stack or for another id.

@@ -3,6 +3,7 @@
 #include "game/app/app.hpp"
 #include "game/state/build_dialogs/fleet_actions.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
+#include "game/state/mp/mp_game.hpp"
 
 namespace kelbo::game {
 

@@ -11,6 +11,7 @@
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/result_texts.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "render/scene/live_objects.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"

@@ -10,13 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/state/mp/mp_game.hpp"
-
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {
 
 struct App;
+struct MpAwaited;
 struct GameSession;
 
 // The parts of a construction result word: refused, its refusal code and

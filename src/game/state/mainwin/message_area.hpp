@@ -18,8 +18,6 @@
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/menus/front_end.hpp"
-#include "game/state/mp/mp.hpp"
-#include "game/state/mp/mp_game.hpp"
 #include "sim/world/world.hpp"
 #include "ui/ui.hpp"
 

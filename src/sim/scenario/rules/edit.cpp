@@ -194,4 +194,11 @@ formats::Rule scenario_rule_edit(const RuleDef& rule, const formats::Rule* previ
     return out;
 }
 
+RuleDef::RuleDef() noexcept = default;
+RuleDef::RuleDef(const RuleDef&) = default;
+RuleDef::RuleDef(RuleDef&&) noexcept = default;
+RuleDef& RuleDef::operator=(const RuleDef&) = default;
+RuleDef& RuleDef::operator=(RuleDef&&) noexcept = default;
+RuleDef::~RuleDef() = default;
+
 }  // namespace kelbo::sim

@@ -22,6 +22,15 @@ using EffectTable = std::array<std::int8_t, EFFECT_COUNT>;
 inline constexpr std::uint8_t RULE_TRIGGER_END_OF_MONTH = 3;
 
 struct RuleDef {
+    // Defined in the source: a file that copies, moves or drops one calls
+    // them instead of compiling them again.
+    RuleDef() noexcept;
+    RuleDef(const RuleDef&);
+    RuleDef(RuleDef&&) noexcept;
+    RuleDef& operator=(const RuleDef&);
+    RuleDef& operator=(RuleDef&&) noexcept;
+    ~RuleDef();
+
     std::string condition;
     std::vector<std::int32_t> tokens_a;
     std::vector<std::int32_t> tokens_b;

@@ -12,6 +12,7 @@
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/mp/mp_game.hpp"
 #include "net/mem/mem_hub.hpp"
 #include "net/session_hello.hpp"
 

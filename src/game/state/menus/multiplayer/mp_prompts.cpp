@@ -9,6 +9,8 @@
 #include "game/app/app.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/state/menus/multiplayer/mp_screens.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
 
 namespace kelbo::game {
 namespace {

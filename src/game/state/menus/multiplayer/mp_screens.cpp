@@ -14,6 +14,8 @@
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/menus/multiplayer/mp_screens.hpp"
 #include "game/state/menus/new_game_settings.hpp"
+#include "game/state/mp/mp.hpp"
+#include "game/state/mp/mp_game.hpp"
 
 namespace kelbo::game {
 namespace {

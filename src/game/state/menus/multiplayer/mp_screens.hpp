@@ -3,9 +3,11 @@
 // multiplayer menu and the Character Profile over the menu or the lobby.
 
 #include "game/state/menus/front_end_draw.hpp"
-#include "game/state/mp/mp.hpp"
 
 namespace kelbo::game {
+
+struct MpLobby;
+struct ProfileEditor;
 
 // The fill of the screens' text fields and columns.
 inline constexpr std::uint32_t MP_FIELD_FILL = 0xd00c0f0c;
