@@ -25,6 +25,11 @@ endif()
 # Simulation arithmetic must give the same bits on every machine: no fused
 # multiply-add contraction, no fast-math, no -march that enables FMA.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic)
+# A Release build optimises at -O2, not CMake's -O3: -O3 costs the game's
+# files about a third more compile time, and the simulation and frame
+# benchmarks run as fast at -O2 (the results are the same bits either way,
+# with contraction and fast-math off).
+string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 if(KELBO_WERROR)
   add_compile_options(-Werror)
   # g++ 12's maybe-uninitialized analysis reports optionals of aggregates

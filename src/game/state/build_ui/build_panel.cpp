@@ -25,8 +25,6 @@ constexpr std::uint32_t TITLE_COLOUR = 0xFF6AC2E6;
 constexpr std::uint32_t BODY_COLOUR = 0xFFC8E4EE;
 constexpr std::uint32_t ROW_COLOUR = 0xFF8EAAB4;
 constexpr std::uint32_t CANCEL_COLOUR = 0xFFFFFFFF;
-constexpr std::uint32_t REFUSAL_COLOUR = 0xFF7A8CF0;
-constexpr std::uint32_t SUCCESS_COLOUR = 0xFF8AE09A;
 
 constexpr std::array<const char*, 8> DIRECTION_LABELS{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
 constexpr std::array<const char*, 3> SIZE_NAMES{"Small", "Medium", "Large"};
@@ -212,10 +210,10 @@ void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float wi
     std::uint32_t colour = ROW_COLOUR;
     if (b.preview && b.preview->refusal) {
         line = *b.preview->refusal;
-        colour = REFUSAL_COLOUR;
+        colour = BUILD_REFUSAL_COLOUR;
     } else if (b.message) {
         line = *b.message;
-        colour = b.message_kind == BUILD_SUCCESS ? SUCCESS_COLOUR : REFUSAL_COLOUR;
+        colour = b.message_kind == BUILD_SUCCESS ? BUILD_SUCCESS_COLOUR : BUILD_REFUSAL_COLOUR;
     }
     tree.add_child(parent,
                    ui::Label{line, ui::text_style(8, 0.62f * k * ui::text_style(8).size), colour,

@@ -28,6 +28,10 @@ std::vector<BuildOption> bridge_kind_options(const App& app);
 // station cost factor at the map's first tile); 0 without a company.
 std::int64_t station_size_price(const App& app, std::uint8_t size);
 
+// The colours of a build message: a refusal and a success.
+inline constexpr std::uint32_t BUILD_REFUSAL_COLOUR = 0xFF7A8CF0;
+inline constexpr std::uint32_t BUILD_SUCCESS_COLOUR = 0xFF8AE09A;
+
 inline constexpr const char* STATION_HINT =
     "Click next to existing track to place the station. The shaded area is its catchment.";
 

@@ -17,8 +17,6 @@ namespace {
 constexpr float SF_FORM_W = 458, SF_FORM_H = 216;
 constexpr float SF_PICTURE_H = 166, SF_STRIP_H = 50;
 constexpr std::uint32_t SF_BODY_COLOUR = 0xFFC8E4EE;
-constexpr std::uint32_t SF_REFUSAL_COLOUR = 0xFF7A8CF0;
-constexpr std::uint32_t SF_SUCCESS_COLOUR = 0xFF8AE09A;
 
 struct FormPoint {
     float x, y;
@@ -104,10 +102,10 @@ bool draw_station_form(App& app, ui::UiTree& tree, ui::NodeIndex parent, float w
     std::uint32_t colour = SF_BODY_COLOUR;
     if (b.preview && b.preview->refusal) {
         line = *b.preview->refusal;
-        colour = SF_REFUSAL_COLOUR;
+        colour = BUILD_REFUSAL_COLOUR;
     } else if (b.message) {
         line = *b.message;
-        colour = b.message_kind == BUILD_SUCCESS ? SF_SUCCESS_COLOUR : SF_REFUSAL_COLOUR;
+        colour = b.message_kind == BUILD_SUCCESS ? BUILD_SUCCESS_COLOUR : BUILD_REFUSAL_COLOUR;
     } else if (b.preview && b.preview->cost > 0) {
         line = tr_fmt(app.lang, "Cost: %1", {format_money(b.preview->cost)});
     } else {

@@ -52,6 +52,8 @@ std::uint32_t dialog_rows_fitting(float window_height);
 inline constexpr std::uint32_t DIALOG_TEXT_COLOUR = 0xffc8eaf4;
 inline constexpr std::uint32_t DIALOG_BUTTON_LABEL_COLOUR = 0xff0c1c2a;
 inline constexpr std::uint32_t DIALOG_BACKDROP_COLOUR = 0x96000000;
+// A refusal or an error inside a dialog.
+inline constexpr std::uint32_t DIALOG_REFUSAL_COLOUR = 0xff7a8cf0;
 
 // The widget ids the dialogs share: 700 closes the top dialog; a message
 // box's buttons are 710 + index.

@@ -31,7 +31,6 @@ namespace kelbo::game {
 namespace {
 
 constexpr std::uint32_t HEADING_COLOUR = 0xff50d8ff;
-constexpr std::uint32_t REFUSAL_COLOUR = 0xff7a8cf0;
 constexpr std::uint32_t BOX_COLOUR = 0xff121c24;
 constexpr std::uint32_t PREVIEW_COLOUR = 0x900a1218;
 constexpr std::uint32_t BAR_LIT = 0xff40b0d8;
@@ -166,7 +165,7 @@ void draw_start_company(const App& app, ui::UiTree& tree, const Dialog& d) {
     if (d.message) {
         const std::vector<std::string> lines = wrap_text(*d.message, chars);
         for (std::size_t i = 0; i < std::min<std::size_t>(lines.size(), 3); ++i) {
-            label(tree, f.root, lines[i], text, REFUSAL_COLOUR, {f.x, y, f.w, m});
+            label(tree, f.root, lines[i], text, DIALOG_REFUSAL_COLOUR, {f.x, y, f.w, m});
             y += m;
         }
     }
@@ -176,7 +175,7 @@ void draw_start_company(const App& app, ui::UiTree& tree, const Dialog& d) {
                      "You need at least %1 in personal cash and purchasing power to start a "
                      "company.",
                      {format_money(FOUNDING_MONEY_MIN)}),
-              text, REFUSAL_COLOUR, {f.x, y, f.w, m});
+              text, DIALOG_REFUSAL_COLOUR, {f.x, y, f.w, m});
     button_row(app, tree, f,
                {{lng_text(app.lang, 451, "OK"), FOUND_COMPANY_ID},
                 {lng_text(app.lang, 454, "Cancel"), DIALOG_CLOSE_ID}});
@@ -238,7 +237,7 @@ void draw_company_name_logo(const App& app, ui::UiTree& tree, const Dialog& d) {
     float y5 = y4 + M + 1.5f * L;
     if (d.message) {
         label(tree, f.root, *d.message, ui::text_style(8, std::max(std::round(0.85f * u), 9.0f)),
-              REFUSAL_COLOUR, {f.x, y5, f.w, 2.4f * L}, ui::TextAlign::Left, true);
+              DIALOG_REFUSAL_COLOUR, {f.x, y5, f.w, 2.4f * L}, ui::TextAlign::Left, true);
         y5 += 2.4f * L;
     }
     button(tree, f.root, lng_text(app.lang, 451, "OK"), text, COMPANY_INFO_OK_ID, true,
