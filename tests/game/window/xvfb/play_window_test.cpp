@@ -42,8 +42,8 @@ struct WindowPlayer {
     void pass() { ASSERT_TRUE(run_pass(handler)) << handler.exit_error.value_or(""); }
 
     // Passes until the condition holds; false when it never did.
-    bool passes_until(const std::function<bool()>& done) {
-        for (int i = 0; i < PASS_LIMIT; ++i) {
+    bool passes_until(const std::function<bool()>& done, int limit = PASS_LIMIT) {
+        for (int i = 0; i < limit; ++i) {
             if (done()) return true;
             if (!run_pass(handler)) return false;
         }
@@ -234,9 +234,16 @@ TEST(PlayUnderX, ANewPlayerFindsTheFolderFoundsACompanyAndBuildsAStation) {
             }
             return false;
         };
-        ASSERT_TRUE(close_shown()) << play::screen_texts(handler.app->ui);
-        ASSERT_TRUE(x.click(handler.app->ui, play::ids::PAUSE));
-        ASSERT_TRUE(x.passes_until([&] { return handler.app->game()->world.speed == 0; }));
+        // Pause toggles: a notice that opens between the check and the click
+        // takes the click, so the player closes it and clicks again until
+        // the clock stands.
+        const auto paused = [&] { return handler.app->game()->world.speed == 0; };
+        for (int attempt = 0; attempt < 8 && !paused(); ++attempt) {
+            ASSERT_TRUE(close_shown()) << play::screen_texts(handler.app->ui);
+            ASSERT_TRUE(x.click(handler.app->ui, play::ids::PAUSE));
+            (void)x.passes_until(paused, 60);
+        }
+        ASSERT_TRUE(paused()) << play::screen_texts(handler.app->ui);
         ASSERT_TRUE(close_shown()) << play::screen_texts(handler.app->ui);
 
         // A station at the first town.
