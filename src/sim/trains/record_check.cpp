@@ -37,6 +37,23 @@ std::expected<void, RecordError> check_train(std::uint64_t id, RecordView<TrainR
     return {};
 }
 
+// Every car of a train's consist names that train: the train routines
+// follow a car's `train` to its route, and a car that names another (or
+// none) cannot step along the route it stands on.
+std::expected<void, RecordError> check_consist(const formats::Map& map, std::uint64_t id,
+                                               RecordView<TrainRecord> t) {
+    std::size_t guard = map.pool(CarRecord::pool).records.size() + 1;
+    for (std::int32_t car = t.get(TrainRecord::head_car); car > 0 && guard-- > 0;) {
+        const auto c = find_record<CarRecord>(map, static_cast<std::uint64_t>(car));
+        if (!c) break;
+        if (const std::int32_t named = c->get(CarRecord::train); std::cmp_not_equal(named, id))
+            return std::unexpected(RecordError{fmt::format(
+                "car {}: names train {}, but train {}'s consist holds it", car, named, id)});
+        car = c->get(CarRecord::next_car);
+    }
+    return {};
+}
+
 // A station's list cannot hold more links than the pool: a count beyond
 // that (or below 0) was never written by the game.
 std::expected<void, RecordError> check_station(std::uint64_t id, RecordView<StationRecord> s,
@@ -54,8 +71,10 @@ std::expected<void, RecordError> check_train_records(const formats::Map& map) {
     if (auto lengths = check_pool_record_lengths(map); !lengths)
         return std::unexpected(RecordError{std::move(lengths.error())});
     for (const std::uint64_t id : pool_ids(map.pool(TrainRecord::pool)))
-        if (auto t = find_record<TrainRecord>(map, id))
+        if (auto t = find_record<TrainRecord>(map, id)) {
             if (auto ok = check_train(id, *t); !ok) return ok;
+            if (auto ok = check_consist(map, id, *t); !ok) return ok;
+        }
     for (const std::uint64_t id : pool_ids(map.pool(CarRecord::pool)))
         if (auto c = find_record<CarRecord>(map, id))
             if (const std::uint8_t type = c->get(CarRecord::car_type);

@@ -686,11 +686,13 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
                 c.set(Car::position, c.get(Car::path_len));
                 c.set(Car::path_len, car_piece_length(view, c));
                 b -= L - P;
-            } else {
-                c.set(Car::position, c.get(Car::path_len));
-                b = 0;
+                continue;
             }
-            continue;
+            // A car that cannot step waits at its piece's end; asking again
+            // in the same move gets the same answer.
+            c.set(Car::position, c.get(Car::path_len));
+            b = 0;
+            break;
         }
         if (route_step(view, car)) {
             c.set(Car::skip_stop, 0);
@@ -710,6 +712,7 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
         }
         c.set(Car::position, c.get(Car::path_len));
         b = 0;
+        break;
     }
     c.set(Car::position,
           static_cast<std::int32_t>(static_cast<std::uint32_t>(c.get(Car::position) + b)));
@@ -1237,8 +1240,15 @@ void anim_object_create(TrainStepView& view, std::int32_t car, std::int32_t time
 }
 
 void car_clamp_last_emission(TrainStepView& view, std::int32_t car, std::int32_t now) {
-    const std::uint32_t floor = static_cast<std::uint32_t>(now) - 3000u;
-    if (static_cast<std::uint32_t>(view.read(CarRecord::last_emission, car)) < floor)
+    constexpr std::uint32_t BACKLOG = 3000;
+    const auto n = static_cast<std::uint32_t>(now);
+    const std::uint32_t floor = n - BACKLOG;
+    const auto stamp = static_cast<std::uint32_t>(view.read(CarRecord::last_emission, car));
+    // A stamp far ahead of the clock is as broken as one far behind it: one
+    // just below 0 would wrap to minute 0 and emit once an interval from
+    // there to the clock. A train's step may stamp a little ahead of it.
+    const bool ahead = n >= BACKLOG && stamp > n && stamp - n > BACKLOG;
+    if (stamp < floor || ahead)
         view.write(CarRecord::last_emission, car, static_cast<std::int32_t>(floor));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 
 #include "sim/core/records.hpp"
@@ -113,6 +114,38 @@ TEST(AnimObjects, RunningBacklogIsFlooredAtThreeThousandMinutes) {
         w.close(g.sim);
         EXPECT_EQ(g.car_rec().get(CarRecord::last_emission), 0);
     }
+}
+
+TEST(AnimObjects, StampFarAheadOfTheClockIsFlooredLikeOneFarBehind) {
+    // Each emission draws the CRT generator four times; a stamp just below 0
+    // once wrapped to minute 0 and emitted every interval up to the clock.
+    struct Case {
+        std::int32_t stamp, last;
+        int emissions;
+    };
+    for (const Case k :
+         {Case{-1, 19000, 2}, Case{-1000, 19000, 2}, Case{-999, 19000, 2},
+          Case{INT32_MAX, 19000, 2}, Case{INT32_MIN, 19000, 2}, Case{65536, 19000, 2},
+          Case{23000, 23000, 0}, Case{20500, 20500, 0}, Case{18500, 19500, 1}}) {
+        Fixture f;
+        f.car_rec().set(CarRecord::last_emission, k.stamp);
+        f.world.crt_rng = 12345;
+        auto v = f.open(20000);
+        car_anim_update(v, f.car);
+        v.close(f.sim);
+        EXPECT_EQ(f.car_rec().get(CarRecord::last_emission), k.last) << k.stamp;
+        EXPECT_EQ(f.world.crt_rng, f.crt_after(12345, 4 * k.emissions)) << k.stamp;
+    }
+    // Before the clock passes the backlog the floor wraps below 0, and a
+    // stamp there is where the floor puts it: left alone.
+    Fixture f;
+    f.car_rec().set(CarRecord::last_emission, -500);
+    f.world.crt_rng = 12345;
+    auto v = f.open(1000);
+    car_anim_update(v, f.car);
+    v.close(f.sim);
+    EXPECT_EQ(f.car_rec().get(CarRecord::last_emission), 500);
+    EXPECT_EQ(f.world.crt_rng, f.crt_after(12345, 4));
 }
 
 TEST(AnimObjects, BrokenTrainPuffsEveryThirtyMinutesFromTheCarsPoint) {

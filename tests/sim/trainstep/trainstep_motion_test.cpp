@@ -101,6 +101,34 @@ TEST(CarAdvance, AMoveToThePieceEndStepsOntoTheNextSlot) {
     v.close(f.sim);
 }
 
+TEST(CarAdvance, ACarThatCannotStepWaitsAndTheMoveEnds) {
+    // The head car stands on its stop's turn point with the cargo work done,
+    // and the track ahead is held: it stays at the piece's end. Asking again
+    // within the move once redid the cargo work half a million times.
+    LookFixture f(1, 0);
+    const std::int32_t other = f.MotionFixture::train();
+    f.piece(5, 5).set(K::occupant_a, static_cast<std::uint16_t>(other));
+    auto v = f.open();
+    v.write(CarRec::skip_stop, f.car, 1);
+    EXPECT_EQ(car_advance(v, f.car, 40 * UNIT), 32 * UNIT);
+    EXPECT_EQ(v.read(CarRec::route_index, f.car), 0);
+    EXPECT_EQ(v.read(CarRec::position, f.car), 32 * UNIT);
+    EXPECT_EQ(v.read(CarRec::skip_stop, f.car), 0);
+    EXPECT_EQ(v.read(T::state, f.train), STATE_WAIT_TRACK);
+    v.close(f.sim);
+    EXPECT_EQ(f.sim.step_counters.count("train_stop_cargo_work"), 0u);
+
+    // A car whose train names no train has no route to step along: it is
+    // put at its piece's end, and the move ends there counting nothing.
+    LookFixture g(0, 44 * UNIT);
+    auto w = g.open();
+    w.write(CarRec::train, g.car, 999);
+    EXPECT_EQ(car_advance(w, g.car, 40 * UNIT), 0);
+    EXPECT_EQ(w.read(CarRec::route_index, g.car), 0);
+    EXPECT_EQ(w.read(CarRec::position, g.car), 64 * UNIT);
+    w.close(g.sim);
+}
+
 TEST(CarPlace, ATailCarPutFarAlongAFullRingReleasesTheSlotsBehindIt) {
     // The head ran 30 slots in the step that placed it; without the release
     // the full ring would never let the path search extend it again.

@@ -216,6 +216,40 @@ TEST(RecordCheck, RefusesEachBadValueNamingTheRecord) {
     }
 }
 
+TEST(RecordCheck, RefusesACarOfAConsistThatNamesAnotherTrain) {
+    struct Case {
+        std::int16_t head_names, second_names;
+        const char* error;  // empty: accepted
+    };
+    for (const Case k : {
+             Case{1, 1, ""},
+             Case{1, 0, "car 2: names train 0, but train 1's consist holds it"},
+             Case{1, 2, "car 2: names train 2, but train 1's consist holds it"},
+             Case{-1, 1, "car 1: names train -1, but train 1's consist holds it"},
+         }) {
+        ViewFixture f;
+        auto& m = f.sim.map;
+        const auto train = f.add(PoolKind::Train, TrainRecord::size);
+        const auto other = f.add(PoolKind::Train, TrainRecord::size);
+        const auto head = f.add(PoolKind::Car, CarRecord::size);
+        const auto second = f.add(PoolKind::Car, CarRecord::size);
+        find_record_mut<TrainRecord>(m, train)->set(TrainRecord::head_car,
+                                                    static_cast<std::int32_t>(head));
+        find_record_mut<TrainRecord>(m, other)->set(TrainRecord::head_car, 0);
+        auto h = find_record_mut<CarRecord>(m, head);
+        h->set(CarRecord::train, k.head_names);
+        h->set(CarRecord::next_car, static_cast<std::int16_t>(second));
+        find_record_mut<CarRecord>(m, second)->set(CarRecord::train, k.second_names);
+        const auto r = check_train_records(m);
+        if (*k.error == 0) {
+            EXPECT_TRUE(r.has_value()) << r.error().text;
+        } else {
+            ASSERT_FALSE(r.has_value()) << k.error;
+            EXPECT_EQ(r.error().text, k.error);
+        }
+    }
+}
+
 TEST(RecordCheck, RefusesAStationCountingMoreLinksThanTheMapHolds) {
     struct Case {
         std::int32_t count;
