@@ -110,6 +110,13 @@ std::expected<void, ConfigError> Config::save(const fs::path& path) const {
     return {};
 }
 
+void remove_stale_settings_temp(const fs::path& path) {
+    const fs::path temp = atomic_temp_path(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(temp, ec))) return;
+    fs::remove(temp, ec);
+}
+
 Config::Config() = default;
 Config::Config(const Config&) = default;
 Config::Config(Config&&) noexcept = default;

@@ -162,4 +162,9 @@ struct Config {
 // name is taken.
 std::optional<std::filesystem::path> damaged_settings_copy(const std::filesystem::path& path);
 
+// Removes the temporary file that a save of the settings at `path` left when
+// it was killed before its rename (a regular file only: a folder or a link
+// of that name is not the save's). The program calls it at its start.
+void remove_stale_settings_temp(const std::filesystem::path& path);
+
 }  // namespace kelbo::game

@@ -59,6 +59,7 @@ Config load_settings(const std::optional<std::filesystem::path>& settings, std::
 std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std::ostream& out,
                                     std::ostream& err) {
     const auto settings = config_path(env);
+    if (settings) remove_stale_settings_temp(*settings);
     if (args.command) return set_path(*args.command, settings, out);
 
     Config config = load_settings(settings, err);

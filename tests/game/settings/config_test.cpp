@@ -396,6 +396,15 @@ TEST_F(ConfigFile, AFolderAtTheTemporaryPathLeavesTheOldFile) {
     EXPECT_EQ(read(path_), "language = \"ru\"\n");
 }
 
+TEST_F(ConfigFile, AStaleTemporaryFileIsRemovedAndAFolderOfItsNameIsNot) {
+    write(atomic_temp_path(path_), "language = \"half");
+    remove_stale_settings_temp(path_);
+    EXPECT_FALSE(fs::exists(atomic_temp_path(path_)));
+    fs::create_directory(atomic_temp_path(path_));
+    remove_stale_settings_temp(path_);
+    EXPECT_TRUE(fs::is_directory(atomic_temp_path(path_)));
+}
+
 TEST_F(ConfigFile, AParentThatIsAFileIsAnErrorNamingIt) {
     write(dir_ / "plain", "x");
     const auto saved = Config{}.save(dir_ / "plain" / "config.toml");

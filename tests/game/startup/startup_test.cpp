@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <limits>
+#include "game/saves/write_atomic.hpp"
 #include "game/settings/config.hpp"
 #include "game/window/screenshot.hpp"
 #include "install_fixture.hpp"
@@ -49,6 +50,9 @@ TEST(Startup, SetPathStoresTheCanonicalFolder) {
     support::TempDir dir("startup");
     test::write_install(dir.path() / "kb3");
     const auto cfg = dir.path() / "cfg" / "config.toml";
+    // What a save killed before its rename left goes at the start.
+    fs::create_directories(cfg.parent_path());
+    test::write_bytes(atomic_temp_path(cfg), formats::Bytes{'x'});
     const auto canonical = fs::canonical(dir.path() / "kb3");
     Outcome r =
         run({"set-path", (dir.path() / "kb3" / ".").string()}, {{"KELBO_CONFIG", cfg.string()}});
@@ -58,6 +62,7 @@ TEST(Startup, SetPathStoresTheCanonicalFolder) {
     auto loaded = Config::load(cfg);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->game_dir, canonical);
+    EXPECT_FALSE(fs::exists(atomic_temp_path(cfg)));
 }
 
 TEST(Startup, ErrorsEndInOneReport) {
