@@ -17,6 +17,7 @@
 #include "game/install/dir_filters.hpp"
 #include "game/saves/png.hpp"
 #include "game/saves/save_name.hpp"
+#include "game/saves/seat_tokens.hpp"
 #include "game/saves/text_file.hpp"
 #include "game/saves/unicode_text.hpp"
 
@@ -119,7 +120,8 @@ void remove_stale_temps_locked(const fs::path& folder) {
         // The entry's own kind: a link is neither followed nor removed.
         std::error_code kind_ec;
         if (!fs::is_regular_file(it->symlink_status(kind_ec))) continue;
-        if (!is_save_set_temp_name(it->path().filename())) continue;
+        const fs::path name = it->path().filename();
+        if (!is_save_set_temp_name(name) && !is_temp_name_of(name, SEAT_TOKENS_FILE)) continue;
         std::error_code ignored;
         fs::remove(it->path(), ignored);
     }
@@ -137,6 +139,15 @@ void remove_stale_save_temps(const fs::path& folder) {
     const FolderLock lock(folder, false);
     if (!lock.held()) return;
     remove_stale_temps_locked(folder);
+}
+
+std::expected<void, FileError> replace_saves_folder_file(const fs::path& target,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         FileAccess access) {
+    const FolderLock lock(target.parent_path(), true);
+    auto staged = stage_atomic(target, bytes, access);
+    if (!staged) return std::unexpected(staged.error());
+    return commit_atomic(*staged, target);
 }
 
 std::vector<SaveCommitStep> save_commit_steps(std::span<const StagedFile> staged) {

@@ -87,6 +87,13 @@ std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step);
 // game is saving there.
 void remove_stale_save_temps(const std::filesystem::path& folder);
 
+// Replaces one file of the saves folder that belongs to no set (the seat
+// tokens) through a temporary file of its own, under the folder's lock, so
+// that no save's clean-up takes its temporary file for stale.
+std::expected<void, FileError> replace_saves_folder_file(const std::filesystem::path& target,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         FileAccess access);
+
 // The sets of the folder, newest first (by time of saving, else by the
 // .GAM's modification time), equal times by name.
 std::vector<SaveEntry> list_saves(const std::filesystem::path& folder);

@@ -1,8 +1,9 @@
 #include "game/saves/seat_tokens.hpp"
 
-#include <system_error>
+#include <algorithm>
 
 #include "game/saves/read_file.hpp"
+#include "game/saves/saves.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -47,23 +48,14 @@ SeatTokens load_seat_tokens(const std::filesystem::path& saves_dir) {
 
 std::expected<void, FileError> store_seat_tokens(const std::filesystem::path& saves_dir,
                                                  const SeatTokens& tokens) {
-    const std::filesystem::path target = saves_dir / SEAT_TOKENS_FILE;
     formats::Bytes bytes = seat_tokens_bytes(tokens);
-    auto staged = stage_atomic(target, bytes);
-    if (!staged) return std::unexpected(staged.error());
-    // Owner only before it takes the file's place: nobody else may read a
-    // token at any moment.
-    std::error_code failed;
-    std::filesystem::permissions(
-        *staged, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::replace, failed);
+    // Owner only from its creation: nobody else may read a token at any
+    // moment, not even in a temporary file a kill left behind.
+    auto stored =
+        replace_saves_folder_file(saves_dir / SEAT_TOKENS_FILE, bytes, FileAccess::OwnerOnly);
     // Wiped: the buffer held every token.
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
-    if (failed) {
-        std::filesystem::remove(*staged, failed);
-        return std::unexpected(FileError{target.string(), "cannot make it private"});
-    }
-    return commit_atomic(*staged, target);
+    return stored;
 }
 
 }  // namespace kelbo::game

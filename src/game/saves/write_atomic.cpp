@@ -16,6 +16,7 @@
 #include <fstream>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -53,11 +54,16 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes, int& err) {
 }
 
 std::expected<void, FileError> write_temp(const std::filesystem::path& temp,
-                                          std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                                          std::span<const std::uint8_t> bytes, FileAccess access) {
+    const bool owner_only = access == FileAccess::OwnerOnly;
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, owner_only ? 0600 : 0644);
     if (fd < 0) return std::unexpected(FileError{temp.string(), errno_text(errno)});
     int err = 0;
-    bool ok = write_all(fd, bytes, err);
+    // A file that was there already keeps its mode through the open.
+    bool ok = !owner_only || ::fchmod(fd, 0600) == 0;
+    if (!ok) err = errno;
+    ok = ok && write_all(fd, bytes, err);
     if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -82,8 +88,9 @@ void sync_folder(const std::filesystem::path& folder) {
 
 #else
 
+// Files of the user's own folder are the user's alone there already.
 std::expected<void, FileError> write_temp(const std::filesystem::path& temp,
-                                          std::span<const std::uint8_t> bytes) {
+                                          std::span<const std::uint8_t> bytes, FileAccess) {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return std::unexpected(FileError{temp.string(), "cannot create the file"});
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -137,9 +144,10 @@ bool is_temp_name_of(const std::filesystem::path& name, const std::filesystem::p
 }
 
 std::expected<std::filesystem::path, FileError> stage_atomic(const std::filesystem::path& target,
-                                                             std::span<const std::uint8_t> bytes) {
+                                                             std::span<const std::uint8_t> bytes,
+                                                             FileAccess access) {
     const std::filesystem::path temp = unique_temp_path(target);
-    if (auto written = write_temp(temp, bytes); !written) {
+    if (auto written = write_temp(temp, bytes, access); !written) {
         remove_temp_file(temp);
         return std::unexpected(written.error());
     }
@@ -161,7 +169,7 @@ std::expected<void, FileError> commit_atomic(const std::filesystem::path& temp,
 std::expected<void, FileError> write_atomic(const std::filesystem::path& target,
                                             std::span<const std::uint8_t> bytes) {
     const std::filesystem::path temp = atomic_temp_path(target);
-    if (auto written = write_temp(temp, bytes); !written) {
+    if (auto written = write_temp(temp, bytes, FileAccess::Default); !written) {
         remove_temp_file(temp);
         return written;
     }

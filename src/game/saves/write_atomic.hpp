@@ -45,14 +45,20 @@ std::filesystem::path unique_temp_path(const std::filesystem::path& target);
 // for a target named `target_name`.
 bool is_temp_name_of(const std::filesystem::path& name, const std::filesystem::path& target_name);
 
+// Who may read a temporary file from the moment it is created: whoever the
+// system's defaults let, or its owner alone (a file holding secrets, which
+// a kill before its rename must not leave readable by others).
+enum class FileAccess { Default, OwnerOnly };
+
 // The two halves of write_atomic, for files that must all be complete before
 // any of them replaces its target (the files of a save set). The first
 // writes and flushes a temporary file of its own (unique_temp_path) and
 // gives its path, removing it again on failure; the second renames it over
 // the target and syncs the folder, removing the temporary file when the
 // rename fails.
-std::expected<std::filesystem::path, FileError> stage_atomic(const std::filesystem::path& target,
-                                                             std::span<const std::uint8_t> bytes);
+std::expected<std::filesystem::path, FileError> stage_atomic(
+    const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+    FileAccess access = FileAccess::Default);
 std::expected<void, FileError> commit_atomic(const std::filesystem::path& temp,
                                              const std::filesystem::path& target);
 
