@@ -39,7 +39,6 @@
 #include "sim/saves/ruleset.hpp"
 #include "sim/saves/saved_game.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/trains/record_check.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -125,8 +124,7 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
         // A map is held to the same train, car and lot checks as a save, so a
         // damaged one is refused naming its record instead of running with
         // values that index past their tables.
-        if (auto ok = sim::check_train_records(parsed); !ok)
-            return std::unexpected(AppError::of(path.string(), {ok.error().message()}));
+        if (auto ok = check_opened_map(path, parsed); !ok) return std::unexpected(ok.error());
         auto setup = mp_start_game(g.settings, parsed, name, campaign, new_game_seed);
         // The players' persona names and biographies come from the classic
         // texts in the language the player reads.

@@ -23,6 +23,7 @@
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
 #include "game/gamedir/listing.hpp"
+#include "game/gamedir/map_preview.hpp"
 #include "game/options/options_actions.hpp"
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
@@ -34,9 +35,9 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_file_windows.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/terrain_types.hpp"
@@ -167,6 +168,9 @@ std::expected<formats::Map, AppError> read_editor_map(const fs::path& path) {
     if (!bytes) return std::unexpected(bytes.error());
     auto map = formats::Map::parse(*bytes);
     if (!map) return std::unexpected(AppError::of(path.string(), {map.error().message()}));
+    // The editor's World runs the simulation's routines on the file and can
+    // save it back: it opens what the game opens, and nothing else.
+    if (auto ok = check_opened_map(path, *map); !ok) return std::unexpected(ok.error());
     return std::move(*map);
 }
 
@@ -228,6 +232,8 @@ void editor_start(App& app, bool open) {
 
 std::expected<void, AppError> editor_open_map(App& app, formats::Map map,
                                               std::optional<fs::path> path) {
+    if (auto ok = check_opened_map(path.value_or(fs::path(map.name)), map); !ok)
+        return std::unexpected(ok.error());
     auto tables = app.load_data_tables();
     if (!tables) return std::unexpected(tables.error());
     auto shared = std::make_shared<const formats::ExeTables>(**tables);

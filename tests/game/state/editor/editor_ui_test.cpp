@@ -12,6 +12,9 @@
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/terrain_types.hpp"
+#include "sim/cargo/station_record.hpp"
+#include "sim/core/records.hpp"
+#include "sim/trains/car_record.hpp"
 #include "support/install/synthetic_install.hpp"
 
 #ifndef _WIN32
@@ -346,6 +349,54 @@ TEST(EditorOpen, AFileThatIsNotAMapOrAPipeIsRefusedNamingIt) {
         EXPECT_EQ(opened.error().message, file.string());
         EXPECT_FALSE(opened.error().causes.empty());
         EXPECT_TRUE(app.front_end());
+    }
+}
+
+TEST(EditorOpen, AFileTheGameRefusesIsRefusedWithTheGamesMessage) {
+    const Fixture f;
+    struct Case {
+        const char* name;
+        void (*damage)(formats::Map&);
+        const char* names;
+    };
+    const Case cases[] = {
+        {"Links.MP2",
+         [](formats::Map& m) {
+             m.pool(sim::StationRecord::pool).record_size = sim::StationRecord::size;
+             const auto id = *sim::pool_alloc(m, sim::PoolKind::Station,
+                                              formats::Bytes(sim::StationRecord::size, 0));
+             sim::find_record_mut<sim::StationRecord>(m, id)->set(sim::StationRecord::link_count,
+                                                                  500'000'000);
+         },
+         "500000000 links in its list"},
+        {"Cars.MP2",
+         [](formats::Map& m) {
+             m.pool(sim::CarRecord::pool).record_size = sim::CarRecord::size;
+             const auto id =
+                 *sim::pool_alloc(m, sim::PoolKind::Car, formats::Bytes(sim::CarRecord::size, 0));
+             sim::find_record_mut<sim::CarRecord>(m, id)->set(sim::CarRecord::car_type, 200);
+         },
+         "car type 200 is not in the car table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = formats::Map::parse(support::local_industry_map());
+        ASSERT_TRUE(map);
+        c.damage(*map);
+        const fs::path file = f.file(c.name, map->to_bytes());
+        App game = f.app();
+        const auto started = game.start_game(file, std::nullopt);
+        ASSERT_FALSE(started);
+        App app = f.app();
+        const auto opened = editor_open_file(app, file);
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().joined(), started.error().joined());
+        EXPECT_EQ(opened.error().message, file.string());
+        EXPECT_NE(opened.error().joined().find(c.names), std::string::npos)
+            << opened.error().joined();
+        EXPECT_TRUE(app.front_end());
+        // The editor's Open Map window reads through the same check.
+        EXPECT_FALSE(read_editor_map(file));
     }
 }
 
