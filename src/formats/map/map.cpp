@@ -407,7 +407,15 @@ std::expected<SlotPool, MapError> ImageReader::pool(std::size_t index) {
         std::uint64_t used = 0;
         for (std::uint64_t s = 0; s < p.slots; ++s)
             used += slot_is_free(*bitmap, s) ? 0 : 1;
-        if (used > r_.remaining() / len) return std::unexpected(cut("a slot pool"));
+        // A bitmap that marks more slots used than the header counts
+        // records is damaged, not a file cut short.
+        if (used > r_.remaining() / len)
+            return std::unexpected(
+                used == p.count
+                    ? cut("a slot pool")
+                    : MapError::bad_pool(
+                          index,
+                          "its bitmap and its header disagree on how many records it holds"));
         for (std::uint64_t s = 0; s < p.slots; ++s) {
             if (slot_is_free(*bitmap, s)) continue;
             p.records.push_back({copy_bytes(*r_.take(static_cast<std::size_t>(len))), s});

@@ -75,7 +75,18 @@ TranslationCatalog load_translation_catalog(const std::optional<fs::path>& folde
         for (const fs::path& file : files) {
             constexpr std::size_t limit = formats::TOML_TEXT_MAX_BYTES;
             auto text = read_text_file(file, limit);
-            if (!text) continue;
+            const auto skip = [&](std::string_view why) {
+                diagnostics << "i18n: skipping " << diagnostic_text(path_utf8(file)) << ": "
+                            << diagnostic_text(why) << '\n';
+            };
+            if (!text) {
+                // A folder of that name is no file the player meant; a pipe,
+                // a device or a file that cannot be read is said like any
+                // other file that is refused.
+                std::error_code kind_ec;
+                if (!fs::is_directory(file, kind_ec)) skip(text.error().message());
+                continue;
+            }
             if (text->size() > limit) {
                 // Refused as the reader would, naming the file's own size.
                 formats::TranslationError e;
@@ -85,7 +96,10 @@ TranslationCatalog load_translation_catalog(const std::optional<fs::path>& folde
                 diagnostics << "i18n: skipping " << path_utf8(file) << ": " << e.message() << '\n';
                 continue;
             }
-            if (!is_valid_utf8(*text)) continue;
+            if (!is_valid_utf8(*text)) {
+                skip("the file is not UTF-8 text");
+                continue;
+            }
             add_translation(catalog, path_utf8(file), *text, diagnostics);
         }
     }

@@ -412,6 +412,32 @@ TEST(MapPools, ImplausibleAndNegativeSectionWords) {
     }
 }
 
+// A flipped byte of a pool's bitmap in a file of its whole length marks
+// slots used that have no records behind them: the pool is damaged, where a
+// file cut inside the same records is too short.
+TEST(MapPools, ABitmapMarkingSlotsTheHeaderDoesNotCountIsADamagedPool) {
+    const char* what = "its bitmap and its header disagree on how many records it holds";
+    MapImageBuilder b(MAP_VERSION_2348, 4, 4);
+    b.slots(MapPool::Stations, 64);
+    b.record(MapPool::Stations, 3);
+    b.poke(MapBlock::pool(MapPool::Stations), POOL_SECTION_HEADER_LEN + 2, Bytes{0x00});
+    const Bytes file = b.build();
+    auto m = Map::parse(file);
+    ASSERT_FALSE(m.has_value());
+    EXPECT_EQ(m.error(), MapError::bad_pool(static_cast<std::size_t>(MapPool::Stations), what))
+        << m.error().message();
+    // The intact file cut inside the record is still too short.
+    MapImageBuilder whole(MAP_VERSION_2348, 4, 4);
+    whole.slots(MapPool::Stations, 64);
+    whole.record(MapPool::Stations, 3);
+    const auto img = whole.build_image();
+    const std::size_t at =
+        img.offset(MapBlock::pool(MapPool::Stations)) + POOL_SECTION_HEADER_LEN + 9;
+    auto cut_short = Map::parse(ByteView(img.bytes).first(at + 10));
+    ASSERT_FALSE(cut_short.has_value());
+    EXPECT_EQ(cut_short.error(), MapError::truncated(at + 10, "a slot pool"));
+}
+
 // A record length of 0 is a valid section: its used slots are kept by the
 // bitmap alone, with no record each, and the section is written back byte for
 // byte.

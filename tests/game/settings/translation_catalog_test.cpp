@@ -69,11 +69,20 @@ TEST_F(TranslationFolder, FilesReplaceByLocaleIgnoringCaseAndSkipWhatTheyCannot)
     EXPECT_EQ(locales(c), (Strings{"DE", "FR", "es", "pt-BR", "ru", "zh-CN"}));
     EXPECT_EQ(c.entries[0].language, "Deutsch (Datei)");
     EXPECT_EQ(c.entries[4].app.at(100000), "Меню");
-    const std::string ru = (dir_ / "ru.toml").string();
+    // Every file skipped is said, in path order; the folder is no file.
+    const auto line = [&](std::string_view name) {
+        return "i18n: skipping " + (dir_ / name).string() + ": ";
+    };
     const std::string lines = diag.str();
-    EXPECT_TRUE(lines.starts_with("i18n: skipping " + ru + ": invalid translation file: "))
-        << lines;
-    EXPECT_EQ(std::ranges::count(lines, '\n'), 1);
+    EXPECT_EQ(std::ranges::count(lines, '\n'), 3) << lines;
+    const std::size_t pl = lines.find(line("pl.toml") + "the file is not UTF-8 text\n");
+    const std::size_t ru = lines.find(line("ru.toml") + "invalid translation file: ");
+    const std::size_t uk = lines.find(line("uk.toml"));
+    EXPECT_EQ(pl, 0u) << lines;
+    EXPECT_NE(ru, std::string::npos) << lines;
+    EXPECT_NE(uk, std::string::npos) << lines;
+    EXPECT_LT(ru, uk) << lines;
+    EXPECT_EQ(lines.find("sv.toml"), std::string::npos) << lines;
 }
 
 // The reader's reason can quote the file's own text, and a file's name can
