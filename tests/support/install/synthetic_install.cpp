@@ -612,6 +612,16 @@ Bytes synthetic_save() {
     return w.sim->map.to_bytes();
 }
 
+Bytes synthetic_save_with_cars(
+    const std::function<void(sim::RecordSpan<sim::CarRecord>, std::size_t)>& change) {
+    auto map = formats::Map::parse(synthetic_save());
+    if (!map) return {};
+    std::size_t i = 0;
+    for (const std::uint64_t id : sim::pool_ids(map->pool(sim::CarRecord::pool)))
+        if (auto car = sim::find_record_mut<sim::CarRecord>(*map, id)) change(*car, i++);
+    return map->to_bytes();
+}
+
 Bytes synthetic_founding_save() {
     auto m = formats::Map::parse(synthetic_save());
     if (!m) return synthetic_save();

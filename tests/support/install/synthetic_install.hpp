@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 
 #include "formats/bytes.hpp"
 #include "formats/exe/exe_tables.hpp"
+#include "sim/core/records.hpp"
+#include "sim/trains/car_record.hpp"
 #include "support/pk2_writer.hpp"
 
 namespace kelbo::support {
@@ -37,6 +40,10 @@ std::shared_ptr<const formats::ExeTables> synthetic_tables();
 std::vector<Pk2FileSpec> synthetic_archive_files();
 // The example game in progress, as its save file's bytes.
 formats::Bytes synthetic_save();
+// The example game with every car changed by `change` (the car and its
+// place in the pool's order), as its save file's bytes.
+formats::Bytes synthetic_save_with_cars(
+    const std::function<void(sim::RecordSpan<sim::CarRecord>, std::size_t)>& change);
 // The editor's template scenario, maps/Local Industry.MP2: 64 x 64 from
 // 1850 with two towns of houses, a region, a label, woods, three
 // territories, rules and one human player, and no company.
