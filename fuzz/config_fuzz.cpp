@@ -1,6 +1,6 @@
 // Reads settings texts as Config::load does after reading the file, and
 // checks that whatever is accepted is written back to a text that reads as
-// the same settings.
+// the same settings (all but the read's notes, which are never written).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto written = config->to_toml();
     if (!written) return 0;  // only values set in code can fail to serialise
     const auto back = Config::parse(*written);
-    if (!back || !(*back == *config)) std::abort();
+    // The read's notes on what it left out are never written: what must
+    // come back is what was written.
+    Config kept = *config;
+    kept.read_notes.clear();
+    if (!back || !(*back == kept)) std::abort();
     return 0;
 }

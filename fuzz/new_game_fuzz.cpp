@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "driver/install_tables.hpp"
 #include "driver/save_reread.hpp"
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map.hpp"
 #include "sim/convert/upgrade/upgrade.hpp"
-#include "sim/tick/clock.hpp"
 #include "sim/newgame/newgame.hpp"
+#include "sim/tick/clock.hpp"
 #include "sim/trains/record_check.hpp"
 #include "sim/world/world.hpp"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     sim::NewGameSetup setup = sim::NewGameSetup::from_map(
         *map, formats::Bytes{'F', 'u', 'z', 'z'}, 0, static_cast<std::int32_t>(map->game_seed));
-    auto tables = std::make_shared<const formats::ExeTables>();
+    const sim::SharedTables& tables = fuzz::install_tables();
     sim::World world = sim::World::new_game(*map, setup, tables, seed);
     world.advance(3 * sim::MINUTES_PER_DAY);
 

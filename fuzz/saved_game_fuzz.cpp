@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "driver/install_tables.hpp"
 #include "driver/save_reread.hpp"
 #include "sim/saves/saved_game.hpp"
 
@@ -21,13 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (!split && split.error().message().empty()) {
         std::abort();
     }
-    auto world = sim::load_saved_game(file, nullptr, 1);
+    const sim::SharedTables& tables = fuzz::install_tables();
+    auto world = sim::load_saved_game(file, tables, 1);
     if (!world) {
         if (world.error().message().empty()) std::abort();
         return 0;
     }
     if (world->fix_bits() & ~sim::KNOWN_FIX_MASK) std::abort();
     world->advance(2000);
-    fuzz::require_save_reads_back(*world, nullptr);
+    fuzz::require_save_reads_back(*world, tables);
     return 0;
 }

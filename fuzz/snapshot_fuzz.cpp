@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "driver/install_tables.hpp"
 #include "driver/save_reread.hpp"
 #include "sim/network/seats.hpp"
 #include "sim/network/state_digest.hpp"
@@ -32,7 +33,7 @@ World rejoin(const World& host, const SharedTables& tables, std::uint32_t local)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const SharedTables tables = std::make_shared<kelbo::formats::ExeTables>();
+    const SharedTables& tables = kelbo::fuzz::install_tables();
     WorldSnapshot snap;
     snap.save.assign(data, data + size);
     snap.peers = {{"a", 2, 1}, {"b", 1, 1}};

@@ -2,8 +2,9 @@
 // fuzz input readers (folders, archive lists) from the project's own writers
 // of classic files:
 //   fuzz_write_seeds fuzz/corpus
-// rewrites fuzz/corpus/{music,video,sfx,artwork,net_message} and adds the
-// record-code seeds to fuzz/corpus/exe.
+// rewrites fuzz/corpus/{music,video,sfx,artwork,net_message}, adds the
+// record-code seeds to fuzz/corpus/exe and the damaged saves of the test
+// installation's game to the corpora of the harnesses that run a World.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "render/assets.hpp"
 #include "support/classic_art_kit.hpp"
 #include "support/exe_image_builder.hpp"
+#include "support/install/synthetic_install.hpp"
 #include "support/interface_art_kit.hpp"
 #include "support/latin1.hpp"
 #include "support/pk2_writer.hpp"
@@ -334,6 +336,26 @@ void write_net_message(const fs::path& to) {
     write_seed(to, "seat_keys_too_many", Bytes{44, 1, 1, 0, 0});
 }
 
+// --- saved_game, snapshot, new_game: the example game damaged -------------
+
+void write_sim_faults(const fs::path& corpus) {
+    // Every car's last emission just below minute 0: once emitted once an
+    // interval from minute 0 to the clock.
+    const Bytes stamps =
+        support::synthetic_save_with_cars([](sim::RecordSpan<sim::CarRecord> c, std::size_t) {
+            c.set(sim::CarRecord::last_emission, -1);
+        });
+    // The first car names no train: refused on load, as it cannot step.
+    const Bytes no_train =
+        support::synthetic_save_with_cars([](sim::RecordSpan<sim::CarRecord> c, std::size_t i) {
+            if (i == 0) c.set(sim::CarRecord::train, 999);
+        });
+    // A megabyte each: the refusal once, the run in every harness.
+    for (const char* name : {"saved_game", "snapshot", "new_game"})
+        write_seed(corpus / name, "car_emission_stamp_below_zero", stamps);
+    write_seed(corpus / "saved_game", "car_naming_no_train", no_train);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,5 +372,6 @@ int main(int argc, char** argv) {
     write_artwork(corpus / "artwork");
     write_exe(corpus / "exe");
     write_net_message(corpus / "net_message");
+    write_sim_faults(corpus);
     return 0;
 }
