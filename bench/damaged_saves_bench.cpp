@@ -1,8 +1,8 @@
 // The example game of the test installation with one field of every car set
 // to a value no game writes, run for 30 game days a day at a time: no value
 // may make a day take long or the game's objects grow with it. Counted: the
-// slowest day and the mean day in milliseconds, and the most slots the anim
-// pool (the cars' emissions) held after any day.
+// slowest day and the mean day in milliseconds, and the most heap the 30
+// days held at once beyond what the loaded game held (`peak_MB`).
 //
 // `emission_stamp/V`: every car's `last_emission` is V (a stamp just below 0
 // once emitted once an interval from minute 0 to the clock). `no_train`:
@@ -18,10 +18,10 @@
 #include <cstdlib>
 
 #include "formats/map/map.hpp"
+#include "heap_count.hpp"
 #include "sim/core/records.hpp"
 #include "sim/saves/saved_game.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/trains/anim_record.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/world/world.hpp"
 #include "support/install/synthetic_install.hpp"
@@ -34,7 +34,7 @@ constexpr int DAYS = 30;
 
 void run_days(benchmark::State& state, sim::World& world) {
     double slowest = 0, total = 0;
-    std::size_t anims = 0;
+    const bench::HeapWindow heap;
     for (int day = 0; day < DAYS; ++day) {
         const auto start = std::chrono::steady_clock::now();
         world.advance(sim::MINUTES_PER_DAY);
@@ -43,11 +43,10 @@ void run_days(benchmark::State& state, sim::World& world) {
                 .count();
         slowest = std::max(slowest, ms);
         total += ms;
-        anims = std::max<std::size_t>(anims, world.sim->map.pool(sim::AnimRecord::pool).slots);
     }
     state.counters["slowest_day_ms"] = slowest;
     state.counters["mean_day_ms"] = total / DAYS;
-    state.counters["anim_pool_slots_most"] = static_cast<double>(anims);
+    state.counters["peak_MB"] = static_cast<double>(heap.peak()) / 1e6;
 }
 
 void BM_DamagedSaveEmissionStamp(benchmark::State& state) {
