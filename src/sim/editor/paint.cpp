@@ -81,9 +81,15 @@ void select_everywhere(const Map& map, FillMode mode, std::uint8_t clicked_type,
         }
         const std::int16_t* top = &map.elevation[y * (w + 1)];
         const std::int16_t* bottom = top + (w + 1);
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::int32_t corners = top[x] + top[x + 1] + bottom[x] + bottom[x + 1];
-            taken[x] = mode == FillMode::Below ? corners <= sum : corners >= sum;
+        auto corners = [&](std::size_t x) {
+            return top[x] + top[x + 1] + bottom[x] + bottom[x + 1];
+        };
+        if (mode == FillMode::Below) {
+            for (std::size_t x = 0; x < w; ++x)
+                taken[x] = corners(x) <= sum;
+        } else {
+            for (std::size_t x = 0; x < w; ++x)
+                taken[x] = corners(x) >= sum;
         }
     }
 }
@@ -121,17 +127,25 @@ void beach_shores_rows(Map& map, std::uint32_t& rng, const TileRect& r) {
     // tiles are water, and which have water at or beside them in the row.
     struct Row {
         std::vector<std::uint8_t> water, beside;
+        bool any = false;  // a water tile in the row
     };
     auto read_row = [&](std::int32_t y, Row& out) {
-        out.water.assign(n + 2, 0);
-        out.beside.assign(n + 2, 0);
+        out.water.resize(n + 2);
+        out.beside.resize(n + 2);
         const formats::Tile* row = &map.tiles[static_cast<std::size_t>(y) * w + x0];
-        for (std::size_t i = 0; i < n; ++i)
-            out.water[i + 1] = types.type_of_word(row[i].terrain()) == formats::TERRAIN_WATER;
+        std::uint8_t any = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t water =
+                types.type_of_word(row[i].terrain()) == formats::TERRAIN_WATER;
+            out.water[i + 1] = water;
+            any |= water;
+        }
+        out.any = any != 0;
+        if (!out.any) return;
         for (std::size_t i = 1; i <= n; ++i)
             out.beside[i] = out.water[i - 1] | out.water[i] | out.water[i + 1];
     };
-    const Row none{std::vector<std::uint8_t>(n + 2, 0), std::vector<std::uint8_t>(n + 2, 0)};
+    const Row none{std::vector<std::uint8_t>(n + 2, 0), std::vector<std::uint8_t>(n + 2, 0), false};
     Row above = none, here, below = none;
     read_row(r.y0, here);
     // A repainted tile was no water and turns to beach, so the water the
@@ -143,9 +157,14 @@ void beach_shores_rows(Map& map, std::uint32_t& rng, const TileRect& r) {
         else
             below = none;
         formats::Tile* row = &map.tiles[static_cast<std::size_t>(y) * w + x0];
-        for (std::size_t i = 1; i <= n; ++i) {
-            if ((above.beside[i] | below.beside[i] | here.water[i - 1] | here.water[i + 1]) == 0)
-                continue;
+        // A row without water leaves `beside` as an older row left it, and
+        // reads as a dry row instead; with no water in the three rows there
+        // are no shores in this one.
+        const std::uint8_t* up = above.any ? above.beside.data() : none.beside.data();
+        const std::uint8_t* down = below.any ? below.beside.data() : none.beside.data();
+        const std::uint8_t* level = here.any ? here.water.data() : none.water.data();
+        for (std::size_t i = 1; i <= n && (above.any || here.any || below.any); ++i) {
+            if ((up[i] | down[i] | level[i - 1] | level[i + 1]) == 0) continue;
             formats::Tile& t = row[i - 1];
             const std::uint8_t type = types.type_of_word(t.terrain());
             if (!has_texture(t) || type == TERRAIN_BEACH || type == formats::TERRAIN_WATER)
