@@ -105,11 +105,6 @@ bool terrain_is_pair(std::uint32_t a, std::uint32_t b) {
     return is_pair(a, b);
 }
 
-std::uint8_t TerrainTypes::type_of_word(std::uint16_t word) const {
-    if (word > TERRAIN_MAX_TEXTURE_WORD) return 0;
-    return slot_type[slot_of(word)];
-}
-
 std::uint16_t TerrainTypes::layer_of_slot(std::int32_t slot) const {
     if (slot < 0 || slot >= std::int32_t{TERRAIN_SLOT_COUNT}) return 0;
     return slot_layer[slot];

@@ -85,8 +85,12 @@ struct TerrainTypes {
     std::int32_t r3(std::uint32_t t) const { return starts[t][3]; }
     std::int32_t r4(std::uint32_t t) const { return starts[t][4]; }
 
-    // Type of a ground texture word: 0 for a word above 39231.
-    std::uint8_t type_of_word(std::uint16_t word) const;
+    // Type of a ground texture word: 0 for a word above 39231. Inline: the
+    // editor's whole-map actions ask it for every tile.
+    std::uint8_t type_of_word(std::uint16_t word) const {
+        if (word > TERRAIN_MAX_TEXTURE_WORD) return 0;
+        return slot_type[word >> 6];
+    }
     // Texture layer of a slot: 0 for a slot outside the table.
     std::uint16_t layer_of_slot(std::int32_t slot) const;
 

@@ -58,6 +58,149 @@ void set_corner(Map& map, std::int32_t cx, std::int32_t cy, std::int16_t h) {
     if (i < map.elevation.size()) map.elevation[i] = h;
 }
 
+// Whether the map holds every tile and every corner its size gives, so that
+// a walk over all of them may read the arrays without asking for each.
+bool whole_grids(const Map& map) {
+    const std::size_t w = map.width, h = map.height;
+    return map.tiles.size() >= w * h && map.elevation.size() >= (w + 1) * (h + 1);
+}
+
+// The fill test of every tile of a map with whole grids, row by row: the
+// terrain type against the clicked one, or the corner sum against its.
+void select_everywhere(const Map& map, FillMode mode, std::uint8_t clicked_type, std::int32_t sum,
+                       std::vector<std::uint8_t>& selected) {
+    const std::size_t w = map.width, h = map.height;
+    const formats::TerrainTypes& types = formats::terrain_types();
+    for (std::size_t y = 0; y < h; ++y) {
+        const formats::Tile* row = &map.tiles[y * w];
+        std::uint8_t* taken = &selected[y * w];
+        if (mode == FillMode::Match) {
+            for (std::size_t x = 0; x < w; ++x)
+                taken[x] = types.type_of_word(row[x].terrain()) == clicked_type;
+            continue;
+        }
+        const std::int16_t* top = &map.elevation[y * (w + 1)];
+        const std::int16_t* bottom = top + (w + 1);
+        auto corners = [&](std::size_t x) {
+            return top[x] + top[x + 1] + bottom[x] + bottom[x + 1];
+        };
+        if (mode == FillMode::Below) {
+            for (std::size_t x = 0; x < w; ++x)
+                taken[x] = corners(x) <= sum;
+        } else {
+            for (std::size_t x = 0; x < w; ++x)
+                taken[x] = corners(x) >= sum;
+        }
+    }
+}
+
+// The rectangle around the taken tiles; x1 and y1 below x0 and y0 when none is.
+TileRect selection_bounds(const std::vector<std::uint8_t>& selected, std::int32_t w,
+                          std::int32_t h) {
+    std::int32_t minx = w, miny = h, maxx = -1, maxy = -1;
+    for (std::int32_t qy = 0; qy < h; ++qy) {
+        const std::uint8_t* row = &selected[static_cast<std::size_t>(qy) * w];
+        std::int32_t first = 0;
+        while (first < w && row[first] == 0)
+            ++first;
+        if (first == w) continue;
+        std::int32_t last = w - 1;
+        while (row[last] == 0)
+            --last;
+        minx = std::min(minx, first);
+        maxx = std::max(maxx, last);
+        miny = std::min(miny, qy);
+        maxy = qy;
+    }
+    return {minx, miny, maxx, maxy};
+}
+
+// The shores of beach_shores on a map with whole grids, row by row: a tile
+// with water among its eight neighbours inside the rectangle turns to beach
+// unless it is water or beach already or shows no texture.
+void beach_shores_rows(Map& map, std::uint32_t& rng, const TileRect& r) {
+    const std::size_t w = map.width;
+    const formats::TerrainTypes& types = formats::terrain_types();
+    const auto x0 = static_cast<std::size_t>(r.x0);
+    const std::size_t n = static_cast<std::size_t>(r.x1 - r.x0) + 1;
+    // Per row of the rectangle, with a dry tile beyond either end: which
+    // tiles are water, and which have water at or beside them in the row.
+    struct Row {
+        std::vector<std::uint8_t> water, beside;
+        bool any = false;  // a water tile in the row
+    };
+    auto read_row = [&](std::int32_t y, Row& out) {
+        out.water.resize(n + 2);
+        out.beside.resize(n + 2);
+        const formats::Tile* row = &map.tiles[static_cast<std::size_t>(y) * w + x0];
+        std::uint8_t any = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t water =
+                types.type_of_word(row[i].terrain()) == formats::TERRAIN_WATER;
+            out.water[i + 1] = water;
+            any |= water;
+        }
+        out.any = any != 0;
+        if (!out.any) return;
+        for (std::size_t i = 1; i <= n; ++i)
+            out.beside[i] = out.water[i - 1] | out.water[i] | out.water[i + 1];
+    };
+    const Row none{std::vector<std::uint8_t>(n + 2, 0), std::vector<std::uint8_t>(n + 2, 0), false};
+    Row above = none, here, below = none;
+    read_row(r.y0, here);
+    // A repainted tile was no water and turns to beach, so the water the
+    // later tiles look at is what it was before the first: each row is
+    // repainted as soon as its shores are known.
+    for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+        if (y < r.y1)
+            read_row(y + 1, below);
+        else
+            below = none;
+        formats::Tile* row = &map.tiles[static_cast<std::size_t>(y) * w + x0];
+        // A row without water leaves `beside` as an older row left it, and
+        // reads as a dry row instead; with no water in the three rows there
+        // are no shores in this one.
+        const std::uint8_t* up = above.any ? above.beside.data() : none.beside.data();
+        const std::uint8_t* down = below.any ? below.beside.data() : none.beside.data();
+        const std::uint8_t* level = here.any ? here.water.data() : none.water.data();
+        for (std::size_t i = 1; i <= n && (above.any || here.any || below.any); ++i) {
+            if ((up[i] | down[i] | level[i - 1] | level[i + 1]) == 0) continue;
+            formats::Tile& t = row[i - 1];
+            const std::uint8_t type = types.type_of_word(t.terrain());
+            if (!has_texture(t) || type == TERRAIN_BEACH || type == formats::TERRAIN_WATER)
+                continue;
+            field_tile_set_texture(t, rng, static_cast<std::int32_t>(x0 + i - 1), y, TERRAIN_BEACH);
+            t.bytes[2] &= 0xF0;
+            t.bytes[3] &= 0xE0;
+        }
+        std::swap(above, here);
+        std::swap(here, below);
+    }
+}
+
+// The change of fill_apply on a map with whole grids, row by row: every
+// taken tile of another type is repainted (the generator drawn in the same
+// order), and a water fill lays the taken tiles' corners at its level.
+void paint_selected_rows(Map& map, std::uint32_t& rng, const FillSelection& s, std::uint8_t type) {
+    const std::size_t w = map.width, h = map.height;
+    const formats::TerrainTypes& types = formats::terrain_types();
+    const auto paint = std::min<std::uint8_t>(type, formats::TERRAIN_WATER);
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* taken = &s.selected[y * w];
+        formats::Tile* row = &map.tiles[y * w];
+        std::int16_t* top = &map.elevation[y * (w + 1)];
+        std::int16_t* bottom = top + (w + 1);
+        for (std::size_t x = 0; x < w; ++x) {
+            if (taken[x] == 0) continue;
+            if (types.type_of_word(row[x].terrain()) != type)
+                field_tile_set_texture(row[x], rng, static_cast<std::int32_t>(x),
+                                       static_cast<std::int32_t>(y), paint);
+            if (type == formats::TERRAIN_WATER)
+                top[x] = top[x + 1] = bottom[x] = bottom[x + 1] = s.level;
+        }
+    }
+}
+
 }  // namespace
 
 std::int32_t tile_corner_sum(const Map& map, std::int32_t x, std::int32_t y) {
@@ -96,6 +239,7 @@ void beach_shores(Map& map, std::uint32_t& rng, std::int64_t x0, std::int64_t y0
                   std::int64_t y1) {
     const auto r = clamp_to_map(map, x0, y0, x1, y1);
     if (!r) return;
+    if (whole_grids(map)) return beach_shores_rows(map, rng, *r);
     const std::int32_t w = r->x1 - r->x0 + 1;
     const std::int32_t h = r->y1 - r->y0 + 1;
     std::vector<std::uint8_t> counter(static_cast<std::size_t>(w) * h, 0);
@@ -215,22 +359,14 @@ std::optional<FillSelection> fill_select(const Map& map, std::int32_t x, std::in
                 stack.push_back(static_cast<std::uint32_t>(j));
             }
         }
+    } else if (whole_grids(map)) {
+        select_everywhere(map, static_cast<FillMode>(mode), clicked_type, sum, selected);
     } else {
         for (std::int32_t qy = 0; qy < h; ++qy)
             for (std::int32_t qx = 0; qx < w; ++qx)
                 if (passes(qx, qy)) selected[tile_index(map, qx, qy)] = 1;
     }
-
-    std::int32_t minx = w, miny = h, maxx = -1, maxy = -1;
-    for (std::int32_t qy = 0; qy < h; ++qy)
-        for (std::int32_t qx = 0; qx < w; ++qx) {
-            if (!selected[tile_index(map, qx, qy)]) continue;
-            minx = std::min(minx, qx);
-            maxx = std::max(maxx, qx);
-            miny = std::min(miny, qy);
-            maxy = std::max(maxy, qy);
-        }
-    out.bounds = {minx, miny, maxx, maxy};
+    out.bounds = selection_bounds(selected, w, h);
     return out;
 }
 
@@ -247,17 +383,22 @@ FillResult fill_apply(Map& map, std::uint32_t& rng, const FillSelection& s, std:
     const auto w = static_cast<std::int32_t>(map.width);
     const auto h = static_cast<std::int32_t>(map.height);
     if (s.selected.size() != std::size_t(w) * std::size_t(h)) return out;
-    for (std::int32_t qy = 0; qy < h; ++qy)
-        for (std::int32_t qx = 0; qx < w; ++qx) {
-            if (!s.selected[tile_index(map, qx, qy)]) continue;
-            if (tile_terrain_type(map, qx, qy) != type) repick_terrain_tile(map, rng, qx, qy, type);
-            if (type == formats::TERRAIN_WATER) {
-                set_corner(map, qx, qy, s.level);
-                set_corner(map, qx + 1, qy, s.level);
-                set_corner(map, qx, qy + 1, s.level);
-                set_corner(map, qx + 1, qy + 1, s.level);
+    if (whole_grids(map)) {
+        paint_selected_rows(map, rng, s, type);
+    } else {
+        for (std::int32_t qy = 0; qy < h; ++qy)
+            for (std::int32_t qx = 0; qx < w; ++qx) {
+                if (!s.selected[tile_index(map, qx, qy)]) continue;
+                if (tile_terrain_type(map, qx, qy) != type)
+                    repick_terrain_tile(map, rng, qx, qy, type);
+                if (type == formats::TERRAIN_WATER) {
+                    set_corner(map, qx, qy, s.level);
+                    set_corner(map, qx + 1, qy, s.level);
+                    set_corner(map, qx, qy + 1, s.level);
+                    set_corner(map, qx + 1, qy + 1, s.level);
+                }
             }
-        }
+    }
 
     const auto [minx, miny, maxx, maxy] = s.bounds;
     out.applied = true;

@@ -178,8 +178,13 @@ bool field_tile_set_texture(Map& map, std::optional<TileRect>& shade_dirty, std:
     Tile* tile = map_tile(map, x, y);
     if (tile == nullptr) return false;
     widen_by_point(shade_dirty, x - 1, y - 1);
+    return field_tile_set_texture(*tile, rng, x, y, terrain);
+}
+
+bool field_tile_set_texture(Tile& tile, std::uint32_t& rng, std::int32_t x, std::int32_t y,
+                            std::uint8_t terrain) {
     const auto [lo, hi] = formats::terrain_texture_range(terrain, x, y);
-    std::uint16_t word = tile->terrain();
+    std::uint16_t word = tile.terrain();
     const std::int32_t old_slot = word >> 6;
     std::int32_t slot = old_slot;
     if (slot < lo || slot > hi) {
@@ -187,7 +192,7 @@ bool field_tile_set_texture(Map& map, std::optional<TileRect>& shade_dirty, std:
         word = static_cast<std::uint16_t>((word & 0x3F) | (static_cast<std::uint32_t>(slot) << 6));
     }
     word = static_cast<std::uint16_t>(word & ~formats::TEXTURE_PAIR_ORIENTATION_MASK);
-    tile->set_terrain(word);
+    tile.set_terrain(word);
     return slot != old_slot;
 }
 

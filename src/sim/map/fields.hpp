@@ -74,6 +74,10 @@ void field_tile_set_cover(formats::Map& map, std::uint32_t& rng, std::int32_t x,
 bool field_tile_set_texture(formats::Map& map, std::optional<TileRect>& shade_dirty,
                             std::uint32_t& rng, std::int32_t x, std::int32_t y,
                             std::uint8_t terrain);
+// The same on a tile of the map at (x, y) found already, without the
+// shading rectangle.
+bool field_tile_set_texture(formats::Tile& tile, std::uint32_t& rng, std::int32_t x, std::int32_t y,
+                            std::uint8_t terrain);
 
 // Lays out the fields of a new building whose footprint is counted from
 // (x, y), pushing every field tile onto the chain `head`; the new head. The

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "editor_fixture.hpp"
 #include "formats/terrain/terrain.hpp"
@@ -112,6 +114,66 @@ TEST(EditorPaint, MatchFillOnBareGroundTakesTypeZeroToo) {
     EXPECT_EQ(type_at(m, 2, 0), 7);
     EXPECT_EQ(f.marks, (TileRect{0, 0, 3, 0}));
     EXPECT_FALSE(fill_terrain(m, rng, 4, 0, 7, 2, false).applied);
+}
+
+// A map of scattered types (water among them, and tiles without a ground
+// texture) over uneven ground whose last corner is 0.
+formats::Map patchy_map(std::uint32_t w, std::uint32_t h) {
+    formats::Map m = tile_map(w, h, GRASS);
+    std::uint32_t rng = 5;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(h); ++y)
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(w); ++x) {
+            const std::int32_t roll = rng_range(rng, 0, 9);
+            formats::Tile& t = tile_at(m, x, y);
+            if (roll == 0)
+                t.set_terrain(40000);
+            else
+                t.set_terrain(word_of_type(roll < 4 ? TERRAIN_WATER : GRASS + roll % 3));
+            t.bytes[2] = 0x13;
+            t.bytes[3] = 0x25;
+        }
+    for (std::int16_t& e : m.elevation)
+        e = static_cast<std::int16_t>(rng_range(rng, -20, 60));
+    m.elevation.back() = 0;
+    return m;
+}
+
+TEST(EditorPaint, FillsOfWholeGridsMatchTheFillOfACornerShortMap) {
+    // A map short of its last corner is filled tile by tile through the
+    // accessors, which read that corner as 0 and write nothing there; the
+    // same map with the corner, 0, is filled row by row. Every tile, every
+    // other corner, the generator and the result must agree.
+    struct Case {
+        const char* what;
+        std::uint8_t type, mode;
+        bool adjacent;
+    };
+    const std::vector<Case> cases{
+        {"water below, everywhere", TERRAIN_WATER, 1, false},
+        {"grass above, everywhere", GRASS, 0, false},
+        {"type 7 on matching water, everywhere", 7, 2, false},
+        {"water below, connected", TERRAIN_WATER, 1, true},
+        {"type 7 above, connected", 7, 0, true},
+    };
+    for (const std::uint32_t side : {13u, 40u})
+        for (const Case& c : cases) {
+            formats::Map whole = patchy_map(side, side + 3);
+            formats::Map cut = whole;
+            cut.elevation.pop_back();
+            std::uint32_t rng_whole = 9, rng_cut = 9;
+            const std::int32_t x = static_cast<std::int32_t>(side / 2);
+            const FillResult a = fill_terrain(whole, rng_whole, x, 4, c.type, c.mode, c.adjacent);
+            const FillResult b = fill_terrain(cut, rng_cut, x, 4, c.type, c.mode, c.adjacent);
+            EXPECT_EQ(whole.tiles, cut.tiles) << c.what << " " << side;
+            EXPECT_TRUE(
+                std::equal(cut.elevation.begin(), cut.elevation.end(), whole.elevation.begin()))
+                << c.what << " " << side;
+            EXPECT_EQ(rng_whole, rng_cut) << c.what << " " << side;
+            EXPECT_NE(rng_whole, 9u) << c.what << " " << side;
+            EXPECT_EQ(std::tie(a.applied, a.marks, a.fx, a.fy, a.fw, a.fh),
+                      std::tie(b.applied, b.marks, b.fx, b.fy, b.fw, b.fh))
+                << c.what << " " << side;
+        }
 }
 
 TEST(EditorPaint, WholeMapAdjacentFillNeedsNoDeepStack) {

@@ -1,6 +1,7 @@
 #include "sim/editor/newmap/editor_pcx.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "formats/numeric.hpp"
@@ -24,46 +25,91 @@ std::vector<std::int16_t> heightmap_from_image(const formats::PcxImage& image, s
     // Rows the planes do not hold read as zero.
     bool sampled = planes > 0 && image.line_len > 0 && image.rows > 0;
     if (planes == 1) sampled = sampled && image.palette.size() >= formats::PCX_PALETTE_LEN;
+    const float divisor = static_cast<float>(std::max<std::uint32_t>(planes, 1));
+    auto store = [&](std::uint32_t i, std::uint32_t k, float g) {
+        const float scaled = g * u / divisor;
+        const std::int32_t height = std::clamp(formats::saturating_cast<std::int32_t>(scaled),
+                                               EDITOR_HEIGHT_MIN, EDITOR_HEIGHT_MAX);
+        out[std::size_t{i} * stride + k] = static_cast<std::int16_t>(height);
+    };
+    if (!sampled) {
+        for (std::uint32_t i = 0; i <= h; ++i)
+            for (std::uint32_t k = 0; k <= w; ++k)
+                store(i, k, -1.0f);
+        return out;
+    }
 
-    auto pixel = [&](std::uint32_t row, std::uint32_t col) -> float {
-        if (planes == 1) {
-            const std::size_t c = std::size_t{formats::pcx_pixel(image, 0, row, col)} * 3;
-            return static_cast<float>(
-                (image.palette[c] + image.palette[c + 1] + image.palette[c + 2]) / 3);
+    // The brightness of every pixel of an image row, as pcx_pixel reads it
+    // (a byte the planes do not hold is 0): the grey of its palette entry
+    // for one plane, the planes' sum for more. Each image row serves one or
+    // two rows of corners, so two are kept: a row is made over the one that
+    // is not asked for beside it.
+    std::array<float, 256> grey{};
+    if (planes == 1)
+        for (std::size_t v = 0; v < grey.size(); ++v)
+            grey[v] = static_cast<float>(
+                (image.palette[3 * v] + image.palette[3 * v + 1] + image.palette[3 * v + 2]) / 3);
+    const std::uint32_t line_len = image.line_len;
+    struct Row {
+        std::uint32_t row = ~std::uint32_t{0};
+        std::vector<float> values;
+    };
+    std::array<Row, 2> rows;
+    auto row_values = [&](std::uint32_t r, std::uint32_t keep) -> const std::vector<float>& {
+        for (const Row& row : rows)
+            if (row.row == r) return row.values;
+        Row& row = rows[0].row == keep ? rows[1] : rows[0];
+        row.row = r;
+        row.values.resize(line_len);
+        const std::size_t start = std::size_t{r} * line_len;
+        for (std::uint32_t c = 0; c < line_len; ++c) {
+            const std::size_t at = start + c;
+            if (planes == 1) {
+                const formats::Bytes& p = image.planes[0];
+                row.values[c] = grey[at < p.size() ? p[at] : 0];
+            } else {
+                std::uint32_t sum = 0;
+                for (const formats::Bytes& p : image.planes)
+                    sum += at < p.size() ? p[at] : 0;
+                row.values[c] = static_cast<float>(sum);
+            }
         }
-        std::uint32_t sum = 0;
-        for (std::uint32_t k = 0; k < planes; ++k)
-            sum += formats::pcx_pixel(image, k, row, col);
-        return static_cast<float>(sum);
+        return row.values;
     };
 
-    for (std::uint32_t i = 0; i <= h; ++i)
+    // The columns' sampling points: the same for every row.
+    struct Column {
+        std::uint32_t c0;
+        float f;
+        bool right;
+    };
+    std::vector<Column> columns(std::size_t{w} + 1);
+    for (std::uint32_t k = 0; k <= w; ++k) {
+        const float x = std::min(static_cast<float>(k) * xs, static_cast<float>(line_len - 1));
+        const auto c0 = static_cast<std::uint32_t>(std::floor(x));
+        float f = static_cast<float>(c0) + 1.0f - x;
+        if (f > 0.99f) f = 1.0f;
+        columns[k] = {c0, f, f < 1.0f && c0 + 1 < line_len};
+    }
+
+    for (std::uint32_t i = 0; i <= h; ++i) {
+        const float y = std::min(static_cast<float>(i) * ys, static_cast<float>(image.rows - 1));
+        const auto r0 = static_cast<std::uint32_t>(std::floor(y));
+        float b = static_cast<float>(r0) + 1.0f - y;
+        if (b > 0.99f) b = 1.0f;
+        const bool down = b < 1.0f && r0 + 1 < image.rows;
+        const std::vector<float>& top = row_values(r0, r0 + 1);
+        const std::vector<float>& bottom = down ? row_values(r0 + 1, r0) : top;
         for (std::uint32_t k = 0; k <= w; ++k) {
-            float g = -1.0f;
-            if (sampled) {
-                const float y =
-                    std::min(static_cast<float>(i) * ys, static_cast<float>(image.rows - 1));
-                const float x =
-                    std::min(static_cast<float>(k) * xs, static_cast<float>(image.line_len - 1));
-                const auto r0 = static_cast<std::uint32_t>(std::floor(y));
-                const auto c0 = static_cast<std::uint32_t>(std::floor(x));
-                float b = static_cast<float>(r0) + 1.0f - y;
-                float f = static_cast<float>(c0) + 1.0f - x;
-                if (b > 0.99f) b = 1.0f;
-                if (f > 0.99f) f = 1.0f;
-                const bool down = b < 1.0f && r0 + 1 < image.rows;
-                const bool right = f < 1.0f && c0 + 1 < image.line_len;
-                float sum = b * f * pixel(r0, c0);
-                if (down) sum += (1.0f - b) * f * pixel(r0 + 1, c0);
-                if (right) sum += b * (1.0f - f) * pixel(r0, c0 + 1);
-                if (down && right) sum += (1.0f - b) * (1.0f - f) * pixel(r0 + 1, c0 + 1);
-                g = sum - 1.0f;
-            }
-            const float scaled = g * u / static_cast<float>(std::max<std::uint32_t>(planes, 1));
-            const std::int32_t height = std::clamp(formats::saturating_cast<std::int32_t>(scaled),
-                                                   EDITOR_HEIGHT_MIN, EDITOR_HEIGHT_MAX);
-            out[std::size_t{i} * stride + k] = static_cast<std::int16_t>(height);
+            const Column& col = columns[k];
+            const float f = col.f;
+            float sum = b * f * top[col.c0];
+            if (down) sum += (1.0f - b) * f * bottom[col.c0];
+            if (col.right) sum += b * (1.0f - f) * top[col.c0 + 1];
+            if (down && col.right) sum += (1.0f - b) * (1.0f - f) * bottom[col.c0 + 1];
+            store(i, k, sum - 1.0f);
         }
+    }
     return out;
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "editor/editor_fixture.hpp"
+#include "formats/numeric.hpp"
 #include "formats/terrain/terrain.hpp"
 #include "support/pcx_writer.hpp"
 
@@ -86,6 +88,110 @@ TEST(Heightmap, RowsTheFileDidNotGiveSampleAsZero) {
     const auto black = heightmap_from_image(decoded(support::pcx_flat(39, 39, 2, 0)), 30, 30, 100);
     EXPECT_EQ(h.back(), black.back());
     EXPECT_NE(h[5], black[5]);
+}
+
+// The resampling as a formula per corner, read pixel by pixel through the
+// accessor: the bilinear blend of the four pixels around the corner's point.
+std::vector<std::int16_t> reference_heightmap(const formats::PcxImage& image, std::uint32_t w,
+                                              std::uint32_t h, std::int32_t scale) {
+    scale = std::clamp(scale, HEIGHT_SCALE_MIN, HEIGHT_SCALE_MAX);
+    std::vector<std::int16_t> out;
+    const float xs =
+        static_cast<float>(static_cast<double>(image.line_len) / (static_cast<double>(w) + 1));
+    const float ys =
+        static_cast<float>(static_cast<double>(image.rows) / (static_cast<double>(h) + 1));
+    const float u = static_cast<float>(scale * 0.01);
+    const auto planes = static_cast<std::uint32_t>(image.planes.size());
+    bool sampled = planes > 0 && image.line_len > 0 && image.rows > 0;
+    if (planes == 1) sampled = sampled && image.palette.size() >= formats::PCX_PALETTE_LEN;
+    auto pixel = [&](std::uint32_t row, std::uint32_t col) -> float {
+        if (planes == 1) {
+            const std::size_t c = std::size_t{formats::pcx_pixel(image, 0, row, col)} * 3;
+            return static_cast<float>(
+                (image.palette[c] + image.palette[c + 1] + image.palette[c + 2]) / 3);
+        }
+        std::uint32_t sum = 0;
+        for (std::uint32_t k = 0; k < planes; ++k)
+            sum += formats::pcx_pixel(image, k, row, col);
+        return static_cast<float>(sum);
+    };
+    for (std::uint32_t i = 0; i <= h; ++i)
+        for (std::uint32_t k = 0; k <= w; ++k) {
+            float g = -1.0f;
+            if (sampled) {
+                const float y =
+                    std::min(static_cast<float>(i) * ys, static_cast<float>(image.rows - 1));
+                const float x =
+                    std::min(static_cast<float>(k) * xs, static_cast<float>(image.line_len - 1));
+                const auto r0 = static_cast<std::uint32_t>(std::floor(y));
+                const auto c0 = static_cast<std::uint32_t>(std::floor(x));
+                float b = static_cast<float>(r0) + 1.0f - y;
+                float f = static_cast<float>(c0) + 1.0f - x;
+                if (b > 0.99f) b = 1.0f;
+                if (f > 0.99f) f = 1.0f;
+                const bool down = b < 1.0f && r0 + 1 < image.rows;
+                const bool right = f < 1.0f && c0 + 1 < image.line_len;
+                float sum = b * f * pixel(r0, c0);
+                if (down) sum += (1.0f - b) * f * pixel(r0 + 1, c0);
+                if (right) sum += b * (1.0f - f) * pixel(r0, c0 + 1);
+                if (down && right) sum += (1.0f - b) * (1.0f - f) * pixel(r0 + 1, c0 + 1);
+                g = sum - 1.0f;
+            }
+            const float scaled = g * u / static_cast<float>(std::max<std::uint32_t>(planes, 1));
+            out.push_back(static_cast<std::int16_t>(
+                std::clamp(formats::saturating_cast<std::int32_t>(scaled), -255, 510)));
+        }
+    return out;
+}
+
+TEST(Heightmap, EveryCornerIsTheBlendOfItsFourPixels) {
+    // Pictures of one, three and four planes, with a palette that is no
+    // grey ramp, larger and smaller than the map, of odd and even widths,
+    // and one whose file ends after a third of its rows.
+    struct Case {
+        const char* what;
+        std::uint16_t xmax, ymax;
+        std::uint8_t planes;
+        std::uint32_t w, h;
+        std::int32_t scale;
+        bool cut = false;
+    };
+    const std::vector<Case> cases{
+        {"one plane, shrunk", 99, 80, 1, 37, 29, 100},
+        {"one plane, stretched", 10, 6, 1, 50, 41, 450},
+        {"three planes, odd width", 32, 44, 3, 63, 17, 100},
+        {"four planes, scale 2000", 20, 20, 4, 20, 20, 2000},
+        {"two planes, file cut short", 47, 47, 2, 30, 33, 100, true},
+    };
+    for (const Case& c : cases) {
+        support::PcxPicture p = support::pcx_flat(c.xmax, c.ymax, c.planes, 0);
+        for (std::size_t k = 0; k < p.planes.size(); ++k)
+            for (std::size_t i = 0; i < p.planes[k].size(); ++i)
+                p.planes[k][i] = static_cast<std::uint8_t>((i * (7 + 2 * k) + i / 13) % 251);
+        if (c.planes == 1) {
+            p.palette.resize(formats::PCX_PALETTE_LEN);
+            for (std::size_t i = 0; i < p.palette.size(); ++i)
+                p.palette[i] = static_cast<std::uint8_t>((i * 89 + 5) % 256);
+        }
+        formats::Bytes file = support::pcx_file(p);
+        if (c.cut) {
+            support::PcxPicture top = p;
+            top.ymax = static_cast<std::uint16_t>(c.ymax / 3);
+            for (formats::Bytes& plane : top.planes)
+                plane.resize(std::size_t{top.ymax + 1u} * support::pcx_line_len(c.xmax));
+            const formats::Bytes short_file = support::pcx_file(top);
+            file.assign(file.begin(), file.begin() + formats::PCX_HEADER_LEN);
+            file.insert(file.end(), short_file.begin() + formats::PCX_HEADER_LEN, short_file.end());
+        }
+        const auto image = formats::pcx_decode(file);
+        ASSERT_TRUE(image.has_value()) << c.what;
+        if (c.cut) {
+            EXPECT_LT(formats::pcx_stored_rows(*image), image->rows) << c.what;
+        }
+        EXPECT_EQ(heightmap_from_image(*image, c.w, c.h, c.scale),
+                  reference_heightmap(*image, c.w, c.h, c.scale))
+            << c.what;
+    }
 }
 
 TEST(Heightmap, ImportMakesEveryTileLushGrass) {
