@@ -34,6 +34,7 @@ inline constexpr std::string_view kStarted = "the game already started";
 inline constexpr std::string_view kNoSeat = "no free seat in this game";
 inline constexpr std::string_view kNotAccepting = "not accepting players";
 inline constexpr std::string_view kSameAddress = "too many players from this address";
+inline constexpr std::string_view kRemoved = "removed from the game";
 }  // namespace refusal
 
 // FNV-1a 64 from COMPAT_SEED over the compat word, then the World's fix
