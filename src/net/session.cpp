@@ -557,6 +557,10 @@ void Session<Transport>::handle_hello(ConnId conn, const msg::Hello& hello) {
         // Only the host part: a computer opens as many ports as it likes.
         if (auto remote = transport.remote_addr(conn)) {
             const std::string_view from = address_host(*remote);
+            if (kept_out.contains(from)) {
+                refuse(conn, std::string(refusal::kRemoved));
+                return;
+            }
             const auto same = std::ranges::count_if(peers, [&](const PeerInfo& peer) {
                 return peer.id != local_id && address_host(peer.addr) == from;
             });

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -264,6 +265,10 @@ struct Session {
     // The host's record of the seat tokens it issued; on a player, the copy
     // the host last shared, with which it guards the seats once it hosts.
     sim::SeatKeys seat_keys;
+    // Host: the addresses (host parts) of the players it removed. A hello
+    // from any of them is refused for the rest of the session, so that a
+    // removed joiner cannot take its place again at once.
+    std::set<std::string, std::less<>> kept_out;
     // This peer's token of its seat, as the host granted it (the host's own
     // made by itself at the start, or as the application passed it to
     // `join` for a rejoin). Kept in memory only.
@@ -357,10 +362,11 @@ struct Session {
     void link_member(const PeerInfo& peer);
 
     void player_left(std::uint32_t id, LeaveReason reason);
-    // Host: removes a player. In the lobby it is told the reason (a Refuse)
-    // and leaves at once; in a running game a NetPlayerLeft in the next
-    // batch removes it from every peer's game at one minute. Nothing for
-    // this peer's own id or an id the roster does not hold.
+    // Host: removes a player and keeps its address out from now on. In the
+    // lobby it is told the reason (a Refuse) and leaves at once; in a running
+    // game a NetPlayerLeft in the next batch removes it from every peer's
+    // game at one minute. Nothing for this peer's own id or an id the roster
+    // does not hold.
     void kick(std::uint32_t id, const std::string& reason);
     void close_peer(std::uint32_t id);
     void link_missing_peers();

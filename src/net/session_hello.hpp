@@ -18,8 +18,9 @@ namespace kelbo::net {
 // The start of the compat hash, shared by every build meant to play together.
 // It changes with each change of a message's layout, so that a peer of an
 // older layout is refused at its hello instead of misreading a snapshot
-// ("kelbo-n3": the host shares its seat keys).
-inline constexpr std::uint64_t COMPAT_SEED = 0x6b656c626f2d6e33ull;
+// ("kelbo-n4": a snapshot carries the train step's car serial and freed
+// cars).
+inline constexpr std::uint64_t COMPAT_SEED = 0x6b656c626f2d6e34ull;
 
 // The longest roster name, in characters.
 inline constexpr std::size_t NAME_CHARS = 30;
@@ -33,6 +34,7 @@ inline constexpr std::string_view kStarted = "the game already started";
 inline constexpr std::string_view kNoSeat = "no free seat in this game";
 inline constexpr std::string_view kNotAccepting = "not accepting players";
 inline constexpr std::string_view kSameAddress = "too many players from this address";
+inline constexpr std::string_view kRemoved = "removed from the game";
 }  // namespace refusal
 
 // FNV-1a 64 from COMPAT_SEED over the compat word, then the World's fix

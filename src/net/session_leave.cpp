@@ -9,12 +9,11 @@
 #include <utility>
 
 #include "net/session.hpp"
+#include "net/session_hello.hpp"
 
 namespace kelbo::net {
 
 namespace {
-
-constexpr std::string_view kRemoved = "removed from the game";
 
 const PeerInfo* leave_find_peer(const std::vector<PeerInfo>& peers, std::uint32_t id) {
     auto found = std::ranges::find(peers, id, &PeerInfo::id);
@@ -100,7 +99,10 @@ void Session<Transport>::player_left(std::uint32_t id, LeaveReason reason) {
 
 template <typename Transport>
 void Session<Transport>::kick(std::uint32_t id, const std::string& reason) {
-    if (!is_host() || id == local_id || !leave_find_peer(peers, id)) return;
+    const PeerInfo* peer = leave_find_peer(peers, id);
+    if (!is_host() || id == local_id || !peer) return;
+    if (const std::string_view host = address_host(peer->addr); !host.empty())
+        kept_out.emplace(host);
     if (state == SessionState::Lobby) {
         // The refusal goes out before the link closes: the player learns why.
         send_to_peer(id, NetMessage{msg::Refuse{reason}});
@@ -145,7 +147,7 @@ void Session<Transport>::apply_command(const PendingCommand& command) {
     world().apply(command.command);
     if (const auto* left = std::get_if<sim::cmd::NetPlayerLeft>(&command.command.value)) {
         if (left->net_id == local_id) {
-            raise({ev::Disconnected{std::string(kRemoved)}});
+            raise({ev::Disconnected{std::string(refusal::kRemoved)}});
             state = SessionState::Closed;
         } else if (const PeerInfo* peer = leave_find_peer(peers, left->net_id)) {
             std::string name = peer->name;

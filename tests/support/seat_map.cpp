@@ -3,8 +3,9 @@
 namespace kelbo::support {
 
 MapImageBuilder seat_map_builder(const std::vector<SeatPerson>& persons,
-                                 const std::vector<std::uint32_t>& roster) {
-    MapImageBuilder b(formats::MAP_VERSION_2348, 4, 4);
+                                 const std::vector<std::uint32_t>& roster, std::uint32_t width,
+                                 std::uint32_t height) {
+    MapImageBuilder b(formats::MAP_VERSION_2348, width, height);
     for (const auto& p : persons) {
         Bytes rec(b.read_length(MapPool::Persons), 0);
         formats::store_le<std::int32_t>(rec, 290, p.human ? 1 : 0);

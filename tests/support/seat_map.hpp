@@ -17,10 +17,12 @@ struct SeatPerson {
     std::int32_t net_id = -1;
 };
 
-// A builder with the persons in their slots and the roster listing them in
-// `roster` order (slots), or in the given order of `persons` when empty.
+// A builder of a map of `width` x `height` tiles with the persons in their
+// slots and the roster listing them in `roster` order (slots), or in the
+// given order of `persons` when empty.
 MapImageBuilder seat_map_builder(const std::vector<SeatPerson>& persons,
-                                 const std::vector<std::uint32_t>& roster = {});
+                                 const std::vector<std::uint32_t>& roster = {},
+                                 std::uint32_t width = 4, std::uint32_t height = 4);
 
 // A company record in `slot` chaired by `chairman`.
 void add_company(MapImageBuilder& builder, std::uint32_t slot, std::int32_t chairman);

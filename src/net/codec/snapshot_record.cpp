@@ -1,5 +1,7 @@
 #include "net/codec/snapshot_record.hpp"
 
+#include <bit>
+
 #include "net/codec/command_codec.hpp"
 
 namespace kelbo::net {
@@ -66,6 +68,32 @@ std::expected<void, NetError> read_ballots(NetCursor& in, sim::WorldSnapshot& w)
     return {};
 }
 
+void write_step_scratch(NetWriter& out, const sim::TrainStepScratch& scratch) {
+    out.put_all(scratch.car_serial_counter, scratch.consist_refresh_count,
+                std::bit_cast<std::uint32_t>(scratch.world_factor));
+    out.count(scratch.freed_cars.size());
+    for (const auto& [car, bytes] : scratch.freed_cars)
+        out.put_all(car, bytes);
+}
+
+std::expected<void, NetError> read_step_scratch(NetCursor& in, sim::TrainStepScratch& scratch) {
+    std::uint32_t factor = 0;
+    if (auto status = in.get_all(scratch.car_serial_counter, scratch.consist_refresh_count, factor);
+        !status)
+        return status;
+    scratch.world_factor = std::bit_cast<float>(factor);
+    auto freed = in.count(MAX_FREED_CARS, TOO_MANY_FREED_CARS);
+    if (!freed) return std::unexpected(std::move(freed.error()));
+    for (std::uint32_t i = 0; i < *freed; ++i) {
+        std::uint64_t car = 0;
+        if (auto status = in.get(car); !status) return status;
+        auto bytes = in.net_bytes(MAX_FREED_CAR_LEN);
+        if (!bytes) return std::unexpected(std::move(bytes.error()));
+        scratch.freed_cars[car] = std::move(*bytes);
+    }
+    return {};
+}
+
 }  // namespace
 
 void write_snapshot_record(NetWriter& out, const SnapshotRecord& record) {
@@ -89,6 +117,7 @@ void write_snapshot_record(NetWriter& out, const SnapshotRecord& record) {
         encode_command(s.command, out);
     }
     write_ballots(out, w);
+    write_step_scratch(out, w.step_scratch);
 }
 
 std::expected<SnapshotRecord, NetError> read_snapshot_record(NetCursor& in) {
@@ -142,6 +171,8 @@ std::expected<SnapshotRecord, NetError> read_snapshot_record(NetCursor& in) {
     }
     if (auto ballots = read_ballots(in, w); !ballots)
         return std::unexpected(std::move(ballots.error()));
+    if (auto scratch = read_step_scratch(in, w.step_scratch); !scratch)
+        return std::unexpected(std::move(scratch.error()));
     return record;
 }
 

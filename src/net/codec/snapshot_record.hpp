@@ -2,7 +2,8 @@
 // The record a Snapshot message carries: the game part as the World gives it
 // (its save, clock, speeds, generator words, command hash, session peers and
 // seat roster), the session's own position (roster, ids, batch numbers and
-// the commands waiting for their minute) and the World's open ballots.
+// the commands waiting for their minute), the World's open ballots and the
+// train step's running values.
 
 #include <cstdint>
 #include <expected>
@@ -27,10 +28,17 @@ inline constexpr std::uint32_t MAX_BALLOT_VOTERS = 256;
 inline constexpr std::uint32_t MAX_OPEN_BALLOTS = 1024;
 inline constexpr std::string_view TOO_MANY_VOTERS = "too many voters";
 inline constexpr std::string_view TOO_MANY_BALLOTS = "too many open ballots";
+// A freed car is kept under its id, one of at most 65,535 car slots, with
+// the bytes of its record.
+inline constexpr std::uint32_t MAX_FREED_CARS = 65535;
+inline constexpr std::size_t MAX_FREED_CAR_LEN = 4096;
+inline constexpr std::string_view TOO_MANY_FREED_CARS = "too many freed cars";
 
 struct SnapshotRecord {
     // With the World's open ballots (merger_proposals, elections), written
-    // after every other field: a joiner awaits the same votes as the others.
+    // after every other field but the train step's values (step_scratch),
+    // which come last: a joiner awaits the same votes as the others and
+    // makes its next car with the same serial.
     sim::WorldSnapshot world;
     std::vector<PeerInfo> players;
     std::uint32_t host_id = 0;

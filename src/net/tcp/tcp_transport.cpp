@@ -1,9 +1,12 @@
 #include "net/tcp/tcp_transport.hpp"
 
 #include <algorithm>
-#include <asio/connect.hpp>
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
+#include <exception>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -11,8 +14,7 @@
 #include "net/tcp/tcp_address.hpp"
 #include "net/tcp/tcp_frame.hpp"
 #include "net/tcp/tcp_incoming.hpp"
-#include "net/tcp/tcp_listener.hpp"
-#include "net/tcp/tcp_reader.hpp"
+#include "net/tcp/tcp_io.hpp"
 #include "net/tcp/tcp_timing.hpp"
 #include "net/tcp/tcp_writer.hpp"
 
@@ -22,26 +24,18 @@ namespace kelbo::net {
 constexpr std::string_view kTcpPeerNotReading = "peer is not reading";
 
 struct TcpConnection {
-    asio::ip::tcp::socket socket;
-    FrameCap cap;
-    TcpInflowPtr inflow;
-    TcpOutboxPtr outbox;
+    TcpConnPtr conn;
     // Set when this side ended the connection for a fault of the peer; its
     // Closed carries it.
     std::string ended;
 };
 
-// Declared so that the context outlives every socket made on it.
 struct TcpState {
-    asio::io_context context;
     TcpReceiver events;
-    TcpListenerShared listener;
+    std::shared_ptr<TcpIo> io;
     std::string local_addr;
     std::map<ConnId, TcpConnection> connections;
-    std::thread listener_thread;
-
-    explicit TcpState(ThreadStarter starter)
-        : listener{asio::ip::tcp::acceptor(context), events.sender(), std::move(starter)} {}
+    ThreadStarter starter;
 };
 
 namespace {
@@ -76,74 +70,73 @@ std::string with_address(std::string_view address, std::string_view text) {
     return std::string(address) + ": " + std::string(text);
 }
 
-// Starts the connection's writer on a handle of its own; none when no handle
-// or thread could be had.
-TcpOutboxPtr start_writer(const ThreadStarter& starter, asio::ip::tcp::socket& socket) {
-    auto handle = duplicate_socket(socket.native_handle());
-    if (!handle) return nullptr;
-    auto outbox = std::make_shared<TcpOutbox>();
-    if (!start_tcp_writer(starter, TcpWriterStart{std::move(*handle), outbox})) return nullptr;
-    return outbox;
-}
-
-// Ends a connection at once: its writer drops what waits, its reader hands
-// on nothing more, and the peer sees the end.
-void end_now(TcpConnection& connection) {
-    if (connection.outbox) tcp_outbox_abort(*connection.outbox);
-    if (connection.inflow) tcp_inflow_stop(*connection.inflow);
-    shutdown_both(connection.socket);
-}
-
-// Ends a connection once what was sent on it is written: its reader hands on
-// nothing more, and its writer shuts the socket down after the last frame.
-void end_after_sent(TcpConnection& connection) {
-    if (connection.inflow) tcp_inflow_stop(*connection.inflow);
-    if (connection.outbox)
-        tcp_outbox_finish(*connection.outbox);
-    else
-        shutdown_both(connection.socket);
+// The system found no room for what asio needed (a descriptor, most often):
+// asio says so by throwing, and the program goes on without the connection.
+template <typename Body>
+auto without_throwing(Body body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return std::unexpected(NetError::transport(e.what()));
+    }
 }
 
 }  // namespace
 
 std::expected<TcpTransport, NetError> TcpTransport::open(std::string_view address,
                                                          ThreadStarter starter) {
-    auto endpoints = tcp_resolve(address);
-    if (!endpoints) return std::unexpected(NetError::transport(endpoints.error()));
-    if (endpoints->empty())
-        return std::unexpected(NetError::transport("could not resolve to any addresses"));
+    return without_throwing([&]() -> std::expected<TcpTransport, NetError> {
+        auto endpoints = tcp_resolve(address);
+        if (!endpoints) return std::unexpected(NetError::transport(endpoints.error()));
+        if (endpoints->empty())
+            return std::unexpected(NetError::transport("could not resolve to any addresses"));
 
-    auto state = std::make_unique<TcpState>(std::move(starter));
-    auto& acceptor = state->listener.acceptor;
-    asio::error_code error;
-    bool bound = false;
-    for (const auto& endpoint : *endpoints) {
-        error.clear();
-        acceptor.open(endpoint.protocol(), error);
-        if (error) continue;
-        // A port left in TIME_WAIT by an earlier session can be hosted on again.
-        acceptor.set_option(asio::socket_base::reuse_address(true), error);
-        if (!error) acceptor.bind(endpoint, error);
-        if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
-        if (!error) {
-            bound = true;
-            break;
+        auto state = std::make_unique<TcpState>();
+        state->starter = std::move(starter);
+        state->io = std::make_shared<TcpIo>(state->events.sender());
+        auto& acceptor = state->io->acceptor;
+        asio::error_code error;
+        bool bound = false;
+        for (const auto& endpoint : *endpoints) {
+            error.clear();
+            acceptor.open(endpoint.protocol(), error);
+            if (error) continue;
+            // A port left in TIME_WAIT by an earlier session can be hosted on again.
+            acceptor.set_option(asio::socket_base::reuse_address(true), error);
+            if (!error) acceptor.bind(endpoint, error);
+            if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+            if (!error) {
+                bound = true;
+                break;
+            }
+            asio::error_code ignored;
+            acceptor.close(ignored);
         }
-        asio::error_code ignored;
-        acceptor.close(ignored);
-    }
-    if (!bound) return std::unexpected(NetError::transport(error.message()));
-    acceptor.non_blocking(true, error);
-    if (error) return std::unexpected(NetError::transport(error.message()));
-    const auto local = acceptor.local_endpoint(error);
-    if (error) return std::unexpected(NetError::transport(error.message()));
-    state->local_addr = tcp_endpoint_text(local);
+        if (!bound) return std::unexpected(NetError::transport(error.message()));
+        const auto local = acceptor.local_endpoint(error);
+        if (error) return std::unexpected(NetError::transport(error.message()));
+        state->local_addr = tcp_endpoint_text(local);
 
-    auto thread =
-        state->listener.starter([shared = &state->listener] { tcp_listener_loop(*shared); });
-    if (!thread) return std::unexpected(NetError::transport(kThreadStartFailure));
-    state->listener_thread = std::move(*thread);
-    return TcpTransport(std::move(state));
+        // The one thread of the transport: it runs until the transport is
+        // dropped and the last of its connections has ended.
+        auto work = std::make_shared<asio::executor_work_guard<asio::io_context::executor_type>>(
+            state->io->context.get_executor());
+        state->io->work = work;
+        auto thread = state->starter([io = state->io] {
+            for (;;) {
+                try {
+                    io->context.run();
+                    return;
+                } catch (const std::exception&) {
+                    // A handler that found no memory: the others go on.
+                }
+            }
+        });
+        if (!thread) return std::unexpected(NetError::transport(kThreadStartFailure));
+        thread->detach();
+        tcp_io_listen(state->io);
+        return TcpTransport(std::move(state));
+    });
 }
 
 TcpTransport::TcpTransport(std::unique_ptr<TcpState> state) : state_(std::move(state)) {}
@@ -163,70 +156,64 @@ TcpTransport::~TcpTransport() {
 
 void TcpTransport::drop() {
     if (!state_) return;
-    state_->listener.stop.store(true);
+    TcpIo& io = *state_->io;
+    // The port closes before the drop returns: nobody connects to a
+    // transport that is gone.
+    std::promise<void> closed;
+    auto closing = closed.get_future();
+    asio::post(io.context, [&io, &closed] {
+        tcp_io_stop_listening(io);
+        closed.set_value();
+    });
+    closing.wait();
     // What was sent still goes out: the peers of a game take the same last
-    // frames, whichever of them the writers reached first. Each writer then
-    // shuts its socket down, which wakes its reader's blocking read: each
-    // stops by itself.
+    // frames. Each connection then ends, and the I/O thread with the last.
     for (auto& [id, connection] : state_->connections)
-        end_after_sent(connection);
-    if (state_->listener_thread.joinable()) state_->listener_thread.join();
+        tcp_io_finish(connection.conn);
     state_->connections.clear();
-    // Connections accepted but not yet drained have readers too: shut them
-    // down as well, so that those readers end and their peers see the end.
-    for (auto& incoming : state_->events.close()) {
-        if (incoming.inflow) tcp_inflow_stop(*incoming.inflow);
-        if (incoming.socket) shutdown_both(*incoming.socket);
-    }
+    // Connections accepted but not yet drained end as well, so that their
+    // peers see the end.
+    for (auto& incoming : state_->events.close())
+        if (incoming.conn) tcp_io_finish(incoming.conn);
+    io.work.reset();
     state_.reset();
 }
 
 std::expected<ConnId, NetError> TcpTransport::connect(std::string_view address) {
-    auto endpoints = tcp_resolve(address);
-    if (!endpoints)
-        return std::unexpected(NetError::transport(with_address(address, endpoints.error())));
-    if (endpoints->empty())
-        return std::unexpected(NetError::transport(with_address(address, "no address")));
-    const auto& endpoint = endpoints->front();
+    return without_throwing([&]() -> std::expected<ConnId, NetError> {
+        auto endpoints = tcp_resolve(address);
+        if (!endpoints)
+            return std::unexpected(NetError::transport(with_address(address, endpoints.error())));
+        if (endpoints->empty())
+            return std::unexpected(NetError::transport(with_address(address, "no address")));
+        const auto& endpoint = endpoints->front();
 
-    asio::io_context dialling;
-    asio::ip::tcp::socket trial(dialling);
-    const TcpDialled dialled = dial_with_timeout(dialling, trial, endpoint);
-    if (dialled.timed_out)
-        return std::unexpected(NetError::transport(with_address(address, "connection timed out")));
-    if (dialled.error)
-        return std::unexpected(NetError::transport(with_address(address, dialled.error.message())));
+        asio::io_context dialling;
+        asio::ip::tcp::socket trial(dialling);
+        const TcpDialled dialled = dial_with_timeout(dialling, trial, endpoint);
+        if (dialled.timed_out)
+            return std::unexpected(
+                NetError::transport(with_address(address, "connection timed out")));
+        if (dialled.error)
+            return std::unexpected(
+                NetError::transport(with_address(address, dialled.error.message())));
 
-    asio::error_code ignored;
-    trial.set_option(asio::ip::tcp::no_delay(true), ignored);
-    asio::error_code error;
-    OwnedHandle handle(trial.release(error));
-    if (error) return std::unexpected(NetError::transport(error.message()));
-    asio::ip::tcp::socket socket(state_->context);
-    socket.assign(endpoint.protocol(), handle.get(), error);
-    if (error) return std::unexpected(NetError::transport(error.message()));
-    handle.release();
-    // The connect left the socket non-blocking; writes here block.
-    socket.native_non_blocking(false, ignored);
-    set_send_timeout(socket.native_handle(), kTcpSendTimeout);
+        asio::error_code ignored;
+        trial.set_option(asio::ip::tcp::no_delay(true), ignored);
+        asio::error_code error;
+        OwnedHandle handle(trial.release(error));
+        if (error) return std::unexpected(NetError::transport(error.message()));
+        asio::ip::tcp::socket socket(state_->io->context);
+        socket.assign(endpoint.protocol(), handle.get(), error);
+        if (error) return std::unexpected(NetError::transport(error.message()));
+        handle.release();
 
-    const ConnId id = state_->listener.next_id.fetch_add(1);
-    auto duplicate = duplicate_socket(socket.native_handle());
-    if (!duplicate) return std::unexpected(NetError::transport(duplicate.error()));
-    auto cap = std::make_shared<std::atomic<std::uint32_t>>(kTcpFrameMax);
-    auto inflow = std::make_shared<TcpInflow>();
-    auto outbox = start_writer(state_->listener.starter, socket);
-    if (!outbox) return std::unexpected(NetError::transport(kThreadStartFailure));
-    TcpReaderStart reader{id,     std::move(*duplicate),  endpoint.protocol(), cap,
-                          inflow, state_->events.sender()};
-    if (!start_tcp_reader(state_->listener.starter, std::move(reader))) {
-        tcp_outbox_abort(*outbox);
-        return std::unexpected(NetError::transport(kThreadStartFailure));
-    }
-    state_->connections.insert_or_assign(
-        id,
-        TcpConnection{std::move(socket), std::move(cap), std::move(inflow), std::move(outbox), {}});
-    return id;
+        const ConnId id = state_->io->next_id.fetch_add(1);
+        auto conn = std::make_shared<TcpConn>(state_->io, std::move(socket), id, kTcpFrameMax);
+        state_->connections.insert_or_assign(id, TcpConnection{conn, {}});
+        tcp_io_start(conn);
+        return id;
+    });
 }
 
 void TcpTransport::send(ConnId id, formats::ByteView payload) {
@@ -234,60 +221,57 @@ void TcpTransport::send(ConnId id, formats::ByteView payload) {
     if (it == state_->connections.end() || !it->second.ended.empty()) return;
     TcpConnection& connection = it->second;
     auto frame = TcpFrame::encode(payload);
-    if (!frame || !connection.outbox) {
-        end_now(connection);
+    if (!frame) {
+        tcp_io_abort(connection.conn);
         return;
     }
-    if (!tcp_outbox_push(*connection.outbox, std::move(*frame))) {
+    if (!tcp_outbox_push(connection.conn->outbox, std::move(*frame))) {
         // The peer let a whole outbox wait: more would only grow this
-        // side's memory. Its reader reports the end with the reason.
+        // side's memory. Its Closed reports the end with the reason.
         connection.ended = NetError::transport(std::string(kTcpPeerNotReading)).message();
-        end_now(connection);
+        tcp_io_abort(connection.conn);
+        return;
     }
+    tcp_io_kick_writer(connection.conn);
 }
 
 void TcpTransport::close(ConnId id) {
     auto it = state_->connections.find(id);
     if (it == state_->connections.end()) return;
     // What was sent still goes out (a refusal's reason, a goodbye); the
-    // writer ends the connection after it.
-    end_after_sent(it->second);
+    // connection ends after it.
+    tcp_io_finish(it->second.conn);
     state_->connections.erase(it);
 }
 
 TransportEvents TcpTransport::drain() {
     TransportEvents out;
+    auto& connections = state_->connections;
     for (auto& incoming : state_->events.try_receive_all()) {
-        auto& connections = state_->connections;
         switch (incoming.kind) {
-            case TcpIncoming::Kind::Accepted: {
-                TcpConnection connection{std::move(*incoming.socket),
-                                         std::move(incoming.cap),
-                                         std::move(incoming.inflow),
-                                         nullptr,
-                                         {}};
-                connection.outbox = start_writer(state_->listener.starter, connection.socket);
-                // Without a writer nothing could be sent: the reader reports
-                // the end this causes.
-                if (!connection.outbox) shutdown_both(connection.socket);
-                connections.insert_or_assign(incoming.id, std::move(connection));
+            case TcpIncoming::Kind::Accepted:
+                connections.insert_or_assign(incoming.id,
+                                             TcpConnection{std::move(incoming.conn), {}});
                 out.push_back(TransportEvent::connected(incoming.id));
                 break;
-            }
             case TcpIncoming::Kind::Frame:
-                if (incoming.inflow) tcp_inflow_release(*incoming.inflow, incoming.bytes.size());
-                if (connections.contains(incoming.id))
+                if (auto found = connections.find(incoming.id); found != connections.end()) {
+                    tcp_io_release(found->second.conn, incoming.bytes.size());
                     out.push_back(TransportEvent::frame(incoming.id, std::move(incoming.bytes)));
+                }
                 break;
             case TcpIncoming::Kind::Closed:
                 if (auto found = connections.find(incoming.id); found != connections.end()) {
-                    // Its reader has stopped: the writer lets go of the socket
-                    // too, so that the peer sees the end.
-                    end_now(found->second);
+                    // It reads no more: what waits to be written goes too.
+                    tcp_io_abort(found->second.conn);
                     out.push_back(
                         TransportEvent::closed(incoming.id, std::move(found->second.ended)));
                     connections.erase(found);
                 }
+                break;
+            case TcpIncoming::Kind::Fault:
+                // No connection of the owner's: the id was never announced.
+                out.push_back(TransportEvent::closed(incoming.id, std::move(incoming.reason)));
                 break;
         }
     }
@@ -301,16 +285,13 @@ std::string TcpTransport::local_addr() const {
 std::optional<std::string> TcpTransport::remote_addr(ConnId id) const {
     auto it = state_->connections.find(id);
     if (it == state_->connections.end()) return std::nullopt;
-    asio::error_code error;
-    const auto remote = it->second.socket.remote_endpoint(error);
-    if (error) return std::nullopt;
-    return tcp_endpoint_text(remote);
+    return it->second.conn->remote;
 }
 
 void TcpTransport::set_frame_cap(ConnId id, std::uint32_t cap) {
     auto it = state_->connections.find(id);
     if (it == state_->connections.end()) return;
-    it->second.cap->store(std::min(cap, kTcpFrameMax));
+    it->second.conn->cap.store(std::min(cap, kTcpFrameMax));
 }
 
 }  // namespace kelbo::net

@@ -1,9 +1,11 @@
 #pragma once
-// The TCP transport: a listening endpoint with its listener thread, outgoing
-// and accepted connections each read by a thread of its own and written by
-// another, and one channel from the readers that the owner drains without
-// waiting. Every operation but the threads' reading and writing runs on the
-// owner's thread, and none of them waits for a peer.
+// The TCP transport: a listening endpoint and its outgoing and accepted
+// connections, all served by one I/O thread (tcp_io.hpp), and one channel
+// from that thread that the owner drains without waiting. Every operation
+// but the reading and writing runs on the owner's thread, and none of them
+// waits for a peer. Connections that have not sent their first frame are
+// bounded per address and in all; a refused or failed accept is reported
+// once and the port goes on listening.
 
 #include <cstdint>
 #include <expected>
@@ -24,7 +26,7 @@ struct TcpState;
 class TcpTransport {
   public:
     // Listens on the address ("0.0.0.0:0" for any free port) and starts the
-    // listener thread.
+    // I/O thread.
     static std::expected<TcpTransport, NetError> open(std::string_view address,
                                                       ThreadStarter starter = start_system_thread);
 
@@ -32,9 +34,9 @@ class TcpTransport {
     TcpTransport& operator=(TcpTransport&&) noexcept;
     TcpTransport(const TcpTransport&) = delete;
     TcpTransport& operator=(const TcpTransport&) = delete;
-    // Stops the listener and waits for it, ends every connection once what
-    // was sent on it is written (their peers see them end) and lets the
-    // readers and writers stop by themselves.
+    // Closes the listening port before it returns, ends every connection
+    // once what was sent on it is written (their peers see them end) and
+    // lets the I/O thread stop by itself after the last.
     ~TcpTransport();
 
     // Connects to "host:port", waiting at most 5 seconds. The id is this
@@ -50,7 +52,9 @@ class TcpTransport {
     // Closes the connection without a Closed on this side: what was sent
     // still goes out, then the peer sees the end. Unknown ids are ignored.
     void close(ConnId id);
-    // Every event that has arrived, in order; never waits.
+    // Every event that has arrived, in order; never waits. A Closed of an id
+    // that no Connected announced, with its reason, is a fault of the
+    // listening port: connections refused or an accept that failed.
     TransportEvents drain();
     // The listening socket's address, with the port the system chose.
     std::string local_addr() const;

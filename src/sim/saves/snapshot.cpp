@@ -39,6 +39,7 @@ WorldSnapshot to_snapshot(const World& world) {
         snap.save = save.to_bytes();
         append_ruleset_footer(snap.save, world.sim->fix_bits);
         snap.roster = world.sim->roster;
+        snap.step_scratch = world.sim->scratch;
     }
     if (world.session) {
         snap.peers = world.session->peers;
@@ -64,6 +65,7 @@ std::expected<World, std::string> from_snapshot(const WorldSnapshot& snapshot,
         if (world.sim) {
             world.sim->fix_bits = parsed->bits;
             world.sim->roster = snapshot.roster;
+            world.sim->scratch = snapshot.step_scratch;
         }
     }
     copy_words(snapshot, world);

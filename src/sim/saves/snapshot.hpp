@@ -11,6 +11,7 @@
 
 #include "formats/bytes.hpp"
 #include "sim/network/net.hpp"
+#include "sim/trainstep/scratch.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::sim {
@@ -37,6 +38,11 @@ struct WorldSnapshot {
     std::uint32_t crt_rng = 0;
     std::uint8_t speed = 0;
     std::uint8_t saved_speed = 0;
+    // The train step's running values, which a save does not keep either:
+    // the serial of the next car made and the bytes of freed cars that a car
+    // made under the same id gets back. A joiner counting from 0 would write
+    // other car records than the peers at the first car made.
+    TrainStepScratch step_scratch;
     friend bool operator==(const WorldSnapshot&, const WorldSnapshot&) = default;
 };
 

@@ -142,6 +142,10 @@ TEST(NetMessage, BatchWelcomeAndSnapshotFieldsSitInWireOrder) {
     r.until_minute = 0x34;
     r.announced_until = 0x35;
     r.scheduled = {{WorldCommand{wc::TogglePause{}}, 0x41, 0x42}};
+    r.world.step_scratch.car_serial_counter = 0x51;
+    r.world.step_scratch.consist_refresh_count = 0x52;
+    r.world.step_scratch.world_factor = 1.0f;
+    r.world.step_scratch.freed_cars = {{0x53, {0xab}}};
     Bytes snapshot = {16, 2};
     put_u32_le(snapshot, 1);
     snapshot.push_back(0xee);
@@ -160,6 +164,11 @@ TEST(NetMessage, BatchWelcomeAndSnapshotFieldsSitInWireOrder) {
     snapshot.push_back(3);
     for (std::uint32_t v : {0u, 0u})
         put_u32_le(snapshot, v);  // no open mergers, no open elections
+    // The train step's car serial, consist mark, world factor (1.0f) and one
+    // freed car: its id as a u64, then its bytes.
+    for (std::uint32_t v : {0x51u, 0x52u, 0x3f800000u, 1u, 0x53u, 0u, 1u})
+        put_u32_le(snapshot, v);
+    snapshot.push_back(0xab);
     EXPECT_EQ((NetMessage{msg::Snapshot(SnapshotKind::Resync, r)}.encode()), snapshot);
 }
 
@@ -189,6 +198,8 @@ SnapshotRecord record_sample() {
         {WorldCommand{wc::Finance{sim::FinanceCommand{sim::finance_cmd::MergerVote{3, 4, true}}}},
          99300, 2},
     };
+    r.world.step_scratch.car_serial_counter = 70001;
+    r.world.step_scratch.freed_cars = {{4, {1, 2, 3}}, {9, {4, 5}}};
     return r;
 }
 
@@ -205,7 +216,8 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
     const std::size_t record_size =
         (4 + 5) + 4 + 1 + 1 + 4 + 4 + 4 + 8 + (4 + (12 + 3) + (12 + 6)) + (4 + 3 * 6) +
         (4 + 16 + 3 + 14 + 16 + 6 + 14) + 20 + (4 + (8 + 5) + (8 + 36) + (8 + 11)) +
-        (4 + 4);  // no open mergers, no open elections
+        (4 + 4) +                              // no open mergers, no open elections
+        (12 + 4 + (8 + 4 + 3) + (8 + 4 + 2));  // the train step's values, two freed cars
     struct Case {
         const char* what;
         NetMessage message;
@@ -237,7 +249,7 @@ TEST(NetMessage, EveryTypeSurvivesTheRoundTrip) {
          73 + 3},
         {"Snapshot", NetMessage{msg::Snapshot(SnapshotKind::Join, record)}, 16, 2 + record_size},
         {"Snapshot empty", NetMessage{msg::Snapshot(SnapshotKind::Resync, SnapshotRecord{})}, 16,
-         2 + 4 + 26 + 4 + 4 + 4 + 20 + 4 + 8},
+         2 + 4 + 26 + 4 + 4 + 4 + 20 + 4 + 8 + 16},
         {"SnapshotLoaded", NetMessage{msg::SnapshotLoaded{}}, 17, 1},
         {"HostChange", NetMessage{msg::HostChange{0xffffffffu}}, 9, 5},
         {"Chat", NetMessage{msg::Chat{"[MP_APPROVE:2] h\xc3\xa9"}}, 22, 5 + 18},
@@ -329,16 +341,23 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
     put_u32_le(seat_roster_65, 65);
     Bytes scheduled_above =
         NetMessage{msg::Snapshot(SnapshotKind::Join, SnapshotRecord{})}.encode();
-    // The scheduled count, then the counts of the open mergers and elections.
-    scheduled_above.resize(scheduled_above.size() - 12);
+    // The scheduled count, then the counts of the open mergers and elections
+    // and the train step's 16 bytes.
+    scheduled_above.resize(scheduled_above.size() - 12 - 16);
     Bytes scheduled_at_limit = scheduled_above;
     put_u32_le(scheduled_above, 1000001);
     put_u32_le(scheduled_at_limit, 1000000);
     Bytes mergers_above = NetMessage{msg::Snapshot(SnapshotKind::Join, SnapshotRecord{})}.encode();
-    mergers_above.resize(mergers_above.size() - 8);
+    // Cut before the two ballot counts and the train step's 16 bytes.
+    mergers_above.resize(mergers_above.size() - 8 - 16);
     Bytes mergers_cut = mergers_above;
     put_u32_le(mergers_above, MAX_OPEN_BALLOTS + 1);
     put_u32_le(mergers_cut, 1);
+    Bytes freed_above = NetMessage{msg::Snapshot(SnapshotKind::Join, SnapshotRecord{})}.encode();
+    freed_above.resize(freed_above.size() - 4);
+    Bytes freed_cut = freed_above;
+    put_u32_le(freed_above, MAX_FREED_CARS + 1);
+    put_u32_le(freed_cut, 1);
     Bytes save_too_long = {16, 0};
     put_u32_le(save_too_long, static_cast<std::uint32_t>(sim::MAX_SNAPSHOT_SAVE_LEN + 1));
 
@@ -410,6 +429,8 @@ TEST(NetMessage, MalformedMessagesNameTheirFault) {
         {"Snapshot scheduled 1000000 without entries", scheduled_at_limit, "truncated message"},
         {"Snapshot open mergers 1025", mergers_above, "too many open ballots"},
         {"Snapshot open merger without its voters", mergers_cut, "truncated message"},
+        {"Snapshot freed cars 65536", freed_above, "too many freed cars"},
+        {"Snapshot freed car without its id", freed_cut, "truncated message"},
         {"Roster players 65", roster_65, "too many players"},
         {"HostChange cut", {9, 1, 0, 0}, "truncated message"},
         {"Chat of 901 letters", chat_901, "chat text too long"},

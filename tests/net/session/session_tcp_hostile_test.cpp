@@ -15,6 +15,7 @@
 
 #include "net/reliable/reliable_frame.hpp"
 #include "net/session.hpp"
+#include "net/session_hello.hpp"
 #include "net/tcp/tcp_frame.hpp"
 #include "session/game_fixture.hpp"
 #include "session/tcp_session_fixture.hpp"
@@ -93,6 +94,39 @@ TEST(SessionTcpHostile, AMembersNumbersFarAheadHoldNoMoreThanTheWindow) {
     EXPECT_LE(host.conns.at(host.links.at(2).conn).channel.ahead.size(), kReceiveWindow);
 }
 
+// Takes what the host sent on the raw connection; true once it ended it.
+bool read_to_end(fixtures::RawPeer& raw, formats::Bytes& got) {
+    char scratch[4096];
+    const auto n = ::recv(raw.socket.native_handle(), scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n > 0) got.insert(got.end(), scratch, scratch + n);
+    return n == 0;
+}
+
+// The reasons of the refusals among the frames a host sent.
+std::vector<std::string> refusals_in(const formats::Bytes& got) {
+    std::vector<std::string> refusals;
+    for (std::size_t at = 0; at + TcpFrame::kHeader <= got.size();) {
+        const std::uint32_t n = *formats::load_u32(got, at);
+        const formats::ByteView body(got.data() + at + TcpFrame::kHeader, n);
+        ReliableLink link;
+        if (auto received = link.receive(body); received && received->payload)
+            if (auto message = NetMessage::decode(*received->payload))
+                if (const auto* refuse = std::get_if<msg::Refuse>(&message->value))
+                    refusals.push_back(refuse->reason);
+        at += TcpFrame::kHeader + n;
+    }
+    return refusals;
+}
+
+// A joiner that only says hello, from 127.0.0.`last`.
+void say_hello(fixtures::RawPeer& raw, std::uint8_t last, const TcpSession& host,
+               std::string name) {
+    ASSERT_TRUE(raw.connect_from(last, host.transport.local_addr()));
+    msg::Hello hello = host.make_hello(std::nullopt);
+    hello.name = std::move(name);
+    raw.write(*TcpFrame::encode(ReliableFrame::sequenced(1, NetMessage{hello}.encode())));
+}
+
 // A host and joiners over TCP, polled together until a condition holds.
 struct TcpLobby {
     fixtures::TcpClock clock;
@@ -134,6 +168,43 @@ TEST(SessionTcpHostile, TheHostRemovesAPlayerFromTheLobbyWhichTellsItWhy) {
     EXPECT_EQ(lobby.host.peers.size(), 2u);
 }
 
+TEST(SessionTcpHostile, AFakeTheHostRemovedStaysOutAndItsPlaceGoesToARealJoiner) {
+    TcpLobby lobby;
+    // Fakes from eight addresses, four each, fill the lobby to the last
+    // place; they say hello and nothing more.
+    std::deque<fixtures::RawPeer> fakes;
+    const std::size_t room = lobby.host.settings.max_players - 1;
+    for (std::size_t k = 0; k < room; ++k)
+        ASSERT_NO_FATAL_FAILURE(say_hello(fakes.emplace_back(),
+                                          static_cast<std::uint8_t>(2 + k / 4), lobby.host,
+                                          "fake " + std::to_string(k)));
+    ASSERT_TRUE(lobby.poll_until([&] { return lobby.host.peers.size() == room + 1; }));
+    TcpSession& turned_away = lobby.join("real");
+    ASSERT_TRUE(lobby.poll_until([&] { return turned_away.state == SessionState::Closed; }));
+    EXPECT_EQ(events_of<ev::Disconnected>(lobby.events[1]),
+              (std::vector<ev::Disconnected>{{"the game is full"}}));
+
+    // The host removes the fakes of 127.0.0.2; one of them is back at once.
+    std::vector<std::uint32_t> removed;
+    for (const PeerInfo& peer : lobby.host.peers)
+        if (address_host(peer.addr) == "127.0.0.2") removed.push_back(peer.id);
+    ASSERT_EQ(removed.size(), 4u);
+    for (const std::uint32_t id : removed)
+        lobby.host.kick(id, "removed from the game");
+    ASSERT_TRUE(lobby.poll_until([&] { return lobby.host.peers.size() == room + 1 - 4; }));
+    fixtures::RawPeer back;
+    ASSERT_NO_FATAL_FAILURE(say_hello(back, 2, lobby.host, "fake again"));
+    formats::Bytes got;
+    ASSERT_TRUE(lobby.poll_until([&] { return read_to_end(back, got); }));
+    EXPECT_EQ(refusals_in(got), (std::vector<std::string>{"removed from the game"}));
+    EXPECT_EQ(lobby.host.peers.size(), room + 1 - 4);
+
+    // A real joiner takes a place that came free.
+    TcpSession& real = lobby.join("real");
+    ASSERT_TRUE(lobby.poll_until([&] { return real.state == SessionState::Lobby; }));
+    EXPECT_EQ(lobby.host.peers.size(), room + 1 - 3);
+}
+
 TEST(SessionTcpHostile, OneAddressFillsNoMoreThanItsShareOfTheLobby) {
     SessionSettings settings = fixtures::session_settings();
     settings.max_per_address = 2;
@@ -171,26 +242,9 @@ TEST(SessionTcpHostile, AHelloThatDoesNotReadIsRefusedAndClosedAtOnce) {
     hello.name = "\xff\xfe";
     const auto frame = TcpFrame::encode(ReliableFrame::sequenced(1, NetMessage{hello}.encode()));
     raw.write(*frame);
-    // Everything the host sends until it ends the connection.
     formats::Bytes got;
-    ASSERT_TRUE(lobby.poll_until([&] {
-        char scratch[4096];
-        const auto n = ::recv(raw.socket.native_handle(), scratch, sizeof scratch, MSG_DONTWAIT);
-        if (n > 0) got.insert(got.end(), scratch, scratch + n);
-        return n == 0;
-    }));
-    std::vector<std::string> refusals;
-    for (std::size_t at = 0; at + TcpFrame::kHeader <= got.size();) {
-        const std::uint32_t n = *formats::load_u32(got, at);
-        const formats::ByteView body(got.data() + at + TcpFrame::kHeader, n);
-        ReliableLink link;
-        if (auto received = link.receive(body); received && received->payload)
-            if (auto message = NetMessage::decode(*received->payload))
-                if (const auto* refuse = std::get_if<msg::Refuse>(&message->value))
-                    refusals.push_back(refuse->reason);
-        at += TcpFrame::kHeader + n;
-    }
-    EXPECT_EQ(refusals, (std::vector<std::string>{"malformed message: text is not UTF-8"}));
+    ASSERT_TRUE(lobby.poll_until([&] { return read_to_end(raw, got); }));
+    EXPECT_EQ(refusals_in(got), (std::vector<std::string>{"malformed message: text is not UTF-8"}));
     EXPECT_TRUE(lobby.host.conns.empty());
 }
 

@@ -37,11 +37,31 @@ inline asio::ip::tcp::endpoint loopback(std::uint16_t port) {
     return {asio::ip::make_address("127.0.0.1"), port};
 }
 
+// The loopback address 127.0.0.`last`: every address of 127/8 reaches this
+// computer, so one test can speak from many.
+inline asio::ip::address loopback_host(std::uint8_t last) {
+    return asio::ip::make_address_v4(asio::ip::address_v4::uint_type{0x7f000000u} | last);
+}
+
+// Connects the socket from 127.0.0.`last`; false when the connect failed.
+inline bool connect_from(asio::ip::tcp::socket& socket, std::uint8_t last,
+                         std::string_view address) {
+    asio::error_code error;
+    socket.open(asio::ip::tcp::v4(), error);
+    if (!error) socket.bind({loopback_host(last), 0}, error);
+    if (!error) socket.connect(loopback(port_of(address)), error);
+    return !error;
+}
+
 struct RawPeer {
     asio::io_context context;
     asio::ip::tcp::socket socket{context};
 
     void connect(std::string_view address) { socket.connect(loopback(port_of(address))); }
+    // Connects from 127.0.0.`last`; false when the connect failed.
+    bool connect_from(std::uint8_t last, std::string_view address) {
+        return fixtures::connect_from(socket, last, address);
+    }
     void write(const std::vector<std::uint8_t>& bytes) { asio::write(socket, asio::buffer(bytes)); }
     void write_length(std::uint32_t n) {
         std::vector<std::uint8_t> header{

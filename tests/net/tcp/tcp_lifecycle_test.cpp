@@ -1,5 +1,6 @@
 // Opening, connecting and ending TCP transports on 127.0.0.1: the failure
-// texts, the connect time-out, threads that cannot start, and the drop order.
+// texts, the connect time-out, the one thread that serves every connection,
+// and the drop order.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "net/tcp/tcp_io.hpp"
 #include "net/tcp/tcp_transport.hpp"
 #include "net_wait.hpp"
 #include "tcp/raw_peer.hpp"
@@ -107,57 +109,72 @@ TEST(TcpLifecycle, AListenerThreadThatCannotStartFailsTheOpen) {
     EXPECT_EQ(opened.error().text, "cannot start a network thread");
 }
 
-TEST(TcpLifecycle, AReaderThatCannotStartFailsTheConnectOrEndsTheAcceptedConnection) {
+TEST(TcpLifecycle, EveryConnectionBothWaysRunsOnTheTransportsOneThread) {
     auto counts = std::make_shared<fixtures::CountedThreads>();
-    counts->allowed = 1;  // the listener only
     auto a = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
     auto b = TcpTransport::open("127.0.0.1:0");
     ASSERT_TRUE(a && b);
-
+    // As many from one address as may wait for their first word at once.
+    const std::size_t n = kTcpSilentPerAddress;
+    std::vector<ConnId> from_b;
+    for (std::size_t k = 0; k < n; ++k) {
+        auto id = b->connect(a->local_addr());
+        ASSERT_TRUE(id);
+        from_b.push_back(*id);
+    }
     auto outgoing = a->connect(b->local_addr());
-    ASSERT_FALSE(outgoing);
-    EXPECT_EQ(outgoing.error().text, "cannot start a network thread");
-    auto at_b = drain_until(*b, [](const TransportEvents& e) { return e.size() >= 2; });
-    EXPECT_EQ(at_b, (TransportEvents{TransportEvent::connected(1), TransportEvent::closed(1)}));
-
-    auto incoming = b->connect(a->local_addr());
-    ASSERT_TRUE(incoming);
-    // a's id 1 stayed used by the failed connect.
-    auto at_a = drain_until(*a, [](const TransportEvents& e) { return e.size() >= 2; });
-    EXPECT_EQ(at_a, (TransportEvents{TransportEvent::connected(2), TransportEvent::closed(2)}));
-    auto ended = drain_until(*b, [](const TransportEvents& e) { return !e.empty(); });
-    EXPECT_EQ(ended, TransportEvents{TransportEvent::closed(*incoming)});
+    ASSERT_TRUE(outgoing);
+    auto at_a = drain_until(*a, [&](const TransportEvents& e) { return e.size() >= n; });
+    ASSERT_EQ(at_a.size(), n);
+    for (const TransportEvent& e : at_a)
+        a->send(e.id, formats::Bytes{7});
+    a->send(*outgoing, formats::Bytes{8});
+    // Every frame arrives, all written and read by a's one thread.
+    auto at_b = drain_until(*b, [&](const TransportEvents& e) {
+        return fixtures::count_kind(e, Kind::Frame) >= n + 1;
+    });
+    EXPECT_EQ(fixtures::count_kind(at_b, Kind::Frame), n + 1);
+    EXPECT_EQ(counts->started.load(), 1);
 }
 
-TEST(TcpLifecycle, DroppingWaitsForTheListenerAndEndsEveryConnectionForItsPeers) {
+TEST(TcpLifecycle, DroppingClosesThePortAndEndsEveryConnectionForItsPeersAndThenItsThread) {
     auto counts = std::make_shared<fixtures::CountedThreads>();
     auto b = TcpTransport::open("127.0.0.1:0");
     ASSERT_TRUE(b);
     ConnId known = 0;
     ConnId undrained = 0;
+    std::string address;
     {
         auto a = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
         ASSERT_TRUE(a);
-        auto first = b->connect(a->local_addr());
+        address = a->local_addr();
+        auto first = b->connect(address);
         ASSERT_TRUE(first);
         known = *first;
         auto connected = drain_until(*a, [](const TransportEvents& e) { return !e.empty(); });
         ASSERT_EQ(connected.size(), 1u);
+        a->send(connected[0].id, formats::Bytes{1, 2, 3});
         // A second connection that a has accepted but not yet drained.
-        auto second = b->connect(a->local_addr());
+        auto second = b->connect(address);
         ASSERT_TRUE(second);
         undrained = *second;
-        // The listener, both readers and the drained connection's writer.
-        ASSERT_TRUE(fixtures::wait_until([&] { return counts->started.load() == 4; }));
-        EXPECT_FALSE(counts->first_finished.load());
+        EXPECT_EQ(counts->started.load(), 1);
     }
-    EXPECT_TRUE(counts->first_finished.load());  // the listener ended before the drop returned
-    auto ended = drain_until(*b, [](const TransportEvents& e) { return e.size() >= 2; });
-    // Two connections, two readers: their ends may come in either order.
+    // Nobody is taken on the port once the drop returned.
+    auto late = b->connect(address);
+    EXPECT_FALSE(late);
+    auto ended = drain_until(
+        *b, [](const TransportEvents& e) { return fixtures::count_kind(e, Kind::Closed) >= 2; });
+    // What was sent before the drop arrived before the end.
+    std::erase_if(ended, [&](const TransportEvent& e) {
+        return e == TransportEvent::frame(known, formats::Bytes{1, 2, 3});
+    });
     std::sort(ended.begin(), ended.end(),
               [](const TransportEvent& x, const TransportEvent& y) { return x.id < y.id; });
     EXPECT_EQ(ended,
               (TransportEvents{TransportEvent::closed(known), TransportEvent::closed(undrained)}));
+    // With its last connection ended, the transport's thread ends by itself.
+    EXPECT_TRUE(fixtures::wait_until([&] { return counts->finished.load() == 1; }));
 }
 
 }  // namespace

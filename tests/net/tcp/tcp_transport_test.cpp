@@ -203,20 +203,23 @@ TEST(TcpTransport, SendAndCloseOfAnUnknownIdDoNothing) {
 }
 
 TEST(TcpTransport, FramesOfAnIdClosedMeanwhileAreDiscardedByDrain) {
-    auto counts = std::make_shared<fixtures::CountedThreads>();
-    auto opened = TcpTransport::open("127.0.0.1:0", fixtures::counted_starter(counts));
-    ASSERT_TRUE(opened);
-    auto& a = *opened;
+    auto a = open_loopback_transport();
     auto b = open_loopback_transport();
     auto [a_id, b_id] = link_transports(a, b);
     b.send(b_id, formats::Bytes{1});
     b.send(b_id, formats::Bytes{2});
     b.close(b_id);
-    // a's reader has put both frames and its end on the channel once it has
-    // finished (the listener is the one thread of a's still running).
-    ASSERT_TRUE(fixtures::wait_until([&] { return counts->finished.load() == 1; }));
+    // a closes the connection before it drains what came on it, whether
+    // or not that is on its channel yet.
     a.close(a_id);
-    EXPECT_TRUE(a.drain().empty());
+    // A later connection's start is seen; nothing more of the closed one.
+    auto marker = b.connect(a.local_addr());
+    ASSERT_TRUE(marker);
+    auto later = fixtures::drain_until(a, [](const TransportEvents& e) {
+        return fixtures::count_kind(e, TransportEvent::Kind::Connected) >= 1;
+    });
+    ASSERT_FALSE(later.empty());
+    EXPECT_TRUE(std::ranges::none_of(later, [&](const TransportEvent& e) { return e.id == a_id; }));
 }
 
 TEST(TcpTransport, APeerThatStopsReadingIsShutDown) {

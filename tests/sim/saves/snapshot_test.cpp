@@ -103,6 +103,24 @@ TEST(WorldSnapshot, OpenBallotsTravelButAreNotSaved) {
     EXPECT_TRUE(loaded.elections.empty());
 }
 
+TEST(WorldSnapshot, TheTrainStepsCarSerialAndFreedCarsTravelButAreNotSaved) {
+    World host = host_game();
+    host.sim->scratch.car_serial_counter = 70001;
+    host.sim->scratch.consist_refresh_count = 2;
+    host.sim->scratch.freed_cars = {{4, Bytes{1, 2, 3}}, {9, Bytes{4, 5}}};
+    const WorldSnapshot snap = to_snapshot(host);
+    EXPECT_EQ(snap.step_scratch, host.sim->scratch);
+    auto joined = from_snapshot(snap, tables());
+    ASSERT_TRUE(joined) << joined.error();
+    EXPECT_EQ(joined->sim->scratch.car_serial_counter, 70001u);
+    EXPECT_EQ(joined->sim->scratch.consist_refresh_count, 2u);
+    EXPECT_EQ(joined->sim->scratch.freed_cars, host.sim->scratch.freed_cars);
+    // The save has no room for them: every peer that loads the same save
+    // counts from the same start, an empty store and serial 0.
+    const World loaded = World::from_loaded(host.to_save(), tables(), 1);
+    EXPECT_EQ(loaded.sim->scratch, TrainStepScratch{});
+}
+
 TEST(WorldSnapshot, SessionKeepsTheKeepSavesFlagAndSortsPeers) {
     WorldSnapshot snap;
     snap.peers = {{"b", 9, 1}, {"a", 2, 1}};
