@@ -59,7 +59,7 @@ TEST_F(MpScreensGoldenTest, TheMenuThePromptTheProfileAndBothLobbies) {
 
     // A map chosen that seats fewer than the lobby holds: the host is told
     // so above the columns and on Start Game, which stays disabled.
-    l.host.lobby->region = "Ashford Valley";
+    l.host.lobby->region = "Millbrook Vale";
     l.host.lobby->room = 1;
     l.guest.lobby->approvals[1] = l.guest.lobby->approvals[2] = true;
     l.host.lobby->approvals[2] = true;
