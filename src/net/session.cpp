@@ -550,7 +550,7 @@ void Session<Transport>::handle_hello(ConnId conn, const msg::Hello& hello) {
         return;
     }
     if (peers.size() >= settings.max_players) {
-        refuse(conn, std::string(refusal::kFull));
+        refuse(conn, settings.full_text.value_or(std::string(refusal::kFull)));
         return;
     }
     if constexpr (requires { transport.remote_addr(conn); }) {

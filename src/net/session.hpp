@@ -61,6 +61,9 @@ struct SessionSettings {
     std::uint64_t resend_ms = 3000;  // an unacknowledged frame goes again
     std::uint64_t ping_every_ms = 5000;
     std::uint64_t max_players = 32;
+    // What a hello is told when max_players are in: none, "the game is
+    // full"; a lobby says how many players its map has room for.
+    std::optional<std::string> full_text;
     // A hello is refused while this many players of the roster already came
     // from the same address, so that one computer cannot fill the lobby.
     std::uint64_t max_per_address = 4;

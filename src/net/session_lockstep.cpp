@@ -49,6 +49,10 @@ bool lockstep_applies_at_once(const sim::WorldCommand& command) {
            std::holds_alternative<sim::cmd::TogglePause>(command.value);
 }
 
+// A peer whose grant lies more than this much play ahead of its clock runs
+// faster to catch up (below); a grant within it runs at the game's pace.
+constexpr std::uint32_t kQuietLeadMs = 3000;
+
 std::uint32_t lockstep_minute(std::int64_t minute) {
     return static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(minute, 0, std::numeric_limits<std::uint32_t>::max()));
@@ -153,9 +157,16 @@ void Session<Transport>::batch_step() {
     const std::int64_t lead = minutes_for(settings.lead_ms);
     std::int64_t until = std::max<std::int64_t>(announced_until, clock + lead + past);
     if (extend_lead) {
+        // A new host never grants less than the old one did. The start lead
+        // it adds is bounded: a grant more than kQuietLeadMs of play ahead
+        // makes every peer, the new host too, hurry or jump to it (at top
+        // speed some fourteen game months passed in one step).
         const std::int64_t base = until_minute != 0 ? until_minute : clock;
-        until = std::max(
-            {until, clock + lead + minutes_for(settings.start_lead_ms) + past, base + past});
+        const std::int64_t quiet =
+            std::max(minutes_for(kQuietLeadMs - settings.tick_ms), lead + past);
+        const std::int64_t extended =
+            std::min(clock + lead + minutes_for(settings.start_lead_ms) + past, clock + quiet);
+        until = std::max({until, extended, base + past});
         extend_lead = false;
     }
     msg::CommandBatch batch;
@@ -229,7 +240,7 @@ void Session<Transport>::clock_step() {
             const float seconds = per_second < 1 ? 0.0f : behind / static_cast<float>(per_second);
             if (per_second < 1 || seconds > 10.0f)
                 step = granted;  // far behind: jump to the grant
-            else if (seconds > 3.0f)
+            else if (seconds > static_cast<float>(kQuietLeadMs) / 1000.0f)
                 step = static_cast<std::int64_t>(
                     std::trunc(seconds * static_cast<float>(step) * 0.33333334f));
         }

@@ -3,6 +3,7 @@
 // refusals, the command path and the annual report's announcement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -439,6 +440,22 @@ TEST(AnnualReport, TheTurnOfAYearAnnouncesTheReportOfTheFocusCompany) {
     EXPECT_EQ(d.year, 1851u);
     EXPECT_NE(d.company, 0u);
     EXPECT_EQ(app.game()->event_history.front().headline, "The annual report for 1851 is ready.");
+    // Left open over the next year, the report names the year its figures
+    // now show, and no second one opens over it.
+    announce_annual_report(app, 1852);
+    const auto reports = std::ranges::count_if(
+        app.game()->dialogs, [](const Dialog& open) { return open.kind == DIALOG_ANNUAL_REPORT; });
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(top(app).year, 1852u);
+    EXPECT_EQ(app.game()->event_history.front().headline, "The annual report for 1852 is ready.");
+    // A network seat without a company of its own has no report to read,
+    // though another seat's company is the first in the game.
+    app.game()->dialogs.clear();
+    app.game()->world.session = sim::WorldSession{};
+    app.game()->world.session->local_net_id = 99;
+    announce_annual_report(app, 1853);
+    EXPECT_TRUE(app.game()->dialogs.empty());
+    app.game()->world.session.reset();
     // Without the classic data nothing is announced.
     app.data_tables.reset();
     app.game()->dialogs.clear();

@@ -56,6 +56,14 @@ TEST_F(MpScreensGoldenTest, TheMenuThePromptTheProfileAndBothLobbies) {
     l.guest.lobby->chat_line = "One moment";
     EXPECT_EQ(shot(l.host, "mp_lobby_host"), "");
     EXPECT_EQ(shot(l.guest, "mp_lobby_guest"), "");
+
+    // A map chosen that seats fewer than the lobby holds: the host is told
+    // so above the columns and on Start Game, which stays disabled.
+    l.host.lobby->region = "Millbrook Vale";
+    l.host.lobby->room = 1;
+    l.guest.lobby->approvals[1] = l.guest.lobby->approvals[2] = true;
+    l.host.lobby->approvals[2] = true;
+    EXPECT_EQ(shot(l.host, "mp_lobby_host_no_room"), "");
 }
 
 }  // namespace

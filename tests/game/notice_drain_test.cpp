@@ -547,6 +547,40 @@ TEST(NoticeDrain, AFailedHighScoreWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(g.dialogs[0].kind, DIALOG_GAME_OVER);
 }
 
+// In a network game every computer raises the notices of every human
+// company; each shows those of a company, its trains or a person only on
+// the computer whose seat plays them, and the world's news everywhere.
+TEST(NoticeDrain, ANetworkSeatSeesItsOwnCompanysNoticesAndTheWorldsNewsOnly) {
+    Fixture f;
+    App app = running(f);
+    const NoticeWorld w = add_notice_world(app);
+    constexpr std::uint32_t ANNS_SEAT = 7, OTHER_SEAT = 8;
+    sim::find_record_mut<sim::PersonRecord>(app.game()->world.sim->map, w.person)
+        ->set(sim::PersonRecord::net_id, static_cast<std::int32_t>(ANNS_SEAT));
+    // The dividends, the margin calls and the arrivals and incidents of the
+    // company's trains.
+    const auto addressed = [](std::uint8_t kind) { return kind >= 13 && kind <= 20; };
+    for (const std::uint32_t seat : {ANNS_SEAT, OTHER_SEAT})
+        for (const KindCase& c : kind_cases()) {
+            SCOPED_TRACE(std::to_string(seat) + " kind " + std::to_string(c.kind));
+            clear_frame(app);
+            GameSession& g = *app.game();
+            g.world.session = sim::WorldSession{};
+            g.world.session->local_net_id = seat;
+            sim::Sim& s = *g.world.sim;
+            s.notices.push_back(c.record(w, s));
+            (void)drain_notices(app);
+            // The margin call of kind 14 is another person's.
+            const bool for_ann = c.kind != 14;
+            const bool shown = !addressed(c.kind) || (seat == ANNS_SEAT && for_ann);
+            EXPECT_EQ(g.event_history.size(), shown ? 1u : 0u);
+            if (!shown) {
+                EXPECT_TRUE(g.dialogs.empty());
+                EXPECT_TRUE(app.audio_requests.empty());
+            }
+        }
+}
+
 TEST(NoticeDrain, NothingOutsideAGame) {
     Fixture f;
     App app = f.app();

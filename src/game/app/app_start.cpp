@@ -165,11 +165,16 @@ void App::start_network_game() {
     remember_seat_token(*this, taken->address, taken->session);
     auto session = std::make_unique<GameSession>();
     GameSession& g = *session;
-    g.scenario_name = taken->region.empty() ? "Multiplayer" : taken->region;
+    g.scenario_name = taken->region;
     g.settings = taken->setup;
     // The session's World moves into the game session, where the screens
     // read it; the session runs that one. No copy is made.
     g.mp = std::make_unique<MpGame>(mp_game_from_lobby(std::move(*taken), g.world));
+    // A player who joins a running game hears no setup line: the name the
+    // game gave its map came with the snapshot.
+    if (g.scenario_name.empty())
+        g.scenario_name =
+            g.world.sim && !g.world.sim->map.name.empty() ? g.world.sim->map.name : "Multiplayer";
     g.speed_factors = data_tables ? data_tables->speed_factors : BUILTIN_SPEED_FACTORS;
     std::optional<formats::Map> template_map;
     const formats::Map* map = g.world.sim ? &g.world.sim->map : nullptr;

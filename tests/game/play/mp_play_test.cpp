@@ -15,6 +15,7 @@
 #include "sim/network/seats.hpp"
 #include "sim/network/state_digest.hpp"
 #include "sim/tick/clock.hpp"
+#include "support/install/synthetic_install.hpp"
 
 namespace kelbo::game::mp_play {
 namespace {
@@ -39,7 +40,11 @@ TEST(MpPlay, EveryPlayerOfTheLobbyHasASeatFoundsItsOwnCompanyAndSpeaksForIt) {
     ASSERT_TRUE(frames_until({&host, &guest},
                              [&] { return game_session(guest.app)->seat_token.has_value(); }));
 
-    // Both were offered Start New Company; each founds its own.
+    // Both were offered Start New Company, each under a name of its own;
+    // each founds its own.
+    const std::string host_proposal = open_founding(host), guest_proposal = open_founding(guest);
+    EXPECT_FALSE(host_proposal.empty());
+    EXPECT_NE(host_proposal, guest_proposal);
     ASSERT_NO_FATAL_FAILURE(found_company_named(host, "Ashford Rail"));
     ASSERT_NO_FATAL_FAILURE(found_company_named(guest, "Valley Lines"));
     ASSERT_TRUE(frames_until({&host, &guest}, [&] {
@@ -99,18 +104,12 @@ TEST(MpPlay, TheLobbysPresetAndExtraComputersReachTheWorldThatStarts) {
     }
 }
 
-TEST(MpPlay, TwoPlayersBuildARailroadWorldTogetherLeaveComeBackAndPlayOnWithoutTheHost) {
-    Seat host("Ada", true);
-    Seat guest("Ben");
-    ASSERT_NO_FATAL_FAILURE(start_with_two_companies(host, guest));
-    const std::string address = "127.0.0.1:" + port_of(host.app.game()->mp->host_address);
-
+// Each player builds a line of its own, then the guest asks for top speed
+// and both play a game year: a state check in every month, alike on both
+// computers.
+void build_and_play_a_year(Seat& host, Seat& guest) {
     ASSERT_NO_FATAL_FAILURE(build_line(host, guest, play::ASHFORD, play::MILLBROOK));
     ASSERT_NO_FATAL_FAILURE(build_line(guest, host, ASHFORD_SOUTH, MILLBROOK_SOUTH));
-    const std::int32_t guest_company = company_of(guest.app);
-
-    // One game year at top speed, which the guest asks for: its speed
-    // reaches the host.
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(guest.p.click(play::ids::SPEED_UP));
     ASSERT_TRUE(frames_until({&host, &guest}, [&] {
@@ -120,7 +119,6 @@ TEST(MpPlay, TwoPlayersBuildARailroadWorldTogetherLeaveComeBackAndPlayOnWithoutT
     Checks at_host, at_guest;
     const std::int64_t year_on = host.app.game()->world.clock + sim::MINUTES_PER_YEAR;
     ASSERT_TRUE(play_until(host, guest, year_on, at_host, at_guest));
-    // A check in every month of the year, alike on both computers.
     std::map<std::int32_t, std::size_t> months;
     for (const auto& [minute, digest] : at_host)
         if (const auto theirs = at_guest.find(minute); theirs != at_guest.end()) {
@@ -130,6 +128,16 @@ TEST(MpPlay, TwoPlayersBuildARailroadWorldTogetherLeaveComeBackAndPlayOnWithoutT
     EXPECT_GE(months.size(), 12u);
     EXPECT_FALSE(host.app.game()->mp->desync_shown);
     EXPECT_FALSE(guest.app.game()->mp->desync_shown);
+}
+
+TEST(MpPlay, TwoPlayersBuildARailroadWorldTogetherLeaveComeBackAndPlayOnWithoutTheHost) {
+    Seat host("Ada", true);
+    Seat guest("Ben");
+    ASSERT_NO_FATAL_FAILURE(start_with_two_companies(host, guest));
+    const std::string address = "127.0.0.1:" + port_of(host.app.game()->mp->host_address);
+
+    ASSERT_NO_FATAL_FAILURE(build_and_play_a_year(host, guest));
+    const std::int32_t guest_company = company_of(guest.app);
 
     // The guest goes back to the main menu, then connects again: its token
     // gives it its seat and its company back.
@@ -161,6 +169,62 @@ TEST(MpPlay, TwoPlayersBuildARailroadWorldTogetherLeaveComeBackAndPlayOnWithoutT
     EXPECT_EQ(company_of(guest.app), guest_company);
     EXPECT_EQ(company_trains(guest.app), 1u);
     EXPECT_EQ(company_stations(guest.app), 2u);
+}
+
+// A map as older maps come: its roster lists nobody, and its four persons,
+// one human and three computers, all play. Chosen in the lobby, it seats
+// four players, the guest in a computer's place; a fifth is told there is
+// no room. Both players found, build and play a year alike.
+TEST(MpPlay, AMapThatListsItsOwnPersonsSeatsEveryPlayerUpToItsRoom) {
+    Seat host("Ada");
+    Seat guest("Ben");
+    const std::string address = host_a_game(host);
+    ASSERT_FALSE(address.empty());
+    ASSERT_NO_FATAL_FAILURE(choose_map(host, support::OWN_PERSONS_MAP_NAME));
+    ASSERT_NO_FATAL_FAILURE(connect_to(guest, address));
+
+    // Two more fill the map's four seats; a fifth is turned away, told why.
+    Seat cid("Cid"), dee("Dee"), eve("Eve");
+    ASSERT_NO_FATAL_FAILURE(connect_to(cid, address));
+    ASSERT_NO_FATAL_FAILURE(connect_to(dee, address));
+    ASSERT_TRUE(
+        frames_until({&host, &guest, &cid, &dee}, [&] { return lobby_players(host.app) == 4; }));
+    ASSERT_NO_FATAL_FAILURE(connect_to(eve, address));
+    const std::string told = "Connection rejected: This map has room for 4 players.";
+    // The refused player is back on the main menu, the reason in sight.
+    ASSERT_TRUE(frames_until({&host, &guest, &cid, &dee, &eve}, [&] {
+        const FrontEndState* fe = eve.app.front_end();
+        return !eve.app.lobby && fe && fe->pending_message == told;
+    })) << play::screen_texts(eve.app.ui);
+    EXPECT_EQ(lobby_players(host.app), 4u);
+    for (Seat* s : {&cid, &dee})
+        ASSERT_TRUE(s->p.click(MP_LEAVE_LOBBY));
+    ASSERT_TRUE(frames_until({&host, &guest}, [&] { return lobby_players(host.app) == 2; }));
+
+    ASSERT_NO_FATAL_FAILURE(approve_and_start(host, guest));
+    for (Seat* s : {&host, &guest})
+        EXPECT_EQ(s->app.game()->scenario_name, support::OWN_PERSONS_MAP_NAME);
+    // Each holds a person of the map's own, the guest a computer's.
+    const std::int32_t ada = person_of(host.app), ben = person_of(guest.app);
+    ASSERT_NE(ada, 0);
+    ASSERT_NE(ben, 0);
+    EXPECT_NE(ada, ben);
+    for (Seat* s : {&host, &guest}) {
+        const formats::Map& map = s->app.game()->world.sim->map;
+        EXPECT_EQ(sim::pool_ids(map.pool(sim::PersonRecord::pool)).size(),
+                  static_cast<std::size_t>(support::OWN_PERSONS_MAP_PERSONS));
+        std::size_t humans = 0;
+        for (const std::uint64_t id : sim::pool_ids(map.pool(sim::PersonRecord::pool)))
+            humans +=
+                sim::find_record<sim::PersonRecord>(map, id)->get(sim::PersonRecord::human) != 0;
+        EXPECT_EQ(humans, 2u);
+    }
+    ASSERT_NO_FATAL_FAILURE(found_company_named(host, "Ashford Rail"));
+    ASSERT_NO_FATAL_FAILURE(found_company_named(guest, "Valley Lines"));
+    ASSERT_TRUE(frames_until(
+        {&host, &guest}, [&] { return company_of(host.app) != 0 && company_of(guest.app) != 0; }));
+    EXPECT_NE(company_of(host.app), company_of(guest.app));
+    ASSERT_NO_FATAL_FAILURE(build_and_play_a_year(host, guest));
 }
 
 // The guest closes the program in the middle of the game and starts it

@@ -39,6 +39,8 @@ inline constexpr std::uint32_t MP_CONNECT = 15002;
 inline constexpr std::uint32_t MP_CONNECT_OK = 15003;
 inline constexpr std::uint32_t MP_APPROVE = 15012;
 inline constexpr std::uint32_t MP_START = 15013;
+inline constexpr std::uint32_t MP_LEAVE_LOBBY = 15014;
+inline constexpr std::uint32_t MP_CHOOSE_MAP = 15016;
 inline constexpr std::uint32_t MP_EXTRA_COMPUTER = 15050;
 inline constexpr std::uint32_t MP_EASY = 15020;
 
@@ -146,6 +148,15 @@ inline std::size_t lobby_players(const App& app) {
                      : 0;
 }
 
+// The host's Choose Map pressed until the lobby plays the map of that name,
+// at most once for each map the setup lists.
+inline void choose_map(Seat& host, std::string_view name) {
+    for (int i = 0; i < 16 && host.app.lobby && host.app.lobby->region != name; ++i)
+        ASSERT_TRUE(host.p.click(MP_CHOOSE_MAP));
+    ASSERT_TRUE(host.app.lobby);
+    ASSERT_EQ(host.app.lobby->region, name) << play::screen_texts(host.app.ui);
+}
+
 // Both in the lobby with the host's setup, both approve, the host starts,
 // and both windows show the running game.
 inline void approve_and_start(Seat& host, Seat& guest) {
@@ -163,13 +174,32 @@ inline void approve_and_start(Seat& host, Seat& guest) {
     })) << play::screen_texts(host.app.ui);
 }
 
-// The founding dialog, reached past the briefing, under the typed name; the
-// company stands once the command came back through the session.
-inline void found_company_named(Seat& seat, const std::string& name) {
+// The topmost dialog of the kind on the window's stack: the messages that
+// the game shows meanwhile (a newspaper, a record, a notice) may lie above.
+inline std::optional<Dialog> open_dialog(const App& app, std::uint8_t kind) {
+    const GameSession* g = app.game();
+    if (!g) return std::nullopt;
+    for (auto d = g->dialogs.rbegin(); d != g->dialogs.rend(); ++d)
+        if (d->kind == kind) return *d;
+    return std::nullopt;
+}
+
+// The founding dialog, reached past the briefing; the name it proposes.
+inline std::string open_founding(Seat& seat) {
     for (int i = 0; i < 4 && !play::find_widget(seat.app.ui, FOUND_COMPANY_ID) &&
                     play::find_widget(seat.app.ui, play::ids::DIALOG_OK);
          ++i)
-        ASSERT_TRUE(seat.p.click(play::ids::DIALOG_OK));
+        EXPECT_TRUE(seat.p.click(play::ids::DIALOG_OK));
+    EXPECT_TRUE(play::find_widget(seat.app.ui, FOUND_COMPANY_ID))
+        << play::screen_texts(seat.app.ui);
+    const auto form = open_dialog(seat.app, DIALOG_START_COMPANY);
+    return form ? form->name : std::string();
+}
+
+// The founding dialog under the typed name; the company stands once the
+// command came back through the session.
+inline void found_company_named(Seat& seat, const std::string& name) {
+    (void)open_founding(seat);
     ASSERT_TRUE(play::find_widget(seat.app.ui, FOUND_COMPANY_ID))
         << play::screen_texts(seat.app.ui);
     for (int i = 0; i < 40; ++i)
@@ -221,16 +251,6 @@ inline std::size_t company_stations(const App& app) {
 }
 inline std::size_t company_trains(const App& app) {
     return owned_ids(app, play::company_of(app), true).size();
-}
-
-// The topmost dialog of the kind on the window's stack: the messages that
-// the game shows meanwhile (a newspaper, a record, a notice) may lie above.
-inline std::optional<Dialog> open_dialog(const App& app, std::uint8_t kind) {
-    const GameSession* g = app.game();
-    if (!g) return std::nullopt;
-    for (auto d = g->dialogs.rbegin(); d != g->dialogs.rend(); ++d)
-        if (d->kind == kind) return *d;
-    return std::nullopt;
 }
 
 // Closes the messages on top of the stack as their player reads and closes

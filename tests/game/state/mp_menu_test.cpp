@@ -46,15 +46,13 @@ TEST(MpMenu, TheLobbyCommandsOfAHostAndOfAGuest) {
         bool withdrawn;  // every approval false afterwards
     };
     const Case cases[] = {
-        {"the region runs USA, Europe, Britain, Germany and back",
-         [](MpLobby&) {},
-         {15016, 15016, 15016},
-         [](const MpLobby& l) { EXPECT_EQ(l.region, "Germany"); },
-         true},
-        {"after a hosted map's name comes USA",
+        {"Choose Map without a map to offer keeps the lobby's",
          [](MpLobby& l) { l.region = "Alpha Valley"; },
-         {15016},
-         [](const MpLobby& l) { EXPECT_EQ(l.region, "USA"); },
+         {15016, 15016},
+         [](const MpLobby& l) {
+             EXPECT_EQ(l.region, "Alpha Valley");
+             EXPECT_FALSE(l.map);
+         },
          true},
         {"+ at 8 stays at 8 and still withdraws",
          [](MpLobby& l) { l.setup.computer_players = 8; },

@@ -173,10 +173,16 @@ TEST(SessionLeave, WhenTheHostLeavesTheLowestIdTakesOverWithAnExtendedGrant) {
     EXPECT_TRUE(two.is_host());
     EXPECT_EQ(five.host_id, 2u);
     // Two's first batch carries the extra grant and the old host's
-    // departure, and the numbering goes on.
+    // departure, and the numbering goes on. The extra grant stays within
+    // three seconds of play (9,600 minutes at this speed), so that nobody
+    // hurries or jumps to it.
     EXPECT_FALSE(two.extend_lead);
-    EXPECT_GE(static_cast<std::int64_t>(two.announced_until), clock + 5 * 6400 + 1);
+    EXPECT_GT(static_cast<std::int64_t>(two.announced_until), clock + 6400 + 1);
+    EXPECT_LE(static_cast<std::int64_t>(two.announced_until), clock + 3 * 3200);
     EXPECT_EQ(two.sent_seq, five.applied_seq);
+    const std::int64_t before_step = two.world().clock;
+    game.run_to(1100);
+    EXPECT_LE(two.world().clock - before_step, 2 * 320);
     game.run_to(4000);
     EXPECT_EQ(two.world().session->peers.size(), 2u);
     EXPECT_EQ(five.world().session->peers, two.world().session->peers);

@@ -128,7 +128,7 @@ TEST(SessionLockstep, AtASpeedThatRunsNoTimeTheGrantStaysAtTheClock) {
     EXPECT_EQ(hub.host.world().clock, clock);
 }
 
-TEST(SessionLockstep, TheFirstBatchAfterAChangeOfHostGrantsTheExtraLead) {
+TEST(SessionLockstep, TheFirstBatchAfterAChangeOfHostGrantsTheExtraLeadWithoutAJump) {
     StartHub hub;
     auto& raw = fixtures::start_with_one(hub);
     raw.messages();
@@ -137,17 +137,20 @@ TEST(SessionLockstep, TheFirstBatchAfterAChangeOfHostGrantsTheExtraLead) {
     hub.host.poll(1000);
     auto got = batches_in(raw.messages());
     ASSERT_EQ(got.size(), 1u);
-    // 8 s more than the usual 2 s; the clock step of this poll came after.
-    EXPECT_EQ(static_cast<std::int64_t>(got[0].until_minute), clock + kLead + 4 * kLead + 1);
+    // More than the usual 2 s, but no more than 2.9 s of play: the grant
+    // stays short of the 3 s past which a peer hurries to catch up.
+    const std::int64_t quiet = kLead * 29 / 20;
+    EXPECT_EQ(static_cast<std::int64_t>(got[0].until_minute), clock + quiet);
     EXPECT_FALSE(hub.host.extend_lead);
-    // The grant is over ten seconds ahead, so the host's own clock jumped to
-    // it; the next batch is the usual two seconds past that.
-    const std::int64_t jumped = hub.host.world().clock;
-    EXPECT_EQ(jumped, static_cast<std::int64_t>(got[0].until_minute));
+    // The host's own clock ran at the game's pace, not to the grant; the
+    // next batch grants no less than the first did.
+    const std::int64_t ran = hub.host.world().clock;
+    EXPECT_LT(ran, clock + kLead);
     hub.host.poll(2000);
     got = batches_in(raw.messages());
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(static_cast<std::int64_t>(got[0].until_minute), jumped + kLead + 1);
+    EXPECT_EQ(static_cast<std::int64_t>(got[0].until_minute),
+              std::max(clock + quiet, ran + kLead + 1));
 }
 
 TEST(SessionLockstep, TheHostDropsItsOwnCommandWhileStartingButQueuesAPlayersForBatchOne) {

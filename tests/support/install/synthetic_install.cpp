@@ -511,13 +511,11 @@ void add_player(sim::World& w) {
     trailer.set(formats::TrailerBlock::player_flags[0], 1);
 }
 
-}  // namespace
-
 // The scenario the map editor makes its new maps from: a small map of the
 // newer layout from 1850 with two towns, a region and a label, woods, three
 // territories sharing the land, the example rules and one human player, but
 // no company yet.
-Bytes local_industry_map() {
+sim::World local_industry_world() {
     constexpr std::uint32_t side = 64;
     formats::Map m = empty_map(side);
     const auto header = sim::header_block(m);
@@ -579,7 +577,42 @@ Bytes local_industry_map() {
     build_town(w, LOCAL_INDUSTRY_TOWNS[0], 1);
     build_town(w, LOCAL_INDUSTRY_TOWNS[1], -1);
     add_player(w);
-    return w.sim->map.to_bytes();
+    return w;
+}
+
+}  // namespace
+
+Bytes local_industry_map() {
+    return local_industry_world().sim->map.to_bytes();
+}
+
+Bytes own_persons_map() {
+    sim::World w = local_industry_world();
+    const auto texts = formats::LngTable::parse(default_lng());
+    if (!texts || !w.sim) return {};
+    for (int k = 1; k < OWN_PERSONS_MAP_PERSONS; ++k)
+        (void)w.editor_add_player(*texts);
+    formats::Map& m = w.sim->map;
+    m.set_name(OWN_PERSONS_MAP_NAME);
+    m.title = std::string(OWN_PERSONS_MAP_NAME);
+    // The first person is the human player, the others the computers; the
+    // map lists none of them and offers no player to choose.
+    bool first = true;
+    for (const std::uint64_t id : sim::pool_ids(m.pool(sim::PersonRecord::pool))) {
+        const auto p = sim::find_record_mut<sim::PersonRecord>(m, id);
+        if (!p) continue;
+        p->set(sim::PersonRecord::human, first ? 1 : 0);
+        p->set(sim::PersonRecord::net_id, first ? 0 : -1);
+        first = false;
+    }
+    const auto state = sim::state_block(m);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(OWN_PERSONS_MAP_PERSONS); ++k)
+        state.set(formats::StateBlock::person_ids[k], 0);
+    state.set(formats::StateBlock::person_count, 0);
+    std::fill(
+        m.trailer.begin() + static_cast<std::ptrdiff_t>(formats::TrailerBlock::player_persona.at),
+        m.trailer.end(), std::uint8_t{0});
+    return m.to_bytes();
 }
 
 Bytes synthetic_exe() {
@@ -647,6 +680,8 @@ std::vector<InstallFile> synthetic_install_files() {
     files.push_back({fs::path("maps") / "Local Industry.MP2", local_industry_map()});
     files.push_back({fs::path("maps") / "Old Frontier.MAP",
                      map_file(formats::MAP_VERSION_233C, "Old Frontier", 96, 96)});
+    files.push_back(
+        {fs::path("maps") / (std::string(OWN_PERSONS_MAP_NAME) + ".MAP"), own_persons_map()});
     files.push_back({fs::path("games") / "Example save game.GAM", synthetic_save()});
     files.push_back({fs::path("games") / "Founding start.GAM", synthetic_founding_save()});
     for (InstallFile& f : front_end_files())

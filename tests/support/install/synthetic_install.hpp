@@ -49,6 +49,12 @@ formats::Bytes synthetic_save_with_cars(
 // territories, rules and one human player, and no company.
 formats::Bytes local_industry_map();
 inline constexpr std::int32_t LOCAL_INDUSTRY_YEAR = 1850;
+// The same land as maps/Millbrook Vale.MAP, as an older map comes: four
+// persons, the first the human player and three computers, all taking
+// part, and a roster that lists none of them.
+formats::Bytes own_persons_map();
+inline constexpr std::string_view OWN_PERSONS_MAP_NAME = "Millbrook Vale";
+inline constexpr int OWN_PERSONS_MAP_PERSONS = 4;
 // Its towns by their place tiles, the first west of the second.
 struct LocalIndustryTown {
     std::string_view name;

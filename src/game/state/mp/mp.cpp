@@ -9,6 +9,8 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 #include "net/session_hello.hpp"
+#include "sim/core/id_lists.hpp"
+#include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/person_record.hpp"
 
@@ -371,23 +373,88 @@ bool add_seat_player(formats::Map& map, const sim::PersonaSource& personas, std:
     return true;
 }
 
+// A map whose roster lists nobody while its persons pool holds players
+// (one human, the others computers, as an older map comes) has no free
+// person: its own persons are every seat it has. They are listed in the
+// roster, each taking part as the map made it, so that the new game and
+// the seats see the players the map plays.
+bool list_map_persons(formats::Map& map) {
+    using formats::TrailerBlock;
+    if (!sim::map_player_ids(map).empty()) return false;
+    const auto state = sim::state_block(map);
+    const auto trailer = sim::trailer_block(map);
+    std::size_t n = 0;
+    for (const std::uint64_t id : sim::pool_ids(map.pool(sim::PersonRecord::pool))) {
+        const auto person = sim::find_record<sim::PersonRecord>(map, id);
+        if (!person || person->get(sim::PersonRecord::exists) == 0) continue;
+        if (n >= static_cast<std::size_t>(sim::PLAYER_LIST_LIMIT) ||
+            !state.has(formats::StateBlock::person_ids[n]) ||
+            !trailer.has(TrailerBlock::player_flags[n]))
+            break;
+        state.set(formats::StateBlock::person_ids[n], static_cast<std::uint16_t>(id));
+        trailer.set(TrailerBlock::player_persona[n], person->get(sim::PersonRecord::persona));
+        trailer.set(TrailerBlock::player_kind[n],
+                    person->get(sim::PersonRecord::human) != 0 ? std::uint8_t{0} : kComputerKind);
+        trailer.set(TrailerBlock::player_flags[n], 1);
+        ++n;
+    }
+    state.set(formats::StateBlock::person_count, static_cast<std::int32_t>(n));
+    return n != 0;
+}
+
+// A lobby player in the place of the map's first computer player that a
+// human may play, else of its first computer player; false with none.
+bool take_computer_place(formats::Map& map) {
+    using formats::TrailerBlock;
+    const std::vector<std::uint32_t> roster = sim::map_player_ids(map);
+    const auto trailer = sim::trailer_block(map);
+    for (const bool any : {false, true})
+        for (std::size_t i = 0; i < roster.size(); ++i) {
+            if (!trailer.has(TrailerBlock::player_flags[i]) ||
+                (trailer.get(TrailerBlock::player_flags[i]) & 1) == 0 ||
+                trailer.get(TrailerBlock::player_kind[i]) < kComputerKind)
+                continue;
+            const auto person = sim::find_record<sim::PersonRecord>(map, roster[i]);
+            if (!person) continue;
+            if (!any && person->get(sim::PersonRecord::human_allowed) == 0) continue;
+            trailer.set(TrailerBlock::player_kind[i], 0);
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
-std::uint32_t mp_seat_players(formats::Map& map, std::uint64_t humans, std::uint64_t computers,
-                              const sim::PersonaSource& personas, std::uint32_t& rng) {
+MpSeating mp_seat_players(formats::Map& map, std::uint64_t humans, std::uint64_t computers,
+                          const sim::PersonaSource& personas, std::uint32_t& rng) {
+    const bool own_persons_only = list_map_persons(map);
     const std::vector<std::uint32_t> roster = sim::map_player_ids(map);
-    std::uint64_t seated = 0;
+    MpSeating seating;
     {
         const auto trailer = sim::trailer_block(std::as_const(map));
         for (std::size_t i = 0; i < roster.size(); ++i)
-            if (takes_part_as_human(trailer, i)) ++seated;
+            if (takes_part_as_human(trailer, i)) ++seating.humans;
     }
-    std::uint32_t added = 0;
-    for (; seated < humans; ++seated, ++added)
-        if (!add_seat_player(map, personas, rng, 0)) return added;
-    for (std::uint64_t k = 0; k < computers; ++k, ++added)
-        if (!add_seat_player(map, personas, rng, kComputerKind)) return added;
-    return added;
+    for (; seating.humans < humans; ++seating.humans) {
+        if (!own_persons_only && add_seat_player(map, personas, rng, 0))
+            ++seating.added;
+        else if (!take_computer_place(map))
+            break;
+    }
+    if (own_persons_only) return seating;
+    for (std::uint64_t k = 0; k < computers; ++k, ++seating.added)
+        if (!add_seat_player(map, personas, rng, kComputerKind)) break;
+    return seating;
+}
+
+std::uint64_t mp_map_room(const formats::Map& map, const sim::PersonaSource& personas) {
+    formats::Map trial = map;
+    std::uint32_t rng = 0;
+    return mp_seat_players(trial, net::SessionSettings{}.max_players, 0, personas, rng).humans;
+}
+
+std::string mp_room_text(std::uint64_t room) {
+    return "This map has room for " + std::to_string(room) + " players.";
 }
 
 }  // namespace kelbo::game

@@ -51,6 +51,8 @@ struct MpLobby {
     // seat for every player; none for a lobby without one (its World as
     // it came starts).
     std::optional<FrontEndListEntry> map{};
+    // How many players the map can seat; none without a map.
+    std::optional<std::uint64_t> room{};
     std::optional<std::string> status{};
     NewGameSettings setup{};
     std::map<std::uint32_t, bool> approvals{};  // by seat id
@@ -142,12 +144,26 @@ inline constexpr std::string_view kUnnamedPlayer = "Player";
 // seat number when it has none of its own (empty, or the unnamed profile's).
 std::string mp_player_label(std::string_view name, std::uint32_t seat);
 
+// What `mp_seat_players` made of a map: how many of its players take part
+// as humans, and how many players it added.
+struct MpSeating {
+    std::uint64_t humans = 0;
+    std::uint32_t added = 0;
+};
+
 // Makes a map ready for a network game of `humans` players: where fewer of
 // its roster's players take part as humans, new roster players (each with a
 // persona of its own) take part as humans until there is one for every
-// player, and `computers` more take part as computer players. Returns how
-// many players were added; fewer when the roster or the trailer is full.
-std::uint32_t mp_seat_players(formats::Map& map, std::uint64_t humans, std::uint64_t computers,
-                              const sim::PersonaSource& personas, std::uint32_t& rng);
+// player, and `computers` more take part as computer players. Where the map
+// has no free person, a player takes the place of a computer player the map
+// lists; a map whose roster is empty lists its own persons first, and takes
+// no others. Fewer humans than asked when the map cannot seat them all.
+MpSeating mp_seat_players(formats::Map& map, std::uint64_t humans, std::uint64_t computers,
+                          const sim::PersonaSource& personas, std::uint32_t& rng);
+
+// How many human players the map can seat in a network game.
+std::uint64_t mp_map_room(const formats::Map& map, const sim::PersonaSource& personas);
+// What a lobby says of a map's room: "This map has room for N players."
+std::string mp_room_text(std::uint64_t room);
 
 }  // namespace kelbo::game

@@ -133,6 +133,21 @@ std::string proposed_company_name(const App& app, const sim::Sim& sim, std::uint
     return first;
 }
 
+// In a network game the seats found at the same time from the same
+// state: each seat's proposal starts that many names on, by the number of
+// human persons before its own in list order, so that no two propose the
+// same name. Alone it is 0.
+std::int32_t seat_rank(const sim::World& world, std::uint32_t person) {
+    if (!world.session || !world.sim) return 0;
+    std::int32_t rank = 0;
+    const formats::Map& map = world.sim->map;
+    for (const std::uint64_t id : map.pool(sim::PersonRecord::pool).order) {
+        if (id == person) return rank;
+        if (is_human_person(map, static_cast<std::int32_t>(id))) ++rank;
+    }
+    return 0;
+}
+
 std::uint8_t logo_stepped(std::uint8_t logo, std::int32_t delta) {
     const std::int32_t n = LOGO_LAST + 1;
     const std::int32_t from = std::min<std::int32_t>(logo, LOGO_LAST);
@@ -202,7 +217,8 @@ std::optional<Dialog> propose_company(App& app) {
             ? sim::founding_multiplier(true, person->get_or_zero(sim::PersonRecord::standing))
             : NON_HUMAN_FACTOR;
     const std::int32_t stored =
-        sim::state_block(map).get_or_zero(formats::StateBlock::unnamed_companies);
+        sim::state_block(map).get_or_zero(formats::StateBlock::unnamed_companies) +
+        seat_rank(world, player->person);
     const auto index =
         static_cast<std::uint32_t>((stored % PROPOSED_NAMES + PROPOSED_NAMES) % PROPOSED_NAMES);
     Dialog d = kind_dialog(DIALOG_START_COMPANY);
@@ -354,7 +370,11 @@ bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::str
 void announce_annual_report(App& app, std::int32_t year) {
     const GameSession* g = app.game();
     if (!g || !local_world(*g).sim || !app.data_tables) return;
-    const std::optional<std::uint32_t> company = focus_company_id(local_world(*g));
+    // A network seat reads the report of its own company only; without one
+    // it has none to read.
+    const sim::World& world = local_world(*g);
+    const std::optional<std::uint32_t> company =
+        world.session ? player_company_id(world) : focus_company_id(world);
     if (!company || *company == 0) return;
     add_finance_event(
         app, tr_fmt(app.lang, "The annual report for %1 is ready.", {std::to_string(year)}));
@@ -363,6 +383,20 @@ void announce_annual_report(App& app, std::int32_t year) {
     if (GameSession* now = app.game(); now && !now->event_history.empty())
         now->event_history.front().date =
             format_date(app.lang, static_cast<std::int32_t>((year + 1) * sim::MINUTES_PER_YEAR));
+    // A report left open shows the figures of the year just ended now: its
+    // title follows them, and no second report opens over it.
+    bool open = false;
+    if (GameSession* now = app.game())
+        for (Dialog& d : now->dialogs)
+            if (d.kind == DIALOG_ANNUAL_REPORT) {
+                d.year = static_cast<std::uint32_t>(year);
+                d.company = *company;
+                open = true;
+            }
+    if (open) {
+        app.rebuild_ui();
+        return;
+    }
     Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
     d.page = 0;
     d.year = static_cast<std::uint32_t>(year);

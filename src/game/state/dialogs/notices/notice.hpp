@@ -147,6 +147,7 @@ struct TrainArrival {
     std::int32_t station = 0;
     std::int32_t revenue = 0;
     std::int32_t speed = 0;  // mph
+    std::int32_t train = 0;  // the train's record id
     friend bool operator==(const TrainArrival&, const TrainArrival&) = default;
 };
 // Breakdowns, crashes and robberies: the train's record id, its company
@@ -202,5 +203,14 @@ std::int32_t train_number_of(const sim::Sim& sim, std::int32_t train);
 // place records; none when a record is missing or the tile is off the map.
 std::optional<std::pair<std::int32_t, std::int32_t>> notice_location(const sim::Sim& sim,
                                                                      const Notice& notice);
+
+// Whom a notice is for: the company it reports on to its owner (the
+// dividends, and the arrivals and incidents of its trains), or the person
+// (the margin calls); none for the world's news.
+struct NoticeAddressee {
+    bool person = false;  // the id is a person's, else a company's
+    std::int32_t id = 0;
+};
+std::optional<NoticeAddressee> notice_addressee(const sim::Sim& sim, const Notice& notice);
 
 }  // namespace kelbo::game

@@ -264,7 +264,8 @@ std::optional<Notice> decode_notice(const sim::Sim& sim, const sim::Notice& reco
             const auto v = decode_view_of<L>(record, faults);
             return Notice{notice::TrainArrival{
                 v.get(L::speed_record) != 0, train_number_of(sim, v.get(L::train)),
-                v.get(L::other_station), v.get(L::station), v.get(L::revenue), v.get(L::speed)}};
+                v.get(L::other_station), v.get(L::station), v.get(L::revenue), v.get(L::speed),
+                v.get(L::train)}};
         }
         case 18:
             return Notice{decode_incident<notice::TrainBreakdown>(record)};
@@ -298,6 +299,27 @@ std::optional<DecodeTile> notice_location(const sim::Sim& sim, const Notice& n) 
                 return decode_place_tile(sim, f.place);
             } else if constexpr (std::is_same_v<T, notice::Connection>) {
                 return decode_place_tile(sim, f.place >= 1 ? f.place : f.second_place);
+            } else {
+                return std::nullopt;
+            }
+        },
+        n.fields);
+}
+
+std::optional<NoticeAddressee> notice_addressee(const sim::Sim& sim, const Notice& n) {
+    return std::visit(
+        [&](const auto& f) -> std::optional<NoticeAddressee> {
+            using T = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<T, notice::TrainArrival>) {
+                const auto train = sim::find_record<sim::TrainRecord>(sim.map, f.train);
+                return NoticeAddressee{false, train ? train->get(sim::TrainRecord::company) : 0};
+            } else if constexpr (std::is_base_of_v<notice::TrainIncident, T> ||
+                                 std::is_same_v<T, notice::DividendSuspended> ||
+                                 std::is_same_v<T, notice::DividendCut>) {
+                return NoticeAddressee{false, f.company};
+            } else if constexpr (std::is_same_v<T, notice::MarginCallWarning> ||
+                                 std::is_same_v<T, notice::MarginCallAction>) {
+                return NoticeAddressee{true, f.person};
             } else {
                 return std::nullopt;
             }

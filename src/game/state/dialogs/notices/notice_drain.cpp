@@ -272,6 +272,20 @@ Dialog drain_run_outcome(App& app, GameSession& g, std::uint8_t level, const std
     return game_over_dialog(level, std::move(text));
 }
 
+// A network game shows a notice for a company, its trains or a person only
+// on the computer whose seat plays them: every computer raises the notices
+// of every human company alike. A seat without a company sees the world's
+// news only.
+bool drain_for_this_seat(const sim::World& world, const Notice& n) {
+    if (!world.session || !world.sim) return true;
+    const std::optional<NoticeAddressee> to = notice_addressee(*world.sim, n);
+    if (!to) return true;
+    const std::optional<LocalPlayerInfo> me = local_player_info(world);
+    if (!me) return false;
+    const auto id = static_cast<std::uint32_t>(to->id);
+    return to->person ? me->person == id : me->company != 0 && me->company == id;
+}
+
 }  // namespace
 
 bool drain_notices(App& app) {
@@ -292,7 +306,8 @@ bool drain_notices(App& app) {
         std::swap(sim.scenario_messages, messages);
         std::swap(sim.vote_notices, votes);
         for (const sim::Notice& r : records)
-            if (auto n = decode_notice(sim, r)) taken.push_back(std::move(*n));
+            if (auto n = decode_notice(sim, r); n && drain_for_this_seat(g->world, *n))
+                taken.push_back(std::move(*n));
         sim.scenario_messages.clear();
         sim.vote_notices.clear();
     }

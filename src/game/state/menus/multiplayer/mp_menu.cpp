@@ -12,6 +12,7 @@
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/state/menus/game_start.hpp"
 #include "game/state/mp/mp_game.hpp"
 #include "net/mem/mem_hub.hpp"
 #include "net/session_hello.hpp"
@@ -19,7 +20,6 @@
 namespace kelbo::game {
 namespace {
 
-constexpr std::array<std::string_view, 4> kRegions = {"USA", "Europe", "Britain", "Germany"};
 constexpr std::uint64_t kMaxComputers = 8;
 constexpr std::uint8_t kPortraits = 41;
 constexpr std::int32_t kEmptyWorldMinute = 919296000;
@@ -44,10 +44,17 @@ sim::World mp_empty_world(const App& app) {
 }
 
 // The new game of a map file for the lobby setup, with a human seat for
-// each of `players` and the setup's extra computer players; none when the
-// file cannot be read or started.
-std::optional<sim::World> mp_map_world(App& app, const FrontEndListEntry& entry,
-                                       const NewGameSettings& setup, std::uint64_t players) {
+// each of `players` (as many as the map has room for) and the setup's
+// extra computer players.
+struct MpMapGame {
+    sim::World world;
+    std::uint64_t room = 0;    // the human players the map can seat
+    std::uint64_t seated = 0;  // the human players the world seats
+};
+
+// None when the file cannot be read or started.
+std::optional<MpMapGame> mp_map_world(App& app, const FrontEndListEntry& entry,
+                                      const NewGameSettings& setup, std::uint64_t players) {
     auto bytes = read_file(entry.path, map_file_max_bytes());
     if (!bytes) return std::nullopt;
     auto read = read_map_preview(*bytes);
@@ -57,10 +64,24 @@ std::optional<sim::World> mp_map_world(App& app, const FrontEndListEntry& entry,
     auto shared = std::make_shared<const formats::ExeTables>(**tables);
     formats::Map map = std::move(*read->map);
     std::uint32_t rng = app.new_game_seed;
-    (void)mp_seat_players(map, players, setup.computer_players,
-                          sim::PersonaSource{shared->data_image, persona_texts(app.lang)}, rng);
+    const sim::PersonaSource personas{shared->data_image, persona_texts(app.lang)};
+    const std::uint64_t room = mp_map_room(map, personas);
+    const MpSeating seating = mp_seat_players(map, players, setup.computer_players, personas, rng);
     auto game = mp_start_game(setup, map, entry.name, std::nullopt, app.new_game_seed);
-    return sim::World::new_game(map, game, std::move(shared), app.new_game_seed);
+    return MpMapGame{sim::World::new_game(map, game, std::move(shared), app.new_game_seed), room,
+                     seating.humans};
+}
+
+// The lobby admits no more players than its map can seat, and says why to
+// one it turns away.
+void mp_set_room(MpLobby& lobby, std::uint64_t room) {
+    lobby.room = room;
+    std::visit(
+        [&](auto& s) {
+            s.settings.max_players = room;
+            s.settings.full_text = mp_room_text(room);
+        },
+        lobby.session);
 }
 
 std::uint64_t mp_lobby_players(const MpLobby& lobby) {
@@ -69,11 +90,20 @@ std::uint64_t mp_lobby_players(const MpLobby& lobby) {
 
 // The host's World is made again from its map just before the start, under
 // the setup as the players approved it and with a seat for each of them:
-// the one made when the lobby opened knew neither.
-void mp_renew_start_world(App& app, MpLobby& lobby) {
-    if (!lobby.map) return;
-    if (auto world = mp_map_world(app, *lobby.map, lobby.setup, mp_lobby_players(lobby)))
-        std::visit([&](auto& s) { s.world() = std::move(*world); }, lobby.session);
+// the one made when the lobby opened knew neither. False, with the map's
+// room on the status line, when the map cannot seat every player.
+bool mp_renew_start_world(App& app, MpLobby& lobby) {
+    if (!lobby.map) return true;
+    const std::uint64_t players = mp_lobby_players(lobby);
+    auto made = mp_map_world(app, *lobby.map, lobby.setup, players);
+    if (!made) return true;
+    mp_set_room(lobby, made->room);
+    if (made->seated < players) {
+        lobby.status = mp_room_text(made->room);
+        return false;
+    }
+    std::visit([&](auto& s) { s.world() = std::move(made->world); }, lobby.session);
+    return true;
 }
 
 // The failure stays in sight until the next multiplayer command.
@@ -120,15 +150,26 @@ void mp_set_preset(MpLobby& lobby, std::uint32_t id) {
     s.computer_revenue_pct = p.computer;
 }
 
-// The host's map choice: the next region, whose map (when the maps folder
-// has one) becomes the world the game starts from.
-void mp_choose_region(App& app, MpLobby& lobby) {
-    lobby.region = mp_next_region(lobby.region);
-    if (auto entry = mp_region_map(list_map_files(app.game_dir), lobby.region))
-        if (auto world = mp_map_world(app, *entry, lobby.setup, mp_lobby_players(lobby))) {
-            std::visit([&](auto& s) { s.world() = std::move(*world); }, lobby.session);
-            lobby.map = std::move(*entry);
-        }
+// The host's map choice: the map after the lobby's in the single-player
+// setup's list (the installation's maps, then the player's own), by its
+// name; a map that cannot be started is passed over.
+void mp_choose_map(App& app, MpLobby& lobby) {
+    const std::vector<FrontEndListEntry> rows = setup_map_rows(app.game_dir, app.saves_dir);
+    std::size_t next = 0;
+    if (lobby.map)
+        if (const auto at = std::ranges::find(rows, lobby.map->path, &FrontEndListEntry::path);
+            at != rows.end())
+            next = static_cast<std::size_t>(at - rows.begin()) + 1;
+    for (std::size_t tried = 0; tried < rows.size(); ++tried) {
+        const FrontEndListEntry& entry = rows[(next + tried) % rows.size()];
+        auto made = mp_map_world(app, entry, lobby.setup, 1);
+        if (!made) continue;
+        std::visit([&](auto& s) { s.world() = std::move(made->world); }, lobby.session);
+        mp_set_room(lobby, made->room);
+        lobby.region = entry.name;
+        lobby.map = entry;
+        return;
+    }
 }
 
 bool mp_host_command(App& app, std::uint32_t id) {
@@ -136,7 +177,7 @@ bool mp_host_command(App& app, std::uint32_t id) {
     const bool host = lobby && mp_is_host(*lobby);
     if (id == 15016) {
         if (host) {
-            mp_choose_region(app, *lobby);
+            mp_choose_map(app, *lobby);
             mp_setup_changed(*lobby);
         }
     } else if (id >= 15020 && id <= 15024) {
@@ -151,10 +192,9 @@ bool mp_host_command(App& app, std::uint32_t id) {
             mp_setup_changed(*lobby);
         }
     } else if (id == 15013) {
-        if (host && mp_all_approved(*lobby)) {
-            mp_renew_start_world(app, *lobby);
+        if (host && mp_all_approved(*lobby) && mp_lobby_seats_all(*lobby) &&
+            mp_renew_start_world(app, *lobby))
             (void)mp_session_start(*lobby);
-        }
     } else if (id >= MP_KICK_FIRST && id < MP_KICK_FIRST + MP_KICK_ROWS) {
         // The row's player as the roster holds it now.
         if (host) {
@@ -221,10 +261,8 @@ void mp_in_game_send(App& app) {
 
 }  // namespace
 
-std::string mp_next_region(std::string_view region) {
-    for (std::size_t i = 0; i < kRegions.size(); ++i)
-        if (region == kRegions[i]) return std::string(kRegions[(i + 1) % kRegions.size()]);
-    return std::string(kRegions[0]);
+bool mp_lobby_seats_all(const MpLobby& lobby) {
+    return !lobby.room || mp_lobby_players(lobby) <= *lobby.room;
 }
 
 std::optional<FrontEndListEntry> mp_region_map(const std::vector<FrontEndListEntry>& maps,
@@ -244,20 +282,21 @@ std::optional<FrontEndListEntry> mp_host_map(const std::vector<FrontEndListEntry
 
 void host_game(App& app) {
     const NewGameSettings setup = mp_medium();
-    std::optional<sim::World> world;
+    std::optional<MpMapGame> made;
     std::optional<FrontEndListEntry> map = mp_host_map(list_map_files(app.game_dir));
     std::string region = "USA";
-    if (map && (world = mp_map_world(app, *map, setup, 1)))
+    if (map && (made = mp_map_world(app, *map, setup, 1)))
         region = map->name;
     else
         map.reset();
-    if (!world) world = mp_empty_world(app);
-    auto hosted = host_tcp_lobby(app, std::nullopt, std::move(*world), region, setup);
+    sim::World world = made ? std::move(made->world) : mp_empty_world(app);
+    auto hosted = host_tcp_lobby(app, std::nullopt, std::move(world), region, setup);
     if (!hosted) {
         mp_show_failure(app, hosted.error().message());
         return;
     }
     app.lobby->map = std::move(map);
+    if (made) mp_set_room(*app.lobby, made->room);
     app.open_front_end_screen(MENU_LOBBY);
 }
 

@@ -42,8 +42,9 @@
 
 namespace kelbo::game {
 
-// The next region of the host's map choice ("USA" after one not listed).
-std::string mp_next_region(std::string_view region);
+// Whether the lobby's map can seat every player of the lobby (a lobby
+// without a map seats them as its World does).
+bool mp_lobby_seats_all(const MpLobby& lobby);
 
 // The map a hosted game is played on: the first of the maps folder whose
 // display name or file stem is "usa" in any letter case, else the first;

@@ -4,6 +4,7 @@
 // bottom bar. Everything is rebuilt from the App's lobby record.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,11 +251,14 @@ void draw_bottom_bar(FrontEndCanvas& c, const MpLobby& lobby, ui::NodeIndex pane
         mp_stack(c.tree, panel, mp_place(16 * s, h - 54 * s, w - 32 * s, 40 * s),
                  ui::ChildLayout::StackCentred, ui::StackAxis::Row, 24 * s, 0);
     if (host) {
+        const bool seated = mp_lobby_seats_all(lobby);
         const bool ready = mp_all_approved(lobby);
         const ui::NodeIndex start = c.tree.add_child(
-            bar, ui::Button{tr(lang, "Start Game"), 's', ui::text_style(3), 15013, ready},
+            bar, ui::Button{tr(lang, "Start Game"), 's', ui::text_style(3), 15013, ready && seated},
             mp_place(0, 0, 160 * s, 36 * s));
-        if (!ready)
+        if (!seated)
+            c.hints.emplace_back(start, mp_room_text(*lobby.room));
+        else if (!ready)
             c.hints.emplace_back(
                 start, lng_text(lang, 2216,
                                 "You can't start the game until all human players have approved "
@@ -311,9 +315,12 @@ void draw_multiplayer_lobby(FrontEndCanvas& c) {
         mp_label(tr(lang, "Multiplayer Lobby") + " (" + tr(lang, host ? "Host" : "Guest") + ")", 3,
                  FRONT_END_HEADING, ui::TextAlign::Centre),
         mp_place(0, 12 * s, w, 26 * s));
-    if (lobby->status)
-        c.tree.add_child(panel,
-                         mp_label(*lobby->status, 2, FRONT_END_HEADING, ui::TextAlign::Centre),
+    // The host reads why Start Game stays disabled when the map is too small
+    // for the lobby.
+    std::optional<std::string> status = lobby->status;
+    if (!status && host && !mp_lobby_seats_all(*lobby)) status = mp_room_text(*lobby->room);
+    if (status)
+        c.tree.add_child(panel, mp_label(*status, 2, FRONT_END_HEADING, ui::TextAlign::Centre),
                          mp_place(0, 36 * s, w, 18 * s));
     const float cw = (w - 48 * s) / 2;
     const float ch = h - 56 * s - 70 * s;
