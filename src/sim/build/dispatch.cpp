@@ -4,14 +4,14 @@
 #include <type_traits>
 
 #include "formats/exe/data_image.hpp"
-#include "sim/build/sites/bulldoze.hpp"
 #include "sim/build/context.hpp"
-#include "sim/build/sites/improve.hpp"
 #include "sim/build/placement.hpp"
 #include "sim/build/precheck.hpp"
+#include "sim/build/sites/bulldoze.hpp"
+#include "sim/build/sites/improve.hpp"
 #include "sim/build/sites/rights.hpp"
-#include "sim/build/track/route.hpp"
 #include "sim/build/sites/station.hpp"
+#include "sim/build/track/route.hpp"
 #include "sim/build/train.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
@@ -21,6 +21,7 @@
 #include "sim/map/footprint.hpp"
 #include "sim/map/tile_rect.hpp"
 #include "sim/tick/trigger.hpp"
+#include "sim/towns/growth_destroy.hpp"
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
@@ -277,6 +278,11 @@ std::uint64_t Sim::run_build_command(World& world, const BuildCommand& command) 
     TrainStepView view = TrainStepView::open(*this, world, world.clock);
     std::uint64_t result = 0;
     std::vector<std::uint8_t> triggers;
+    // What the bulldozer charges for it clears: the buildings of its patch
+    // go once the command has gone through.
+    std::vector<std::uint16_t> cleared;
+    if (const auto* b = std::get_if<build_cmd::Bulldoze>(&command.value))
+        cleared = bulldoze_patch_buildings(view, b->x, b->y, b->radius);
     {
         OpContext ctx = OpContext::open(view);
         ctx.sim_networks_changed = &sim_networks_changed;
@@ -285,6 +291,9 @@ std::uint64_t Sim::run_build_command(World& world, const BuildCommand& command) 
         for (const OpEffect& e : ctx.finish())
             if (const auto* t = std::get_if<op_effect::Trigger>(&e)) triggers.push_back(t->kind);
     }
+    if ((result & 1) == 0)
+        for (const std::uint16_t id : cleared)
+            building_destroy(*this, world.seed_word, world.clock, &view, id);
     view.close(*this);
     for (std::uint8_t kind : triggers)
         event_fire_trigger(*this, world, kind);

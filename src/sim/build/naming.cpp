@@ -1,10 +1,13 @@
 #include "sim/build/naming.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "formats/exe/image_addresses.hpp"
 #include "formats/map/map_blocks.hpp"
 #include "sim/build/track/network.hpp"
+#include "sim/cargo/station_record.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/towns/place_record.hpp"
@@ -20,6 +23,37 @@ constexpr std::uint8_t VARIANT_COUNT = 6;
 
 std::int32_t radius(const OpContext& ctx, std::uint32_t base, std::uint8_t size) {
     return static_cast<std::int32_t>(ctx.image().u32_at(base + 4u * size).value_or(0));
+}
+
+bool station_named(const formats::Map& map, const formats::Bytes& name) {
+    for (const std::uint64_t id : pool_ids(map.pool(StationRecord::pool))) {
+        const auto st = find_record<StationRecord>(map, id);
+        if (!st) continue;
+        const auto run = st->run(StationRecord::name);
+        std::size_t n = 0;
+        while (n < run.size() && n < StationRecord::name_max && run[n] != 0)
+            ++n;
+        if (n == name.size() && std::equal(name.begin(), name.end(), run.begin())) return true;
+    }
+    return false;
+}
+
+// A route that reads "1> Stonegate / 2 Stonegate" tells the player nothing:
+// a place's second station is "Stonegate 2", its third "Stonegate 3", the
+// first number no station of the map carries, the place's part shortened
+// so that the whole fits a station's name.
+formats::Bytes unique_station_name(const formats::Map& map, formats::Bytes name) {
+    if (name.empty() || !station_named(map, name)) return name;
+    for (std::uint32_t n = 2;; ++n) {
+        const std::string suffix = " " + std::to_string(n);
+        formats::Bytes candidate(
+            name.begin(),
+            name.begin() + static_cast<std::ptrdiff_t>(std::min(
+                               name.size(),
+                               STATION_NAME_BYTES - std::min(STATION_NAME_BYTES, suffix.size()))));
+        candidate.insert(candidate.end(), suffix.begin(), suffix.end());
+        if (!station_named(map, candidate)) return candidate;
+    }
 }
 
 }  // namespace
@@ -82,7 +116,7 @@ formats::Bytes station_name_compose(OpContext& ctx, std::int32_t sx, std::int32_
         p->set(P::station_mark, static_cast<std::uint8_t>(used | bit));
     else
         p->set(P::land_tiles, 0);
-    return name;
+    return unique_station_name(map, std::move(name));
 }
 
 }  // namespace kelbo::sim

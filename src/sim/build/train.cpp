@@ -450,6 +450,10 @@ void company_asset_writeoff(TrainStepView& view, std::int32_t company, double am
     auto c = find_record_mut<CompanyRecord>(view.map, company);
     if (!c) return;
     c->set(Co::balance[TRAIN_ACCOUNT], c->get(Co::balance[TRAIN_ACCOUNT]) + amount);
+    // The loss is an expense of the income statement, and every such posting
+    // has its counterpart in the book account: without it the equity would
+    // keep a lost train's price and the balance sheet stop adding up.
+    c->set(Co::balance[Co::counter_account], c->get(Co::balance[Co::counter_account]) - amount);
     const auto y = Co::ledger_year[WRITEOFF_CATEGORY];
     const auto t = Co::ledger_total[WRITEOFF_CATEGORY];
     c->set(y, c->get(y) + amount);

@@ -7,10 +7,10 @@
 
 #include "build_fixture.hpp"
 #include "formats/exe/footprint.hpp"
-#include "sim/build/sites/bulldoze.hpp"
-#include "sim/build/sites/demolish.hpp"
 #include "sim/build/dispatch.hpp"
 #include "sim/build/precheck.hpp"
+#include "sim/build/sites/bulldoze.hpp"
+#include "sim/build/sites/demolish.hpp"
 #include "sim/build/train.hpp"
 #include "sim/map/tile_objects.hpp"
 
@@ -100,6 +100,60 @@ TEST(Bulldoze, RefusalsLeaveTheSimAsItWas) {
     w.lay(5, 5, 0x44, 1);
     OpenContext o(w);
     EXPECT_EQ(bulldoze_building(o.ctx, 0, 5, 5, 0, false), 0x101u);
+}
+
+// A building of one tile at (x, y): its record with its box and owner, and
+// its object on the tile.
+std::int32_t one_tile_building(BuildWorld& w, std::int32_t x, std::int32_t y, std::int16_t owner,
+                               std::uint8_t industry) {
+    const std::int32_t b = w.add<IndustryRecord>();
+    auto r = w.rec<IndustryRecord>(b);
+    r.set(IndustryRecord::owner, owner);
+    r.set(IndustryRecord::industry_type, industry);
+    r.set(IndustryRecord::building_type, 12);
+    r.set(IndustryRecord::uncounted, 1);
+    for (const std::size_t k : {14u, 16u})
+        r.set(IndustryRecord::placement[k], static_cast<std::int16_t>(x));
+    for (const std::size_t k : {15u, 17u})
+        r.set(IndustryRecord::placement[k], static_cast<std::int16_t>(y));
+    tile_add_object(w.map(), x, y, OBJECT_BUILDING, b);
+    return b;
+}
+
+TEST(Bulldoze, WhatIsPaidForIsCleared) {
+    test::DataImageBuilder d = testing::build_data();
+    d.set_i32(formats::BUILDING_TABLE_VA + 340 * 12 - 9, 20000);
+    BuildWorld w(16, 12, d);
+    const std::int32_t c = w.add_company(1e6);
+    const std::int32_t own = one_tile_building(w, 5, 5, static_cast<std::int16_t>(c), 0);
+    const std::int32_t town = one_tile_building(w, 6, 5, 0, 3);
+    const std::int32_t station = w.add_station(4, 5, c);
+    const std::int32_t depot = w.rec<StationRecord>(station).get(StationRecord::building);
+    ASSERT_GT(depot, 0);
+    tile_add_object(w.map(), 4, 4, OBJECT_BUILDING, depot);
+    w.rec<IndustryRecord>(depot).set(IndustryRecord::station, static_cast<std::uint16_t>(station));
+    std::uint64_t quote = 0;
+    {
+        OpenContext o(w);
+        quote = bulldoze_building(o.ctx, c, 5, 5, 1, true);
+    }
+    ASSERT_EQ(quote & 1, 0u);
+    EXPECT_EQ(w.rec<IndustryRecord>(own).get(IndustryRecord::destroyed), 0);
+    const double cash = w.rec<C>(c).get(C::balance[0]);
+    const std::uint64_t r = w.world.apply_build(BuildCommand{build_cmd::Bulldoze{c, 5, 5, 1}});
+    ASSERT_EQ(r & 1, 0u) << std::hex << r;
+    EXPECT_EQ(r, quote);
+    // The company's own building at a tenth of its price, the town's at
+    // three quarters: both are paid for, and both go.
+    EXPECT_GE(cash - w.rec<C>(c).get(C::balance[0]), 20000 * (0.1 + 0.75) * 0.5);
+    for (const std::int32_t b : {own, town}) {
+        EXPECT_EQ(w.rec<IndustryRecord>(b).get(IndustryRecord::destroyed), 1) << b;
+        EXPECT_FALSE(tile_has_object_kind(w.map(), b == own ? 5 : 6, 5, OBJECT_BUILDING)) << b;
+    }
+    EXPECT_EQ(w.rec<IndustryRecord>(depot).get(IndustryRecord::destroyed), 0);
+    EXPECT_TRUE(tile_has_object_kind(w.map(), 4, 4, OBJECT_BUILDING));
+    EXPECT_EQ(w.rec<StationRecord>(station).get(StationRecord::supply_frozen), 0);
+    EXPECT_EQ(w.sim().deviation_notes.find("bulldoze_building"), nullptr);
 }
 
 TEST(Bulldoze, OneEndOfABridgeTakesTheCrossingWithIt) {

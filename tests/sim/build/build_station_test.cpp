@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "build_fixture.hpp"
 #include "formats/exe/footprint.hpp"
 #include "sim/build/dispatch.hpp"
@@ -91,6 +96,33 @@ TEST(BuildStation, ANewStationsFieldsTrackChargeAndLinks) {
     EXPECT_EQ(co.get(C::station_count), 1);
     EXPECT_EQ(co.get(C::first_station), s);
     EXPECT_DOUBLE_EQ(co.get(C::balance[1]), 1000.0);
+}
+
+std::string station_name(BuildWorld& w, std::int32_t building) {
+    const auto st = w.rec<S>(w.rec<B>(building).get(B::station));
+    const auto run = st.run(S::name);
+    const auto end = std::find(run.begin(), run.end(), std::uint8_t{0});
+    return {run.begin(), end};
+}
+
+TEST(BuildStation, NoTwoStationsOfTheMapShareAName) {
+    BuildWorld w(24, 12, station_data());
+    const std::int32_t c = w.add_company(1e6);
+    const std::int32_t other = w.add_company(1e6);
+    const std::int32_t town = w.add_place(7, 5, 0);
+    const std::string name = "Kettlebury";
+    auto pn = w.rec<PlaceRecord>(town).run_mut(PlaceRecord::name);
+    std::copy(name.begin(), name.end(), pn.begin());
+    // The player's, a rival's and the player's again: each name is new.
+    std::vector<std::string> names;
+    for (const auto& [x, owner] : {std::pair{4, c}, std::pair{10, other}, std::pair{16, c}}) {
+        OpenContext o(w);
+        const std::int32_t b =
+            building_place(o.ctx, {x, 3, WIDE_STATION_TYPE, owner, 0, -1, false});
+        ASSERT_GT(b, 0);
+        names.push_back(station_name(w, b));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Kettlebury", "Kettlebury 2", "Kettlebury 3"}));
 }
 
 TEST(BuildStation, AnOwnerlessBuildingIsPricedButPostsAndCountsNothing) {

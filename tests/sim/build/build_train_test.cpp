@@ -155,12 +155,23 @@ TEST(BuildTrain, DeletionWritesThePriceOffAndLeavesNothing) {
     const auto before = w.rec<C>(w.company);
     const double acct4 = before.get(C::balance[4]), cash = before.get(C::balance[0]);
     const double year = before.get(C::ledger_year[6]), total = before.get(C::ledger_total[6]);
+    const double book = before.get(C::balance[7]);
+    double sum_before = 0;
+    for (std::size_t k = 0; k < C::account_count; ++k)
+        sum_before += before.get(C::balance[k]);
     EXPECT_EQ(w.run(build_cmd::DeleteTrain{t}), 0u);
     const auto c = w.rec<C>(w.company);
     EXPECT_DOUBLE_EQ(c.get(C::balance[4]), acct4 - 50000);
     EXPECT_DOUBLE_EQ(c.get(C::ledger_year[6]), year - 50000);
     EXPECT_DOUBLE_EQ(c.get(C::ledger_total[6]), total - 50000);
     EXPECT_DOUBLE_EQ(c.get(C::balance[0]), cash);
+    // The books still balance: the loss leaves the equity too, so the
+    // balance sheet's assets less debt are its equity.
+    double sum_after = 0;
+    for (std::size_t k = 0; k < C::account_count; ++k)
+        sum_after += c.get(C::balance[k]);
+    EXPECT_DOUBLE_EQ(sum_after, sum_before);
+    EXPECT_DOUBLE_EQ(c.get(C::balance[7]), book + 50000);
     EXPECT_EQ(c.get(C::train_count), 1);
     EXPECT_FALSE(find_record<T>(w.map(), t));
     EXPECT_EQ(w.extras(t), nullptr);

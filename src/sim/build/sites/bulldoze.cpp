@@ -336,6 +336,36 @@ void bulldoze_tile(OpContext& ctx, std::int32_t x, std::int32_t y, std::int32_t 
     });
 }
 
+namespace {
+
+// The building the bulldozer clears on the tile, 0 for none. A station's
+// own building stays with its station, which the bulldozer never takes, so
+// it is neither charged for nor cleared.
+std::int32_t cleared_building(const TrainStepView& view, std::int32_t x, std::int32_t y) {
+    const std::int32_t ref = view.read(StructRecord::ref, view.tile_find_object(x, y, 3));
+    if (ref < 1) return 0;
+    const auto b = find_record<IndustryRecord>(view.map, ref);
+    if (!b || b->get(IndustryRecord::destroyed) != 0 || b->get(IndustryRecord::station) != 0)
+        return 0;
+    return ref;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> bulldoze_patch_buildings(const TrainStepView& view, std::int32_t x,
+                                                    std::int32_t y, std::int32_t radius) {
+    std::vector<std::uint16_t> out;
+    for (const auto& [tx, ty] :
+         bulldoze_footprint(static_cast<std::int32_t>(view.map.width),
+                            static_cast<std::int32_t>(view.map.height), x, y, radius)) {
+        const std::int32_t ref = cleared_building(view, tx, ty);
+        if (ref < 1 || ref > 0xFFFF) continue;
+        const auto id = static_cast<std::uint16_t>(ref);
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    }
+    return out;
+}
+
 std::uint64_t bulldoze_building(OpContext& ctx, std::int32_t c, std::int32_t x, std::int32_t y,
                                 std::int32_t radius, bool dry_run) {
     TrainStepView& view = ctx.view;
@@ -354,8 +384,7 @@ std::uint64_t bulldoze_building(OpContext& ctx, std::int32_t c, std::int32_t x, 
                 return build_refused(static_cast<std::uint8_t>(r - 1));
             cost += 1000;
         }
-        const std::int32_t ref = view.read(StructRecord::ref, view.tile_find_object(tx, ty, 3));
-        if (ref >= 1 && find_record<IndustryRecord>(map, ref)) {
+        if (const std::int32_t ref = cleared_building(view, tx, ty)) {
             const auto b = *find_record<IndustryRecord>(map, ref);
             const std::int32_t o = b.get(IndustryRecord::owner);
             const bool industry = b.get(IndustryRecord::industry_type) != 0;
@@ -418,11 +447,6 @@ std::uint64_t bulldoze_building(OpContext& ctx, std::int32_t c, std::int32_t x, 
             }
         }
         tile_marks_rect(map, tx - 1, ty - 1, tx + 1, ty + 1);
-        const std::int32_t ref = view.read(StructRecord::ref, view.tile_find_object(tx, ty, 3));
-        if (ref >= 1 && find_record<IndustryRecord>(map, ref))
-            note_deviation(view.deviation_notes, "bulldoze_building",
-                           "a building in the bulldozed patch is charged for but not destroyed",
-                           "bulldozing: buildings");
     }
     ctx.refresh_dirty_rect();
     return build_result(false, 0, thousands);

@@ -19,9 +19,16 @@ std::vector<std::pair<std::int32_t, std::int32_t>> bulldoze_footprint(
 
 // Bulldozes the patch for the company (0: the editor, free and unchecked by
 // cash); the result word carries the cost in whole thousands. With dry_run
-// only the check runs.
+// only the check runs. The buildings it charges for are those of
+// `bulldoze_patch_buildings`, which its caller destroys once it succeeded
+// (destroying a building needs the whole Sim, not only the context).
 std::uint64_t bulldoze_building(OpContext& ctx, std::int32_t company, std::int32_t x,
                                 std::int32_t y, std::int32_t radius, bool dry_run);
+
+// The buildings standing on the patch that the bulldozer clears (every one
+// but a station's own), each once, in the order the patch meets them.
+std::vector<std::uint16_t> bulldoze_patch_buildings(const TrainStepView& view, std::int32_t x,
+                                                    std::int32_t y, std::int32_t radius);
 
 // Why the company may not clear the tile (with the rest of its crossing):
 // 1 a live station's tile, 2 another company's track, 3 a train on it; 0

@@ -235,7 +235,7 @@ void station_create(OpContext& ctx, std::int32_t building, const BuildingParams&
         st = find_record_mut<StationRecord>(map, s);
         formats::MutableByteView run = st->run_mut(S::name);
         for (std::size_t i = 0; i < 31 && i < run.size(); ++i)
-            run[i] = i < std::min<std::size_t>(name.size(), 30) ? name[i] : 0;
+            run[i] = i < std::min(name.size(), STATION_NAME_BYTES) ? name[i] : 0;
         st->set(S::station_id, s);
         st->set(S::building, building);
         st->set(S::size_class, size);
