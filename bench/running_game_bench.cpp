@@ -4,7 +4,10 @@
 // back through one kept target, as a window shows them. The installation is the
 // synthetic one; the world is trains running round loops of track among
 // woods and buildings: 128 x 96 tiles with one loop (five trains of five
-// cars), and 512 x 512 with 40 loops (200 trains).
+// cars), and 512 x 512 with 40 loops (200 trains); and the small one again
+// dressed as a region of a classic map (support::dress_scenery), whose first
+// view shows every building, station and tree kind the sprite banks hold: a
+// town, woods, a lake and a river, whose water animates.
 //
 // Beside every measured frame a cleared frame of the same size is read back
 // the same way, untimed (the rasteriser's floor, as BM_ClearAndReadBack):
@@ -13,7 +16,11 @@
 // (software GL rasterises on threads of its own),
 // the cars on the map and those that moved during the run (none moving: the
 // run is not a running game and fails), and how many measured frames took a
-// new scene or built a rotation's sprites.
+// new scene or built a rotation's sprites. The frames run on the animation
+// counter of the wall clock, so some of them are animation steps: besides
+// the median, `mean_ms` and `worst_ms` of the measured frames, and
+// `ticks`, how many of them showed a new animation step; and how many drew
+// the whole ground again (`ground_redraws`).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +49,7 @@
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
 #include "sim/world/command.hpp"
+#include "support/install/scenery_map.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/map_image_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -62,11 +70,20 @@ struct MapSize {
     std::uint32_t width, height;
     std::int32_t loop_cols, loop_rows;
     std::uint32_t buildings;
+    bool scenery = false;  // dressed round the first view as a classic map
 };
 
+// 0: 128 x 96, 1: 512 x 512, 2: 128 x 96 with the scenery of a classic map.
 MapSize map_size(std::int64_t which) {
+    if (which == 2) return MapSize{128, 96, 1, 1, 0, true};
     return which == 0 ? MapSize{128, 96, 1, 1, 60} : MapSize{512, 512, 4, 10, 2000};
 }
+
+// The first view's centre, on the first loop; the scenery lies where the
+// view above the interface's panels shows it, at half the sprites' scale.
+constexpr support::SceneryCentre VIEW_CENTRE{60, 28};
+constexpr support::SceneryCentre SCENERY_CENTRE{52, 20};
+constexpr float FULL_SCALE_ZOOM = 90.50967f;
 
 // An empty map of the newest layout with a header a save can be read back
 // from, its pools of the simulation's record lengths.
@@ -99,6 +116,7 @@ sim::World running_world(const MapSize& size) {
             tile.bytes[3] = static_cast<std::uint8_t>((tile.bytes[3] & 0xE0) | (r / 10 % 24));
         }
     }
+    if (size.scenery) support::dress_scenery(m, SCENERY_CENTRE);
     using I = sim::IndustryRecord;
     for (std::uint32_t k = 0; k < size.buildings; ++k) {
         const std::uint32_t r = next();
@@ -118,6 +136,21 @@ sim::World running_world(const MapSize& size) {
     return w;
 }
 
+// The process's peak resident memory (VmHWM) in kB, 0 where unknown.
+std::uint64_t peak_resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+    return 0;
+}
+
+// Counts the peak resident memory from now on (the pages a case before left
+// resident stay counted at their present size).
+void reset_peak_resident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double thread_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -132,7 +165,8 @@ double median(std::vector<double> values) {
 }
 
 // The synthetic installation's example game, its world replaced by the
-// running one, centred on the first loop at the full sprite scale.
+// running one, centred on the first loop at the full sprite scale (the
+// scenery map at half of it).
 struct RunningGame {
     support::TempDir dir{"running-game-bench"};
     std::optional<game::RenderState> render;
@@ -163,9 +197,9 @@ struct RunningGame {
         game::GameSession& g = *app->game();
         g.world = running_world(size);
         g.map_size = {size.width, size.height};
-        g.camera.x = 60.0f;
-        g.camera.y = 28.0f;
-        g.camera.zoom = 90.50967f;
+        g.camera.x = static_cast<float>(VIEW_CENTRE.x);
+        g.camera.y = static_cast<float>(VIEW_CENTRE.y);
+        g.camera.zoom = size.scenery ? FULL_SCALE_ZOOM / 2 : FULL_SCALE_ZOOM;
         g.camera.rotation = 0;
         g.objects_fingerprint = game::object_pool_fingerprint(*g.world.sim);
         app->live_objects = render::collect_live_objects(*g.world.sim);
@@ -182,10 +216,9 @@ struct RunningGame {
     bool frame(benchmark::State& state) {
         app->update(FRAME_MS);
         clock_ms += FRAME_MS;
-        const auto anim = static_cast<std::uint32_t>(clock_ms / 125.0);
         auto pixels = frames.render(
             *render->device,
-            [&](const gpu::Target& target) { game::draw_frame(*render, *app, target, anim); },
+            [&](const gpu::Target& target) { game::draw_frame(*render, *app, target, anim()); },
             width, height);
         if (!pixels) {
             state.SkipWithError(gpu::error_text(pixels.error()).c_str());
@@ -194,6 +227,8 @@ struct RunningGame {
         benchmark::DoNotOptimize(pixels->data());
         return true;
     }
+
+    std::uint32_t anim() const { return static_cast<std::uint32_t>(clock_ms / 125.0); }
 
     // A cleared frame through the same target (BM_ClearAndReadBack).
     std::optional<double> cleared_frame_ms() {
@@ -228,6 +263,7 @@ std::map<std::uint32_t, std::pair<float, float>> car_places(const render::LiveOb
 // follows a few frames shown at the rotation before.
 void run_frames(benchmark::State& state, bool turn) {
     const MapSize size = map_size(state.range(2));
+    reset_peak_resident();
     RunningGame game;
     if (auto failed = game.open(static_cast<std::uint32_t>(state.range(0)),
                                 static_cast<std::uint32_t>(state.range(1)), size))
@@ -243,8 +279,8 @@ void run_frames(benchmark::State& state, bool turn) {
     for (int i = 0; i < 8; ++i)
         if (!game.frame(state)) return;
 
-    std::vector<double> bare, cpu;
-    std::uint32_t new_scenes = 0, sprite_builds = 0;
+    std::vector<double> bare, cpu, wall;
+    std::uint32_t new_scenes = 0, sprite_builds = 0, ticks = 0, ground_redraws = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (turn) {
@@ -255,13 +291,20 @@ void run_frames(benchmark::State& state, bool turn) {
         }
         if (auto ms = game.cleared_frame_ms()) bare.push_back(*ms);
         const render::SharedScene before = game.map()->scene();
+        const std::uint32_t tick_before = game.anim();
         state.ResumeTiming();
         const double cpu_from = thread_cpu_ms();
+        const auto wall_from = std::chrono::steady_clock::now();
         if (!game.frame(state)) return;
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_from)
+                .count());
         cpu.push_back(thread_cpu_ms() - cpu_from);
+        ticks += game.anim() != tick_before;
         new_scenes += game.map()->scene() != before;
         const render::MapFrameStats& stats = game.map()->last_frame();
         sprite_builds += stats.sprites_built;
+        ground_redraws += stats.ground_redrawn;
     }
     const auto last_places = car_places(game.map()->current());
     std::size_t moved = 0;
@@ -275,6 +318,16 @@ void run_frames(benchmark::State& state, bool turn) {
     for (const double c : cpu)
         cpu_total += c;
     state.counters["cpu_mean_ms"] = cpu.empty() ? 0 : cpu_total / static_cast<double>(cpu.size());
+    double wall_total = 0, worst = 0;
+    for (const double w : wall) {
+        wall_total += w;
+        worst = std::max(worst, w);
+    }
+    state.counters["mean_ms"] = wall.empty() ? 0 : wall_total / static_cast<double>(wall.size());
+    state.counters["worst_ms"] = worst;
+    state.counters["ticks"] = ticks;
+    state.counters["ground_redraws"] = ground_redraws;
+    state.counters["peak_rss_mb"] = static_cast<double>(peak_resident_kb()) / 1024.0;
     state.counters["cars"] = static_cast<double>(last_places.size());
     state.counters["cars_moved"] = static_cast<double>(moved);
     state.counters["new_scenes"] = new_scenes;
@@ -283,7 +336,7 @@ void run_frames(benchmark::State& state, bool turn) {
     if (moved == 0) state.SkipWithError("no car moved: this is not a running game");
 }
 
-// Args: width, height, map (0: 128 x 96, 1: 512 x 512).
+// Args: width, height, map (map_size).
 void BM_RunningGameFrame(benchmark::State& state) {
     run_frames(state, false);
 }
@@ -291,6 +344,8 @@ BENCHMARK(BM_RunningGameFrame)
     ->Args({1280, 720, 0})
     ->Args({1920, 1080, 0})
     ->Args({1280, 720, 1})
+    ->Args({1280, 720, 2})
+    ->Args({1920, 1080, 2})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -305,15 +360,6 @@ BENCHMARK(BM_RunningGameQuarterTurn)
     ->Iterations(12)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-// The process's peak resident memory (VmHWM) in kB, 0 where unknown.
-std::uint64_t peak_resident_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
-    return 0;
-}
 
 // The program run from its argument list to the written PNG of a save of
 // the running world (`kelbo GAME.GAM --screenshot --screen game`), and of
@@ -341,7 +387,7 @@ void startup_to_png(benchmark::State& state, bool menu) {
         "1920x1080",  "--screen",      menu ? "menu" : "game"};
     if (!menu) words.push_back(save.string());
     // The peak is counted from here: the world written above is gone.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    reset_peak_resident();
     for (auto _ : state) {
         std::ostringstream out, err;
         const int status = game::run_main(
@@ -357,13 +403,14 @@ void startup_to_png(benchmark::State& state, bool menu) {
     state.counters["tiles"] = static_cast<double>(size.width) * size.height;
 }
 
-// Arg: the map (0: 128 x 96, 1: 512 x 512).
+// Arg: the map (map_size).
 void BM_RunningGameSaveToScreen(benchmark::State& state) {
     startup_to_png(state, false);
 }
 BENCHMARK(BM_RunningGameSaveToScreen)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
