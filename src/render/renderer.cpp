@@ -180,6 +180,15 @@ void MapRenderer::upload_terrain(SharedScene scene) {
         shadows_kept_ = false;
     }
     if (!ground_kept || !sprites_kept) statics_kept_ = false;
+    if (!ground_kept) {
+        animated_for_.reset();
+        animated_tiles_.clear();
+        if (scene_) {
+            animated_tiles_.reserve(scene_->looks.size());
+            for (const TileLook& look : scene_->looks)
+                animated_tiles_.push_back(look_animates(look) ? 1 : 0);
+        }
+    }
     ground_min_y_ = 0.0f;
     ground_max_y_ = 0.0f;
     if (scene_) {
@@ -275,7 +284,8 @@ const GroundChunk& MapRenderer::chunk_for_frame(std::size_t index) {
     return resident_.emplace(index, std::move(chunk)).first->second;
 }
 
-bool MapRenderer::draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes) {
+bool MapRenderer::draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes,
+                               bool keep_background) {
     const PixelBox whole{0, 0, width_, height_};
     if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
     const bool part = boxes.size() > 1 || boxes[0] != whole;
@@ -287,7 +297,7 @@ bool MapRenderer::draw_terrain(const Uniforms& uniforms, std::span<const PixelBo
     glClearDepth(1.0);
     for (const PixelBox& b : boxes) {
         scissor_part(part, b);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(keep_background ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
     stats_.ground_redrawn = !part;
@@ -335,7 +345,8 @@ bool MapRenderer::draw_terrain(const Uniforms& uniforms, std::span<const PixelBo
     return true;
 }
 
-void MapRenderer::lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes) {
+void MapRenderer::lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes,
+                              bool layer_current) {
     const PixelBox whole{0, 0, width_, height_};
     if (boxes.empty()) boxes = std::span<const PixelBox>(&whole, 1);
     const bool part = boxes.size() > 1 || boxes[0] != whole;
@@ -345,13 +356,21 @@ void MapRenderer::lay_shadows(const RotationCache* cache, std::span<const PixelB
     }
     if (!shadows_kept_) {
         draw_shadow_layer(*cache, {});
-    } else if (part) {
+    } else if (part && !layer_current) {
         draw_shadow_layer(*cache, boxes);
     }
     shadows_kept_ = true;
-    // Laid over the ground with the sprites' blend, in linear light.
+    // Laid over the ground with the sprites' blend, in linear light; over
+    // ground drawn again alone, only where the ground drew (the background
+    // keeps the shadows laid over it before).
     glBindFramebuffer(GL_FRAMEBUFFER, ground_.get());
-    glDisable(GL_DEPTH_TEST);
+    if (layer_current) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_GREATER);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(shadows_program_.get());
@@ -366,6 +385,8 @@ void MapRenderer::lay_shadows(const RotationCache* cache, std::span<const PixelB
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
 }
 
 void MapRenderer::draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes) {
@@ -406,13 +427,60 @@ GLuint MapRenderer::terrain_program(std::uint32_t parts) {
 
 namespace {
 
-bool same_view(Uniforms a, Uniforms b) {
-    a.water_frame = b.water_frame;
-    a.anim = b.anim;
-    return a == b;
+// The view without its animation counters.
+Uniforms still(Uniforms u) {
+    u.water_frame = 0;
+    u.anim = 0;
+    return u;
+}
+
+bool same_view(const Uniforms& a, const Uniforms& b) {
+    return still(a) == still(b);
+}
+
+bool same_counters(const Uniforms& a, const Uniforms& b) {
+    return a.water_frame == b.water_frame && a.anim == b.anim;
 }
 
 }  // namespace
+
+void MapRenderer::animate_ground(const RotationCache* cache, const Uniforms& uniforms) {
+    stats_.animation_step = true;
+    if (!animated_for_ || !(*animated_for_ == still(uniforms))) {
+        animated_for_ = still(uniforms);
+        animated_cells_ =
+            animated_ground_cells(animated_tiles_, scene_->width, scene_->height, scene_->heights,
+                                  scene_->elevation_scale, uniforms.view_proj, width_, height_);
+    }
+    const std::vector<PixelBox>& boxes = animated_cells_.boxes;
+    stats_.animated_boxes = boxes;
+    if (boxes.empty()) return;
+    // The ground and the shadows over it are drawn again inside the boxes
+    // exactly as a whole frame draws them there; the shadow layer itself
+    // still shows the view.
+    // The background keeps its colour: a clear of part of the target can
+    // round the colour otherwise than one of all of it.
+    if (draw_terrain(uniforms, boxes, true)) lay_shadows(cache, boxes, true);
+    if (!cache || !keep_layers_ || !statics_kept_) return;
+    // The static sprites' layer there: the ground copied again, and over
+    // it the static sprites that meet the boxes, each box cut to itself.
+    for (const PixelBox& b : boxes)
+        copy_colour(ground_colour_.get(), ground_.get(), kept_colour_.get(), kept_.get(), b);
+    sprites_in_cells(cache->statics.instances, shown_statics_.indices, shown_spans_, {}, {},
+                     animated_cells_, box_sprites_);
+    stats_.statics_redrawn = true;
+    if (box_sprites_.empty()) return;
+    upload_quads(animated_quads_, box_sprites_, "animated ground sprites");
+    begin_sprites(kept_.get(), *cache);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelBox& b : boxes) {
+        glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width),
+                  static_cast<GLsizei>(b.height));
+        draw_quads(animated_quads_, 0, animated_quads_.count);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    end_sprites();
+}
 
 void MapRenderer::make_sprite_surfaces() {
     if (kept_) return;
@@ -503,7 +571,7 @@ RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
         atlas = std::move(sprites.atlas);
         stats_.sprites_built = true;
     }
-    cache.atlas = sprite_atlas(atlas);
+    cache.atlas = sprite_atlas(std::move(atlas));
     cache.built = true;
     return cache;
 }
@@ -694,7 +762,7 @@ void MapRenderer::adopt_prepared() {
     RotationCache& cache = rotation_caches_[*rotation];
     SpriteAtlas atlas;
     if (cache.built || !preparer_->take(*rotation, cache.statics, cache.frames, atlas)) return;
-    cache.atlas = sprite_atlas(atlas);
+    cache.atlas = sprite_atlas(std::move(atlas));
     cache.built = true;
     stats_.rotation_adopted = rotation;
 }
@@ -715,17 +783,26 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     // The kept ground is kept as it is, moved by whole pixels, or drawn
     // again; a move draws with the view placed exactly on the pixel grid of
     // the kept one.
+    // The animation counters are left out of that choice: a step of them
+    // draws again only the ground that animates, after any move.
     Uniforms uniforms = map_uniforms(camera, width_, height_, water_frame, anim);
     bool redraw_ground = true;
+    bool animate = false;
     if (keep_layers_ && ground_drawn_ && ground_shadows_ == stats_.sprites && scene_) {
-        if (*ground_drawn_ == uniforms) {
+        Uniforms kept_counters = uniforms;
+        kept_counters.water_frame = ground_drawn_->water_frame;
+        kept_counters.anim = ground_drawn_->anim;
+        if (*ground_drawn_ == kept_counters) {
             redraw_ground = false;
-        } else if (auto shift = whole_pixel_shift(*ground_drawn_, uniforms, scene_->width,
+        } else if (auto shift = whole_pixel_shift(*ground_drawn_, kept_counters, scene_->width,
                                                   scene_->height, ground_min_y_, ground_max_y_)) {
             uniforms = shift->uniforms;
             redraw_ground = false;
             if (shift->dx != 0 || shift->dy != 0) stats_.ground_shift = shift;
         }
+        uniforms.water_frame = water_frame;
+        uniforms.anim = anim;
+        animate = !redraw_ground && !same_counters(*ground_drawn_, uniforms);
     }
     glBindBuffer(GL_UNIFORM_BUFFER, uniforms_.get());
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(Uniforms), &uniforms);
@@ -797,6 +874,10 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
             end_sprites();
             stats_.statics_redrawn = true;
         }
+    }
+    if (animate) {
+        animate_ground(cache, uniforms);
+        ground_drawn_ = uniforms;
     }
     GLuint shown = ground_.get();
     GLuint shown_texture = ground_colour_.get();

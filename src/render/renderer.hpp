@@ -6,11 +6,13 @@
 // used only there, like the interface renderer.
 //
 // The ground is uploaded in square chunks, built when they first meet the
-// view, and drawn into a texture that is kept while the camera, the
-// animation counters and the scene stay unchanged, and so is a layer of the
-// static sprites over it: a frame with a still camera then copies that and
-// draws again only the cells the moving sprites can touch. A pan by whole
-// pixels moves the kept layers and draws only the strips it uncovers.
+// view, and drawn into a texture that is kept while the camera and the scene
+// stay unchanged, and so is a layer of the static sprites over it: a frame
+// with a still camera then copies that and draws again only the cells the
+// moving sprites can touch. A pan by whole pixels moves the kept layers and
+// draws only the strips it uncovers. A step of the animation counters draws
+// again only the pixels of the ground that animates (water, rivers, shores),
+// with the shadows and static sprites over them.
 
 #include <algorithm>
 #include <array>
@@ -27,10 +29,10 @@
 #include "gpu/objects.hpp"
 #include "gpu/target.hpp"
 #include "render/camera.hpp"
-#include "render/scene/ground_map.hpp"
-#include "render/scene/live_objects.hpp"
 #include "render/renderer_plan.hpp"
 #include "render/renderer_shaders.hpp"
+#include "render/scene/ground_map.hpp"
+#include "render/scene/live_objects.hpp"
 #include "render/scene/rotation_preparer.hpp"
 #include "render/scene/static_sprites.hpp"
 
@@ -94,6 +96,11 @@ struct MapFrameStats {
     // drawn: by how much, and those strips.
     std::optional<PixelShift> ground_shift;
     std::vector<PixelBox> strips_drawn;
+    // Only the animation counters moved on: the boxes of the animated
+    // ground drawn again, with what lies over it (none: the view shows no
+    // animated ground, and nothing was drawn).
+    bool animation_step = false;
+    std::vector<PixelBox> animated_boxes;
     bool shadows_redrawn = false;  // into the shadow layer
     std::uint32_t chunks_drawn = 0;
     std::uint32_t chunks_built = 0;
@@ -188,8 +195,17 @@ class MapRenderer {
     // shows the kept view (`shadows_kept_`), and then laid over the ground.
     // The terrain alone, false where the scene has none (and then no
     // shadows are laid either).
-    bool draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes);
-    void lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes);
+    // `keep_background`: the boxes' colour is not cleared, only their depth.
+    bool draw_terrain(const Uniforms& uniforms, std::span<const PixelBox> boxes,
+                      bool keep_background = false);
+    // `layer_current`: the shadow layer already shows the view inside the
+    // boxes, and only the ground under it was drawn again (so only over
+    // that ground are they laid).
+    void lay_shadows(const RotationCache* cache, std::span<const PixelBox> boxes,
+                     bool layer_current = false);
+    // The animated ground drawn again where it shows, with the shadows over
+    // it and, when that layer is kept, the static sprites' layer there.
+    void animate_ground(const RotationCache* cache, const Uniforms& uniforms);
     void draw_shadow_layer(const RotationCache& cache, std::span<const PixelBox> boxes);
     // Moves the ground layer (colour and depth) and, when `statics` is set,
     // the static sprites' layer by the shift.
@@ -257,6 +273,13 @@ class MapRenderer {
     std::vector<SpriteInstance> box_sprites_;
     QuadSprites box_quads_;
     std::optional<Uniforms> shown_for_;  // the view they were chosen for
+    // Per tile of the scene, whether its ground animates; the cells of the
+    // view that ground covers, for the view they were found for (the
+    // counters at 0); and the static sprites drawn again over it.
+    std::vector<std::uint8_t> animated_tiles_;
+    MovingCells animated_cells_;
+    std::optional<Uniforms> animated_for_;
+    QuadSprites animated_quads_;
 
     // Ground chunks by index into `chunks_`.
     std::vector<TileRect> chunks_;

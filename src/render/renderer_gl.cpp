@@ -73,19 +73,20 @@ gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* 
     return texture;
 }
 
-gpu::Texture sprite_atlas(const SpriteAtlas& atlas) {
+gpu::Texture sprite_atlas(SpriteAtlas&& atlas) {
     gpu::Texture texture = gpu::make_texture(GL_TEXTURE_2D, "sprite atlas");
     glBindTexture(GL_TEXTURE_2D, texture.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (std::size_t i = 0; i < ATLAS_LEVELS; ++i) {
         const std::uint64_t w = std::max<std::uint64_t>(atlas.width >> i, 1);
         const std::uint64_t h = std::max<std::uint64_t>(atlas.height >> i, 1);
-        const Bytes& level = atlas.levels[i];
+        Bytes& level = atlas.levels[i];
         std::vector<std::uint8_t> zeros;
         if (level.size() != w * h * 4) zeros.assign(w * h * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(w),
                      static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      zeros.empty() ? level.data() : zeros.data());
+        Bytes().swap(level);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, ATLAS_LEVELS - 1);

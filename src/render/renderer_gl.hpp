@@ -42,7 +42,9 @@ std::expected<gpu::Program, gpu::Error> terrain_with_units(std::string_view vert
                                                            std::string_view fragment);
 // A new array texture of the sheet's layers (at least one).
 gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* label);
-gpu::Texture sprite_atlas(const SpriteAtlas& atlas);
+// The atlas uploaded with its levels; each level's pixels are freed once
+// the GL holds them, so that the two copies are not held at once.
+gpu::Texture sprite_atlas(SpriteAtlas&& atlas);
 
 template <typename T>
 gpu::Buffer filled_buffer(GLenum target, const std::vector<T>& data, std::string_view label) {

@@ -421,6 +421,115 @@ bool span_meets_cells(const SpriteSpan& q, const MovingCells& g) {
     return false;
 }
 
+bool look_animates(const TileLook& look) {
+    if (look.water_present != 0) return true;
+    return std::any_of(look.overlays.begin(), look.overlays.end(), [](std::uint32_t code) {
+        if (code == NO_LAYER) return false;
+        const std::uint32_t stack = code & OVERLAY_SHORE;  // the stack's two bits
+        return stack == OVERLAY_RIVER || stack == OVERLAY_SHORE;
+    });
+}
+
+std::vector<PixelBox> merged_boxes(std::vector<PixelBox> boxes, std::size_t max_boxes) {
+    const auto area = [](const PixelBox& b) { return std::uint64_t{b.width} * b.height; };
+    const auto cover = [](const PixelBox& a, const PixelBox& b) {
+        const std::uint32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        const std::uint32_t x1 = std::max(a.x + a.width, b.x + b.width);
+        const std::uint32_t y1 = std::max(a.y + a.height, b.y + b.height);
+        return PixelBox{x0, y0, x1 - x0, y1 - y0};
+    };
+    max_boxes = std::max<std::size_t>(max_boxes, 1);
+    while (boxes.size() > max_boxes) {
+        std::size_t best_i = 0, best_j = 1;
+        std::uint64_t best = UINT64_MAX;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const std::uint64_t added =
+                    area(cover(boxes[i], boxes[j])) -
+                    std::min(area(boxes[i]) + area(boxes[j]), area(cover(boxes[i], boxes[j])));
+                if (added < best) {
+                    best = added;
+                    best_i = i;
+                    best_j = j;
+                }
+            }
+        boxes[best_i] = cover(boxes[best_i], boxes[best_j]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best_j));
+    }
+    // A cover can reach over another box: those are merged too, so that no
+    // pixel lies in two boxes.
+    const auto overlap = [](const PixelBox& a, const PixelBox& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < boxes.size() && !merged; ++j)
+                if (overlap(boxes[i], boxes[j])) {
+                    boxes[i] = cover(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+    }
+    return boxes;
+}
+
+MovingCells animated_ground_cells(std::span<const std::uint8_t> animated, std::uint64_t map_width,
+                                  std::uint64_t map_height, std::span<const std::int16_t> heights,
+                                  float elevation_scale, const Mat4& m, std::uint32_t width,
+                                  std::uint32_t height, std::size_t max_boxes) {
+    MovingCells g;
+    if (width == 0 || height == 0) return g;
+    const PixelBox whole{0, 0, width, height};
+    g.columns = (width + MOVING_CELL - 1) / MOVING_CELL;
+    g.rows = (height + MOVING_CELL - 1) / MOVING_CELL;
+    g.touched.assign(std::size_t{g.columns} * g.rows, 0);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const bool with_heights = heights.size() == (map_width + 1) * (map_height + 1);
+    const auto corner_y = [&](std::uint64_t cx, std::uint64_t cy) {
+        return with_heights
+                   ? static_cast<float>(heights[cy * (map_width + 1) + cx]) * elevation_scale
+                   : 0.0f;
+    };
+    const std::uint64_t tiles = std::min<std::uint64_t>(animated.size(), map_width * map_height);
+    for (std::uint64_t i = 0; i < tiles; ++i) {
+        if (animated[i] == 0) continue;
+        const std::uint64_t tx = i % map_width, ty = i / map_width;
+        SpriteSpan q{INFINITY, -INFINITY, INFINITY, -INFINITY};
+        for (std::uint64_t c = 0; c < 4; ++c) {
+            const std::uint64_t cx = tx + (c & 1), cy = ty + (c >> 1);
+            const auto x = static_cast<float>(cx), z = static_cast<float>(cy);
+            const float y = corner_y(cx, cy);
+            const float px = (m[0] * x + m[4] * y + m[8] * z + m[12]) * 0.5f * w + 0.5f * w;
+            const float py = (m[1] * x + m[5] * y + m[9] * z + m[13]) * 0.5f * h + 0.5f * h;
+            q = {std::fmin(q.x0, px), std::fmax(q.x1, px), std::fmin(q.y0, py),
+                 std::fmax(q.y1, py)};
+        }
+        if (!reaches_screen(q, w, h)) continue;
+        const CellRange r = cells_of(q, g);
+        for (std::uint32_t y = r.y0; y <= r.y1; ++y)
+            std::fill_n(g.touched.begin() + static_cast<std::ptrdiff_t>(y) * g.columns + r.x0,
+                        r.x1 - r.x0 + 1, std::uint8_t{1});
+    }
+    merge_cells(g, whole);
+    if (g.boxes.size() <= max_boxes) return g;
+    // Every cell of the merged boxes (which lie on the cell grid, or end at
+    // the view's edge) counts as touched.
+    g.boxes = merged_boxes(std::move(g.boxes), max_boxes);
+    std::fill(g.touched.begin(), g.touched.end(), std::uint8_t{0});
+    for (const PixelBox& b : g.boxes)
+        for (std::uint32_t y = b.y / MOVING_CELL; y * MOVING_CELL < b.y + b.height; ++y)
+            std::fill_n(
+                g.touched.begin() + static_cast<std::ptrdiff_t>(y) * g.columns + b.x / MOVING_CELL,
+                (b.x + b.width + MOVING_CELL - 1) / MOVING_CELL - b.x / MOVING_CELL,
+                std::uint8_t{1});
+    std::sort(g.boxes.begin(), g.boxes.end(),
+              [](const PixelBox& a, const PixelBox& b) { return a.y < b.y; });
+    g.bounds = merged_boxes(g.boxes, 1).front();
+    return g;
+}
+
 void sprites_in_cells(std::span<const SpriteInstance> statics, std::span<const std::uint32_t> shown,
                       std::span<const SpriteSpan> spans, std::span<const SpriteInstance> live,
                       std::span<const std::uint32_t> ranges, const MovingCells& cells,

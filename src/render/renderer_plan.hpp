@@ -13,9 +13,9 @@
 
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
+#include "render/renderer_shaders.hpp"
 #include "render/scene/live_objects.hpp"
 #include "render/scene/mesh.hpp"
-#include "render/renderer_shaders.hpp"
 #include "render/scene/scene.hpp"
 
 namespace kelbo::render {
@@ -242,6 +242,31 @@ MovingCells moving_cells(std::span<const SpriteInstance> instances, const Mat4& 
 
 // Whether a quad of that span can touch a touched cell; never for NaN.
 bool span_meets_cells(const SpriteSpan& span, const MovingCells& cells);
+
+// Whether a tile's ground changes with the animation counters: water under
+// it, or a river or shore over it.
+bool look_animates(const TileLook& look);
+
+// The animated ground's pixels are drawn again in at most this many boxes:
+// each box draws every ground chunk, shadow and static sprite that meets it,
+// so a few larger boxes cost less than many that fit closely.
+inline constexpr std::size_t MAX_ANIMATED_BOXES = 4;
+
+// The cells of the whole view (the grid of MOVING_CELL from pixel (0, 0))
+// that the ground of the tiles flagged in `animated` (row-major, one per
+// tile) can cover, the corners at their heights ((width + 1) x (height + 1),
+// or flat where absent). Their boxes are merged into at most `max_boxes`,
+// and every cell of a box counts as touched, so that what meets a box is
+// what meets the cells.
+MovingCells animated_ground_cells(std::span<const std::uint8_t> animated, std::uint64_t map_width,
+                                  std::uint64_t map_height, std::span<const std::int16_t> heights,
+                                  float elevation_scale, const Mat4& view_proj, std::uint32_t width,
+                                  std::uint32_t height, std::size_t max_boxes = MAX_ANIMATED_BOXES);
+
+// Boxes merged, two at a time, into one covering both, until at most
+// `max_boxes` are left (at least one), each time the pair whose cover adds the
+// fewest pixels; then any that overlap, until none does.
+std::vector<PixelBox> merged_boxes(std::vector<PixelBox> boxes, std::size_t max_boxes);
 
 // Every sprite that can draw into the touched cells, static and live in one
 // list in painter's order, to be drawn by one call: the static sprites

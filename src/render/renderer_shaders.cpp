@@ -228,10 +228,12 @@ void main() {
 }
 )";
 
+// At the far plane: laid with a depth test that passes where the stored
+// depth is nearer, it covers only the pixels the ground drew.
 constexpr std::string_view kShadowsVertex = R"(
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

@@ -179,4 +179,9 @@ void UiTree::set_node_str(NodeIndex index, std::string_view text) {
     set_node_text(index, std::string(text));
 }
 
+bool same_picture(const UiTree& a, const UiTree& b) {
+    return a.hovered == b.hovered && a.pressed == b.pressed && a.focused == b.focused &&
+           a.pointer == b.pointer && a.scale == b.scale && a.roots == b.roots && a.nodes == b.nodes;
+}
+
 }  // namespace kelbo::ui

@@ -43,6 +43,7 @@ enum class Anchor : std::uint8_t {
 struct Placement {
     float x = 0, y = 0, w = 0, h = 0;
     Anchor anchor = Anchor::TopLeft;
+    friend bool operator==(const Placement&, const Placement&) = default;
 };
 
 enum class StackAxis : std::uint8_t { Row = 0, Column = 1 };
@@ -62,6 +63,7 @@ struct UiNode {
     ChildLayout layout = ChildLayout::Free;
     Placement placement;
     bool visible = true;  // the node's own flag
+    friend bool operator==(const UiNode&, const UiNode&) = default;
 };
 
 // Places a rectangle by its placement in a parent rectangle (free layout).
@@ -125,6 +127,11 @@ struct UiTree {
     void list_key(List& list, NodeIndex node, NamedKey key, std::vector<UiEvent>& events);
     void picture_point(NodeIndex node, std::vector<UiEvent>& events) const;
 };
+
+// Whether two trees draw the same picture at one viewport size: the same
+// nodes with the same widgets and the same pointer state (the layout
+// follows from those).
+bool same_picture(const UiTree& a, const UiTree& b);
 
 // The children in `children`, in order, whose own visible flag is true.
 std::vector<NodeIndex> visible_children(const UiTree& tree, const std::vector<NodeIndex>& children);

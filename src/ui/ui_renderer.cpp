@@ -22,6 +22,76 @@ void main() {
 }
 )";
 
+// Lays the kept layer: each pixel as stored, premultiplied.
+constexpr std::string_view kLayFragment = R"(
+uniform sampler2D atlas;
+out vec4 frag;
+void main() {
+    frag = texelFetch(atlas, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
+// The kept layer is laid in square cells of this many pixels: those that
+// a quad or a glyph of the interface meets.
+constexpr std::uint32_t COVER_CELL = 32;
+
+// The cells the triangles of `vertices` (three vertices each) meet, marked
+// in a grid of `columns` x `rows`.
+void mark_cover(std::span<const UiVertex> vertices, std::uint32_t columns, std::uint32_t rows,
+                std::vector<std::uint8_t>& cells) {
+    const auto cell = [](float v, std::uint32_t count) {
+        const float c = std::floor(v / static_cast<float>(COVER_CELL));
+        return static_cast<std::uint32_t>(
+            std::fmin(std::fmax(c, 0.0f), static_cast<float>(count - 1)));
+    };
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) {
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (std::size_t k = i; k < i + 3; ++k) {
+            x0 = std::fmin(x0, vertices[k].pos[0]);
+            x1 = std::fmax(x1, vertices[k].pos[0]);
+            y0 = std::fmin(y0, vertices[k].pos[1]);
+            y1 = std::fmax(y1, vertices[k].pos[1]);
+        }
+        // NaN, and triangles wholly off the target, mark nothing.
+        if (!(x1 >= 0.0f && y1 >= 0.0f && x0 <= static_cast<float>(columns * COVER_CELL) &&
+              y0 <= static_cast<float>(rows * COVER_CELL)))
+            continue;
+        const std::uint32_t cx1 = cell(x1 + 1.0f, columns), cy1 = cell(y1 + 1.0f, rows);
+        for (std::uint32_t y = cell(y0 - 1.0f, rows); y <= cy1; ++y)
+            for (std::uint32_t x = cell(x0 - 1.0f, columns); x <= cx1; ++x)
+                cells[std::size_t{y} * columns + x] = 1;
+    }
+}
+
+// The marked cells as quads (two triangles each, a run of cells along a
+// row making one quad), cut to width x height.
+std::vector<UiVertex> cover_quads(const std::vector<std::uint8_t>& cells, std::uint32_t columns,
+                                  std::uint32_t rows, std::uint32_t width, std::uint32_t height) {
+    std::vector<UiVertex> out;
+    for (std::uint32_t y = 0; y < rows; ++y)
+        for (std::uint32_t x = 0; x < columns;) {
+            if (!cells[std::size_t{y} * columns + x]) {
+                ++x;
+                continue;
+            }
+            std::uint32_t end = x;
+            while (end < columns && cells[std::size_t{y} * columns + end])
+                ++end;
+            const auto px0 = static_cast<float>(x * COVER_CELL);
+            const auto px1 = static_cast<float>(std::min(end * COVER_CELL, width));
+            const auto py0 = static_cast<float>(y * COVER_CELL);
+            const auto py1 = static_cast<float>(std::min((y + 1) * COVER_CELL, height));
+            const auto v = [](float px, float py) {
+                return UiVertex{{px, py}, {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+            };
+            for (const UiVertex& c :
+                 {v(px0, py0), v(px1, py0), v(px0, py1), v(px0, py1), v(px1, py0), v(px1, py1)})
+                out.push_back(c);
+            x = end;
+        }
+    return out;
+}
+
 // round(v) as an unsigned count, saturated (NaN and negatives give 0).
 std::uint32_t saturate_u32(float v) {
     const float r = std::round(v);
@@ -70,6 +140,10 @@ std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat form
     auto program = build_ui_program(kQuadFragment, "ui pipeline");
     if (!program) return std::unexpected(program.error());
     r.program_ = std::move(*program);
+    auto lay = build_ui_program(kLayFragment, "ui layer");
+    if (!lay) return std::unexpected(lay.error());
+    r.lay_program_ = std::move(*lay);
+    r.cover_array_ = gpu::make_vertex_array("ui layer cover");
 
     r.globals_ = gpu::make_buffer("ui globals");
     glBindBuffer(GL_UNIFORM_BUFFER, r.globals_.get());
@@ -137,6 +211,7 @@ bool UiRenderer::bring_into_atlas(std::span<const std::uint32_t> images) {
             region_at(at.first, at.second, w, h, skin_.atlas_height, skin_.regions[image].scale);
         const std::vector<std::uint8_t> cell = bordered_cell(taken);
         if (cell.empty()) continue;
+        ++images_written_;
         glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(at.first),
                         static_cast<GLint>(at.second), static_cast<GLsizei>(w + 2 * kAtlasBorder),
                         static_cast<GLsizei>(h + 2 * kAtlasBorder), GL_RGBA, GL_UNSIGNED_BYTE,
@@ -153,6 +228,7 @@ void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> 
     // The image takes its place, with the border it came with, first.
     bring_into_atlas(std::span<const std::uint32_t>(&image, 1));
     if (!cells_[image]) return;
+    ++images_written_;
     glBindTexture(GL_TEXTURE_2D, atlas_.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(cells_[image]->first + kAtlasBorder),
@@ -165,7 +241,101 @@ void UiRenderer::write_image(std::uint32_t image, std::span<const std::uint8_t> 
 void UiRenderer::render(const gpu::Target& target, UiTree& tree,
                         const std::optional<ClearColor>& clear) {
     ++frame_;
-    tree.layout(target.width, target.height);
+    layer_redrawn_ = true;
+    // A frame drawn whole needs no kept layer; its memory goes.
+    layer_colour_ = {};
+    layer_ = {};
+    layer_width_ = layer_height_ = 0;
+    layer_tree_.reset();
+    draw_tree(tree, target.width, target.height, clear, target.framebuffer);
+}
+
+void UiRenderer::render_kept(const gpu::Target& target, UiTree& tree) {
+    ++frame_;
+    const std::uint32_t w = std::max(target.width, 1u), h = std::max(target.height, 1u);
+    layer_redrawn_ = !layer_tree_ || layer_width_ != w || layer_height_ != h ||
+                     layer_script_ != script || layer_images_ != images_written_ ||
+                     !same_picture(*layer_tree_, tree);
+    if (layer_redrawn_) {
+        if (!layer_ || layer_width_ != w || layer_height_ != h) {
+            layer_colour_ = gpu::make_texture(GL_TEXTURE_2D, "ui layer");
+            glBindTexture(GL_TEXTURE_2D, layer_colour_.get());
+            glTexImage2D(GL_TEXTURE_2D, 0, srgb_ ? GL_SRGB8_ALPHA8 : GL_RGBA8,
+                         static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            layer_ = gpu::make_framebuffer("ui layer");
+            glBindFramebuffer(GL_FRAMEBUFFER, layer_.get());
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   layer_colour_.get(), 0);
+            layer_width_ = w;
+            layer_height_ = h;
+        }
+        draw_tree(tree, w, h, ClearColor{0.0, 0.0, 0.0, 0.0}, layer_.get());
+        layer_tree_ = tree;
+        layer_script_ = script;
+        layer_images_ = images_written_;
+        // The cells the layer covers: those its quads and glyphs meet.
+        const std::uint32_t columns = (w + COVER_CELL - 1) / COVER_CELL;
+        const std::uint32_t rows = (h + COVER_CELL - 1) / COVER_CELL;
+        std::vector<std::uint8_t> cells(std::size_t{columns} * rows, 0);
+        mark_cover(frame_vertices_, columns, rows, cells);
+        for (std::size_t l = 0; l < drawn_layers_; ++l)
+            mark_cover(text_.layer_vertices(l), columns, rows, cells);
+        layer_cover_ = cover_quads(cells, columns, rows, w, h);
+        const std::size_t bytes = layer_cover_.size() * sizeof(UiVertex);
+        if (grow_vertex_buffer(cover_vertices_, cover_capacity_, std::max<std::size_t>(bytes, 1),
+                               "ui layer cover"))
+            bind_ui_vertex_layout(cover_array_.get(), cover_vertices_.get());
+        if (bytes > 0) {
+            glBindBuffer(GL_ARRAY_BUFFER, cover_vertices_.get());
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                            layer_cover_.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+    }
+    if (layer_cover_.empty()) return;
+    begin_pass(target.framebuffer, target.width, target.height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, globals_.get());
+    glUseProgram(lay_program_.get());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layer_colour_.get());
+    glBindVertexArray(cover_array_.get());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(layer_cover_.size()));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+}
+
+void UiRenderer::begin_pass(GLuint framebuffer, std::uint32_t width, std::uint32_t height) {
+    const std::array<float, 4> globals = {static_cast<float>(width), static_cast<float>(height),
+                                          0.0f, 0.0f};
+    glBindBuffer(GL_UNIFORM_BUFFER, globals_.get());
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(globals), globals.data());
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    if (srgb_)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    else
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void UiRenderer::draw_tree(UiTree& tree, std::uint32_t width, std::uint32_t height,
+                           const std::optional<ClearColor>& clear, GLuint framebuffer) {
+    tree.layout(width, height);
     std::vector<std::uint32_t> drawn;
     std::vector<UiLayer> layers = build_layers(tree, PaintContext{skin_, srgb_, &drawn});
     // Images take their place in the atlas the first time a frame draws
@@ -177,7 +347,9 @@ void UiRenderer::render(const gpu::Target& target, UiTree& tree,
                                     skin_.theme, &text_stats_);
     text_.prepare(fonts_, areas, frame_, srgb_);
 
-    std::vector<UiVertex> all;
+    std::vector<UiVertex>& all = frame_vertices_;
+    all.clear();
+    drawn_layers_ = layers.size();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     std::size_t total = 0;
     for (const UiLayer& layer : layers)
@@ -196,23 +368,7 @@ void UiRenderer::render(const gpu::Target& target, UiTree& tree,
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), all.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    const std::array<float, 4> globals = {static_cast<float>(target.width),
-                                          static_cast<float>(target.height), 0.0f, 0.0f};
-    glBindBuffer(GL_UNIFORM_BUFFER, globals_.get());
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(globals), globals.data());
-    glBindBuffer(GL_UNIFORM_BUFFER, 0);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
-    if (srgb_)
-        glEnable(GL_FRAMEBUFFER_SRGB);
-    else
-        glDisable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    begin_pass(framebuffer, width, height);
     if (clear) {
         glClearColor(static_cast<float>((*clear)[0]), static_cast<float>((*clear)[1]),
                      static_cast<float>((*clear)[2]), static_cast<float>((*clear)[3]));

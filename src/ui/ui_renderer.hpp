@@ -41,6 +41,15 @@ class UiRenderer {
     // Lays the tree out for the target and draws one frame into it, cleared
     // first to `clear` when given, else over what the target holds.
     void render(const gpu::Target& target, UiTree& tree, const std::optional<ClearColor>& clear);
+    // The same frame over what the target holds, the interface drawn into a
+    // layer of its own that is kept while the tree draws the same picture
+    // (and the target's size, the script and the images stay): a frame then
+    // only lays the kept layer over the target where the interface covers it.
+    // The pixels are those `render` gives, but for rounding.
+    void render_kept(const gpu::Target& target, UiTree& tree);
+    // Whether the last frame drew the interface again (for tests and
+    // measurements).
+    bool layer_redrawn() const { return layer_redrawn_; }
 
     // The current language's script, chosen by the application before a frame.
     FontScript script = FontScript::Latin;
@@ -68,6 +77,13 @@ class UiRenderer {
     bool bring_into_atlas(std::span<const std::uint32_t> images);
     // Makes the texture this many rows tall, keeping the rows it has.
     void grow_atlas(std::uint32_t height);
+    // Binds the framebuffer for a pass of width x height: the globals, the
+    // viewport, the sRGB encoding as the targets take it, no tests.
+    void begin_pass(GLuint framebuffer, std::uint32_t width, std::uint32_t height);
+    // Lays the tree out, prepares its quads and text and draws them into the
+    // bound framebuffer (width x height) with the interface's blending.
+    void draw_tree(UiTree& tree, std::uint32_t width, std::uint32_t height,
+                   const std::optional<ClearColor>& clear, GLuint framebuffer);
 
     FontSystem fonts_;
     TextPass text_;
@@ -86,6 +102,29 @@ class UiRenderer {
     TextCache text_cache_;
     TextPrepareStats text_stats_;
     bool srgb_ = false;
+    // The kept layer: colour premultiplied by coverage, stored as the
+    // target stores colour (sRGB-encoded on an sRGB target, whose blending
+    // is as fast as the target's own), so that laying it over the target
+    // once gives what blending its quads there one by one gives, but for
+    // rounding; what it shows; the cells it covers, as quads; and the
+    // program that lays it.
+    gpu::Texture layer_colour_;
+    gpu::Framebuffer layer_;
+    std::uint32_t layer_width_ = 0, layer_height_ = 0;
+    std::optional<UiTree> layer_tree_;
+    FontScript layer_script_ = FontScript::Latin;
+    std::uint64_t images_written_ = 0;  // counts the atlas's changes
+    std::uint64_t layer_images_ = 0;
+    std::vector<UiVertex> layer_cover_;
+    gpu::Buffer cover_vertices_;
+    std::size_t cover_capacity_ = 0;
+    gpu::VertexArray cover_array_;
+    gpu::Program lay_program_;
+    bool layer_redrawn_ = false;
+    // The last tree's quads, and its count of layers (whose glyphs the text
+    // pass holds).
+    std::vector<UiVertex> frame_vertices_;
+    std::size_t drawn_layers_ = 0;
 };
 
 }  // namespace kelbo::ui

@@ -35,6 +35,7 @@ enum class PanelFillKind : std::uint8_t {
 struct PanelFill {
     PanelFillKind kind = PanelFillKind::None;
     std::uint32_t color = 0;  // kinds Solid to Diamond
+    friend bool operator==(const PanelFill&, const PanelFill&) = default;
 };
 
 enum class ImageFitKind : std::uint16_t {
@@ -48,6 +49,7 @@ enum class ImageFitKind : std::uint16_t {
 struct ImageFit {
     ImageFitKind kind = ImageFitKind::Stretch;
     std::uint16_t percent = 100;
+    friend bool operator==(const ImageFit&, const ImageFit&) = default;
 };
 
 inline constexpr std::uint32_t kNoShortcut = 0xFFFFFFFF;
@@ -56,11 +58,13 @@ enum class TextAlign : std::uint8_t { Left = 0, Centre = 1, Right = 2 };
 
 struct Panel {
     PanelFill fill;
+    friend bool operator==(const Panel&, const Panel&) = default;
 };
 
 struct Image {
     ImageFit fit;
     std::uint32_t image = 0;  // image id into the skin
+    friend bool operator==(const Image&, const Image&) = default;
 };
 
 struct Label {
@@ -69,6 +73,7 @@ struct Label {
     std::uint32_t color = 0;
     bool wrap = false;
     TextAlign align = TextAlign::Left;
+    friend bool operator==(const Label&, const Label&) = default;
 };
 
 struct Button {
@@ -79,6 +84,7 @@ struct Button {
     bool enabled = true;
     // The caption's colour while enabled; none takes the skin's button text.
     std::optional<std::uint32_t> color = std::nullopt;
+    friend bool operator==(const Button&, const Button&) = default;
 };
 
 struct List {
@@ -88,6 +94,7 @@ struct List {
     TextStyle style;
     float row_height = 0;
     std::uint32_t id = 0;
+    friend bool operator==(const List&, const List&) = default;
 };
 
 struct ToggleButton {
@@ -96,6 +103,7 @@ struct ToggleButton {
     std::uint32_t id = 0;
     bool selected = false;  // drawn pressed in
     bool enabled = true;
+    friend bool operator==(const ToggleButton&, const ToggleButton&) = default;
 };
 
 // A button drawn from classic artwork; without its image it is drawn as a
@@ -107,6 +115,7 @@ struct ArtButton {
     TextStyle style;
     std::uint32_t id = 0;
     bool selected = false;
+    friend bool operator==(const ArtButton&, const ArtButton&) = default;
 };
 
 // An invisible clickable area laid over artwork.
@@ -114,6 +123,7 @@ struct Hotspot {
     std::uint32_t id = 0;
     bool selected = false;  // outlined
     bool enabled = true;
+    friend bool operator==(const Hotspot&, const Hotspot&) = default;
 };
 
 // A generated image outside the skin atlas (minimap, charts).
@@ -122,6 +132,7 @@ struct Picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t id = 0;
+    friend bool operator==(const Picture&, const Picture&) = default;
 };
 
 struct TextBox {
@@ -130,6 +141,7 @@ struct TextBox {
     TextStyle style;
     float line_height = 0;
     std::uint32_t color = 0;
+    friend bool operator==(const TextBox&, const TextBox&) = default;
 };
 
 using Widget = std::variant<Panel, Image, Label, Button, List, ToggleButton, ArtButton, Hotspot,

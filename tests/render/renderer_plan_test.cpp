@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -406,6 +407,97 @@ TEST(MapDrawPlan, UniformBlock) {
     EXPECT_EQ(anim, 123u);
     for (std::size_t i = 100; i < 112; ++i)
         EXPECT_EQ(bytes[i], 0);
+}
+
+TEST(MapDrawPlan, WhichGroundAnimates) {
+    TileLook plain;
+    plain.ground_present = 1;
+    EXPECT_FALSE(look_animates(plain));
+    TileLook water = plain;
+    water.water_present = 1;
+    EXPECT_TRUE(look_animates(water));
+    struct Case {
+        std::uint32_t overlay;
+        bool animates;
+    };
+    for (const Case c :
+         {Case{OVERLAY_GROUND + 3, false}, Case{OVERLAY_ROAD + 1, false},
+          Case{OVERLAY_ROAD + 2 + OVERLAY_TURN, false}, Case{OVERLAY_RIVER + 2, true},
+          Case{OVERLAY_RIVER + 5 + OVERLAY_TURN, true}, Case{OVERLAY_SHORE, true}}) {
+        TileLook look = plain;
+        look.overlays[2] = c.overlay;
+        EXPECT_EQ(look_animates(look), c.animates) << std::hex << c.overlay;
+    }
+}
+
+TEST(MapDrawPlan, MergedBoxesCoverTheirBoxesWithoutOverlapping) {
+    const std::vector<PixelBox> boxes{{0, 0, 16, 16},   {16, 0, 16, 16},  {0, 16, 48, 16},
+                                      {200, 100, 8, 8}, {90, 90, 10, 40}, {95, 120, 30, 10},
+                                      {300, 10, 4, 4}};
+    for (const std::size_t most :
+         {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
+        const std::vector<PixelBox> merged = merged_boxes(boxes, most);
+        EXPECT_LE(merged.size(), most);
+        const auto inside = [](const PixelBox& a, const PixelBox& b) {
+            return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width &&
+                   a.y + a.height <= b.y + b.height;
+        };
+        for (const PixelBox& b : boxes)
+            EXPECT_TRUE(std::any_of(merged.begin(), merged.end(),
+                                    [&](const PixelBox& m) { return inside(b, m); }))
+                << most << ": " << b.x << "," << b.y;
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            for (std::size_t j = i + 1; j < merged.size(); ++j) {
+                const PixelBox &a = merged[i], &b = merged[j];
+                EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                             b.y < a.y + a.height)
+                    << most << ": boxes " << i << " and " << j << " overlap";
+            }
+    }
+    // The two boxes side by side are the cheapest pair: merged first.
+    const std::vector<PixelBox> six = merged_boxes(boxes, 6);
+    EXPECT_NE(std::find(six.begin(), six.end(), PixelBox{0, 0, 32, 16}), six.end());
+}
+
+TEST(MapDrawPlan, AnimatedGroundCellsCoverTheFlaggedTilesOnly) {
+    Camera cam;
+    cam.x = 8;
+    cam.y = 8;
+    cam.zoom = ZOOM_UNIT * 0.5f;
+    const Mat4 m = cam.view_proj(400, 300);
+    std::vector<std::uint8_t> flags(16 * 16, 0);
+    EXPECT_TRUE(
+        animated_ground_cells(flags, 16, 16, {}, ELEVATION_SCALE, m, 400, 300).boxes.empty());
+    // One tile at the view's centre: a few cells round the middle, cut to
+    // the view.
+    flags[8 * 16 + 8] = 1;
+    const MovingCells one = animated_ground_cells(flags, 16, 16, {}, ELEVATION_SCALE, m, 400, 300);
+    ASSERT_FALSE(one.boxes.empty());
+    EXPECT_LE(one.bounds.x, 200u);
+    EXPECT_LE(one.bounds.y, 150u);
+    EXPECT_GE(one.bounds.x + one.bounds.width, 200u);
+    EXPECT_GE(one.bounds.y + one.bounds.height, 150u);
+    EXPECT_LT(std::uint64_t{one.bounds.width} * one.bounds.height, 400u * 300u / 8);
+    // A raised tile reaches higher on the screen (GL's y up).
+    std::vector<std::int16_t> heights(17 * 17, 0);
+    for (const std::size_t c : {8 * 17 + 8, 8 * 17 + 9, 9 * 17 + 8, 9 * 17 + 9})
+        heights[c] = 40;
+    const MovingCells raised =
+        animated_ground_cells(flags, 16, 16, heights, ELEVATION_SCALE, m, 400, 300);
+    EXPECT_GT(raised.bounds.y + raised.bounds.height, one.bounds.y + one.bounds.height);
+    // Every tile: the whole view, in at most the boxes asked for, each cell
+    // inside them touched.
+    std::fill(flags.begin(), flags.end(), std::uint8_t{1});
+    for (const std::size_t most : {std::size_t{1}, MAX_ANIMATED_BOXES}) {
+        const MovingCells all =
+            animated_ground_cells(flags, 16, 16, {}, ELEVATION_SCALE, m, 400, 300, most);
+        EXPECT_LE(all.boxes.size(), most);
+        for (const PixelBox& b : all.boxes)
+            EXPECT_TRUE(span_meets_cells(
+                SpriteSpan{static_cast<float>(b.x) + 2, static_cast<float>(b.x) + 3,
+                           static_cast<float>(b.y) + 2, static_cast<float>(b.y) + 3},
+                all));
+    }
 }
 
 TEST(MapDrawPlan, GroundChunksInView) {

@@ -228,9 +228,15 @@ TEST_F(MapRendererTest, KeptGroundGivesTheSamePixels) {
     const RgbaImage again = draw_map(r, cam, 96, 64);
     EXPECT_FALSE(r.last_frame().ground_redrawn);
     EXPECT_EQ(again.pixels, first.pixels);
+    // Ground without water, rivers or shores does not animate: a step of
+    // the counters draws nothing again.
     r.anim = 1;
-    draw_map(r, cam, 96, 64);
-    EXPECT_TRUE(r.last_frame().ground_redrawn);
+    r.water_frame = 1;
+    const RgbaImage stepped = draw_map(r, cam, 96, 64);
+    EXPECT_FALSE(r.last_frame().ground_redrawn);
+    EXPECT_TRUE(r.last_frame().animation_step);
+    EXPECT_TRUE(r.last_frame().animated_boxes.empty());
+    EXPECT_EQ(stepped.pixels, first.pixels);
 }
 
 // The 4 x 4 golden map: ground, water with a shore, a river, a road, both
@@ -552,30 +558,81 @@ TEST_F(MapRendererTest, ShiftedGroundGivesTheSamePixelsAsARedrawnOne) {
     EXPECT_FALSE(kept.last_frame().ground_shift.has_value());
 }
 
-TEST_F(MapRendererTest, AnimatedGroundKeepsTheShadowLayer) {
+TEST_F(MapRendererTest, AnimatedGroundIsDrawnAgainOnlyWhereItShows) {
     const GoldenScene g = golden_scene();
-    const Camera cam = centred(2, 2, 1.0f);
+    for (const std::uint8_t rotation : {0, 1}) {
+        Camera cam = centred(2, 2, 1.0f);
+        cam.rotation = rotation;
+        MapRenderer kept = make_renderer(g.scene);
+        kept.set_live_objects(g.live);
+        kept.anim = 3;
+        kept.water_frame = 3;
+        const RgbaImage first = draw_map(kept, cam, 480, 320);
+        EXPECT_TRUE(kept.last_frame().shadows_redrawn);
+        // The animation moves on, and then the cars: only the boxes of the
+        // water, the river and the shore are drawn again, the shadows laid
+        // there from the kept layer and the static sprites over them, and
+        // each frame is that of a renderer that draws everything.
+        LiveObjects moved = g.live;
+        for (int step = 0; step < 3; ++step) {
+            kept.anim = 4 + step;
+            kept.water_frame = (4 + step) & 15;
+            if (step == 2) {
+                moved.cars[0].x += 0.25f;
+                kept.set_live_objects(moved);
+            }
+            const RgbaImage animated = draw_map(kept, cam, 480, 320);
+            const MapFrameStats& stats = kept.last_frame();
+            EXPECT_TRUE(stats.animation_step);
+            EXPECT_FALSE(stats.ground_redrawn);
+            EXPECT_FALSE(stats.shadows_redrawn);
+            ASSERT_FALSE(stats.animated_boxes.empty());
+            EXPECT_LE(stats.animated_boxes.size(), MAX_ANIMATED_BOXES);
+            std::uint64_t area = 0;
+            for (const PixelBox& b : stats.animated_boxes)
+                area += std::uint64_t{b.width} * b.height;
+            EXPECT_LT(area, 480u * 320u * 3 / 4);
+            MapRenderer fresh = make_renderer(g.scene);
+            fresh.keep_unchanged_layers(false);
+            fresh.set_live_objects(moved);
+            fresh.anim = kept.anim;
+            fresh.water_frame = kept.water_frame;
+            const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
+            EXPECT_EQ(animated.pixels, drawn.pixels) << "rotation " << int{rotation};
+            if (step == 0) EXPECT_NE(animated.pixels, first.pixels);
+        }
+        // A new view draws the shadow layer again.
+        draw_map(kept, centred(2.5f, 2, 1.0f), 480, 320);
+        EXPECT_TRUE(kept.last_frame().shadows_redrawn);
+    }
+}
+
+// A pan by whole pixels in the same frame as a step of the animation: the
+// kept layers move, the strips are drawn, and the animated ground is drawn
+// again wherever it shows.
+TEST_F(MapRendererTest, APanAndAnAnimationStepTogetherGiveTheSamePixels) {
+    const GoldenScene g = golden_scene();
     MapRenderer kept = make_renderer(g.scene);
     kept.set_live_objects(g.live);
-    kept.anim = 3;
+    // Close enough that the map fills the view to its edges.
+    Camera cam = centred(2, 2, 2.5f);
+    cam.rotation = 3;
     draw_map(kept, cam, 480, 320);
-    EXPECT_TRUE(kept.last_frame().shadows_redrawn);
-    // The animation moves on: the ground is drawn again, its shadows laid
-    // over it from the kept layer.
-    kept.anim = 4;
-    const RgbaImage animated = draw_map(kept, cam, 480, 320);
-    EXPECT_TRUE(kept.last_frame().ground_redrawn);
-    EXPECT_FALSE(kept.last_frame().shadows_redrawn);
+    cam.pan_pixels(5.0f, 3.0f);
+    kept.anim = 1;
+    kept.water_frame = 1;
+    const RgbaImage moved = draw_map(kept, cam, 480, 320);
+    EXPECT_TRUE(kept.last_frame().ground_shift.has_value());
+    EXPECT_TRUE(kept.last_frame().animation_step);
     MapRenderer fresh = make_renderer(g.scene);
     fresh.keep_unchanged_layers(false);
     fresh.set_live_objects(g.live);
-    fresh.anim = 4;
-    const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
-    EXPECT_TRUE(fresh.last_frame().shadows_redrawn);
-    EXPECT_EQ(animated.pixels, drawn.pixels);
-    // A new view draws the shadow layer again.
-    draw_map(kept, centred(2.5f, 2, 1.0f), 480, 320);
-    EXPECT_TRUE(kept.last_frame().shadows_redrawn);
+    fresh.anim = 1;
+    fresh.water_frame = 1;
+    // As for a pan alone, the strips' background may round one level apart
+    // from a whole clear.
+    const std::string failure = test::compare_images(moved, draw_map(fresh, cam, 480, 320));
+    EXPECT_TRUE(failure.empty()) << failure;
 }
 
 }  // namespace

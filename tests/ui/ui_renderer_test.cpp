@@ -223,6 +223,76 @@ TEST_F(UiRendererTest, AFrameWithoutClearColourKeepsTheTarget) {
     EXPECT_EQ(pixel(cleared, 1, 1), 0xff00ff00u);
 }
 
+// Every widget kind over a background that changes between frames (as the
+// map changes under the interface), drawn through the kept layer and drawn
+// whole: the same pixels but for rounding, and the layer drawn again only
+// when the tree's picture changed.
+// A background of vertical bands that moves with `shade`.
+void paint_bands(std::uint32_t w, std::uint32_t h, float shade) {
+    glEnable(GL_SCISSOR_TEST);
+    for (std::uint32_t x = 0; x < w; x += 8) {
+        glScissor(static_cast<GLint>(x), 0, 8, static_cast<GLsizei>(h));
+        const float v = std::fmod(shade + static_cast<float>(x) / 64.0f, 1.0f);
+        glClearColor(v, 1.0f - v, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The tree over the bands through the kept layer, or drawn whole.
+RgbaImage over_bands(UiRenderer& r, UiTree& tree, std::uint32_t w, std::uint32_t h, float shade,
+                     bool kept) {
+    auto pixels = kelbo::gpu::render_offscreen(
+        *kelbo::gpu::test_context(),
+        [&](const kelbo::gpu::Target& target) {
+            paint_bands(w, h, shade);
+            if (kept)
+                r.render_kept(target, tree);
+            else
+                r.render(target, tree, std::nullopt);
+        },
+        w, h);
+    EXPECT_TRUE(pixels.has_value()) << (pixels ? "" : kelbo::gpu::error_text(pixels.error()));
+    return RgbaImage{w, h, pixels ? std::move(*pixels) : std::vector<std::uint8_t>{}};
+}
+
+RgbaImage draw_kept(UiRenderer& r, UiTree& tree, std::uint32_t w, std::uint32_t h, float shade) {
+    return over_bands(r, tree, w, h, shade, true);
+}
+
+UiTree widget_screen(std::uint32_t scale);
+Label big_label(std::string text, std::uint32_t color);
+
+TEST_F(UiRendererTest, AKeptLayerGivesTheFrameDrawnWholeAndIsDrawnOnlyWhenTheTreeChanges) {
+    UiRenderer kept = renderer(test_skin(true));
+    UiRenderer whole = renderer(test_skin(true));
+    UiTree tree = widget_screen(100);
+    // A translucent panel and a label over the background too.
+    tree.add_root(solid(0x8020a0ff), Placement{150, 4, 40, 30});
+    tree.add_root(big_label("Ab", 0xffffffff), Placement{4, 4, 60, 30});
+    for (const float shade : {0.0f, 0.3f, 0.7f}) {
+        const RgbaImage layered = draw_kept(kept, tree, 200, 150, shade);
+        EXPECT_EQ(kept.layer_redrawn(), shade == 0.0f) << shade;
+        const std::string failure =
+            kelbo::test::compare_images(layered, over_bands(whole, tree, 200, 150, shade, false));
+        EXPECT_TRUE(failure.empty()) << shade << ": " << failure;
+    }
+    // A change of the tree draws the layer again: a text, the pointer's
+    // widget; a tree rebuilt the same does not.
+    std::get<Label>(tree.nodes.back().widget).text = "Cd";
+    draw_kept(kept, tree, 200, 150, 0.5f);
+    EXPECT_TRUE(kept.layer_redrawn());
+    tree.hovered.reset();
+    draw_kept(kept, tree, 200, 150, 0.5f);
+    EXPECT_TRUE(kept.layer_redrawn());
+    UiTree same = tree;
+    draw_kept(kept, same, 200, 150, 0.5f);
+    EXPECT_FALSE(kept.layer_redrawn());
+    // So does a new size.
+    draw_kept(kept, same, 160, 150, 0.5f);
+    EXPECT_TRUE(kept.layer_redrawn());
+}
+
 Label big_label(std::string text, std::uint32_t color) {
     Label l;
     l.text = std::move(text);

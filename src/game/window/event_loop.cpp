@@ -133,6 +133,7 @@ void EventLoopHandler::window_event(const WindowEvent& event) {
     if (!app || !graphics) return;
     namespace we = window_event;
     if (const auto* key = std::get_if<we::Key>(&event); key && !key->code) return;
+    events_since_frame = true;
     std::visit(Overloaded{
                    [&](const we::Resized& e) {
                        if (e.width != 0 && e.height != 0)
@@ -161,7 +162,16 @@ void EventLoopHandler::window_event(const WindowEvent& event) {
     if (app) after_event();
 }
 
-void EventLoopHandler::frame_step() {
+void EventLoopHandler::pass_frame() {
+    if (startup_message || folder_screen || !app || !graphics) {
+        window_event(window_event::RedrawRequested{});
+        return;
+    }
+    frame_step(false);
+    if (app) after_event();
+}
+
+void EventLoopHandler::frame_step(bool always) {
     const auto now = MonotonicClock::now();
     const auto elapsed = std::max(now - last_frame, MonotonicClock::duration::zero());
     last_frame = now;
@@ -171,15 +181,18 @@ void EventLoopHandler::frame_step() {
         (static_cast<float>(secs.count()) + static_cast<float>(nanos.count()) / 1e9f) * 1000.0f;
     app->update(dt);
     if (audio) audio->music_tick();
-    const auto since_start =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count();
-    const auto anim_tick =
-        static_cast<std::uint32_t>(static_cast<std::uint64_t>(since_start) / 125);
-    // Every frame is shown; a minimised (0 × 0) window draws nothing.
+    animation.advance(elapsed, animation_stands(*app));
+    const std::uint32_t anim_tick = animation.tick();
+    // A minimised (0 × 0) window draws nothing, and neither does a frame
+    // that would show the last one's picture again.
     const auto [width, height] = graphics->window->inner_size();
-    if (width == 0 || height == 0) return;
+    resting = width == 0 || height == 0 ||
+              (!always && !frame_needed(*app, shown, events_since_frame, anim_tick, width, height));
+    if (resting) return;
     if (auto current = graphics->window->context()->make_current(); !current) return;
+    events_since_frame = false;
     present_app_frame(graphics->render, *graphics->window, *app, anim_tick);
+    shown = shown_frame(*app, anim_tick, width, height);
 }
 
 void EventLoopHandler::after_event() {
@@ -363,6 +376,14 @@ bool run_pass(EventLoopHandler& handler) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0)
         batch.push_back(e);
+    // At rest the loop sleeps until an event comes or the App's timers are
+    // due.
+    if (batch.empty() && handler.resting &&
+        SDL_WaitEventTimeout(&e, static_cast<int>(REST_WAKE_MS)) != 0) {
+        batch.push_back(e);
+        while (SDL_PollEvent(&e) != 0)
+            batch.push_back(e);
+    }
     if (handler.graphics) {
         for (const WindowEvent& event : translate_sdl_events(batch, *handler.graphics->window)) {
             handler.window_event(event);
@@ -370,8 +391,7 @@ bool run_pass(EventLoopHandler& handler) {
         }
     }
     handler.poll_folder_dialog();
-    if (!handler.exit_requested && handler.about_to_wait())
-        handler.window_event(window_event::RedrawRequested{});
+    if (!handler.exit_requested && handler.about_to_wait()) handler.pass_frame();
     return !handler.exit_requested;
 }
 

@@ -23,6 +23,7 @@
 #include "game/install/folder_picker.hpp"
 #include "game/install/folders.hpp"
 #include "game/state/first_run/first_run.hpp"
+#include "game/window/frame_pacing.hpp"
 #include "game/window/game_window.hpp"
 #include "game/window/render_state.hpp"
 #include "game/window/startup_message.hpp"
@@ -81,6 +82,13 @@ struct EventLoopHandler {
     MonotonicClock::time_point started = MonotonicClock::now();
     MonotonicClock::time_point last_frame = started;
     bool folder_shift = false;  // Shift held, as the game-folder screen last saw it
+    // What the last frame showed, whether window events came since, the
+    // clock of the map's animation, and whether the last pass drew nothing
+    // (then the next one sleeps until an event or the App's timers).
+    std::optional<ShownFrame> shown;
+    bool events_since_frame = false;
+    AnimationClock animation;
+    bool resting = false;
 
     // How the handler reaches the system; tests give their own.
     WindowOpener open_window = open_sdl_window;
@@ -99,7 +107,11 @@ struct EventLoopHandler {
     // The end of every pass: true when a redraw is wanted.
     bool about_to_wait() const;
 
-    void frame_step();
+    // Steps the App and draws its frame: always (`always`: the window asked
+    // for it), else only when the picture would change.
+    void frame_step(bool always = true);
+    // The loop's own redraw at the end of every pass.
+    void pass_frame();
     void after_event();
     // The game-folder screen's share: its input, its frame, its actions and
     // the folder picker's answer.

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "game/app/app.hpp"
 #include "game/window/game_window.hpp"
 #include "gpu/offscreen.hpp"
@@ -31,6 +35,25 @@ void RenderState::resize(std::uint32_t w, std::uint32_t h) {
     if (map_renderer) map_renderer->resize(w, h);
 }
 
+namespace {
+
+// Back in the menus after a game the map view and the scenes it drew go,
+// and the memory they held is handed back to the system (the C library
+// keeps freed pages for itself otherwise), so that a menu after a game is as
+// small as one before it.
+void release_map_view(RenderState& state, App& app) {
+    if (!std::exchange(state.game_shown, false)) return;
+    state.map_renderer.reset();
+    app.render_scene.reset();
+    app.new_scene.reset();
+    app.live_objects.reset();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::uint32_t anim_tick) {
     state.ui_renderer.script = ui::font_script_for_language(app.lang.locale);
     for (const ImageUpdate& update : app.image_uploads)
@@ -50,6 +73,10 @@ void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::ui
     }
     std::optional<render::LiveObjects> live = std::exchange(app.live_objects, std::nullopt);
     const GameSession* game = app.game();
+    if (game)
+        state.game_shown = true;
+    else
+        release_map_view(state, app);
     if (!game || !state.map_renderer) {
         state.ui_renderer.render(target, app.ui, FRONT_END_CLEAR);
         return;
@@ -65,7 +92,7 @@ void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::ui
     map.water_frame = anim_tick & 15u;
     map.anim = anim_tick;
     map.draw(target, game->camera);
-    state.ui_renderer.render(target, app.ui, std::nullopt);
+    state.ui_renderer.render_kept(target, app.ui);
 }
 
 void present_app_frame(RenderState& state, GameWindow& window, App& app, std::uint32_t anim_tick) {
@@ -76,11 +103,13 @@ void present_app_frame(RenderState& state, GameWindow& window, App& app, std::ui
 std::expected<std::vector<std::uint8_t>, gpu::Error> render_app_offscreen(RenderState& state,
                                                                           App& app,
                                                                           std::uint32_t width,
-                                                                          std::uint32_t height) {
+                                                                          std::uint32_t height,
+                                                                          std::uint32_t anim_tick) {
     if (auto ok = gpu::check_frame_size(width, height); !ok) return std::unexpected(ok.error());
     state.resize(width, height);
     return gpu::render_offscreen(
-        *state.device, [&](const gpu::Target& target) { draw_frame(state, app, target, 0); }, width,
+        *state.device,
+        [&](const gpu::Target& target) { draw_frame(state, app, target, anim_tick); }, width,
         height);
 }
 

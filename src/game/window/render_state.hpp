@@ -13,8 +13,8 @@
 #include "gpu/context.hpp"
 #include "gpu/error.hpp"
 #include "gpu/target.hpp"
-#include "render/scene/ground_map.hpp"
 #include "render/renderer.hpp"
+#include "render/scene/ground_map.hpp"
 #include "ui/skin.hpp"
 #include "ui/ui_renderer.hpp"
 
@@ -36,6 +36,9 @@ struct RenderState {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     gpu::TextureFormat format = gpu::TextureFormat::Rgba8Srgb;
+    // The last frame drew a game: the first frame after it, back in the
+    // menus, lets the map view go.
+    bool game_shown = false;
 
     // Needs `device` current. Errors: the interface renderer's.
     static std::expected<RenderState, gpu::Error> create(std::shared_ptr<gpu::Context> device,
@@ -52,12 +55,11 @@ void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::ui
 // Draws the App frame into the window's own framebuffer and shows it.
 void present_app_frame(RenderState& state, GameWindow& window, App& app, std::uint32_t anim_tick);
 
-// The App frame drawn without a window at width × height (animation tick 0)
-// and read back: RGBA rows from the top. Sizes the GPU cannot draw are
-// refused before anything changes.
-std::expected<std::vector<std::uint8_t>, gpu::Error> render_app_offscreen(RenderState& state,
-                                                                          App& app,
-                                                                          std::uint32_t width,
-                                                                          std::uint32_t height);
+// The App frame drawn without a window at width × height (at animation
+// step `anim_tick`, 0 for a screenshot) and read back: RGBA rows from the
+// top. Sizes the GPU cannot draw are refused before anything changes.
+std::expected<std::vector<std::uint8_t>, gpu::Error> render_app_offscreen(
+    RenderState& state, App& app, std::uint32_t width, std::uint32_t height,
+    std::uint32_t anim_tick = 0);
 
 }  // namespace kelbo::game

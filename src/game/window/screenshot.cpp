@@ -55,6 +55,7 @@
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
+#include "game/window/frame_pacing.hpp"
 #include "game/window/render_state.hpp"
 #include "gpu/offscreen.hpp"
 #include "render/png_frame.hpp"
@@ -325,16 +326,29 @@ std::expected<void, AppError> screenshot_game(const Args& args, OpenedGame opene
     if (auto acted = act_on_screen(app, args); !acted) return std::unexpected(acted.error());
 
     if (args.bench > 0) {
-        const auto started = std::chrono::steady_clock::now();
+        // The frames run on the animation's clock as the window's do, so
+        // that its steps are among them; the worst frame is told beside the
+        // mean.
+        AnimationClock animation;
+        std::uint32_t steps = 0;
+        double total = 0, worst = 0;
         for (std::uint32_t i = 0; i < args.bench; ++i) {
+            const auto started = std::chrono::steady_clock::now();
             app.update(16.7f);
-            if (auto frame = render_app_offscreen(*state, app, width, height); !frame)
-                return std::unexpected(gpu_failure(frame.error()));
+            const std::uint32_t tick = animation.tick();
+            animation.advance(std::chrono::microseconds(16700), animation_stands(app));
+            steps += animation.tick() != tick;
+            auto frame = render_app_offscreen(*state, app, width, height, animation.tick());
+            if (!frame) return std::unexpected(gpu_failure(frame.error()));
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - started;
+            total += took.count();
+            worst = std::max(worst, took.count());
         }
-        const std::chrono::duration<double, std::milli> elapsed =
-            std::chrono::steady_clock::now() - started;
-        err << fmt::format("{:.2f} ms/frame (incl. readback) over {} frames\n",
-                           elapsed.count() / args.bench, args.bench);
+        err << fmt::format(
+            "{} animation steps, worst frame {:.2f} ms, mean {:.2f} ms/frame (incl. readback) "
+            "over {} frames\n",
+            steps, worst, total / args.bench, args.bench);
     }
     auto pixels = render_app_offscreen(*state, app, width, height);
     if (!pixels) return std::unexpected(gpu_failure(pixels.error()));
