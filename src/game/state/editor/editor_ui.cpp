@@ -34,9 +34,9 @@
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_file_windows.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/terrain_types.hpp"
@@ -164,7 +164,7 @@ std::vector<EditorBuilding> editor_add_buildings(const App& app) {
 
 std::expected<formats::Map, AppError> read_editor_map(const fs::path& path) {
     auto bytes = read_file(path, EDITOR_MAP_MAX_BYTES);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return std::unexpected(AppError::of(bytes.error()));
     auto map = formats::Map::parse(*bytes);
     if (!map) return std::unexpected(AppError::of(path.string(), {map.error().message()}));
     return std::move(*map);
