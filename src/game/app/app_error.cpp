@@ -2,7 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "game/saves/read_file.hpp"
+
 namespace kelbo::game {
+
+AppError AppError::of(const ReadFileError& error) {
+    return of(error.path, {error.cause});
+}
 
 AppError AppError::context(std::string outer) const {
     AppError e{std::move(outer), {message}};

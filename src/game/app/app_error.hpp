@@ -7,6 +7,8 @@
 
 namespace kelbo::game {
 
+struct ReadFileError;
+
 struct AppError {
     std::string message;
     std::vector<std::string> causes;  // the message's cause first, the root cause last
@@ -14,6 +16,8 @@ struct AppError {
     static AppError of(std::string message, std::vector<std::string> causes = {}) {
         return {std::move(message), std::move(causes)};
     }
+    // A file not read: its path with the cause beneath it.
+    static AppError of(const ReadFileError& error);
     // The same error under a new outermost message.
     AppError context(std::string outer) const;
     // The message and each cause joined by ": ", as the interface shows it.

@@ -86,7 +86,7 @@ std::string game_name(const std::filesystem::path& path) {
 std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
                                               std::optional<GameStart> start) {
     auto bytes = read_file(path, map_file_max_bytes());
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return std::unexpected(AppError::of(bytes.error()));
     auto preview = read_map_preview(*bytes);
     if (!preview) return std::unexpected(AppError::of(path.string(), {preview.error().message()}));
     if (!preview->map && !preview->game_state)

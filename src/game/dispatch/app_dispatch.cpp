@@ -1,5 +1,6 @@
-// Widget events reach the screen that owns their id: the one place where
-// widget ids meet the program's actions.
+// Widget events reach the screen that owns their id in the table of screen
+// ranges (screen_table.hpp); the ranges without a handler of their own are
+// routed here by the order of the screens.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "formats/map/map.hpp"
 #include "game/app/app.hpp"
 #include "game/dispatch/app_dispatch.hpp"
+#include "game/dispatch/screen_table.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/local_player.hpp"
 #include "game/info/money.hpp"
@@ -72,6 +74,8 @@ bool top_is(const GameSession* g, std::uint8_t kind) {
     return g && !g->dialogs.empty() && g->dialogs.back().kind == kind;
 }
 
+}  // namespace
+
 bool options_command(App& app, std::uint32_t id) {
     if (id == 8000) {
         close_options(app);
@@ -111,6 +115,8 @@ bool options_command(App& app, std::uint32_t id) {
     }
     return true;
 }
+
+namespace {
 
 // Ids 3 to 24 on the front end and the front-end screens' own ids; true
 // when the id is one of them.
@@ -359,44 +365,20 @@ void shell_button(App& app, std::uint32_t id) {
     }
 }
 
-// The screens' own handlers of the in-game steps, in their order; true when
-// one took the id.
-bool screen_handler(App& app, std::uint32_t id) {
-    if (ui::id_in(id, 6000, 6011)) {
-        apply_finance_dialog(app, id);
-    } else if (ui::id_in(id, 13000, 13014)) {
-        event_history_action(app, id);
-    } else if (ui::id_in(id, 14000, 14163)) {
-        reports_event(app, id);
-    } else if (ui::id_in(id, 11100, 11102)) {
-        company_logo_action(app, id);
-    } else if (ui::id_in(id, 11200, 11288)) {
-        train_window_event(app, id);
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // The in-game steps from the dialogs' commands on.
 void in_game_steps(App& app, std::uint32_t id) {
     GameSession* g = app.game();
     if (!g) return;
     if (in_game_command(app, *g, id)) return;
-    if (screen_handler(app, id)) return;
     if (fleet_dialog_event(app, id) || build_option_event(app, id) || toolbar_action(app, id) ||
         info_panel_keys(app, id))
         return;
     if (ui::id_in(id, 3, 24)) shell_button(app, id);
 }
 
-void activated(App& app, std::uint32_t id) {
-    play_cue(app, CUE_CLICK);
-    if (multiplayer_menu_command(app, id)) return;
-    if (app.overlay == OverlayWindow::Options && ui::id_in(id, 8000, 8999) &&
-        options_command(app, id))
-        return;
-    if (ui::id_in(id, 9000, 9099) && saves_browser_command(app, id)) return;
+// The ids of the ranges without a handler of their own, and those their
+// screen's handler left, by the order of the screens.
+void shared_steps(App& app, std::uint32_t id) {
     if (FrontEndState* fe = app.front_end()) {
         front_end_command(app, *fe, id);
         return;
@@ -419,6 +401,13 @@ void activated(App& app, std::uint32_t id) {
         return;
     }
     in_game_steps(app, id);
+}
+
+void activated(App& app, std::uint32_t id) {
+    play_cue(app, CUE_CLICK);
+    const ScreenRange* owner = screen_range_of(id);
+    if (owner && owner->handle && owner->handle(app, id)) return;
+    shared_steps(app, id);
 }
 
 }  // namespace

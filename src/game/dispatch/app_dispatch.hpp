@@ -36,9 +36,11 @@ std::int32_t saturating_round(double v);
 // form's investment limit and the pointer's fraction of the slider.
 std::int32_t investment_slider_target(std::int64_t limit, float fx);
 
-// The editor's and the overview's own commands; true when taken.
+// The editor's, the overview's and the Options window's own commands; true
+// when taken.
 bool editor_command(App& app, GameSession& g, std::uint32_t id);
 bool overview_command(App& app, std::uint32_t id);
+bool options_command(App& app, std::uint32_t id);
 
 // List selections and pointer positions on pictures.
 void value_changed(App& app, const ui::UiEvent& e);

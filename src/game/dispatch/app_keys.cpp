@@ -62,8 +62,6 @@ namespace {
 
 constexpr std::size_t CHAT_LINE_BYTES = 900;
 constexpr std::uint8_t MENU_SETUP = 3;
-constexpr std::uint32_t SAVES_ACCEPT_BUTTON = 9001;
-constexpr std::uint32_t SAVES_DELETE_BUTTON = 9002;
 constexpr std::size_t CONNECT_ADDRESS_BYTES = 40;
 constexpr std::size_t PROFILE_NAME_BYTES = 30;
 constexpr std::size_t PROFILE_DESCRIPTION_BYTES = 250;
@@ -107,9 +105,9 @@ void saves_browser_key(App& app, KeyCode key, bool repeat, const std::optional<s
     if (key == KeyCode::Backspace) {
         saves_browser_backspace(app);
     } else if (is_enter(key) && !repeat) {
-        saves_browser_command(app, SAVES_ACCEPT_BUTTON);
+        saves_browser_accept(app);
     } else if (key == KeyCode::Delete && !repeat) {
-        saves_browser_command(app, SAVES_DELETE_BUTTON);
+        saves_browser_delete(app);
     } else if (key == KeyCode::Escape && !repeat) {
         close_saves_browser(app);
     } else if (const auto nav = navigation_key(app, key)) {
@@ -180,9 +178,9 @@ bool lobby_key(App& app, MpLobby& lobby, KeyCode key, const std::optional<std::s
         if (key == KeyCode::Backspace) {
             remove_last_char(field);
         } else if (is_enter(key)) {
-            multiplayer_menu_command(app, 15006);
+            keep_character_profile(app);
         } else if (key == KeyCode::Escape) {
-            multiplayer_menu_command(app, 15007);
+            drop_character_profile(app);
         } else if (key == KeyCode::Tab) {
             p.description_focused = !p.description_focused;
         } else if (key == KeyCode::ArrowLeft) {

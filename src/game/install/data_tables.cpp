@@ -31,7 +31,7 @@ std::expected<const formats::ExeTables*, AppError> App::load_data_tables() {
     if (data_tables) return &*data_tables;
     const auto path = game_dir / "KB3_AUREX.EXE";
     auto file = read_file(path, EXE_FILE_MAX_BYTES);
-    if (!file) return std::unexpected(file.error());
+    if (!file) return std::unexpected(AppError::of(file.error()));
     // Both failures name the file and say what is wrong with it.
     auto exe = formats::ExeImage::parse(std::move(*file));
     if (!exe)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/settings/app_strings.hpp"
+
 namespace kelbo::game {
 namespace {
 
@@ -15,34 +17,13 @@ constexpr std::array<OptionRow, 9> OPTIONS_GAMEPLAY_ROWS = {10, 11, 12, 13, 14, 
 constexpr std::array<OptionRow, 4> OPTIONS_NOTICES_ROWS = {19, 20, 21, 22};
 constexpr std::array<OptionRow, 3> OPTIONS_ACCESSIBILITY_ROWS = {23, 24, 25};
 
-constexpr std::array<std::string_view, OPTION_ROW_COUNT> OPTION_ROW_LABELS = {
-    "Window mode",
-    "Window size",
-    "Monitor",
-    "Vertical sync",
-    "Interface scale from the monitor",
-    "Interface scale",
-    "Master volume",
-    "Music volume",
-    "Effects volume",
-    "Mute all sound",
-    "Game speed at start",
-    "Autosave every",
-    "Autosaves kept",
-    "Scroll at the window edge",
-    "Camera speed",
-    "Reverse mouse dragging",
-    "Reverse wheel zoom",
-    "Wheel zoom speed",
-    "Play the intro video",
-    "Scenario and economy",
-    "Finance and stocks",
-    "Towns and industries",
-    "Competitors",
-    "Colorblind Mode",
-    "UI Font Scale",
-    "Sound Subtitles",
-};
+// The catalogue's texts "Window mode" to "Wheel zoom speed", "Play the intro
+// video", the four notice groups from "Scenario and economy", then
+// "Colorblind Mode" to "Sound Subtitles".
+const std::array<std::string_view, OPTION_ROW_COUNT> OPTION_ROW_LABELS =
+    app_strings_at<OPTION_ROW_COUNT>({310, 311, 312, 313, 314, 315, 316, 317, 318,
+                                      319, 320, 321, 322, 323, 324, 325, 326, 327,
+                                      562, 566, 567, 568, 569, 722, 723, 724});
 
 constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 7> OPTIONS_WINDOW_SIZES = {{
     {1024, 768},

@@ -6,10 +6,10 @@
 
 namespace kelbo::game {
 
-std::expected<formats::Bytes, AppError> read_file(const std::filesystem::path& path,
-                                                  std::uint64_t max_bytes) {
+std::expected<formats::Bytes, ReadFileError> read_file(const std::filesystem::path& path,
+                                                       std::uint64_t max_bytes) {
     auto refused = [&](std::string cause) {
-        return std::unexpected(AppError::of(path.string(), {std::move(cause)}));
+        return std::unexpected(ReadFileError{path.string(), std::move(cause)});
     };
     // Kind and size come from the file's status before it is opened: opening
     // a pipe would already wait for a writer.

@@ -1,9 +1,11 @@
 #include "game/settings/app_strings.hpp"
 
+#include <algorithm>
+
 namespace kelbo::game {
 
 // clang-format off
-const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
+constexpr std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
     "Menu",
     "Save",
     "Language",
@@ -772,7 +774,41 @@ const std::array<std::string_view, APP_STRING_COUNT> APP_STRINGS = {
     "%1 month",
     "Replacement of %1 locomotive(s) sent to the host.",
     "The host did not confirm the command: it may not have been carried out.",
+    "Cannot save %1: %2",
+    "there is no saves folder",
+    "the name is not a file name",
+    "Cannot read the saves folder: %1",
+    "%1 does not read as settings: Play keeps it as %2 and writes a new one.",
+    "X,Y: ",
+    "Press a key or click to close.",
+    "kelbo cannot start",
 };
 // clang-format on
+
+namespace {
+
+// The catalogue's indices in the order of their texts, for a binary search.
+constexpr std::array<std::uint16_t, APP_STRING_COUNT> APP_STRING_ORDER = [] {
+    std::array<std::uint16_t, APP_STRING_COUNT> order{};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint16_t>(i);
+    std::ranges::sort(order, {}, [](std::uint16_t i) { return APP_STRINGS[i]; });
+    return order;
+}();
+
+// A text listed twice would be found under one id only, so the other id's
+// translations could never show.
+static_assert(std::ranges::adjacent_find(APP_STRING_ORDER, {}, [](std::uint16_t i) {
+                  return APP_STRINGS[i];
+              }) == APP_STRING_ORDER.end());
+
+}  // namespace
+
+std::optional<std::size_t> app_string_index(std::string_view english) {
+    const auto it = std::ranges::lower_bound(APP_STRING_ORDER, english, {},
+                                             [](std::uint16_t i) { return APP_STRINGS[i]; });
+    if (it == APP_STRING_ORDER.end() || APP_STRINGS[*it] != english) return std::nullopt;
+    return *it;
+}
 
 }  // namespace kelbo::game

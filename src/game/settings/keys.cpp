@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/text/ascii.hpp"
+#include "game/settings/app_strings.hpp"
 
 namespace kelbo::game {
 
@@ -67,36 +68,12 @@ bool holds(const std::vector<std::string>& texts, const KeyBinding& binding) {
 
 }  // namespace
 
-const std::array<std::string_view, KEY_ACTION_COUNT> KEY_ACTION_LABELS = {
-    "Pause / resume",
-    "Faster",
-    "Slower",
-    "Quick save",
-    "Quick load",
-    "Save game dialog",
-    "Load game dialog",
-    "Options",
-    "File options",
-    "Rotate view left",
-    "Rotate view right",
-    "Fit the whole map",
-    "Pan left",
-    "Pan right",
-    "Pan up",
-    "Pan down",
-    "Larger interface",
-    "Smaller interface",
-    "Toggle fullscreen",
-    "Mute sound",
-    "Next music track",
-    "Finance screen",
-    "Stock market screen",
-    "Trains screen",
-    "Stations screen",
-    "Cities screen",
-    "Industries screen",
-    "Undo last build",
-};
+// The catalogue's texts "Pause / resume" to "Load game dialog", "Options",
+// "File options" to "Industries screen", then "Undo last build".
+const std::array<std::string_view, KEY_ACTION_COUNT> KEY_ACTION_LABELS =
+    app_strings_at<KEY_ACTION_COUNT>({280, 281, 282, 283, 284, 285, 286, 238, 287, 288,
+                                      289, 290, 291, 292, 293, 294, 295, 296, 297, 298,
+                                      299, 300, 301, 302, 303, 304, 305, 653});
 
 const std::array<KeyAction, KEY_ACTION_COUNT> KEY_CONFIG_ORDER = [] {
     std::array<KeyAction, KEY_ACTION_COUNT> order{};

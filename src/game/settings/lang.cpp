@@ -108,12 +108,9 @@ Lang load_default_lng(const std::filesystem::path& game_dir, TranslationCatalog 
 }
 
 std::string tr(const Lang& lang, std::string_view english) {
-    for (std::size_t i = 0; i < APP_STRINGS.size(); ++i) {
-        const std::string_view text = APP_STRINGS[i];
-        if (text.size() != english.size() || text != english) continue;
-        const auto it = lang.app.find(APP_STRING_FIRST_ID + static_cast<std::uint32_t>(i));
+    if (const auto index = app_string_index(english)) {
+        const auto it = lang.app.find(APP_STRING_FIRST_ID + static_cast<std::uint32_t>(*index));
         if (it != lang.app.end()) return it->second;
-        break;
     }
     return std::string(english);
 }

@@ -121,11 +121,6 @@ std::uint8_t tile_track_directions(const Map& map, std::int32_t x, std::int32_t 
     return p ? p->get(K::dirs) : 0;
 }
 
-std::uint8_t track_second_dirs(const Map& map, std::int32_t x, std::int32_t y) {
-    const auto p = piece_at(map, x, y);
-    return p ? p->get(K::dirs_extra) : 0;
-}
-
 std::uint8_t track_owner_at(const Map& map, std::int32_t x, std::int32_t y) {
     const auto p = piece_at(map, x, y);
     return p ? p->get(K::owner) : 0;

@@ -67,7 +67,6 @@ bool rights_or_ocean(const formats::Map& map, std::int32_t company, std::uint8_t
 bool corner_blocks_diagonal(const formats::Map& map, std::int32_t x, std::int32_t y);
 // The piece's direction sets and owner; 0 without a piece or record.
 std::uint8_t tile_track_directions(const formats::Map& map, std::int32_t x, std::int32_t y);
-std::uint8_t track_second_dirs(const formats::Map& map, std::int32_t x, std::int32_t y);
 std::uint8_t track_owner_at(const formats::Map& map, std::int32_t x, std::int32_t y);
 bool company_is_human(const formats::Map& map, std::int32_t company);
 bool company_may_build_at(const formats::Map& map, std::int32_t company, std::int32_t x,

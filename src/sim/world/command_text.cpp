@@ -301,9 +301,6 @@ std::string command_text(const FinanceCommand& command) {
 std::string ruleset_text(const Ruleset& ruleset) {
     return text_of(ruleset);
 }
-std::string found_company_text(const FoundCompany& company) {
-    return text_of(company);
-}
 
 std::string map_error_text(const formats::MapError& error) {
     using Kind = formats::MapError::Kind;

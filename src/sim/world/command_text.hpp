@@ -14,7 +14,6 @@ std::string command_text(const WorldCommand& command);
 std::string command_text(const BuildCommand& command);
 std::string command_text(const FinanceCommand& command);
 std::string ruleset_text(const Ruleset& ruleset);
-std::string found_company_text(const FoundCompany& company);
 // The text of a map parse error where it crosses this interface, by the same
 // rules: Truncated { len: 9, what: "the header" }, BadMagic(4779),
 // BadSize { width: 0, height: 5 }.

@@ -19,7 +19,7 @@ TEST(ReadFile, AFileWithinTheBoundReadsWhole) {
     const auto path = dir.write("save.GAM", std::string("image\0bytes", 11));
     for (const std::uint64_t bound : {std::uint64_t{11}, std::uint64_t{1} << 20}) {
         auto bytes = game::read_file(path, bound);
-        ASSERT_TRUE(bytes) << bytes.error().joined();
+        ASSERT_TRUE(bytes) << bytes.error().cause;
         EXPECT_EQ(std::string(bytes->begin(), bytes->end()), std::string("image\0bytes", 11));
     }
 }
@@ -48,7 +48,7 @@ TEST(ReadFile, RefusedBeforeAnythingIsRead) {
         SCOPED_TRACE(c.path.string());
         auto r = game::read_file(c.path, 1000000);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), AppError::of(c.path.string(), {c.cause}));
+        EXPECT_EQ(r.error(), (ReadFileError{c.path.string(), c.cause}));
     }
 }
 

@@ -31,9 +31,9 @@ TranslationCatalog catalog_of(std::vector<Translation> entries) {
     return TranslationCatalog{std::move(entries)};
 }
 
-TEST(AppStrings, SevenHundredSixtyEightDistinctTextsInTheirFixedOrder) {
-    EXPECT_EQ(APP_STRINGS.size(), 768u);
-    EXPECT_EQ(std::set<std::string_view>(APP_STRINGS.begin(), APP_STRINGS.end()).size(), 768u);
+TEST(AppStrings, SevenHundredSeventySixDistinctTextsInTheirFixedOrder) {
+    EXPECT_EQ(APP_STRINGS.size(), 776u);
+    EXPECT_EQ(std::set<std::string_view>(APP_STRINGS.begin(), APP_STRINGS.end()).size(), 776u);
     EXPECT_EQ(APP_STRINGS[0], "Menu");
     EXPECT_EQ(APP_STRINGS[5], "%1  (saved)");
     EXPECT_EQ(APP_STRINGS[250], "Press the new key for \"%1\" (Esc cancels).");
@@ -45,6 +45,9 @@ TEST(AppStrings, SevenHundredSixtyEightDistinctTextsInTheirFixedOrder) {
     EXPECT_EQ(APP_STRINGS[765], "%1 month");
     EXPECT_EQ(APP_STRINGS[767],
               "The host did not confirm the command: it may not have been carried out.");
+    EXPECT_EQ(APP_STRINGS[768], "Cannot save %1: %2");
+    EXPECT_EQ(APP_STRINGS[773], "X,Y: ");
+    EXPECT_EQ(APP_STRINGS[775], "kelbo cannot start");
     for (std::size_t i = 728; i <= 740; ++i)
         EXPECT_TRUE(APP_STRINGS[i].starts_with("\u266A ")) << i;
 }
@@ -155,7 +158,7 @@ TEST(Lang, ActivationReportsWhatATranslationLacks) {
     Lang lang = Lang::create(base, catalog_of({partial, no_app}), "xx", diag);
     EXPECT_EQ(diag.str(),
               "i18n: xx: 7 of 8 ids are not translated and stay English (first: [1, 2, 4, 5, 6])\n"
-              "i18n: xx: 767 of 768 [app] strings are not translated and stay English\n");
+              "i18n: xx: 775 of 776 [app] strings are not translated and stay English\n");
     EXPECT_EQ(lng_text(lang, 3, "?"), "drei");
     EXPECT_EQ(lng_text(lang, 2, "?"), "two");
     EXPECT_EQ(lng_text(lang, 8, "fallback"), "fallback");  // not added by the translation
@@ -163,7 +166,7 @@ TEST(Lang, ActivationReportsWhatATranslationLacks) {
     diag.str("");
     lang.set_language("yy", diag);
     EXPECT_EQ(diag.str(),
-              "i18n: yy: 768 of 768 [app] strings are not translated and stay English\n");
+              "i18n: yy: 776 of 776 [app] strings are not translated and stay English\n");
     EXPECT_EQ(tr(lang, "Menu"), "Menu");
 
     diag.str("");
@@ -187,7 +190,7 @@ TEST(Lang, ReportsEscapeTheControlCharactersOfALocale) {
     std::ostringstream diag;
     Lang::create(std::nullopt, catalog_of({odd}), locale, diag);
     EXPECT_EQ(diag.str(),
-              "i18n: x\\n\\x1b[2J: 767 of 768 [app] strings are not translated and stay "
+              "i18n: x\\n\\x1b[2J: 775 of 776 [app] strings are not translated and stay "
               "English\n");
 }
 

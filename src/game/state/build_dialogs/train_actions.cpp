@@ -18,13 +18,15 @@
 #include "game/info/transport/train_facts.hpp"
 #include "game/options/options_actions.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
+#include "game/state/build_dialogs/train_window_ids.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/build_ui/result_texts.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/dialogs/consist_editor.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
@@ -34,13 +36,6 @@
 namespace kelbo::game {
 namespace {
 
-constexpr std::uint32_t TA_GO_TO_STOP = 11200, TA_WAIT = 11201, TA_SELL = 11202, TA_CLASS = 11203,
-                        TA_CAR_LIST = 11204;
-constexpr std::uint32_t TA_CAR_SLOT = 11220;   // + slot 0..5
-constexpr std::uint32_t TA_ADD_CARGO = 11230;  // + cargo 0..43
-constexpr std::uint32_t TA_LAST_CARGO = 11273;
-constexpr std::uint32_t TA_CLEAR = 11285, TA_OK = 11286, TA_CANCEL = 11287, TA_TEMPLATES = 11288;
-constexpr std::size_t TA_CAR_SLOTS = 6;
 constexpr std::uint8_t TA_NO_CARGO = 255;
 constexpr std::uint64_t TA_TAB_TEMPLATES = 1;
 constexpr std::uint8_t TA_NORMAL_CLASS = 2;
@@ -66,22 +61,22 @@ void train_stop_button(App& app, const Dialog& top, std::uint32_t id) {
     const auto stop = static_cast<std::int32_t>(std::min<std::uint64_t>(s, INT32_MAX));
     const bool within = s < stops.size();
     switch (id) {
-        case TA_GO_TO_STOP:
+        case TRAIN_GO_TO_STOP_ID:
             submit_train_order(app, {sim::build_cmd::TrainGotoStop{train, stop}});
             return;
-        case TA_WAIT: {
+        case TRAIN_WAIT_ID: {
             const auto mode = static_cast<std::int8_t>(within ? (stops[s].wait_mode + 1) % 3 : 1);
             submit_train_order(app, {sim::build_cmd::StopWait{train, stop, mode}});
             return;
         }
-        case TA_SELL: {
+        case TRAIN_SELL_ID: {
             const auto stored =
                 g.world.sim ? train_stop_sell_mode(*g.world.sim, top.train, s) : std::nullopt;
             const auto mode = static_cast<std::uint8_t>(stored ? (*stored + 1) % 4 : 1);
             submit_train_order(app, {sim::build_cmd::StopSell{train, stop, mode}});
             return;
         }
-        case TA_CLASS: {
+        case TRAIN_CLASS_ID: {
             const std::optional<InfoCtx> ctx = info_ctx(app);
             const std::optional<TrainStatus> status =
                 ctx ? train_status(*ctx, top.train) : std::nullopt;
@@ -90,7 +85,7 @@ void train_stop_button(App& app, const Dialog& top, std::uint32_t id) {
                                         train, static_cast<std::int8_t>((current + 1) % 4)}});
             return;
         }
-        case TA_CAR_LIST:
+        case TRAIN_CAR_LIST_ID:
             app.push_dialog(car_list_dialog(within ? stops[s].cargo : std::vector<std::uint8_t>{},
                                             s, top.train));
             return;
@@ -101,18 +96,18 @@ void train_stop_button(App& app, const Dialog& top, std::uint32_t id) {
 
 void car_list_button_click(App& app, Dialog top, std::uint32_t id) {
     std::vector<std::uint8_t>& cars = top.cars;
-    if (id >= TA_CAR_SLOT && id < TA_CAR_SLOT + TA_CAR_SLOTS) {
-        if (id - TA_CAR_SLOT < cars.size()) cars.erase(cars.begin() + (id - TA_CAR_SLOT));
-    } else if (id >= TA_ADD_CARGO && id <= TA_LAST_CARGO) {
+    if (id >= CONSIST_SLOT_ID && id < CONSIST_SLOT_ID + CONSIST_MAX_CARS) {
+        if (id - CONSIST_SLOT_ID < cars.size()) cars.erase(cars.begin() + (id - CONSIST_SLOT_ID));
+    } else if (id >= CONSIST_ADD_ID && id <= CONSIST_ADD_LAST_ID) {
         // A full list takes no more, silently.
-        if (cars.size() < TA_CAR_SLOTS)
-            cars.push_back(static_cast<std::uint8_t>(id - TA_ADD_CARGO));
-    } else if (id == TA_CLEAR) {
+        if (cars.size() < CONSIST_MAX_CARS)
+            cars.push_back(static_cast<std::uint8_t>(id - CONSIST_ADD_ID));
+    } else if (id == CONSIST_CLEAR_ID) {
         cars.clear();
-    } else if (id == TA_OK) {
-        std::array<std::uint8_t, TA_CAR_SLOTS> cargo{};
+    } else if (id == CONSIST_OK_ID) {
+        std::array<std::uint8_t, CONSIST_MAX_CARS> cargo{};
         cargo.fill(TA_NO_CARGO);
-        std::copy_n(cars.begin(), std::min(cars.size(), TA_CAR_SLOTS), cargo.begin());
+        std::copy_n(cars.begin(), std::min(cars.size(), CONSIST_MAX_CARS), cargo.begin());
         const std::uint64_t result = submit_build_command(
             app,
             {sim::build_cmd::StopCargo{
@@ -123,10 +118,10 @@ void car_list_button_click(App& app, Dialog top, std::uint32_t id) {
         else
             app.pop_dialog();
         return;
-    } else if (id == TA_CANCEL) {
+    } else if (id == CONSIST_CANCEL_ID) {
         app.pop_dialog();
         return;
-    } else if (id == TA_TEMPLATES) {
+    } else if (id == CONSIST_TEMPLATES_ID) {
         const GameSession* g = app.game();
         const auto company = g ? session_player_company(*g) : std::nullopt;
         app.push_dialog(fleet_dialog(1, top.train, TA_TAB_TEMPLATES,
@@ -150,9 +145,10 @@ void train_window_event(App& app, std::uint32_t id) {
     const GameSession* g = app.game();
     if (!g || g->dialogs.empty()) return;
     const Dialog top = g->dialogs.back();
-    if (top.kind == DIALOG_TRAIN_WINDOW && id >= TA_GO_TO_STOP && id <= TA_CAR_LIST)
+    if (top.kind == DIALOG_TRAIN_WINDOW && id >= TRAIN_WINDOW_FIRST_ID &&
+        id <= TRAIN_WINDOW_LAST_ID)
         train_stop_button(app, top, id);
-    else if (top.kind == DIALOG_CONSIST_EDITOR && id >= TA_CAR_SLOT && id <= TA_TEMPLATES)
+    else if (top.kind == DIALOG_CONSIST_EDITOR && id >= CONSIST_FIRST_ID && id <= CONSIST_LAST_ID)
         car_list_button_click(app, top, id);
 }
 

@@ -14,7 +14,8 @@ namespace kelbo::game {
 
 struct App;
 
-// Ids 11200..11204 on a train window, 11220..11288 on a car list.
+// The stop buttons of a train window (`TrainWindowId`) and the ids of a
+// stop's car list (`CONSIST_FIRST_ID` to `CONSIST_LAST_ID`).
 void train_window_event(App& app, std::uint32_t id);
 // The refusal's text (the money text of a station) on the status line.
 void show_command_refusal(App& app, std::uint8_t code);

@@ -13,6 +13,7 @@
 #include "game/info/transport/train_facts.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
+#include "game/state/build_dialogs/train_window_ids.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
 #include "sim/cargo/station_record.hpp"
@@ -218,19 +219,19 @@ void draw_train_window(App& app, ui::UiTree& tree, std::uint32_t train, std::uin
                                  float y) {
         button(std::move(text), id, enabled, 0.72f * s, window_box(x, y, bw, 24 * s));
     };
-    stop_button(tr(app.lang, "Go to this stop"), 11200, selected, x0, y1);
+    stop_button(tr(app.lang, "Go to this stop"), TRAIN_GO_TO_STOP_ID, selected, x0, y1);
     stop_button(tr(app.lang, "Wait") + ": " +
                     tr(app.lang, TW_WAIT_NAMES[at ? wait_text_index(at->wait_mode) : 0]),
-                11201, selected, x0 + bw + 4 * s, y1);
+                TRAIN_WAIT_ID, selected, x0 + bw + 4 * s, y1);
     const std::uint8_t sell = selected ? train_stop_sell_mode(sim, train, stop).value_or(0) : 0;
-    stop_button(tr(app.lang, "Sell") + ": " + tr(app.lang, TW_SELL_NAMES[sell & 3]), 11202,
+    stop_button(tr(app.lang, "Sell") + ": " + tr(app.lang, TW_SELL_NAMES[sell & 3]), TRAIN_SELL_ID,
                 selected, x0 + 2 * (bw + 4 * s), y1);
     const std::optional<TrainStatus> status = train_status(*ctx, train);
     const std::size_t train_class =
         status ? std::min<std::size_t>(status->speed_setting, TW_CLASS_NAMES.size() - 1) : 2;
-    stop_button(tr(app.lang, "Class") + ": " + tr(app.lang, TW_CLASS_NAMES[train_class]), 11203,
-                status.has_value(), x0, y2);
-    stop_button(tr(app.lang, "Car list"), 11204, selected, x0 + bw + 4 * s, y2);
+    stop_button(tr(app.lang, "Class") + ": " + tr(app.lang, TW_CLASS_NAMES[train_class]),
+                TRAIN_CLASS_ID, status.has_value(), x0, y2);
+    stop_button(tr(app.lang, "Car list"), TRAIN_CAR_LIST_ID, selected, x0 + bw + 4 * s, y2);
     if (at)
         label(
             lng_text(app.lang,

@@ -17,13 +17,17 @@ namespace kelbo::game {
 struct App;
 struct Lang;
 
-inline constexpr std::uint32_t CONSIST_SLOT_ID = 11220;
-inline constexpr std::uint32_t CONSIST_ADD_ID = 11230;
+inline constexpr std::uint32_t CONSIST_SLOT_ID = 11220;  // + car 0..5
+inline constexpr std::uint32_t CONSIST_ADD_ID = 11230;   // + cargo 0..43
+inline constexpr std::uint32_t CONSIST_ADD_LAST_ID = 11273;
 inline constexpr std::uint32_t CONSIST_CLEAR_ID = 11285;
 inline constexpr std::uint32_t CONSIST_OK_ID = 11286;
 inline constexpr std::uint32_t CONSIST_CANCEL_ID = 11287;
 inline constexpr std::uint32_t CONSIST_TEMPLATES_ID = 11288;
 inline constexpr std::size_t CONSIST_MAX_CARS = 6;
+// The range the dispatcher's table gives the car list.
+inline constexpr std::uint32_t CONSIST_FIRST_ID = CONSIST_SLOT_ID;
+inline constexpr std::uint32_t CONSIST_LAST_ID = CONSIST_TEMPLATES_ID;
 
 // What the editor shows of the running game: the stop's name (empty when
 // the stop is not on the route), each car's cargo name and the car types

@@ -165,7 +165,7 @@ std::vector<EditorBuilding> editor_add_buildings(const App& app) {
 
 std::expected<formats::Map, AppError> read_editor_map(const fs::path& path) {
     auto bytes = read_file(path, EDITOR_MAP_MAX_BYTES);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return std::unexpected(AppError::of(bytes.error()));
     auto map = formats::Map::parse(*bytes);
     if (!map) return std::unexpected(AppError::of(path.string(), {map.error().message()}));
     // The editor's World runs the simulation's routines on the file and can

@@ -18,11 +18,6 @@
 namespace kelbo::game {
 namespace {
 
-constexpr std::uint32_t BROWSER_LIST = 9000;
-constexpr std::uint32_t BROWSER_ACCEPT = 9001;
-constexpr std::uint32_t BROWSER_DELETE = 9002;
-constexpr std::uint32_t BROWSER_CANCEL = 9003;
-
 // A minimap picture without its alpha bytes. Its packed pixels hold R in the
 // lowest byte: in memory (little-endian) that is R, G, B, A.
 SaveThumbnail radar_thumbnail(const RadarImage& image) {
@@ -171,24 +166,32 @@ bool saves_browser_command(App& app, std::uint32_t id) {
     if (!browser_open(app)) return false;
     const bool load = app.saves_browser.load_mode;
     switch (id) {
-        case BROWSER_LIST:
+        case SAVES_LIST_ID:
             if (load) load_selected_save(app);
             return true;
-        case BROWSER_ACCEPT:
+        case SAVES_ACCEPT_ID:
             if (load)
                 load_selected_save(app);
             else
                 save_from_browser(app);
             return true;
-        case BROWSER_DELETE:
+        case SAVES_DELETE_ID:
             delete_sequence(app);
             return true;
-        case BROWSER_CANCEL:
+        case SAVES_CANCEL_ID:
             close_saves_browser(app);
             return true;
         default:
             return false;
     }
+}
+
+void saves_browser_accept(App& app) {
+    saves_browser_command(app, SAVES_ACCEPT_ID);
+}
+
+void saves_browser_delete(App& app) {
+    saves_browser_command(app, SAVES_DELETE_ID);
 }
 
 void saves_browser_type(App& app, std::string_view text) {

@@ -135,14 +135,16 @@ void draw_buttons(ui::UiTree& tree, ui::NodeIndex window, const App& app,
         accept = tr(lang, overwrites(b) ? "Overwrite" : "Save");
         accept_enabled = !trim_white_space(b.name).empty();
     }
-    tree.add_child(window, ui::Button{accept, ui::kNoShortcut, style, 9001, accept_enabled},
+    tree.add_child(window,
+                   ui::Button{accept, ui::kNoShortcut, style, SAVES_ACCEPT_ID, accept_enabled},
                    {18, f.bottom, bw, bh, ui::Anchor::TopLeft});
     const bool deletable = row_in_list && !b.entries[*b.selection].original;
     tree.add_child(window,
                    ui::Button{tr(lang, b.delete_armed ? "Really delete?" : "Delete"),
-                              ui::kNoShortcut, style, 9002, deletable},
+                              ui::kNoShortcut, style, SAVES_DELETE_ID, deletable},
                    {18 + bw + 8, f.bottom, bw, bh, ui::Anchor::TopLeft});
-    tree.add_child(window, ui::Button{tr(lang, "Cancel"), ui::kNoShortcut, style, 9003, true},
+    tree.add_child(window,
+                   ui::Button{tr(lang, "Cancel"), ui::kNoShortcut, style, SAVES_CANCEL_ID, true},
                    {f.w - 18 - bw, f.bottom, bw, bh, ui::Anchor::TopLeft});
 }
 
@@ -169,7 +171,7 @@ void draw_saves_browser(App& app, ui::UiTree& tree) {
     const ui::NodeIndex list =
         tree.add_child(window,
                        ui::List{b.selection, save_browser_labels(b.entries, lang), first,
-                                ui::text_style(8, f.a), std::round(1.55f * f.a), 9000},
+                                ui::text_style(8, f.a), std::round(1.55f * f.a), SAVES_LIST_ID},
                        {18, f.top, f.list_w, f.list_h, ui::Anchor::TopLeft});
     if (b.load_mode) tree.focused = list;
     if (b.entries.empty())

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/state/saves_ui/saves_browser_ids.hpp"
 #include "game/state/saves_ui/saves_browser_state.hpp"
 #include "ui/ui.hpp"
 
@@ -25,10 +26,13 @@ void close_saves_browser(App& app);
 // what its game file gives (the map's name and minimap); nothing is reported.
 SavePreview save_list_entry(const SaveListEntry& entry);
 
-// The buttons 9001 to 9003 and the list 9000 activated; false when the
-// browser is not open or the id is not one of these.
+// A `SavesBrowserId` activated; false when the browser is not open or the
+// id is not one of them.
 bool saves_browser_command(App& app, std::uint32_t id);
-// The list 9000 moved to a row.
+// The browser's Save (or Load) and Delete as their keys give them.
+void saves_browser_accept(App& app);
+void saves_browser_delete(App& app);
+// The list `SAVES_LIST_ID` moved to a row.
 void saves_browser_select(App& app, std::uint64_t row);
 // Typed text and Backspace in the name field (save mode only).
 void saves_browser_type(App& app, std::string_view text);

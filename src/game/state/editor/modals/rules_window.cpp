@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/app/app.hpp"
+#include "game/settings/app_strings.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/editor/modals/window_close.hpp"
@@ -55,17 +56,8 @@ constexpr std::int32_t kMostMonths = 120;
 constexpr std::uint32_t kRulesValidColor = 0xff8ae09a;  // (154, 224, 138)
 
 constexpr std::array<std::string_view, 3> kKindNames{"Dialog", "Newspaper", "Choice"};
-constexpr std::array<std::string_view, 11> kScopeNames{"Only once",
-                                                       "Each company",
-                                                       "Each player",
-                                                       "Each territory",
-                                                       "AI companies",
-                                                       "Human companies",
-                                                       "AI players",
-                                                       "Human players",
-                                                       "Show if false (status)",
-                                                       "Message once per check",
-                                                       "First territory only"};
+// The catalogue's texts "Only once" to "First territory only".
+const std::array<std::string_view, 11> kScopeNames = app_string_run<11>(437);
 
 // The scope flags of buttons 7535 to 7544, in their order.
 bool* scope_flag(sim::RuleDef& rule, std::size_t k) {

@@ -219,7 +219,7 @@ bool mp_profile_command(App& app, std::uint32_t id) {
         case 15005:
             open_character_profile(app);
             break;
-        case 15006:
+        case MP_PROFILE_OK_ID:
             // A profile without a name is not kept.
             if (lobby && lobby->profile && !trim_white_space(lobby->profile->name).empty()) {
                 ProfileEditor p = std::move(*lobby->profile);
@@ -230,7 +230,7 @@ bool mp_profile_command(App& app, std::uint32_t id) {
                 queue_config_save(app);
             }
             break;
-        case 15007:
+        case MP_PROFILE_CANCEL_ID:
             if (lobby) lobby->profile.reset();
             break;
         case 15008:
@@ -374,6 +374,14 @@ bool multiplayer_menu_command(App& app, std::uint32_t id) {
     }
     app.rebuild_ui();
     return true;
+}
+
+void keep_character_profile(App& app) {
+    multiplayer_menu_command(app, MP_PROFILE_OK_ID);
+}
+
+void drop_character_profile(App& app) {
+    multiplayer_menu_command(app, MP_PROFILE_CANCEL_ID);
 }
 
 void open_connect_prompt(App& app) {

@@ -59,10 +59,21 @@ std::optional<FrontEndListEntry> mp_region_map(const std::vector<FrontEndListEnt
 // MP_KICK_FIRST + N; a roster holds at most MP_KICK_ROWS players.
 inline constexpr std::uint32_t MP_KICK_FIRST = 15100;
 inline constexpr std::uint32_t MP_KICK_ROWS = 32;
+// The Character Profile's OK and Cancel.
+inline constexpr std::uint32_t MP_PROFILE_OK_ID = 15006;
+inline constexpr std::uint32_t MP_PROFILE_CANCEL_ID = 15007;
+// The range the dispatcher's table gives the multiplayer menu, its prompts,
+// the lobby and the Kick buttons.
+inline constexpr std::uint32_t MP_MENU_FIRST_ID = 15001;
+inline constexpr std::uint32_t MP_MENU_LAST_ID = MP_KICK_FIRST + MP_KICK_ROWS - 1;
 
 // Carries out the widgets 15001 to 15060 and the Kick buttons; false: not
 // one of them.
 bool multiplayer_menu_command(App& app, std::uint32_t id);
+// The profile's OK (a profile with a name is kept) and Cancel, as Enter and
+// Esc give them.
+void keep_character_profile(App& app);
+void drop_character_profile(App& app);
 // The prompt's join of the address.
 void join_game(App& app, const std::string& address);
 // The "Connect (IP:port)" prompt and the "Character Profile" editor.

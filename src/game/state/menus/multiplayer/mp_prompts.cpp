@@ -8,6 +8,7 @@
 
 #include "game/app/app.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/menus/multiplayer/mp_screens.hpp"
 #include "game/state/mp/mp.hpp"
 #include "game/state/mp/mp_game.hpp"
@@ -112,11 +113,12 @@ void draw_character_profile(App& app, ui::UiTree& tree, float w, float h, float 
         front_end_button_row(tree, modal, mp_place(24 * s, 370 * s, 472 * s, 36 * s),
                              ui::ChildLayout::StackCentred, 20 * s);
     tree.add_child(buttons,
-                   ui::Button{lng_text(lang, 451, "OK"), 'o', ui::text_style(2), 15006,
+                   ui::Button{lng_text(lang, 451, "OK"), 'o', ui::text_style(2), MP_PROFILE_OK_ID,
                               !trim_white_space(editor.name).empty()},
                    mp_place(0, 0, 120 * s, 34 * s));
     tree.add_child(buttons,
-                   ui::Button{lng_text(lang, 454, "Cancel"), 'c', ui::text_style(2), 15007, true},
+                   ui::Button{lng_text(lang, 454, "Cancel"), 'c', ui::text_style(2),
+                              MP_PROFILE_CANCEL_ID, true},
                    mp_place(0, 0, 120 * s, 34 * s));
 }
 
