@@ -84,7 +84,8 @@ net::SessionSettings app_session_settings(const App& app, const std::array<float
     return settings;
 }
 
-std::unique_ptr<MpLobby> sample_lobby(App& app, const std::array<float, 11>& speeds) {
+std::unique_ptr<MpLobby> sample_lobby(App& app, const std::array<float, 11>& speeds,
+                                      std::size_t players) {
     sim::World world;
     world.clock = kSampleStartMinute;
     world.game_seed = app.new_game_seed;
@@ -94,6 +95,15 @@ std::unique_ptr<MpLobby> sample_lobby(App& app, const std::array<float, 11>& spe
                       std::move(world), app_game_data(app), "USA", setup));
     lobby->approvals[1] = true;
     lobby->chat.push_back({"Player 1", "Ready to start!"});
+    std::visit(
+        [&](auto& s) {
+            for (std::uint32_t id = 2; id <= players; ++id) {
+                s.peers.push_back(
+                    {"Player " + std::to_string(id), "mem:" + std::to_string(id), id, id});
+                lobby->approvals[id] = id % 2 == 0;
+            }
+        },
+        lobby->session);
     return lobby;
 }
 

@@ -23,7 +23,10 @@ net::SessionSettings app_session_settings(const App& app, const std::array<float
 
 // A live lobby on one computer: the host on an in-memory hub's "host"
 // endpoint, its own seat approving, the line "Player 1: Ready to start!".
-std::unique_ptr<MpLobby> sample_lobby(App& app, const std::array<float, 11>& speeds);
+// With more than one player the roster lists guests "Player 2", ... as if
+// they had joined, every other one approving; none of them is connected.
+std::unique_ptr<MpLobby> sample_lobby(App& app, const std::array<float, 11>& speeds,
+                                      std::size_t players = 1);
 
 // Hosts a TCP lobby at the port (the configured one when none) or joins the
 // host at the address, offering the seat token that host granted before;

@@ -89,7 +89,7 @@ bool App::open_menu_page(std::string_view name) {
     if (names_page(MENU_LOBBY_PAGES, name)) {
         std::array<float, 11> speeds = BUILTIN_SPEED_FACTORS;
         if (auto tables = load_data_tables()) speeds = (*tables)->speed_factors;
-        lobby = sample_lobby(*this, speeds);
+        lobby = sample_lobby(*this, speeds, name == MENU_LOBBY_PAGES.back() ? 32 : 1);
         open_front_end_screen(MENU_LOBBY);
         return true;
     }

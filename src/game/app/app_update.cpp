@@ -157,7 +157,19 @@ void multiplayer_step(App& app, GameSession& g, float dt) {
     // kept once the session holds it.
     if (mp.session) remember_seat_token(app, mp.host_address, *mp.session);
     const bool warned = mp.desync_shown;
-    for (MpEvent& e : mp_game_pump(mp, app.clock_ms, dt)) {
+    const std::vector<MpSeat> seats_before = mp.seats;
+    std::vector<MpEvent> events = mp_game_pump(mp, app.clock_ms, dt);
+    // What the session brought shows at once: a paused game draws no new
+    // day, so a host that left, the seat that hosts now or a player gone
+    // would otherwise stay unseen until the clock ran again.
+    const auto ids = [](const std::vector<MpSeat>& seats) {
+        std::vector<std::uint32_t> out;
+        for (const MpSeat& seat : seats)
+            out.push_back(seat.id);
+        return out;
+    };
+    if (!events.empty() || ids(mp.seats) != ids(seats_before)) app.rebuild_ui();
+    for (MpEvent& e : events) {
         switch (e.kind) {
             case MpEvent::Kind::PlayerLeft:
                 append_history(app, g,

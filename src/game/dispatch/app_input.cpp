@@ -47,6 +47,7 @@
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/mp/mp.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
@@ -67,6 +68,16 @@ constexpr std::uint8_t INFO_PANEL_TERRITORY = 10;
 
 bool over_widget(const App& app) {
     return app.ui.hovered.has_value();
+}
+
+// Whether the pointer is over the node's box; its rows and labels take no
+// hover of their own.
+bool pointer_over(const App& app, std::optional<ui::NodeIndex> node) {
+    if (!app.pointer || !node || *node >= app.ui.rects.size()) return false;
+    const float k = static_cast<float>(app.ui.scale) / 100.0f;
+    const ui::UiRect& r = app.ui.rects[*node];
+    const float x = app.pointer->first / k, y = app.pointer->second / k;
+    return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
 
 bool over_list(const App& app) {
@@ -417,6 +428,11 @@ void App::on_wheel(float notches) {
     if (overlay == OverlayWindow::Options) {
         // Lists, and the Language and Keys tabs, scroll by themselves.
         if (!over_list(*this)) scroll_options(*this, -wheel_rows(notches, 1.0f));
+        return;
+    }
+    if (fe && fe->menu_screen == MENU_LOBBY && lobby && pointer_over(*this, lobby->roster_node)) {
+        scroll_lobby_roster(*lobby, -wheel_rows(notches, 1.0f));
+        rebuild_ui();
         return;
     }
     GameSession* g = game();

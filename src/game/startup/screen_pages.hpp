@@ -11,6 +11,7 @@
 // dismiss- names, which the document describes beside its table.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,8 +39,9 @@ inline constexpr std::array<std::pair<std::string_view, MenuScreen>, 11> MENU_SC
 inline constexpr std::array<std::string_view, 2> MENU_SETUP_PANEL_PAGES{"map", "options"};
 // The multiplayer menu with the Connect prompt or the Character Profile over it.
 inline constexpr std::array<std::string_view, 2> MENU_PROMPT_PAGES{"mp-connect", "mp-character"};
-// A sample lobby.
-inline constexpr std::array<std::string_view, 2> MENU_LOBBY_PAGES{"lobby", "mp-lobby"};
+// A sample lobby; the last one full, with 32 players.
+inline constexpr std::array<std::string_view, 3> MENU_LOBBY_PAGES{"lobby", "mp-lobby",
+                                                                  "lobby-full"};
 // Pages with a value after the name: the credits scrolled by OFFSET pixels, a
 // video NAME after MS milliseconds.
 inline constexpr std::string_view MENU_CREDITS_AT = "credits@";
@@ -102,8 +104,9 @@ inline std::vector<std::string_view> menu_page_names() {
     std::vector<std::string_view> out;
     for (const auto& page : MENU_SCREEN_PAGES)
         out.push_back(page.first);
-    for (const auto& table :
-         {MENU_SETUP_PANEL_PAGES, MENU_PROMPT_PAGES, MENU_LOBBY_PAGES, MENU_VALUE_PAGES})
+    using Table = std::span<const std::string_view>;
+    for (const Table table : {Table(MENU_SETUP_PANEL_PAGES), Table(MENU_PROMPT_PAGES),
+                              Table(MENU_LOBBY_PAGES), Table(MENU_VALUE_PAGES)})
         out.insert(out.end(), table.begin(), table.end());
     return out;
 }

@@ -212,5 +212,62 @@ TEST(MpScreens, StartWaitsForEverySeatsApproval) {
     EXPECT_TRUE(toggle->enabled);
 }
 
+// Whether the node lies inside the box node.
+bool inside(const ui::UiTree& tree, std::size_t node, std::size_t box) {
+    for (std::optional<std::size_t> at = node; at; at = tree.parents.at(*at))
+        if (*at == box) return true;
+    return false;
+}
+
+// The names of the players the laid-out roster shows, top to bottom, every
+// player label of the screen checked to lie inside the roster's box.
+std::vector<std::string> roster_rows(App& app) {
+    app.ui.layout(app.window_width, app.window_height);
+    std::vector<std::string> names;
+    if (!app.lobby || !app.lobby->roster_node) return names;
+    const ui::UiRect box = app.ui.rects.at(*app.lobby->roster_node);
+    for (std::size_t i = 0; i < app.ui.nodes.size(); ++i) {
+        const auto* l = std::get_if<ui::Label>(&app.ui.nodes[i].widget);
+        if (!l || !l->text.starts_with("Player")) continue;
+        if (!l->text.contains("(Guest)") && !l->text.contains("(Host)")) continue;
+        EXPECT_TRUE(inside(app.ui, i, *app.lobby->roster_node)) << l->text;
+        const ui::UiRect r = app.ui.rects.at(i);
+        EXPECT_TRUE(r.y >= box.y - 0.5f && r.y + r.h <= box.y + box.h + 0.5f && r.x >= box.x &&
+                    r.x + r.w <= box.x + box.w + 0.5f)
+            << l->text << " lies outside the roster's box";
+        names.push_back(l->text.substr(0, l->text.find(" (")));
+    }
+    return names;
+}
+
+TEST(MpScreens, AFullRosterScrollsInsideItsBoxUnderTheWheel) {
+    const Fixture f;
+    App app = f.app();
+    ASSERT_TRUE(app.open_menu_page("lobby-full"));
+    app.rebuild_ui();
+    EXPECT_EQ(roster_rows(app),
+              (std::vector<std::string>{"Player", "Player 2", "Player 3", "Player 4"}));
+    EXPECT_TRUE(label_with(app, "1-4 / 32"));
+    // The wheel over the box moves the rows; past either end they stop.
+    ASSERT_TRUE(app.lobby->roster_node);
+    const ui::UiRect box = app.ui.rects.at(*app.lobby->roster_node);
+    const float k = static_cast<float>(app.ui.scale) / 100.0f;
+    app.on_cursor_moved((box.x + box.w / 2) * k, (box.y + box.h / 2) * k);
+    app.on_wheel(-1.0f);
+    EXPECT_EQ(roster_rows(app),
+              (std::vector<std::string>{"Player 2", "Player 3", "Player 4", "Player 5"}));
+    EXPECT_TRUE(label_with(app, "2-5 / 32"));
+    app.on_wheel(-100.0f);
+    EXPECT_EQ(roster_rows(app),
+              (std::vector<std::string>{"Player 29", "Player 30", "Player 31", "Player 32"}));
+    EXPECT_TRUE(label_with(app, "29-32 / 32"));
+    app.on_wheel(100.0f);
+    EXPECT_EQ(roster_rows(app).front(), "Player");
+    // The host's Kick on a row scrolled into view removes that row's player.
+    app.on_wheel(-1.0f);
+    EXPECT_TRUE(has_widget(app, MP_KICK_FIRST + 4));
+    EXPECT_FALSE(has_widget(app, MP_KICK_FIRST + 5));
+}
+
 }  // namespace
 }  // namespace kelbo::game

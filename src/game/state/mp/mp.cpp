@@ -193,6 +193,29 @@ void mp_kick(MpLobby& lobby, std::uint32_t seat) {
     mp_visit(lobby.session, [&](auto& s) { s.kick(seat, std::string(LOBBY_REMOVED)); });
 }
 
+namespace {
+
+std::size_t lobby_player_count(const MpLobby& lobby) {
+    return std::visit([](const auto& s) { return s.peers.size(); }, lobby.session);
+}
+
+std::size_t last_roster_first(const MpLobby& lobby) {
+    const std::size_t n = lobby_player_count(lobby);
+    return n > LOBBY_ROSTER_ROWS ? n - LOBBY_ROSTER_ROWS : 0;
+}
+
+}  // namespace
+
+std::size_t lobby_roster_first(const MpLobby& lobby) {
+    return std::min(lobby.roster_first, last_roster_first(lobby));
+}
+
+void scroll_lobby_roster(MpLobby& lobby, std::int64_t rows) {
+    const auto first = static_cast<std::int64_t>(lobby_roster_first(lobby));
+    lobby.roster_first = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        first + rows, 0, static_cast<std::int64_t>(last_roster_first(lobby))));
+}
+
 void mp_send_chat(MpSession& session, std::string_view text) {
     const net::NetMessage chat{net::msg::Chat{net::cut_to_chars(text, kChatChars)}};
     mp_visit(session, [&](auto& s) { s.broadcast(chat); });

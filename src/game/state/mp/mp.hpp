@@ -19,6 +19,7 @@
 #include "net/session.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "sim/scenario/rules/options.hpp"
+#include "ui/ui.hpp"
 
 namespace kelbo::game {
 
@@ -65,7 +66,20 @@ struct MpLobby {
     // Host: when each joiner that never approved came (lobby time); one
     // that has not approved within LOBBY_APPROVE_LIMIT_MS is removed.
     std::map<std::uint32_t, std::uint64_t> unapproved_since{};
+    // The first player row the roster's box shows; the wheel over the box
+    // moves it. The box's node is written while the lobby is drawn.
+    std::size_t roster_first = 0;
+    std::optional<ui::NodeIndex> roster_node{};
 };
+
+// The player rows the lobby's roster box holds at once.
+inline constexpr std::size_t LOBBY_ROSTER_ROWS = 4;
+
+// The first row the roster shows: `roster_first`, moved up where fewer
+// players are left below it than the box holds.
+std::size_t lobby_roster_first(const MpLobby& lobby);
+// Moves the roster by `rows` (down when positive) within the players.
+void scroll_lobby_roster(MpLobby& lobby, std::int64_t rows);
 
 // How long the host waits for a joiner's first approval before removing it:
 // a peer that never approves would keep Start Game disabled for ever.

@@ -227,11 +227,22 @@ void draw_players_column(FrontEndCanvas& c, const MpLobby& lobby, const Column& 
     const float s = col.s, cw = col.cw;
     tree.add_child(col.panel, mp_label(lng_text(lang, 1726, "Players"), 3, FRONT_END_HEADING),
                    mp_place(12 * s, 10 * s, cw - 24 * s, 22 * s));
+    // The box holds LOBBY_ROSTER_ROWS rows of 22 units 4 apart; a longer
+    // roster scrolls inside it.
     const ui::NodeIndex rows =
         mp_stack(tree, col.panel, mp_place(12 * s, 34 * s, cw - 24 * s, 120 * s),
                  ui::ChildLayout::StackStart, ui::StackAxis::Column, 4 * s, 0);
-    for (std::size_t index = 0; index < seats.players.size(); ++index)
+    if (c.app.lobby) c.app.lobby->roster_node = rows;
+    const std::size_t first = lobby_roster_first(lobby);
+    const std::size_t end = std::min(seats.players.size(), first + LOBBY_ROSTER_ROWS);
+    for (std::size_t index = first; index < end; ++index)
         draw_player_row(tree, rows, lobby, seats, index, cw, s);
+    if (seats.players.size() > LOBBY_ROSTER_ROWS)
+        tree.add_child(col.panel,
+                       mp_label(std::to_string(first + 1) + "-" + std::to_string(end) + " / " +
+                                    std::to_string(seats.players.size()),
+                                2, FRONT_END_SECONDARY, ui::TextAlign::Right),
+                       mp_place(12 * s, 10 * s, cw - 24 * s, 22 * s));
     const bool mine = approved(lobby, seats.local);
     const ui::NodeIndex toggle =
         tree.add_child(col.panel,
