@@ -222,12 +222,19 @@ TEST(Play, APlayerBuildsARailroadThatEarnsSavesItAndLoadsItBack) {
     EXPECT_GT(before_train - cash_of(app), 10000.0);
     ASSERT_TRUE(p.click(play::ids::PANEL_CLOSE));
 
-    // The two stations carry names of their own, as the train's route
-    // reads them.
+    // A second station at Ashford, south of the first: every station
+    // carries a name of its own, as a train's route reads them.
+    ASSERT_TRUE(p.click(play::ids::TOOL_STATION));
+    p.click_tile(ASHFORD.first, ASHFORD.second + 5);
+    ASSERT_EQ(stations_of(app), 3u) << play::screen_texts(app.ui);
+    ASSERT_TRUE(p.click(play::ids::PANEL_CLOSE));
     {
-        const std::vector<std::string> names = station_names(app);
-        ASSERT_EQ(names.size(), 2u);
-        EXPECT_NE(names[0], names[1]);
+        std::vector<std::string> names = station_names(app);
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), names.back()), 1) << names.back();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Ashford 2"), names.end());
     }
 
     // The bulldozer on a house of Ashford: the price the panel shows is
