@@ -106,6 +106,12 @@ class SceneBuilder {
         records_[sim::IndustryRecord::pool][slot] = bytes;
         return *this;
     }
+    // Marks the building of the slot destroyed: its record stays.
+    SceneBuilder& destroyed(std::uint32_t slot) {
+        span<sim::IndustryRecord>(records_[sim::IndustryRecord::pool].at(slot))
+            .set(sim::IndustryRecord::destroyed, 1);
+        return *this;
+    }
     SceneBuilder& car(std::uint32_t slot, const SceneCar& c) {
         formats::Bytes bytes(c.length, 0);
         auto r = span<sim::CarRecord>(bytes);

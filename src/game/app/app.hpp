@@ -317,6 +317,9 @@ struct App {
     // Window input, in physical pixels.
     void on_resize(std::uint32_t width, std::uint32_t height);
     void on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std::string>& text);
+    // A text field has the keyboard (a name being typed, the chat line, the
+    // Save/Load browser): its keys go to it alone and do not pan the map.
+    bool text_field_focused() const;
     void on_cursor_moved(float x, float y);
     void on_cursor_left();
     void on_mouse_button(bool primary, bool pressed);

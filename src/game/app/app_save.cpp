@@ -23,8 +23,8 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
@@ -121,6 +121,11 @@ std::optional<SaveMeta> App::current_save_meta(SaveKind kind) const {
     meta.year = static_cast<std::uint16_t>(sim::clock_year(m));
     meta.month = static_cast<std::uint8_t>(sim::clock_month_index(m) + 1);
     meta.day = static_cast<std::uint8_t>(sim::clock_day_index(m) + 1);
+    // The image keeps only the running speed (0 when paused) and whole zoom
+    // levels; a loaded game resumes and shows as it was left.
+    if (g->world.saved_speed != 0) meta.resume_speed = g->world.saved_speed;
+    meta.zoom = saved_zoom(*this);
+    meta.history = g->event_history;
     return meta;
 }
 

@@ -20,6 +20,8 @@
 #include "game/gamedir/map_preview.hpp"
 #include "game/options/options_actions.hpp"
 #include "game/saves/read_file.hpp"
+#include "game/saves/saves.hpp"
+#include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
@@ -56,10 +58,9 @@ void hand_over_objects(App& app, GameSession& g) {
     app.live_objects_reset = true;
     app.blend = 1.0f;
     g.objects_fingerprint = g.world.sim ? object_pool_fingerprint(*g.world.sim) : 0;
-    g.status_figures.reset();
-    if (auto company = player_company_id(app); company && g.world.sim) {
-        g.status_figures = sim_company_cash(*g.world.sim, *company);
-    }
+    // Asked of the new session's own World: it is not the running game yet,
+    // and the cash shows from the first frame, not the first refresh.
+    refresh_cash_figure(g);
 }
 
 // The ground scene of a new session, from the World's own Map when it has one.
@@ -106,12 +107,19 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     auto session = std::make_unique<GameSession>();
     GameSession& g = *session;
     const formats::Map& parsed = *preview->map;
-    if (std::holds_alternative<GameStart::LoadSaved>(start->value)) {
+    const bool loading = std::holds_alternative<GameStart::LoadSaved>(start->value);
+    // What the image has no room for comes back from the metadata beside it.
+    const std::optional<SaveMeta> meta = loading ? read_save_meta(path) : std::nullopt;
+    if (loading) {
         auto world = sim::load_saved_game(*bytes, shared, new_game_seed);
         if (!world) return std::unexpected(AppError::of(path.string(), {world.error().message()}));
         g.world = std::move(*world);
         // A loaded game must not repeat the random sequence of its last session.
         g.world.apply(sim::WorldCommand{sim::cmd::SeedRng{new_game_seed}});
+        // Speed 0 is the pause itself; the speeds are those of the table.
+        if (meta && meta->resume_speed && *meta->resume_speed >= 1 &&
+            *meta->resume_speed < BUILTIN_SPEED_FACTORS.size())
+            g.world.saved_speed = *meta->resume_speed;
     } else {
         std::optional<CampaignStart> campaign;
         if (auto* c = std::get_if<GameStart::Campaign>(&start->value)) {
@@ -137,12 +145,18 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
     new_scene = build_scene(*this, scene_map, g);
     hand_over_objects(*this, g);
     g.map_size = {scene_map.width, scene_map.height};
-    g.camera = camera_for_viewport(*this, parsed.view(), g.map_size);
+    g.camera =
+        camera_for_viewport(*this, parsed.view(), g.map_size, meta ? meta->zoom : std::nullopt);
     g.scenario_title = map_display_name(preview->header, path);
     g.briefing = scenario_text(parsed, g.scenario_title);
-    const std::string started = tr_fmt(lang, "Game started: %1.", {g.briefing->name});
-    add_event_history(g, lang, config.notices, NoticeCategory::ScenarioEconomy, std::nullopt,
-                      started, started);
+    if (loading) {
+        // A load is no start: the game's history goes on where it was saved.
+        if (meta) g.event_history = meta->history;
+    } else {
+        const std::string started = tr_fmt(lang, "Game started: %1.", {g.briefing->name});
+        add_event_history(g, lang, config.notices, NoticeCategory::ScenarioEconomy, std::nullopt,
+                          started, started);
+    }
     g.save_thumbnail = build_radar_image(parsed);
     g.scenario_name = name;
     g.speed_factors = (*tables)->speed_factors;

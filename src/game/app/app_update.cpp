@@ -78,7 +78,7 @@ bool pan_camera(App& app, GameSession& g, float dt) {
     const float x_ms = t.right - t.left;
     const float y_ms = t.up - t.down;
     if ((x_ms == 0 && y_ms == 0) || app.ctrl_held || app.overlay != OverlayWindow::None ||
-        g.info_panel_open() || !g.dialogs.empty())
+        g.info_panel_open() || !g.dialogs.empty() || app.text_field_focused())
         return false;
     // 900 pixels a second at 100 per cent.
     const float per_ms = static_cast<float>(app.config.gameplay.pan_speed) / 100.0f * 0.9f;
@@ -306,10 +306,7 @@ void App::update(float dt) {
     record_history_sample(*this);
     if (g->refresh_timer_ms <= 0) {
         g->refresh_timer_ms = 500;
-        g->status_figures.reset();
-        if (g->world.sim)
-            if (const auto [present, cash] = has_player_company(g->world); present)
-                g->status_figures = cash;
+        refresh_cash_figure(*g);
     }
     count_down(g->status_text, g->status_timer, dt);
     count_down(g->caption_text, g->caption_timer, dt);
@@ -342,6 +339,7 @@ void App::advance_days(std::uint32_t days) {
     }
     g->current_year = static_cast<std::uint16_t>(sim::clock_year(g->world.clock));
     take_live_objects(*this, *g, true);
+    refresh_cash_figure(*g);
 }
 
 }  // namespace kelbo::game

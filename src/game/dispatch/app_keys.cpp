@@ -501,6 +501,17 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
     common_action(*this, *g, key, ctrl, reframe);
 }
 
+bool App::text_field_focused() const {
+    if (overlay == OverlayWindow::SaveLoad) return true;
+    const GameSession* g = game();
+    if (!g) return lobby != nullptr;
+    if (g->mp && g->mp->chat_open) return true;
+    if (g->editor && g->editor->modal && g->editor->focused_field != 0) return true;
+    if (g->dialogs.empty()) return false;
+    const std::uint8_t kind = g->dialogs.back().kind;
+    return kind == DIALOG_START_COMPANY || kind == DIALOG_COMPANY_NAME_LOGO;
+}
+
 void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std::string>& text) {
     const auto code = static_cast<std::uint8_t>(key);
     if (!pressed) {
@@ -508,8 +519,11 @@ void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std
         pan_key_released(pan_presses, code);
         return;
     }
-    held_keys.insert(code);
-    if (is_pan_key(key_map, key)) pan_key_pressed(pan_presses, code);
+    // A letter typed into a field is no pan key press.
+    if (!text_field_focused()) {
+        held_keys.insert(code);
+        if (is_pan_key(key_map, key)) pan_key_pressed(pan_presses, code);
+    }
     if (intro_video->player) {
         intro_video->player.reset();
         rebuild_ui();

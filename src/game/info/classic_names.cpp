@@ -1,6 +1,7 @@
 #include "game/info/classic_names.hpp"
 
 #include "game/saves/unicode_text.hpp"
+#include "game/view/station_improvements.hpp"
 #include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
@@ -53,7 +54,8 @@ std::string city_type_name(const Lang& lang, std::uint8_t kind) {
 
 std::string station_size_name(const Lang& lang, std::uint32_t improvements) {
     const std::uint32_t k = (improvements & 4u) ? 2 : (improvements & 2u) ? 1 : 0;
-    return names_section_or(lang, "STATION_BUILDINGS", k, tr(lang, "Station"));
+    std::string text = lng_text(lang, STATION_BUILDING_NAME_TEXT + k, "");
+    return text.empty() ? tr(lang, "Station") : text;
 }
 
 std::optional<std::string> building_type_name(const Lang& lang, std::uint8_t type) {

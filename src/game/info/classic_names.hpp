@@ -25,8 +25,8 @@ std::string cargo_name(const Lang& lang, std::uint8_t cargo);
 std::string cargo_classic_name(const Lang& lang, std::uint32_t cargo);
 // Entry `kind` of CITY_TYPE when not empty, else "Type <kind>".
 std::string city_type_name(const Lang& lang, std::uint8_t kind);
-// Entry 2, 1 or 0 of STATION_BUILDINGS by bits 2 and 1 of the improvement
-// word, else "Station".
+// The name of size 2, 1 or 0 by bits 2 and 1 of the improvement word (the
+// classic text of that improvement bit), else "Station".
 std::string station_size_name(const Lang& lang, std::uint32_t improvements);
 // The classic text number naming building type t: 920 + t below 38, else
 // 2972 + t.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
@@ -16,6 +17,8 @@ namespace kelbo::game {
 
 namespace {
 
+// The five notice categories, 0 to 4.
+constexpr std::uint8_t HISTORY_CATEGORY_MAX = 4;
 constexpr std::uint64_t MINUTES_PER_DAY = formats::MINUTES_PER_DAY;
 constexpr std::uint64_t MINUTES_PER_MONTH = formats::MINUTES_PER_MONTH;
 constexpr std::uint64_t MINUTES_PER_YEAR = 12 * MINUTES_PER_MONTH;
@@ -33,21 +36,78 @@ std::expected<void, std::string> read_integer(const toml::table& root, std::stri
     const auto* value = node->as_integer();
     if (value == nullptr) return std::unexpected(fmt::format("{} is not an integer", key));
     const std::int64_t v = value->get();
-    if constexpr (std::is_unsigned_v<T>) {
-        if (v < 0 || static_cast<std::uint64_t>(v) > std::numeric_limits<T>::max())
-            return std::unexpected(fmt::format("{} is out of range", key));
-    }
+    if (!std::in_range<T>(v)) return std::unexpected(fmt::format("{} is out of range", key));
     field = static_cast<T>(v);
+    return {};
+}
+
+// A string or a boolean, `what` naming the kind in the refusal.
+template <typename T>
+std::expected<void, std::string> read_exact(const toml::table& root, std::string_view key, T& field,
+                                            std::string_view what) {
+    const toml::node* node = root.get(key);
+    if (node == nullptr) return {};
+    const auto* value = node->as<T>();
+    if (value == nullptr) return std::unexpected(fmt::format("{} is not {}", key, what));
+    field = value->get();
     return {};
 }
 
 std::expected<void, std::string> read_string(const toml::table& root, std::string_view key,
                                              std::string& field) {
-    const toml::node* node = root.get(key);
+    return read_exact(root, key, field, "a string");
+}
+
+// A zoom is a positive finite number, written with or without a fraction.
+std::expected<void, std::string> read_zoom(const toml::table& root, std::optional<double>& zoom) {
+    const toml::node* node = root.get("zoom");
     if (node == nullptr) return {};
-    const auto* value = node->as_string();
-    if (value == nullptr) return std::unexpected(fmt::format("{} is not a string", key));
-    field = value->get();
+    const std::optional<double> value = node->value<double>();
+    if (!value || !std::isfinite(*value) || *value <= 0)
+        return std::unexpected(std::string("zoom is not a positive number"));
+    zoom = *value;
+    return {};
+}
+
+std::expected<EventHistoryEntry, std::string> read_history_entry(const toml::table& t) {
+    EventHistoryEntry e;
+    std::optional<std::int32_t> x, y;
+    std::int32_t xv = 0, yv = 0;
+    if (t.contains("x")) {
+        if (auto read = read_integer(t, "x", xv); !read) return std::unexpected(read.error());
+        x = xv;
+    }
+    if (t.contains("y")) {
+        if (auto read = read_integer(t, "y", yv); !read) return std::unexpected(read.error());
+        y = yv;
+    }
+    if (x.has_value() != y.has_value())
+        return std::unexpected(std::string("history location lacks x or y"));
+    if (x) e.location = std::pair{*x, *y};
+    for (auto read : {read_string(t, "date", e.date), read_string(t, "headline", e.headline),
+                      read_string(t, "body", e.body), read_exact(t, "shown", e.shown, "a boolean"),
+                      read_integer(t, "category", e.category)})
+        if (!read) return std::unexpected("history " + read.error());
+    if (e.category > HISTORY_CATEGORY_MAX)
+        return std::unexpected(std::string("history category is out of range"));
+    return e;
+}
+
+std::expected<void, std::string> read_history(const toml::table& root,
+                                              std::vector<EventHistoryEntry>& history) {
+    const toml::node* node = root.get("history");
+    if (node == nullptr) return {};
+    const auto* list = node->as_array();
+    if (list == nullptr) return std::unexpected(std::string("history is not a list of tables"));
+    for (const toml::node& item : *list) {
+        const auto* table = item.as_table();
+        if (table == nullptr)
+            return std::unexpected(std::string("history is not a list of tables"));
+        auto entry = read_history_entry(*table);
+        if (!entry) return std::unexpected(entry.error());
+        // A game keeps no more than its history's limit; older entries go.
+        if (history.size() < EVENT_HISTORY_MAX) history.push_back(std::move(*entry));
+    }
     return {};
 }
 
@@ -81,8 +141,15 @@ std::expected<SaveMeta, std::string> SaveMeta::parse(std::string_view text) {
          {read_integer(root, "version", meta.version), read_string(root, "kind", kind),
           read_string(root, "scenario", meta.scenario), read_string(root, "company", meta.company),
           read_integer(root, "year", meta.year), read_integer(root, "month", meta.month),
-          read_integer(root, "day", meta.day), read_integer(root, "saved_at", meta.saved_at)})
+          read_integer(root, "day", meta.day), read_integer(root, "saved_at", meta.saved_at),
+          read_zoom(root, meta.zoom), read_history(root, meta.history)})
         if (!read) return std::unexpected(read.error());
+    if (root.contains("resume_speed")) {
+        std::uint8_t speed = 0;
+        if (auto read = read_integer(root, "resume_speed", speed); !read)
+            return std::unexpected(read.error());
+        meta.resume_speed = speed;
+    }
     if (root.contains("cash")) {
         std::int64_t cash = 0;
         if (auto read = read_integer(root, "cash", cash); !read)
@@ -114,6 +181,19 @@ std::expected<std::string, FileError> SaveMeta::to_toml() const {
     text += fmt::format("day = {}\n", day);
     if (cash) text += fmt::format("cash = {}\n", *cash);
     text += fmt::format("saved_at = {}\n", saved_at);
+    if (resume_speed) text += fmt::format("resume_speed = {}\n", *resume_speed);
+    // Written so that it reads back as the same double.
+    if (zoom && std::isfinite(*zoom) && *zoom > 0) text += fmt::format("zoom = {}\n", *zoom);
+    for (const EventHistoryEntry& e : history) {
+        text += "\n[[history]]\n";
+        text += fmt::format("date = {}\n", toml_string(e.date));
+        text += fmt::format("headline = {}\n", toml_string(e.headline));
+        text += fmt::format("body = {}\n", toml_string(e.body));
+        if (e.location)
+            text += fmt::format("x = {}\ny = {}\n", e.location->first, e.location->second);
+        text += fmt::format("shown = {}\n", e.shown);
+        text += fmt::format("category = {}\n", e.category);
+    }
     return text;
 }
 

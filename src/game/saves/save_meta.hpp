@@ -1,6 +1,9 @@
 #pragma once
 // The small TOML file beside every saved game that describes it without
 // loading it: kind, scenario, company, game date, cash and time of saving.
+// It also keeps what the classic save image has no room for and a loaded
+// game must not lose: the speed a paused game resumes at, the exact zoom of
+// the view (the image keeps only whole zoom levels) and the event history.
 // Reading is lenient about missing keys and strict about present ones.
 
 #include <cstdint>
@@ -8,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/saves/write_atomic.hpp"
+#include "game/state/dialogs/notices/event_history_entry.hpp"
 
 namespace kelbo::game {
 
@@ -27,6 +32,12 @@ struct SaveMeta {
     std::uint8_t day = 0;
     std::optional<std::int64_t> cash;
     std::uint64_t saved_at = 0;  // seconds since 1970-01-01 UTC
+    // The speed (1 to 10) that un-pausing restores.
+    std::optional<std::uint8_t> resume_speed;
+    // The view's zoom in units of one sprite pixel per screen pixel at an
+    // interface scale of 100 per cent.
+    std::optional<double> zoom;
+    std::vector<EventHistoryEntry> history;  // newest first
 
     // The format version the writer stores.
     static constexpr std::uint32_t CURRENT_VERSION = 1;
@@ -35,8 +46,9 @@ struct SaveMeta {
     // refused (its caller lists the save without metadata).
     static std::expected<SaveMeta, std::string> parse(std::string_view text);
 
-    // The file text: one key = value line per field in field order, cash
-    // left out when absent. Fails, with the context "save metadata", only
+    // The file text: one key = value line per field in field order, the
+    // optional ones left out when absent, then one [[history]] table per
+    // event. Fails, with the context "save metadata", only
     // for a saved_at beyond the TOML integer range.
     std::expected<std::string, FileError> to_toml() const;
 

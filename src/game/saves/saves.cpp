@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Metadata files are a few hundred bytes; anything this large is not one.
+// Metadata files are a few hundred bytes, a long event history some hundred
+// kilobytes; anything this large is not one.
 constexpr std::size_t META_MAX_BYTES = formats::TOML_SETTINGS_MAX_BYTES;
 // Far above what the encoder writes for a THUMBNAIL_MAX_SIDE square, noise
 // included (under 40 KB).
@@ -236,9 +237,7 @@ std::expected<std::vector<SaveEntry>, FileError> read_saves(const fs::path& fold
         SaveEntry entry;
         entry.path = gam;
         entry.name = gam.has_stem() ? path_utf8(gam.stem()) : std::string();
-        if (auto text = read_utf8_file(set_file(gam, ".toml"), META_MAX_BYTES)) {
-            if (auto meta = SaveMeta::parse(*text)) entry.meta = std::move(*meta);
-        }
+        entry.meta = read_save_meta(gam);
         entry.modified = modified_seconds(gam);
         entries.push_back(std::move(entry));
     }
@@ -249,6 +248,14 @@ std::expected<std::vector<SaveEntry>, FileError> read_saves(const fs::path& fold
         return a.name < b.name;
     });
     return entries;
+}
+
+std::optional<SaveMeta> read_save_meta(const fs::path& gam_path) {
+    auto text = read_utf8_file(set_file(gam_path, ".toml"), META_MAX_BYTES);
+    if (!text) return std::nullopt;
+    auto meta = SaveMeta::parse(*text);
+    if (!meta) return std::nullopt;
+    return std::move(*meta);
 }
 
 std::expected<void, FileError> delete_save(const SaveEntry& entry) {

@@ -101,6 +101,9 @@ std::vector<SaveEntry> list_saves(const std::filesystem::path& folder);
 // naming it (a folder not made yet holds no saves).
 std::expected<std::vector<SaveEntry>, FileError> read_saves(const std::filesystem::path& folder);
 
+// The metadata beside a .GAM; none when it is missing or unreadable.
+std::optional<SaveMeta> read_save_meta(const std::filesystem::path& gam_path);
+
 // Removes the .GAM (an error names it), then the .toml and .png if present.
 std::expected<void, FileError> delete_save(const SaveEntry& entry);
 

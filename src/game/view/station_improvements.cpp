@@ -11,7 +11,7 @@ std::vector<std::string> station_improvement_names(
         if ((listed >> bit & 1u) == 0) continue;
         std::string name;
         if (table != nullptr) {
-            if (auto text = table->section_get("STATION_BUILDINGS", bit); text && !text->empty())
+            if (auto text = table->get(STATION_BUILDING_NAME_TEXT + bit); text && !text->empty())
                 name = std::string(*text);
         }
         if (name.empty()) name = fallback(bit);

@@ -88,6 +88,8 @@ void collect_buildings(const formats::Map& map, const sim::Sim& sim, MapScenery&
          sim::kind_pool(sim.map, sim::PoolKind::Industry).records) {
         const auto b = sim::record_view<IndustryRecord>(sim.map, rec.bytes);
         if (!b.has(IndustryRecord::ref_y)) continue;
+        // A destroyed building keeps its record but has left the map.
+        if (b.get_or_zero(IndustryRecord::destroyed) != 0) continue;
         const std::int32_t x = b.get(IndustryRecord::ref_x);
         const std::int32_t y = b.get(IndustryRecord::ref_y);
         // The i16 fields are negative exactly when bit 15 is set.

@@ -191,7 +191,7 @@ TEST(StartGame, TheKindOfStartFollowsTheFileOrTheCaller) {
     struct Case {
         const char* name;
         std::optional<GameStart> start;
-        std::uint64_t fix_bits;  // a new game takes the configured ruleset
+        std::uint64_t fix_bits;  // a new game takes the configured ruleset, a load its own
     };
     const Case cases[] = {
         {"map.MP2", std::nullopt, 5},
@@ -212,8 +212,12 @@ TEST(StartGame, TheKindOfStartFollowsTheFileOrTheCaller) {
         EXPECT_EQ(app.game()->world.fix_bits(), c.fix_bits);
         EXPECT_EQ(app.game()->scenario_name, fs::path(c.name).stem().string());
         EXPECT_EQ(app.game()->speed_factors[5], 2.1f);
-        ASSERT_EQ(app.game()->event_history.size(), 1u);
-        EXPECT_EQ(app.game()->event_history[0].headline, "Game started: Synthetic Valley.");
+        // A new game's history begins with its start; a load is no start.
+        const bool loaded = c.fix_bits == 0;
+        ASSERT_EQ(app.game()->event_history.size(), loaded ? 0u : 1u);
+        if (!loaded) {
+            EXPECT_EQ(app.game()->event_history[0].headline, "Game started: Synthetic Valley.");
+        }
     }
     EXPECT_EQ(game_name("folder/"), "game");
     EXPECT_EQ(game_name(""), "game");

@@ -97,10 +97,13 @@ TEST(ClassicNames, SectionsFallBackToTheirTemplatesAndOnlyCargoChangesCase) {
                      {3001, "town"},
                      {924, ""},
                      {3012, "Port"},
-                     {4000, "Depot"},
-                     {4001, "Station"},
-                     {4002, "Terminal"}},
-                    {{"CARGO_TYPES", 2000}, {"CITY_TYPE", 3000}, {"STATION_BUILDINGS", 4000}});
+                     {1042, "Station buildings"},
+                     {1043, "Depot"},
+                     {1044, "Station"},
+                     {1045, "Terminal"}},
+                    // The size names are the texts the build panel's size
+                    // buttons read, wherever the section's marker opens.
+                    {{"CARGO_TYPES", 2000}, {"CITY_TYPE", 3000}, {"STATION_BUILDINGS", 1042}});
     EXPECT_EQ(cargo_name(w.lang, 1), "SSteel");   // the full upper-case mapping
     EXPECT_EQ(cargo_name(w.lang, 2), "Cargo 2");  // empty: the template
     EXPECT_EQ(city_type_name(w.lang, 1), "town");

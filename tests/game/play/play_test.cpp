@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "formats/text/latin1.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/install/folders.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history_entry.hpp"
 #include "game/state/first_run/first_run.hpp"
 #include "play/play_install.hpp"
 #include "play/player.hpp"
@@ -17,6 +21,8 @@
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
+#include "sim/industries/industry_record.hpp"
+#include "sim/map/tile_objects.hpp"
 #include "sim/network/state_digest.hpp"
 #include "sim/tick/clock.hpp"
 #include "support/install/synthetic_install.hpp"
@@ -77,6 +83,47 @@ double cash_of(const App& app) {
 
 std::size_t stations_of(const App& app) {
     return sim::pool_ids_i32(app.game()->world.sim->map, sim::StationRecord::pool).size();
+}
+
+// The names of the map's stations, as their windows and the trains' routes
+// read them.
+std::vector<std::string> station_names(const App& app) {
+    const formats::Map& map = app.game()->world.sim->map;
+    std::vector<std::string> names;
+    for (const std::int32_t id : sim::pool_ids_i32(map, sim::StationRecord::pool)) {
+        const auto st = sim::find_record<sim::StationRecord>(map, id);
+        if (!st) continue;
+        const auto name = formats::until_nul(st->run(sim::StationRecord::name));
+        names.emplace_back(name.begin(), name.end());
+    }
+    return names;
+}
+
+// A town building the player's bulldozer may clear: nobody's, on a tile of
+// its own without track, caught by no station. None when the map has none.
+struct TownBuilding {
+    std::int32_t id = 0;
+    std::int32_t x = 0, y = 0;
+};
+std::optional<TownBuilding> town_building_near(const App& app,
+                                               std::pair<std::int32_t, std::int32_t> town) {
+    using B = sim::IndustryRecord;
+    const formats::Map& map = app.game()->world.sim->map;
+    std::optional<TownBuilding> best;
+    std::int32_t best_d = 1 << 30;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(map.height); ++y)
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(map.width); ++x) {
+            const auto ref = sim::tile_has_object_kind(map, x, y, sim::OBJECT_BUILDING);
+            if (!ref) continue;
+            const auto b = sim::find_record<B>(map, *ref);
+            if (!b || b->get(B::owner) != 0 || b->get(B::industry_type) == 0 ||
+                b->get(B::station) != 0 || b->get(B::link_count) != 0 || b->get(B::destroyed) != 0)
+                continue;
+            if (sim::map_tile(map, x, y)->get(formats::TileFields::track) != 0) continue;
+            const std::int32_t d = std::abs(x - town.first) + std::abs(y - town.second);
+            if (d < best_d) best_d = d, best = TownBuilding{*ref, x, y};
+        }
+    return best;
 }
 
 sim::StateDigest digest_of(const App& app) {
@@ -175,6 +222,53 @@ TEST(Play, APlayerBuildsARailroadThatEarnsSavesItAndLoadsItBack) {
     EXPECT_GT(before_train - cash_of(app), 10000.0);
     ASSERT_TRUE(p.click(play::ids::PANEL_CLOSE));
 
+    // A second station at Ashford, south of the first: every station
+    // carries a name of its own, as a train's route reads them.
+    ASSERT_TRUE(p.click(play::ids::TOOL_STATION));
+    p.click_tile(ASHFORD.first, ASHFORD.second + 5);
+    ASSERT_EQ(stations_of(app), 3u) << play::screen_texts(app.ui);
+    ASSERT_TRUE(p.click(play::ids::PANEL_CLOSE));
+    {
+        std::vector<std::string> names = station_names(app);
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), names.back()), 1) << names.back();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Ashford 2"), names.end());
+    }
+
+    // The bulldozer on a house of Ashford: the price the panel shows is
+    // what it takes, and the house is gone.
+    const auto house = town_building_near(app, ASHFORD);
+    ASSERT_TRUE(house) << "the town has no building to clear";
+    // Paused, so that no day's costs fall between the quote and the click.
+    const bool was_running = app.game()->world.speed != 0;
+    if (was_running) {
+        ASSERT_TRUE(p.click(play::ids::PAUSE));
+    }
+    ASSERT_TRUE(p.click(play::ids::TOOL_BULLDOZE));
+    ASSERT_TRUE(p.click(play::ids::BULLDOZER_ONE_TILE));
+    p.move_to(p.tile(house->x, house->y));
+    ASSERT_TRUE(app.game()->build.preview) << play::screen_texts(app.ui);
+    ASSERT_FALSE(app.game()->build.preview->refusal) << *app.game()->build.preview->refusal;
+    const double quoted = static_cast<double>(app.game()->build.preview->cost);
+    const double before_bulldozing = cash_of(app);
+    p.press();
+    p.release();
+    EXPECT_GT(quoted, 0.0);
+    EXPECT_DOUBLE_EQ(before_bulldozing - cash_of(app), quoted);
+    {
+        const formats::Map& map = app.game()->world.sim->map;
+        EXPECT_EQ(sim::find_record<sim::IndustryRecord>(map, house->id)
+                      ->get(sim::IndustryRecord::destroyed),
+                  1);
+        EXPECT_FALSE(sim::tile_has_object_kind(map, house->x, house->y, sim::OBJECT_BUILDING));
+    }
+    p.key(KeyCode::Escape);  // the bulldozer put down
+    if (was_running) {
+        ASSERT_TRUE(p.click(play::ids::PAUSE));
+    }
+
     // Two years at top speed.
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(p.click(play::ids::SPEED_UP));
@@ -192,7 +286,20 @@ TEST(Play, APlayerBuildsARailroadThatEarnsSavesItAndLoadsItBack) {
                   0.0);
     }
 
-    // Saved from the Save/Load browser under a typed name.
+    // Paused at top speed and zoomed in a step past a whole level, then
+    // saved from the Save/Load browser under a typed name.
+    // At top speed a message may open under the pointer and take the
+    // click: the player reads it, closes it and clicks again.
+    for (int tries = 0; tries < 10 && app.game()->world.speed != 0; ++tries) {
+        while (!app.game()->dialogs.empty())
+            ASSERT_TRUE(play::close_message(p));
+        ASSERT_TRUE(p.click(play::ids::PAUSE));
+    }
+    ASSERT_EQ(app.game()->world.speed, 0) << play::screen_widgets(app.ui);
+    ASSERT_TRUE(p.click(play::ids::ZOOM_IN));
+    const float zoom_before = app.game()->camera.zoom;
+    const std::vector<EventHistoryEntry> history_before = app.game()->event_history;
+    EXPECT_GT(history_before.size(), 2u);
     ASSERT_TRUE(p.click(play::ids::TOOL_FILE));
     ASSERT_TRUE(p.click(play::ids::FILE_SAVE));
     for (int i = 0; i < 60; ++i)
@@ -242,11 +349,17 @@ TEST(Play, APlayerBuildsARailroadThatEarnsSavesItAndLoadsItBack) {
     loaded.other = before.other;
     EXPECT_EQ(loaded, before);
     EXPECT_NE(company_of(app), 0);
+    // What the player sees of it: the same history, no new start in it,
+    // the same zoom, and a pause that resumes at top speed.
+    EXPECT_EQ(app.game()->event_history, history_before);
+    EXPECT_NEAR(app.game()->camera.zoom, zoom_before, zoom_before * 1e-5f);
 
     // And it plays on: one more month.
     if (play::find_widget(app.ui, play::ids::DIALOG_OK)) {
         ASSERT_TRUE(p.click(play::ids::DIALOG_OK));
     }
+    ASSERT_TRUE(p.click(play::ids::PAUSE));
+    EXPECT_EQ(app.game()->world.speed, 10);
     const auto clock = app.game()->world.clock;
     run_until(p, sim::MINUTES_PER_MONTH);
     EXPECT_GE(app.game()->world.clock, clock + sim::MINUTES_PER_MONTH);

@@ -105,6 +105,55 @@ TEST(SaveMeta, ReadingIsLenientAboutMissingKeysAndStrictAboutValues) {
     }
 }
 
+// What the image has no room for: the speed a paused game resumes at, the
+// view's exact zoom and the event history, newest first.
+TEST(SaveMeta, ResumeSpeedZoomAndHistoryReadBack) {
+    SaveMeta m = full_meta();
+    m.resume_speed = 10;
+    m.zoom = 0.7142857142857143;
+    m.history = {
+        {"March 3, 1870", "A \"crash\" at Ünion", "Two trains met.\nBoth are lost.",
+         std::pair{12, -4}, true, 4},
+        {"January 1, 1870", "Game started: Lakes.", "Game started: Lakes.", std::nullopt, false, 0},
+    };
+    const auto text = m.to_toml();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(SaveMeta::parse(*text), m) << *text;
+
+    // A long game's history stays within the reader's bound.
+    SaveMeta full = m;
+    full.history.assign(EVENT_HISTORY_MAX + 3, m.history[0]);
+    const auto long_text = full.to_toml();
+    ASSERT_TRUE(long_text.has_value());
+    const auto read = SaveMeta::parse(*long_text);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->history.size(), EVENT_HISTORY_MAX);
+
+    const char* refused[] = {
+        "zoom = 0",
+        "zoom = -1.5",
+        "zoom = nan",
+        "zoom = inf",
+        "zoom = \"near\"",
+        "resume_speed = 256",
+        "resume_speed = -1",
+        "history = 3",
+        "history = [1, 2]",
+        "[[history]]\nx = 3",
+        "[[history]]\ncategory = 5",
+        "[[history]]\nshown = 1",
+        "[[history]]\nheadline = 7",
+    };
+    for (const char* t : refused)
+        EXPECT_FALSE(SaveMeta::parse(t).has_value()) << t;
+    const auto whole = SaveMeta::parse("zoom = 2\n[[history]]\nheadline = \"x\"\n");
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->zoom, 2.0);
+    ASSERT_EQ(whole->history.size(), 1u);
+    EXPECT_EQ(whole->history[0].headline, "x");
+    EXPECT_TRUE(whole->history[0].shown);
+}
+
 TEST(SaveMeta, GameDateAndCashFromTheSimulation) {
     EXPECT_EQ(game_date_of_minutes(0), (GameDate{0, 1, 1}));
     const std::uint64_t year_1870 = 1870ull * 483840;

@@ -9,10 +9,16 @@ std::string fallback(std::uint32_t bit) {
     return "Improvement bit " + std::to_string(bit);
 }
 
-TEST(StationImprovements, NamedBitsInOrderFromTheClassicSection) {
+TEST(StationImprovements, NamedBitsInOrderFromTheirClassicTexts) {
+    // The texts are numbered from the first size's, whatever entry the
+    // section's marker opens on.
     formats::LngTable table;
-    table.sections = {{"STATION_BUILDINGS", 500}};
-    table.texts = {{500, "Post Office"}, {503, "Restaurant"}, {504, ""}, {515, "Hotel"}};
+    table.sections = {{"STATION_BUILDINGS", 1042}};
+    table.texts = {{1042, "Station buildings"},
+                   {1043, "Post Office"},
+                   {1046, "Restaurant"},
+                   {1047, ""},
+                   {1058, "Hotel"}};
 
     EXPECT_EQ(station_improvement_names(0xFFFFFFFF, nullptr, fallback).size(), 19u);
     EXPECT_EQ(station_improvement_names(0b1000, nullptr, fallback),

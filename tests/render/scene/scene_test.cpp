@@ -106,7 +106,9 @@ TEST(CollectScenery, BuildingsAndStations) {
         .building(6, 122, 2, 2)                                        // no such type
         .building(7, 54, 8, 2)                                         // off the map
         .building(8, 54, 2, 2, 0, 37)                                  // too short
-        .building(9, 54, 7, 7);
+        .building(9, 54, 7, 7)
+        .building(10, 54, 4, 4)  // destroyed: not drawn
+        .destroyed(10);
     const MapScenery s = scenery_of(b, true, {}, {});
     std::vector<std::string> names;
     for (const SpritePlacement& p : s.placements)

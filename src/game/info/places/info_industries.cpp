@@ -134,6 +134,8 @@ InfoTable info_industries(const InfoCtx& ctx) {
     for (const std::uint64_t id : sim::pool_ids(map.pool(IR::pool))) {
         const auto r = sim::find_record<IR>(map, id);
         if (!r || !r->has(IR::industry_type) || !listed_type(r->get(IR::industry_type))) continue;
+        // A destroyed building keeps its record but is gone from the map.
+        if (r->get_or_zero(IR::destroyed) != 0) continue;
         const std::uint16_t owner_id = owner_of(*r);
         t.rows.push_back({
             industry_type_name(lang, r->get(IR::industry_type)),

@@ -9,13 +9,14 @@
 #include "game/artwork/artwork.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/transport/info_stations.hpp"
 #include "game/info/money.hpp"
+#include "game/info/transport/info_stations.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
+#include "game/view/station_improvements.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry_record.hpp"
@@ -33,7 +34,7 @@ constexpr std::uint32_t SD_BUY_BUILDINGS = 5100, SD_CLOSE = 5199;
 constexpr std::uint32_t SD_CHECK = 5110, SD_NAME = 5400, SD_PURCHASE = 5140;
 constexpr std::uint32_t SD_IMPROVEMENTS = 30;
 constexpr std::size_t SD_ROWS = 20;
-constexpr std::uint32_t SD_NAME_TEXT = 1043, SD_DESCRIPTION_TEXT = 1076;
+constexpr std::uint32_t SD_NAME_TEXT = STATION_BUILDING_NAME_TEXT, SD_DESCRIPTION_TEXT = 1076;
 constexpr std::uint32_t SD_PURCHASE_TEXT = 1912, SD_CANCEL_TEXT = 454;
 constexpr std::uint32_t SD_COST_TEXT = 137, SD_COST_CHECKED_TEXT = 2704;
 

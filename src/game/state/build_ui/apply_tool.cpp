@@ -79,6 +79,11 @@ std::pair<bool, double> has_player_company(const sim::World& world) {
     return {std::isfinite(cash), cash};
 }
 
+void refresh_cash_figure(GameSession& g) {
+    g.status_figures.reset();
+    if (const auto [present, cash] = has_player_company(g.world); present) g.status_figures = cash;
+}
+
 std::optional<std::uint16_t> record_word_at_8(const sim::Sim& sim, std::int32_t building) {
     using I = sim::IndustryRecord;
     const auto r = sim::find_record<I>(sim.map, building);
@@ -174,10 +179,7 @@ void refresh_after_build(App& app) {
             app.scene_dirty = true;
         }
     }
-    g->status_figures.reset();
-    if (g->world.sim)
-        if (const auto [present, cash] = has_player_company(g->world); present)
-            g->status_figures = cash;
+    refresh_cash_figure(*g);
     g->build.preview.reset();
     app.rebuild_ui();
 }

@@ -65,6 +65,8 @@ void refresh_after_build(App& app);
 
 // The status bar's cash: present when the player has a company with finite cash.
 std::pair<bool, double> has_player_company(const sim::World& world);
+// Sets the session's cash figure from its own World (none without a company).
+void refresh_cash_figure(GameSession& g);
 // The station id a building record holds; none for no such building.
 std::optional<std::uint16_t> record_word_at_8(const sim::Sim& sim, std::int32_t building);
 // The player may lay electric track now.

@@ -14,6 +14,7 @@
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/station_form.hpp"
 #include "game/state/mainwin/main_window.hpp"
+#include "game/view/station_improvements.hpp"
 #include "ui/text/text_style.hpp"
 
 namespace kelbo::game {
@@ -96,7 +97,8 @@ std::vector<BuildOption> station_kind_options(const App& app) {
     const GameSession* g = app.game();
     std::vector<BuildOption> out;
     for (std::uint8_t k = 0; k < 3; ++k) {
-        const std::string name = without_station_word(lng_text(app.lang, 1043u + k, SIZE_NAMES[k]));
+        const std::string name =
+            without_station_word(lng_text(app.lang, STATION_BUILDING_NAME_TEXT + k, SIZE_NAMES[k]));
         const auto price = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(station_size_price(app, k), INT32_MIN, INT32_MAX));
         out.push_back({name + " $" + std::to_string(price / 1000) + "K", 5020u + k,

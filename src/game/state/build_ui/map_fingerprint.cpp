@@ -49,6 +49,7 @@ std::uint64_t object_pool_fingerprint(const sim::Sim& sim) {
         h = hash_word(h, b->get_or_zero(I::ref_x));
         h = hash_word(h, b->get_or_zero(I::ref_y));
         h = sim::fnv1a64_byte(h, b->get_or_zero(I::architecture));
+        h = sim::fnv1a64_byte(h, b->get_or_zero(I::destroyed));
     }
     for (const std::uint64_t id : sim::pool_ids(map.pool(T::pool))) {
         const auto t = sim::find_record<T>(map, id);

@@ -43,7 +43,8 @@ BottomBand bottom_band(std::uint32_t width, std::uint32_t height, std::uint32_t 
 }
 
 render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
-                                   std::pair<std::uint64_t, std::uint64_t> map_size) {
+                                   std::pair<std::uint64_t, std::uint64_t> map_size,
+                                   std::optional<double> zoom) {
     const BottomBand band = bottom_band(app.window_width, app.window_height, app.ui_scale);
     render::Camera c;
     if (stored.is_valid()) {
@@ -58,6 +59,10 @@ render::Camera camera_for_viewport(const App& app, const formats::MapView& store
         const std::uint32_t vh =
             saturating_u32(std::max(static_cast<double>(app.window_height) - band.pixels, 64.0));
         c = render::Camera::fit_map(map_size.first, map_size.second, app.window_width, vh);
+    }
+    if (zoom && std::isfinite(*zoom) && *zoom > 0) {
+        const double z = *zoom * render::ZOOM_UNIT * band.s;
+        c.zoom = static_cast<float>(std::clamp<double>(z, render::ZOOM_MIN, render::ZOOM_MAX));
     }
     const auto [dx, dy] = band_shift(c.rotation, band.pixels / c.zoom);
     c.x = static_cast<float>(c.x + dx);
@@ -85,6 +90,15 @@ std::optional<formats::Map> store_view_in_save(const App& app) {
         map.set_view(view);
     }
     return map;
+}
+
+std::optional<double> saved_zoom(const App& app) {
+    const GameSession* g = app.game();
+    if (!g) return std::nullopt;
+    const BottomBand band = bottom_band(app.window_width, app.window_height, app.ui_scale);
+    const double ratio = g->camera.zoom / (render::ZOOM_UNIT * band.s);
+    if (!std::isfinite(ratio) || ratio <= 0) return std::nullopt;
+    return ratio;
 }
 
 bool view_changed(App& app) {

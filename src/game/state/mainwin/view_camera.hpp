@@ -24,9 +24,15 @@ struct BottomBand {
 BottomBand bottom_band(std::uint32_t width, std::uint32_t height, std::uint32_t ui_scale);
 
 // The camera of a saved view shifted so that its centre shows above the
-// band; an invalid view fits the whole map into the window above it.
+// band; an invalid view fits the whole map into the window above it. A
+// zoom kept beside the save (in sprite pixels per screen pixel at scale
+// 100, see `saved_zoom`) replaces the view's whole zoom level.
 render::Camera camera_for_viewport(const App& app, const formats::MapView& stored,
-                                   std::pair<std::uint64_t, std::uint64_t> map_size);
+                                   std::pair<std::uint64_t, std::uint64_t> map_size,
+                                   std::optional<double> zoom = std::nullopt);
+// The running game's zoom as the save keeps it beside the image: free of
+// the interface scale; none outside a game or when it is not finite.
+std::optional<double> saved_zoom(const App& app);
 // The running game's save image with the camera stored in its view; none
 // outside a game.
 std::optional<formats::Map> store_view_in_save(const App& app);

@@ -122,13 +122,15 @@ struct IndustriesWorld : info_test::InfoWorld {
     }
 };
 
-TEST(IndustriesList, LeavesOutStationAndTownBuildings) {
+TEST(IndustriesList, LeavesOutStationTownAndDestroyedBuildings) {
     IndustriesWorld w;
     for (const std::uint8_t type : {0, 18, 39})
         w.industry(type);
     const std::int32_t mill = w.industry(1);
     const std::int32_t owned = w.industry(2);
     w.rec<IdBuilding>(owned).set(IdBuilding::owner, static_cast<std::int16_t>(w.company));
+    // A destroyed mill keeps its record but is no industry of the map.
+    w.rec<IdBuilding>(w.industry(1)).set(IdBuilding::destroyed, 1);
     const InfoTable list = info_industries(w.ctx());
     EXPECT_EQ(list.title, "Industries");
     ASSERT_EQ(list.columns.size(), 8u);

@@ -107,8 +107,8 @@ TEST(StationPage, FactsImprovementsAndTheCargoTable) {
     r.set(IsStation::station_y, 40);
     r.set(IsStation::link_count, 0x105);  // the low byte counts
     r.set(IsStation::improvements, 0x1 | 1 << 4 | 1 << 13 | 1 << 22);
-    w.classic_texts({}, {{"STATION_BUILDINGS", 500}});
-    w.lang.merged->texts[504] = "Water tower";
+    w.classic_texts({}, {{"STATION_BUILDINGS", 1043}});
+    w.lang.merged->texts[1043 + 4] = "Water tower";
 
     const InfoPage empty = info_station(w.ctx(), static_cast<std::uint32_t>(s));
     EXPECT_EQ(empty.title, "Ford");

@@ -12,6 +12,7 @@
 
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/notices/event_history_entry.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "ui/ui.hpp"
 
@@ -21,8 +22,6 @@ struct App;
 struct EventHistoryEntry;
 struct GameSession;
 struct Notices;
-
-inline constexpr std::size_t EVENT_HISTORY_MAX = 500;
 
 // Widget ids: open, "Show on map", the list, the five tabs.
 inline constexpr std::uint32_t EVENT_HISTORY_OPEN_ID = 13000;

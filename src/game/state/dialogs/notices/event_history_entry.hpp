@@ -2,12 +2,16 @@
 // One entry of a game's event history, kept by the App: the record alone, so
 // that the App's header can hold the history without the history window.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace kelbo::game {
+
+// A game's history holds at most this many events, the newest.
+inline constexpr std::size_t EVENT_HISTORY_MAX = 500;
 
 // One event of a game's history: its game date, the one-line headline, the
 // full text, the tile "Show on map" centres, whether the Notices option of

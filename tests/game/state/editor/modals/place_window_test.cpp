@@ -4,8 +4,8 @@
 
 #include <variant>
 
-#include "game/state/editor/modals/place_window.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
+#include "game/state/editor/modals/place_window.hpp"
 #include "sim/editor/refusal.hpp"
 
 #include "modal_rig.hpp"
@@ -202,6 +202,24 @@ TEST(PlaceWindow, ATabSwitchEndsTypingAndAGonePlaceIsReported) {
     EXPECT_EQ(rig.editor().status_text, "That object no longer exists.");
     EXPECT_FALSE(rig.editor().status_ok);
     EXPECT_FALSE(rig.editor().dirty);
+}
+
+TEST(PlaceWindow, ANameTypedIntoANewPlaceLeavesTheMapWhereItWas) {
+    PlaceRig rig;
+    rig.add_with_tool(20, 20);
+    ASSERT_TRUE(rig.editor().modal);
+    ASSERT_EQ(rig.editor().focused_field, 1u);
+    const render::Camera before = rig.g().camera;
+    for (const char c : std::string("sawd")) {
+        const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (c - 'a'));
+        rig.app().on_key(key, true, false, std::string(1, c));
+        rig.app().update(50);
+        rig.app().on_key(key, false, false, std::nullopt);
+        rig.app().update(50);
+    }
+    EXPECT_TRUE(rig.window().form.name.ends_with("sawd")) << rig.window().form.name;
+    EXPECT_EQ(rig.g().camera.x, before.x);
+    EXPECT_EQ(rig.g().camera.y, before.y);
 }
 
 }  // namespace
