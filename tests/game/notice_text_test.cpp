@@ -61,6 +61,20 @@ TEST(NoticeText, TheEdgeCasesOfTheTexts) {
         EXPECT_EQ(notice_text(app, Notice{c.fields}), c.text);
 }
 
+// The classic record text is the pop-up's question: the message line and
+// the history keep the record with its figure on one line.
+TEST(NoticeText, ASpeedRecordReadsAsOneLineWithItsFigure) {
+    Fixture f;
+    App app = running(f);
+    add_notice_world(app);
+    app.lang.merged->texts[68] =
+        "One of your trains has set a new speed record:\n\n%1 mph\n\nWhat should we name "
+        "this record setter?";
+    const std::string text = notice_text(app, Notice{notice::TrainArrival{true, 4, 0, 0, 10, 38}});
+    EXPECT_EQ(text, "One of your trains has set a new speed record: 38 mph");
+    EXPECT_EQ(message_summary_line(text), "One of your trains has set a new speed record: 38 mph");
+}
+
 TEST(NoticeText, OutsideAGameNamesAreEmpty) {
     Fixture f;
     App app = f.app();

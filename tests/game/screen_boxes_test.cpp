@@ -152,10 +152,13 @@ TEST(ScreenBoxes, TheAnnualReportsTabsStayClearOfTheMainWindowsControls) {
         EXPECT_EQ(own.size(), 5u);  // four tabs and Exit
         EXPECT_FALSE(main_window.empty());
         EXPECT_EQ(crossing_controls(app.ui, own, main_window), "");
-        for (const ui::NodeIndex n : own)
+        for (const ui::NodeIndex n : own) {
             EXPECT_TRUE(box_within(app.ui.rects[n],
                                    {0, 0, static_cast<float>(size.w), static_cast<float>(size.h)}))
                 << box_name(app.ui, n);
+            // On the book, not hanging below it over the main window.
+            EXPECT_TRUE(box_within(app.ui.rects[n], app.ui.rects[book])) << box_name(app.ui, n);
+        }
     }
 }
 

@@ -94,10 +94,7 @@ bool App::open_menu_page(std::string_view name) {
         return true;
     }
     if (name.starts_with(MENU_VIDEO)) {
-        const std::string_view rest = name.substr(MENU_VIDEO.size());
-        const auto at = rest.find('@');
-        const std::string_view video = rest.substr(0, at);
-        const std::string_view time = at == std::string_view::npos ? "0" : rest.substr(at + 1);
+        const auto [video, time] = menu_video_page(name);
         if (!video_start(video)) return false;
         const double wanted = number_or_zero(time);
         double advanced = 0;

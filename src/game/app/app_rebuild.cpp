@@ -71,14 +71,16 @@ void diamond(MarkerContext& c, ui::UiTree& tree, std::pair<std::int32_t, std::in
                    ui::Placement{x, y, std::max(mw, 2.0f), std::max(mh, 1.0f)});
 }
 
-void place_labels(App& app, GameSession& session, const formats::Map& map, ui::UiTree& tree) {
+}  // namespace
+
+void draw_place_labels(App& app, GameSession& session, const formats::Map& map, ui::UiTree& tree,
+                       std::span<const ClearRect> covered) {
     const float scale = session.camera.zoom / render::ZOOM_UNIT;
     if (!app.data_tables || !(scale >= PLACE_LABEL_MIN_SCALE)) return;
     const float s = ui_units(app);
     const auto [wpx, hpx] = window_pixels(app);
     std::vector<ClearRect> occluders;
-    for (ClearRect r :
-         mainwin_frame_rects(static_cast<float>(wpx) / s, static_cast<float>(hpx) / s))
+    for (ClearRect r : covered)
         occluders.push_back({r[0] * s, r[1] * s, r[2] * s, r[3] * s});
     const auto placed = map_overlay_labels(place_label_candidates(app, session, map), scale, s,
                                            static_cast<float>(wpx), static_cast<float>(hpx),
@@ -105,6 +107,8 @@ void place_labels(App& app, GameSession& session, const formats::Map& map, ui::U
                                          label.width / s, label.height / s});
     }
 }
+
+namespace {
 
 void build_markers(App& app, GameSession& session, const formats::Map& map, ui::UiTree& tree) {
     MarkerContext c{0, &map, &app, &session, 0, 0, full_window_layer(tree)};
@@ -374,7 +378,13 @@ std::string mp_status_text(const MpGame& mp) {
 
 void draw_world_overlays(App& app, GameSession& session, ui::UiTree& tree) {
     const formats::Map* map = session.world.sim ? &session.world.sim->map : nullptr;
-    if (map) place_labels(app, session, *map, tree);
+    if (map) {
+        const float s = ui_units(app);
+        const auto [wpx, hpx] = window_pixels(app);
+        draw_place_labels(
+            app, session, *map, tree,
+            mainwin_frame_rects(static_cast<float>(wpx) / s, static_cast<float>(hpx) / s));
+    }
     if (map && session.build.tool != TOOL_NONE) build_markers(app, session, *map, tree);
     if (map && app.overview_on) overview_layers(app, session, *map, tree);
 }

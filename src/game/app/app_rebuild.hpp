@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,11 @@ std::uint8_t chat_line_grey(float seconds_left);
 // The multiplayer status text: "MP: {n}p ({ms}ms)", or "MP: 1p" alone.
 std::string mp_status_text(const MpGame& mp);
 
+// The names of the map's places over the map view, as far as the window's
+// parts (rectangles x, y, w, h in interface units) leave them room. The game
+// and the editor draw them alike.
+void draw_place_labels(App& app, GameSession& session, const formats::Map& map, ui::UiTree& tree,
+                       std::span<const std::array<float, 4>> covered);
 // The layers of a running game without the editor, in their order.
 void draw_world_overlays(App& app, GameSession& session, ui::UiTree& tree);
 void draw_multiplayer_panels(App& app, const MpGame& mp, ui::UiTree& tree);

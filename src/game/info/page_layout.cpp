@@ -69,7 +69,8 @@ float layout_column_weight(std::span<const InfoBlock> blocks) {
 
 float add_info_table(ui::UiTree& tree, ui::NodeIndex parent, const InfoTable& table, float x,
                      float y, float width, float row_height, float text_size,
-                     std::uint64_t first_row, std::uint64_t limit, bool note_hidden) {
+                     std::uint64_t first_row, std::uint64_t limit, bool note_hidden,
+                     bool even_columns) {
     const ui::TextStyle style = ui::text_style(2, text_size);
     float sum = 0;
     for (const InfoColumn& c : table.columns)
@@ -98,6 +99,17 @@ float add_info_table(ui::UiTree& tree, ui::NodeIndex parent, const InfoTable& ta
         shown = limit - 1;
         hidden = remaining - shown;
     }
+    std::vector<ui::TextStyle> cell_styles(table.columns.size(), style);
+    if (even_columns)
+        for (std::size_t k = 0; k < table.columns.size(); ++k) {
+            float longest = 0;
+            for (std::uint64_t r = first_row; r < first_row + shown; ++r)
+                if (k < table.rows[r].size())
+                    longest =
+                        std::max(longest, static_cast<float>(utf8_decode(table.rows[r][k]).size()));
+            const float fits = layout_chars_per_line(ws[k] - 16, text_size);
+            if (longest > fits) cell_styles[k].size = std::max(text_size * fits / longest, 1.0f);
+        }
     for (std::uint64_t r = first_row; r < first_row + shown; ++r) {
         std::uint32_t colour = INFO_CELL_TEXT;
         if (r < table.row_ids.size() && table.row_ids[r] == INFO_HEADING_ROW) {
@@ -106,7 +118,7 @@ float add_info_table(ui::UiTree& tree, ui::NodeIndex parent, const InfoTable& ta
         }
         const auto& cells = table.rows[r];
         for (std::size_t k = 0; k < std::min(table.columns.size(), cells.size()); ++k)
-            layout_label(tree, parent, cells[k], style,
+            layout_label(tree, parent, cells[k], cell_styles[k],
                          layout_negative_money(cells[k]) ? INFO_NEGATIVE_MONEY : colour,
                          align_of(k), xs[k] + 8, line, ws[k] - 16, row_height);
         line += row_height;
@@ -137,8 +149,9 @@ float info_blocks_height(std::span<const InfoBlock> blocks, float width, float t
 
 void add_info_blocks(ui::UiTree& tree, ui::NodeIndex parent, std::span<const InfoBlock> blocks,
                      float x, float y, float width, float bottom, float line_height,
-                     float text_size) {
+                     float text_size, InfoGround ground) {
     const ui::TextStyle style = ui::text_style(2, text_size);
+    const bool paper = ground == InfoGround::Paper;
     const float per_line = layout_chars_per_line(width, text_size);
     for (const InfoBlock& b : blocks) {
         const std::uint64_t fit = layout_lines_fitting(y, bottom, line_height);
@@ -161,6 +174,7 @@ void add_info_blocks(ui::UiTree& tree, ui::NodeIndex parent, std::span<const Inf
         } else if (const auto* t = std::get_if<InfoTable>(&b)) {
             ui::TextStyle title = ui::text_style(2, 1.1f * text_size);
             title.shadow = true;
+            if (paper) layout_panel(tree, parent, INFO_BACKGROUND, x, y, width, 1.3f * line_height);
             layout_label(tree, parent, t->title, title, INFO_CELL_TEXT, ui::TextAlign::Left, x + 4,
                          y, width - 8, 1.3f * line_height);
             y += 1.3f * line_height;
@@ -177,8 +191,9 @@ void add_info_blocks(ui::UiTree& tree, ui::NodeIndex parent, std::span<const Inf
         } else {
             const std::string& text = std::get<InfoText>(b).text;
             const float h = layout_text_lines(text, per_line) * line_height;
-            layout_label(tree, parent, text, style, INFO_MUTED_TEXT, ui::TextAlign::Left, x + 4, y,
-                         width - 8, h, true);
+            if (paper) layout_panel(tree, parent, INFO_BACKGROUND, x, y, width, h + 4);
+            layout_label(tree, parent, text, style, paper ? INFO_CELL_TEXT : INFO_MUTED_TEXT,
+                         ui::TextAlign::Left, x + 4, y + (paper ? 2.0f : 0.0f), width - 8, h, true);
             y += h;
         }
         y += 0.6f * line_height;

@@ -10,6 +10,7 @@
 // ("unknown --page dialog NAME"). The dialog opener also takes the fin- and
 // dismiss- names, which the document describes beside its table.
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -48,6 +49,13 @@ inline constexpr std::string_view MENU_CREDITS_AT = "credits@";
 inline constexpr std::string_view MENU_VIDEO = "video:";
 inline constexpr std::array<std::string_view, 2> MENU_VALUE_PAGES{"credits@OFFSET",
                                                                   "video:NAME@MS"};
+// The NAME and the MS of a "video:NAME@MS" page (MS "0" when it is left
+// out).
+inline std::pair<std::string_view, std::string_view> menu_video_page(std::string_view page) {
+    const std::string_view rest = page.substr(std::min(MENU_VIDEO.size(), page.size()));
+    const auto at = rest.find('@');
+    return {rest.substr(0, at), at == std::string_view::npos ? "0" : rest.substr(at + 1)};
+}
 
 // `--screen dialog`: the dialog over the main window. TAB is 0..2, N a figure
 // 0..11 or a ranking 0..3, the tool dialogs 0..7; the construction and fleet

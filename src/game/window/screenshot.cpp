@@ -27,6 +27,7 @@
 #include "game/options/options_actions.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/saves/write_atomic.hpp"
+#include "game/startup/screen_pages.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
@@ -53,6 +54,7 @@
 #include "game/state/menus/new_game_settings.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
+#include "game/state/video/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
 #include "game/window/frame_pacing.hpp"
@@ -118,6 +120,14 @@ void click(App& app, Point at, bool primary) {
     app.update(0);
 }
 
+// A video page names a video that did not start; any other page is one the
+// menu does not have.
+std::string menu_page_refusal(const App& app, std::string_view page) {
+    if (page.starts_with(MENU_VIDEO) && app.intro_video)
+        return video_refusal_text(*app.intro_video, app.game_dir, menu_video_page(page).first);
+    return fmt::format("unknown --page {}", page);
+}
+
 std::expected<void, AppError> game_sequence(App& app, const Args& args) {
     const auto file = args.file ? *args.file : app.game_dir / "games" / "Example save game.GAM";
     std::optional<GameStart> start;
@@ -143,8 +153,8 @@ std::expected<void, AppError> game_sequence(App& app, const Args& args) {
             return std::unexpected(saved.error());
     if (args.screen == ScreenArg::Dialog) {
         const std::string page = args.page.value_or("goals");
-        if (!open_dialog_by_name(app, page))
-            return std::unexpected(refused(fmt::format("unknown --page dialog {}", page)));
+        if (auto opened = open_dialog_by_name(app, page); !opened)
+            return std::unexpected(refused(opened.error()));
     } else if (args.screen == ScreenArg::Options) {
         const std::string page = args.page.value_or("display");
         if (!open_options_tab(app, page))
@@ -195,7 +205,7 @@ std::expected<void, AppError> act_on_screen(App& app, const Args& args) {
     switch (args.screen) {
         case ScreenArg::Menu:
             if (args.page && !app.open_menu_page(*args.page))
-                return std::unexpected(refused(fmt::format("unknown --page {}", *args.page)));
+                return std::unexpected(refused(menu_page_refusal(app, *args.page)));
             return {};
         case ScreenArg::NewGame:
             app.open_front_end_screen(3);

@@ -33,11 +33,14 @@ struct FounderShares {
     std::int32_t cost = 0;
 };
 
-// Whole thousands of shares for the investment, rounded to the nearest.
+// Whole thousands of shares for the investment, as many as it pays for: a
+// founder never pays more than he chose to put in (rounding to the nearest
+// thousand would charge $175,500 for an investment of $170,000 and could
+// take more than his cash).
 FounderShares founder_shares(std::int32_t investment, const SharePlan& plan) {
     const double price = static_cast<double>(plan.price);
     const std::int64_t raw = formats::trunc_i32(investment / price);
-    const auto rounded = static_cast<std::int32_t>((raw + 500) / 1000 * 1000);
+    const auto rounded = static_cast<std::int32_t>(raw / 1000 * 1000);
     const std::int32_t shares = std::clamp(rounded, 0, std::max(plan.shares, 0));
     return {shares, formats::trunc_i32(shares * price)};
 }

@@ -10,6 +10,7 @@
 #include "sim/build/track/tiles.hpp"
 #include "sim/cargo/link_record.hpp"
 #include "sim/cargo/station_unlink.hpp"
+#include "sim/core/option_flags.hpp"
 #include "sim/editor/territory_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/finance/person_record.hpp"
@@ -465,9 +466,7 @@ std::int32_t track_extent_max_y(const TrainStepView& view) {
 }
 
 bool state_option_flag(const TrainStepView& view, std::uint32_t n) {
-    const auto state = state_block(view.map);
-    const auto f = formats::StateBlock::option_flags[n];
-    return state.has(f) && state.get(f) != 0;
+    return state_option_on(view.map, n);
 }
 
 std::expected<formats::Bytes, std::string> data_image_bytes(const TrainStepView& view,

@@ -311,8 +311,16 @@ TEST(Play, APlayerBuildsARailroadThatEarnsSavesItAndLoadsItBack) {
     const formats::Map map_before = app.game()->world.sim->map;
     const std::uint8_t speed_before = app.game()->world.speed;
 
-    // Back to the main menu, and loaded from the front end.
-    ASSERT_TRUE(p.click(play::ids::TOOL_FILE));
+    // Back to the main menu, and loaded from the front end. At top speed a
+    // message (a new speed record, say) may pop up as the player reaches for
+    // the menu and take the click: he closes it and opens the menu again.
+    for (int tries = 0; tries < 5 && !play::find_widget(app.ui, play::ids::FILE_MAIN_MENU);
+         ++tries) {
+        if (!app.game()->dialogs.empty()) {
+            ASSERT_TRUE(play::close_message(p));
+        }
+        ASSERT_TRUE(p.click(play::ids::TOOL_FILE));
+    }
     ASSERT_TRUE(p.click(play::ids::FILE_MAIN_MENU));
     ASSERT_TRUE(p.click(play::ids::MESSAGE_OK));  // "Yes"
     ASSERT_EQ(app.game(), nullptr) << play::screen_widgets(app.ui);

@@ -17,6 +17,7 @@
 #include "formats/bytes.hpp"
 #include "formats/map/map.hpp"
 #include "formats/text/latin1.hpp"
+#include "formats/text/utf8.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_rebuild.hpp"
@@ -38,6 +39,9 @@
 #include "sim/editor/territory_record.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "support/busy_world.hpp"
+#include "ui/text/fonts.hpp"
+#include "ui/text/text_case.hpp"
+#include "ui/text/text_layout.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -237,6 +241,42 @@ TEST(ListBox, RowsFirstRowThumbAndColumns) {
     EXPECT_EQ(list_box_geometry(3, 412, 158, 1).per_page, 3u);
     EXPECT_EQ(list_box_geometry(9, 412, 158, 1).per_page, 3u);  // above 3 as 3
     EXPECT_EQ(list_box_geometry(0, 412, std::nanf(""), 1).per_page, 1u);
+}
+
+// A column's cells share one size, the one at which its longest cell fits:
+// a short owner's name is not drawn larger than a long one squeezed to fit.
+TEST(ListBox, EachColumnsCellsAtTheSizeItsLongestFits) {
+    auto fonts = ui::FontSystem::create(ui::embedded_fonts());
+    ASSERT_TRUE(fonts.has_value());
+    ui::UiTree tree(100);
+    const auto root = tree.add_root(ui::Panel{}, {});
+    ListBoxInput in;
+    in.table = stations(3, 2);
+    in.table.rows[0][1] = "Ashford Rail";
+    in.table.rows[1][1] = "Great Northern and Pacific Railroad";
+    in.table.rows[2][1] = "Erie";
+    add_list_box(tree, root, 412, 158, 1.0f, in);
+    std::vector<std::pair<const ui::Label*, const ui::UiNode*>> owners;
+    for (const auto i : nodes_of<ui::Label>(tree)) {
+        const auto& l = std::get<ui::Label>(tree.nodes[i].widget);
+        for (std::size_t r = 0; r < 3; ++r)
+            if (l.text == in.table.rows[r][1]) owners.emplace_back(&l, &tree.nodes[i]);
+    }
+    ASSERT_EQ(owners.size(), 3u);
+    for (const auto& [label, node] : owners) {
+        EXPECT_EQ(label->style.size, owners[0].first->style.size) << label->text;
+        const std::string shown =
+            label->style.uppercase ? ui::to_upper_text(label->text) : label->text;
+        const ui::TextLayoutOptions options{
+            .font_size = std::round(label->style.size),
+            .line_height = std::round(label->style.size * 1.25f),
+            .width = node->placement.w,
+            .family = ui::font_family_name(ui::FontScript::Latin, label->style.family),
+            .weight = label->style.weight};
+        const auto lines = ui::shape_text(*fonts, formats::utf8_decode(shown), options).lines;
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_LE(lines[0].width, node->placement.w) << label->text;
+    }
 }
 
 TEST(ListBox, CompanyRows) {

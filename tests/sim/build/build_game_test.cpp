@@ -204,13 +204,21 @@ TEST(BuildGame, TheTrainCarriesItsLoadForRevenue) {
     EXPECT_GT(state_block(w.map()).get(SB::loads_this_year), 0u);
     // Every change of the cash is a ledger post.
     EXPECT_EQ(w.rec<C>(c).get(C::balance[C::cash_account]) - cash0, ledger_sum() - ledger0);
-    // The player is told of the arrival with the leg's revenue.
+    // The player is told of the arrival with the leg's revenue and its
+    // speed, which no engine beats on the way: the running engine's top
+    // speed is 40 and the ramp and the stops keep the average below it.
+    constexpr std::int32_t TOP_SPEED = 40;
     bool told = false;
-    for (const Notice& n : w.sim().notices)
-        told = told ||
-               (n.bytes[0] == NOTICE_ARRIVAL && *formats::load_le<std::int32_t>(n.bytes, 4) == t &&
-                *formats::load_le<std::int32_t>(n.bytes, 20) > 0);
+    for (const Notice& n : w.sim().notices) {
+        if (n.bytes[0] != NOTICE_ARRIVAL || *formats::load_le<std::int32_t>(n.bytes, 4) != t)
+            continue;
+        told = told || *formats::load_le<std::int32_t>(n.bytes, 20) > 0;
+        const std::int32_t speed = *formats::load_le<std::int32_t>(n.bytes, 24);
+        EXPECT_GT(speed, 0);
+        EXPECT_LE(speed, TOP_SPEED);
+    }
     EXPECT_TRUE(told);
+    EXPECT_LE(w.rec<C>(c).get(C::speed_record), TOP_SPEED);
     EXPECT_EQ(w.sim().deviation_notes.find("write_missing_record"), nullptr);
 }
 

@@ -35,6 +35,21 @@ TEST(SharePlan, PriceSharesAndStartingCash) {
     EXPECT_EQ(plan.player_shares, 2000);
     EXPECT_EQ(plan.player_cost, 100000);
     EXPECT_EQ(CapitalPlan::compute(-1, 0).total, -1);  // reported unchanged
+    // The founder's shares cost at most his investment: $170,000 at $58.50
+    // pays for 2905 shares, so two thousand, not the three thousand for
+    // $175,500 the nearest thousand would be.
+    const struct {
+        std::int32_t investment, outside, shares, cost;
+    } founders[] = {{170000, 1000000, 2000, 117000},
+                    {175500, 1000000, 3000, 175500},
+                    {100000, 400000, 2000, 100000},
+                    {149000, 400000, 2000, 108000}};
+    for (const auto& c : founders) {
+        const CapitalPlan p = CapitalPlan::compute(c.investment, c.outside);
+        EXPECT_EQ(p.player_shares, c.shares) << c.investment;
+        EXPECT_EQ(p.player_cost, c.cost) << c.investment;
+        EXPECT_LE(p.player_cost, c.investment) << c.investment;
+    }
 }
 
 TEST(StepRanges, MembersAndBounds) {

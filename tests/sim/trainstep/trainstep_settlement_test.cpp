@@ -12,8 +12,9 @@
 #include "sim/industries/industry_record.hpp"
 #include "sim/saves/ruleset.hpp"
 #include "sim/towns/place_record.hpp"
-#include "sim/trainstep/stops/delivery.hpp"
+#include "sim/trains/type_rows.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/stops/delivery.hpp"
 #include "sim/trainstep/stops/settlement.hpp"
 #include "train_fixture.hpp"
 
@@ -34,6 +35,11 @@ constexpr std::int32_t LEG = 1000;
 // Every factor 1, the stations 30 tiles apart and no time on the way: a
 // lot of goods pays its base rate.
 constexpr std::int32_t PAID = 10000;
+// A speed of one runs 1/128 of a 64th of a tile a minute, so the leg's nine
+// tiles (ten entered, the first at its start) in LEG minutes are a speed of
+// 9 × 64 × 128 / 1000 = 73.728.
+constexpr double DISTANCE_PER_SPEED_MINUTE = 1.0 / 128;
+constexpr std::int32_t LEG_SPEED = 73;
 
 // A human company's train of an engine and goods cars, each with a lot
 // loaded at station a, standing at its second stop, station b; the leg ran
@@ -60,6 +66,7 @@ struct SettleFixture : testing::TrainFixture {
         tables->cargo_types[SETTLE_GOODS].rate_days = 20;
         tables->cargo_types[SETTLE_GOODS].lifetime = 20 * 1440;
         sim.industry_inputs.resize(3);
+        set_f64(TrainConstants::distance_per_speed_minute.at, DISTANCE_PER_SPEED_MINUTE);
         finish();
         for (int t = 0; t < 3; ++t)
             add(PoolKind::Territory);
@@ -158,8 +165,8 @@ TEST(Settlement, FeesByOwnerAndTheTwoFixes) {
         EXPECT_EQ(find_record<T>(f.sim.map, f.train_id)->get(T::state), STATE_CONSIST_DUE);
         // A day and a half per lot and one more.
         EXPECT_EQ(f.train_get(T::wait_timer), NOW + 4 * 2880);
-        // The player hears of it, with the leg's speed: 10 tiles × 140000 /
-        // LEG minutes, a record over the company's 0 + 5, which it now holds.
+        // The player hears of it, with the leg's speed, a record over the
+        // company's 0 + 5, which it now holds.
         ASSERT_EQ(f.sim.notices.size(), 1u);
         const Notice& n = f.sim.notices[0];
         auto word = [&](std::size_t at) { return *formats::load_le<std::int32_t>(n.bytes, at); };
@@ -168,8 +175,8 @@ TEST(Settlement, FeesByOwnerAndTheTwoFixes) {
         EXPECT_EQ(word(12), f.a);
         EXPECT_EQ(word(16), f.b);
         EXPECT_EQ(word(20), 3 * PAID - c.fees);
-        EXPECT_EQ(word(24), 1400);
-        EXPECT_EQ(f.company_rec(f.co).get(C::speed_record), 1400);
+        EXPECT_EQ(word(24), LEG_SPEED);
+        EXPECT_EQ(f.company_rec(f.co).get(C::speed_record), LEG_SPEED);
         EXPECT_EQ(find_record<T>(f.sim.map, f.train_id)->get(T::last_station), f.b);
     }
 }
@@ -184,7 +191,7 @@ TEST(Settlement, CountsTheLegInTheStatistics) {
     EXPECT_EQ(c.get(C::loads_lifetime), 3u);
     // Lot distance: 10 tiles × 3 lots × 10, and that times the speed.
     EXPECT_EQ(c.get(C::speed_count_this_year), 300);
-    EXPECT_EQ(c.get(C::speed_sum_lifetime), 300 * 1400);
+    EXPECT_EQ(c.get(C::speed_sum_lifetime), 300 * LEG_SPEED);
     EXPECT_EQ(c.get(C::territory_loads_this_year[2]), 3);
     EXPECT_EQ(c.get(C::territory_loads_from(2, 1)), 3);
     EXPECT_EQ(c.get(C::territory_loads_out_lifetime[1]), 3);
@@ -196,7 +203,7 @@ TEST(Settlement, CountsTheLegInTheStatistics) {
     const auto state = state_block(f.sim.map);
     EXPECT_EQ(state.get(St::loads_this_year), 3u);
     EXPECT_EQ(state.get(St::load_distance_lifetime), 300u);
-    EXPECT_EQ(state.get(St::load_distance_speed_this_year), 300u * 1400u);
+    EXPECT_EQ(state.get(St::load_distance_speed_this_year), 300u * LEG_SPEED);
     EXPECT_EQ(state.get(St::lot_deliveries), 3);
     // The stations' own counts and money.
     EXPECT_EQ(find_record<S>(f.sim.map, f.a)->get(S::lots_shipped), 3);
@@ -267,7 +274,7 @@ TEST(Settlement, AWaypointOnlyEndsTheWaitAndNothingDeliveredStillCounts) {
         EXPECT_EQ(f.ledger(f.co, 2), 0);
         EXPECT_EQ(f.train_get(T::speed), 0);
         EXPECT_TRUE(f.sim.notices.empty());
-        EXPECT_EQ(f.company_rec(f.co).get(C::speed_record), 1400);
+        EXPECT_EQ(f.company_rec(f.co).get(C::speed_record), LEG_SPEED);
         EXPECT_EQ(f.company_rec(f.co).get(C::loads_this_year), 0u);
     }
 }

@@ -7,22 +7,22 @@
 #include "game/info/money.hpp"
 #include "game/info/record_names.hpp"
 #include "game/view/station_improvements.hpp"
-#include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/option_flags.hpp"
 #include "sim/core/records.hpp"
 
 namespace kelbo::game {
 namespace {
 
 using SR = sim::StationRecord;
-using SL = sim::LotRecord;
 
 // Bits 0..2 of the improvement word give the station's size; the list
 // counts the improvements above them.
 constexpr std::uint32_t SIZE_BITS = 0x7;
 
-std::uint16_t waiting_head(const formats::RecordView<SR>& s, std::size_t c) {
-    return static_cast<std::uint16_t>(s.get_or_zero(SR::waiting[c]));
+// The supply pass keeps the count of lots waiting for pickup per cargo.
+std::int16_t waiting_lots(const formats::RecordView<SR>& s, std::size_t c) {
+    return s.get_or_zero(SR::waiting[c]);
 }
 
 std::string owner_text(const InfoCtx& ctx, const formats::RecordView<SR>& s) {
@@ -34,17 +34,12 @@ std::uint32_t improvement_word(const formats::RecordView<SR>& s) {
     return static_cast<std::uint32_t>(s.get_or_zero(SR::improvements));
 }
 
-std::string supply_text(const Lang& lang, std::uint8_t source) {
-    switch (source) {
-        case 0:
-            return "-";
-        case 1:
-            return tr(lang, "industry");
-        case 2:
-            return tr(lang, "houses");
-        default:
-            return tr_fmt(lang, "code %1", {std::to_string(source)});
-    }
+// Whether the map enables any cargo at all: without one the supply pass
+// leaves every station empty.
+bool any_cargo_enabled(const formats::Map& map) {
+    for (std::uint32_t c = 0; c < SR::cargo_slots; ++c)
+        if (sim::state_option_on(map, c)) return true;
+    return false;
 }
 
 InfoPairs improvement_pairs(const InfoCtx& ctx, bool full, std::uint32_t word) {
@@ -76,40 +71,31 @@ InfoBlock cargo_block(const InfoCtx& ctx, const formats::RecordView<SR>& s) {
                                     {level, 1.0f, true},   {delivered, 1.4f, true}};
     InfoTable t{supply + " / " + demand, info_columns(specs), {}, {}};
     for (std::size_t c = 0; c < SR::cargo_slots; ++c) {
-        const std::uint16_t head = waiting_head(s, c);
-        const std::uint8_t source = s.get_or_zero(SR::slot_flag_a[c]);
+        const std::int16_t waiting = waiting_lots(s, c);
+        const bool supplied = s.get_or_zero(SR::slot_flag_a[c]) != 0;
         const bool demanded = s.get_or_zero(SR::slot_flag_b[c]) != 0;
-        if (head == 0 && source == 0 && !demanded) continue;
+        if (waiting == 0 && !supplied && !demanded) continue;
         t.rows.push_back({
             cargo_name(lang, static_cast<std::uint8_t>(c)),
-            supply_text(lang, source),
-            std::to_string(waiting_lot_count(ctx.sim.map, head)),
+            supplied ? format_tenths(s.get_or_zero(SR::supply[c])) : "-",
+            std::to_string(waiting),
             demanded ? format_tenths(s.get_or_zero(SR::demand[c])) : "-",
             demanded ? std::to_string(s.get_or_zero(SR::demand_level[c])) : "-",
             format_tenths(s.get_or_zero(SR::delivered[c])),
         });
         t.row_ids.push_back(static_cast<std::uint32_t>(c));
     }
-    if (t.rows.empty())
+    if (!t.rows.empty()) return t;
+    if (!any_cargo_enabled(ctx.sim.map))
         return InfoText{
-            "No cargo is supplied, demanded or waiting at this station yet (the weekly "
-            "supply and demand pass has not run)."};
-    return t;
+            "This map enables no cargo, so none is supplied, demanded or waiting "
+            "at any station."};
+    return InfoText{
+        "No cargo is supplied, demanded or waiting at this station: nothing linked to it "
+        "makes or asks for cargo now."};
 }
 
 }  // namespace
-
-std::uint32_t waiting_lot_count(const formats::Map& map, std::uint16_t head) {
-    std::uint32_t count = 0;
-    std::uint16_t id = head;
-    while (id != 0 && count < WAITING_LOT_LIMIT) {
-        ++count;
-        const auto lot = sim::find_record<SL>(map, id);
-        if (!lot || !lot->has(SL::next_dropped)) break;
-        id = lot->get(SL::next_dropped);
-    }
-    return count;
-}
 
 InfoTable info_stations(const InfoCtx& ctx) {
     const Lang& lang = ctx.lang;
@@ -131,10 +117,10 @@ InfoTable info_stations(const InfoCtx& ctx) {
         std::vector<std::string> row{station_name(ctx, station)};
         if (full) {
             const std::uint32_t word = improvement_word(*s);
-            std::uint64_t lots = 0;
+            std::int64_t lots = 0;
             std::uint32_t supplied = 0, demanded = 0;
             for (std::size_t c = 0; c < SR::cargo_slots; ++c) {
-                lots += waiting_lot_count(map, waiting_head(*s, c));
+                lots += waiting_lots(*s, c);
                 supplied += s->get_or_zero(SR::slot_flag_a[c]) != 0;
                 demanded += s->get_or_zero(SR::slot_flag_b[c]) != 0;
             }

@@ -1,14 +1,18 @@
 #include "game/state/build_dialogs/dialog_by_name.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <utility>
 
 #include "game/app/app.hpp"
-#include "game/info/places/building_info.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/owned_records.hpp"
 #include "game/buildtools/station_queries.hpp"
 #include "game/buildtools/train_stops.hpp"
+#include "game/info/places/building_info.hpp"
 #include "game/info/record_names.hpp"
 #include "game/state/build_dialogs/station_dialog.hpp"
 #include "game/state/build_ui/build_tool.hpp"
@@ -67,22 +71,34 @@ std::optional<std::uint32_t> station_with_most_improvements(const sim::Sim& sim,
     return best;
 }
 
-bool open_build_dialog_by_name(App& app, std::string_view name) {
+std::expected<void, std::string> open_build_dialog_by_name(App& app, std::string_view name) {
+    using Opened = std::expected<void, std::string>;
+    const auto missing = [&](std::string_view what) -> Opened {
+        return std::unexpected(fmt::format("--page dialog {} needs {}", name, what));
+    };
+    static constexpr std::string_view PAGES[] = {
+        "industry",    "brand",           "fleet",    "fleet-templates", "rights",    "station",
+        "station-buy", "station-buy-sel", "car-list", "train-buy",       "train-edit"};
+    if (std::ranges::find(PAGES, name) == std::end(PAGES))
+        return std::unexpected(fmt::format("unknown --page dialog {}", name));
     GameSession* g = app.game();
-    if (!g) return false;
+    if (!g || !g->world.sim) return missing("a running game");
     const auto company = session_player_company(*g);
-    if (!company) return false;
+    if (!company) return missing("a company of the player's in a save of the full layout");
     const formats::Map& map = g->world.sim->map;
     const std::int32_t year = g->world.clock / formats::MINUTES_PER_YEAR;
     const auto company_id = static_cast<std::uint32_t>(*company);
     // Opened when the record reached the stack: a kind not drawn yet is not
-    // pushed, and the name then counts as unknown.
-    const auto open = [&](std::optional<Dialog> dialog) {
-        if (!dialog) return false;
-        const std::uint64_t before = g->next_dialog_serial;
-        app.push_dialog(std::move(*dialog));
+    // pushed.
+    const auto pushed = [&](std::uint64_t before) -> Opened {
         const GameSession* now = app.game();
-        return now && now->next_dialog_serial != before;
+        if (now && now->next_dialog_serial != before) return {};
+        return std::unexpected(fmt::format("--page dialog {}: its dialog is not drawn", name));
+    };
+    const auto open = [&](Dialog dialog) -> Opened {
+        const std::uint64_t before = g->next_dialog_serial;
+        app.push_dialog(std::move(dialog));
+        return pushed(before);
     };
     const std::vector<std::uint32_t> trains = owned_train_ids(map, *company);
     const std::optional<std::uint32_t> first_train =
@@ -90,38 +106,41 @@ bool open_build_dialog_by_name(App& app, std::string_view name) {
 
     if (name == "industry") {
         const auto industry = page_industry(map);
-        if (!industry) return false;
+        if (!industry) return missing("an industry on the map");
         const std::uint64_t before = g->next_dialog_serial;
         building_info_dialog(app, *industry, true);
-        const GameSession* now = app.game();
-        return now && now->next_dialog_serial != before;
+        return pushed(before);
     }
-    if (name == "brand") return open(page_brand_dialog(map, *company));
+    if (name == "brand") {
+        auto brand = page_brand_dialog(map, *company);
+        if (!brand) return missing("the record of the player's company");
+        return open(std::move(*brand));
+    }
     if (name == "fleet" || name == "fleet-templates")
         return open(fleet_dialog(first_train ? 1 : 0, first_train.value_or(0),
                                  name == "fleet" ? BN_TAB_BULK_REPLACE : BN_TAB_TEMPLATES,
                                  company_id));
     if (name == "rights") {
         const auto territory = page_territory(map);
-        return territory && open(territory_rights_dialog(*territory));
-    }
-    if (name == "station" || name == "station-buy" || name == "station-buy-sel") {
-        const auto station = station_with_most_improvements(*g->world.sim, *company);
-        if (!station) return false;
-        if (name == "station") return open(station_dialog(*station));
-        if (!open(building_purchase_dialog(*station))) return false;
-        if (name == "station-buy-sel") preselect_first_improvement(app);
-        return true;
-    }
-    if (name == "car-list") {
-        if (!first_train) return false;
-        const auto stops = train_stops(*g->world.sim, static_cast<std::int32_t>(*first_train));
-        return !stops.empty() && open(car_list_dialog(stops.front().cargo, 0, *first_train));
+        if (!territory) return missing("a territory on the map");
+        return open(territory_rights_dialog(*territory));
     }
     if (name == "train-buy")
         return open(engine_purchase_dialog(PURCHASE_MODE_BUY, 0, era_car_weight(year)));
-    if (name == "train-edit") return first_train && open(train_window_dialog(*first_train));
-    return false;
+    if (name == "car-list" || name == "train-edit") {
+        if (!first_train) return missing("a train of the player's company");
+        if (name == "train-edit") return open(train_window_dialog(*first_train));
+        const auto stops = train_stops(*g->world.sim, static_cast<std::int32_t>(*first_train));
+        if (stops.empty()) return missing("a stop on the first train of the player's company");
+        return open(car_list_dialog(stops.front().cargo, 0, *first_train));
+    }
+    // The station pages.
+    const auto station = station_with_most_improvements(*g->world.sim, *company);
+    if (!station) return missing("a station of the player's company");
+    if (name == "station") return open(station_dialog(*station));
+    if (auto opened = open(building_purchase_dialog(*station)); !opened) return opened;
+    if (name == "station-buy-sel") preselect_first_improvement(app);
+    return {};
 }
 
 void preselect_first_improvement(App& app) {

@@ -3,7 +3,9 @@
 // on a suitable subject of the player's company.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "sim/world/world.hpp"
@@ -13,9 +15,10 @@ namespace kelbo::game {
 struct App;
 
 // Opens the dialog a page name stands for ("station", "train-edit", ...);
-// false for another name, without a subject, or while the dialog's kind is
-// not drawn (nothing is then pushed).
-bool open_build_dialog_by_name(App& app, std::string_view name);
+// refused, with what is missing, for another name, without a game, a
+// company of the player's or a subject, or while the dialog's kind is not
+// drawn (nothing is then pushed).
+std::expected<void, std::string> open_build_dialog_by_name(App& app, std::string_view name);
 // On a building purchase dialog: ticks the second offer still to buy and
 // shows the first in detail, so that a picture shows both states.
 void preselect_first_improvement(App& app);

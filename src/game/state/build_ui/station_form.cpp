@@ -111,8 +111,10 @@ bool draw_station_form(App& app, ui::UiTree& tree, ui::NodeIndex parent, float w
     } else {
         line = tr(app.lang, STATION_HINT);
     }
+    // The message has the whole strip left of Cancel: the longest, the
+    // refusal of a place, takes two lines there.
     tree.add_child(form, ui::Label{line, sc.font(8), colour, true, ui::TextAlign::Left},
-                   sc.at(116, 175, 210, 28));
+                   sc.at(10, 175, 338, 28));
     const std::string cancel = lng_text(app.lang, 454, "Cancel");
     hotspot(5070, false, {354, 175}, 84, 29, cancel);
     tree.add_child(form,

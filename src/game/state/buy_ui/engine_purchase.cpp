@@ -20,7 +20,8 @@ namespace {
 constexpr float EP_DIALOG_W = 774, EP_DIALOG_H = 578;
 constexpr std::uint32_t EP_CREAM = 0xffc8e4ee;
 constexpr std::uint32_t EP_GOLD = 0xff6ac2e6;
-constexpr std::uint32_t EP_SELECTED_ROW = 0x6E000000;
+// Dark enough that the cream name reads on it over the lightest artwork.
+constexpr std::uint32_t EP_SELECTED_ROW = 0xC8000000;
 constexpr std::uint32_t EP_BUTTON_TEXT = 0xff101e2a;
 constexpr std::uint32_t EP_WEIGHT_UP = 5290, EP_WEIGHT_DOWN = 5291;
 constexpr std::uint32_t EP_SCROLL_UP = 5292, EP_SCROLL_DOWN = 5293;

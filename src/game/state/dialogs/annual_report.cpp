@@ -18,8 +18,13 @@ namespace {
 
 constexpr float BOOK_W = 521;
 constexpr float BOOK_H = 604;
-// The tab row hangs below the paper: 598 to 624 book units.
-constexpr float TABS_BOTTOM = 624;
+// The tab row stands on the paper, below the page's text (which ends at
+// 500) and above the paper's lower edge (597): 562 to 588 book units.
+constexpr float TABS_TOP = 562;
+constexpr float TABS_H = 26;
+// The scale keeps book units down to here above the main window's list
+// tabs: the book then also stays clear of its message area on the right.
+constexpr float CLEAR_BOTTOM = 624;
 constexpr float RAISED = 14;
 constexpr std::uint32_t ANNUAL_TITLE_COLOUR = 0xff121c24;
 constexpr std::uint32_t PAGE_TITLE_COLOUR = 0xff143a5a;
@@ -42,14 +47,14 @@ std::string goal_medal_name(const Lang& lang, std::uint8_t level) {
     }
 }
 
-// The book's scale: it grows with the window, fits it, and keeps its tab
-// row above the main window's list tabs (frame rows 687 and down), which
-// the hanging tabs covered in windows as short as 1280 x 720. The book is
-// centred and raised by 14, so the tab row ends at H / 2 - 14 + 322 g.
+// The book's scale: it grows with the window, fits it, and keeps book row
+// CLEAR_BOTTOM above the main window's list tabs (frame rows 687 and down).
+// The book is centred and raised by 14, so that row lies at
+// H / 2 - 14 + (CLEAR_BOTTOM - BOOK_H / 2) g.
 float book_scale(const WindowUnits& win) {
     const FrameGeometry frame = frame_geometry(win.w, win.h);
     const float tabs_clear = frame.r(687) + frame.dy - 2;
-    const float tabs_limit = (tabs_clear - win.h / 2 + RAISED) / (TABS_BOTTOM - BOOK_H / 2);
+    const float tabs_limit = (tabs_clear - win.h / 2 + RAISED) / (CLEAR_BOTTOM - BOOK_H / 2);
     float g = dialog_fit(win.h);
     for (const float candidate : {(win.w - 16) / BOOK_W, (win.h - 90) / BOOK_H})
         if (!std::isnan(candidate)) g = std::min(g, candidate);
@@ -125,21 +130,21 @@ void draw_annual_report(const App& app, ui::UiTree& tree, const Dialog& d) {
     const float heading = std::round(22 * g);
     const float text = std::max(0.64f * heading, 10.0f);
     add_info_blocks(tree, root, annual_report_blocks(app, d), 92 * g, 86 * g, 392 * g, 500 * g,
-                    std::round(text * 1.3f), text);
+                    std::round(text * 1.3f), text, InfoGround::Paper);
 
     const ui::TextStyle tab_style =
         ui::text_style(1, std::max(std::round(g * ui::text_style(1).size), 9.0f));
     const float unit = std::round((BOOK_W * g - 230 * g) / 4);
     static constexpr std::string_view TABS[] = {"Income", "Balance", "Stock", "Goals"};
     for (std::uint32_t i = 0; i < 4; ++i)
-        tree.add_child(
-            root,
-            ui::ToggleButton{tr(app.lang, TABS[i]), tab_style, ANNUAL_REPORT_TAB_ID + i,
-                             d.page == i, true},
-            ui::Placement{88 * g + static_cast<float>(i) * unit, 598 * g, unit - 3, 26 * g});
+        tree.add_child(root,
+                       ui::ToggleButton{tr(app.lang, TABS[i]), tab_style, ANNUAL_REPORT_TAB_ID + i,
+                                        d.page == i, true},
+                       ui::Placement{88 * g + static_cast<float>(i) * unit, TABS_TOP * g, unit - 3,
+                                     TABS_H * g});
     tree.add_child(
         root, ui::Button{lng_text(app.lang, 1825, "Exit"), 'e', tab_style, DIALOG_CLOSE_ID, true},
-        ui::Placement{441 * g, 598 * g, 74 * g, 26 * g});
+        ui::Placement{441 * g, TABS_TOP * g, 74 * g, TABS_H * g});
 }
 
 }  // namespace kelbo::game

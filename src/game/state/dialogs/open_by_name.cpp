@@ -1,5 +1,7 @@
 // The dialogs the windowless mode opens by name, with the running scenario's
 // own messages and goals as their samples where it has them.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -115,16 +117,18 @@ std::string goal_text(const GameSession& g, std::uint8_t medal) {
 
 }  // namespace
 
-bool open_dialog_by_name(App& app, std::string_view name) {
+std::expected<void, std::string> open_dialog_by_name(App& app, std::string_view name) {
+    using Opened = std::expected<void, std::string>;
     GameSession* g = app.game();
-    if (!g) return false;
+    if (!g) return std::unexpected(fmt::format("--page dialog {} needs a running game", name));
     // Opened when the pushed record is on the stack: a kind whose body is not
-    // drawn yet is not pushed, and the name counts as unknown.
-    auto open = [&](Dialog dialog) {
+    // drawn yet is not pushed.
+    auto open = [&](Dialog dialog) -> Opened {
         const std::uint64_t before = g->next_dialog_serial;
         app.push_dialog(std::move(dialog));
         const GameSession* still = app.game();
-        return still && still->next_dialog_serial != before;
+        if (still && still->next_dialog_serial != before) return {};
+        return std::unexpected(fmt::format("--page dialog {}: its dialog is not drawn", name));
     };
     const std::vector<ScenarioMessage> messages = scenario_messages(*g);
 
@@ -144,7 +148,7 @@ bool open_dialog_by_name(App& app, std::string_view name) {
             if (!now || now->dialogs.empty()) break;
             app.pop_dialog();
         }
-        return true;
+        return {};
     }
     if (name.starts_with("tool-"))
         return open(tool_placeholder_dialog(
@@ -153,7 +157,8 @@ bool open_dialog_by_name(App& app, std::string_view name) {
     if (name == "file") return open(kind_dialog(DIALOG_FILE_MENU));
     if (name == "founding") {
         std::optional<Dialog> proposed = propose_company(app);
-        return proposed && open(std::move(*proposed));
+        if (!proposed) return std::unexpected("--page dialog founding needs a player of the save");
+        return open(std::move(*proposed));
     }
     if (name.starts_with("year-end")) return open(annual_report_dialog(*g, name.substr(8)));
     static constexpr std::pair<std::string_view, std::uint8_t> RESULTS[] = {
@@ -189,7 +194,14 @@ bool open_dialog_by_name(App& app, std::string_view name) {
             "Citizens celebrate the connection of the two cities. Merchants expect trade to "
             "double within the year, and the company's shares rose on the news."));
     }
-    if (name.starts_with("fin-")) return open_finance_by_name(app, name);
+    if (name.starts_with("fin-")) {
+        if (open_finance_by_name(app, name)) return {};
+        const std::string_view action = name.substr(4);
+        if (action != "vote" && !parse_finance_action(action))
+            return std::unexpected(fmt::format("unknown --page dialog {}", name));
+        return std::unexpected(fmt::format(
+            "--page dialog {} needs a company of the player's in a save of the full layout", name));
+    }
     return open_build_dialog_by_name(app, name);
 }
 

@@ -504,6 +504,12 @@ void draw_editor(App& app, ui::UiTree& tree) {
     ScreenBuild b{app, tree, e, hints, f};
 
     map_overlay(app, *g, e, tree);
+    // The places' names over the map, clear of the bottom panel, as the game
+    // draws them.
+    if (g->world.sim) {
+        const std::array<std::array<float, 4>, 1> panel{{{0, h - z.panel, w, z.panel}}};
+        draw_place_labels(app, *g, g->world.sim->map, tree, panel);
+    }
 
     const ui::NodeIndex bottom = tree.add_root(ui::Panel{{ui::PanelFillKind::Frame, 0}},
                                                {0, 0, 0, z.panel, ui::Anchor::Bottom});

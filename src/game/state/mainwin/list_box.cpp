@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "game/app/app.hpp"
-#include "game/info/market/info_market.hpp"
 #include "game/info/company/info_players.hpp"
+#include "game/info/market/info_market.hpp"
 #include "game/info/money.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
@@ -136,7 +136,7 @@ ui::NodeIndex add_list_box(ui::UiTree& tree, ui::NodeIndex parent, float width, 
             for (auto& row : table.rows)
                 if (row.size() > k) row.resize(k);
         }
-        add_info_table(tree, parent, table, 0, 2, lw, a, f, 0, p, false);
+        add_info_table(tree, parent, table, 0, 2, lw, a, f, 0, p, false, true);
     }
 
     if (total > p) {

@@ -248,6 +248,21 @@ bool video_start(VideoState& video, const std::filesystem::path& game_dir,
     return true;
 }
 
+std::string video_refusal_text(const VideoState& video, const std::filesystem::path& game_dir,
+                               std::string_view name) {
+    if (!video.image)
+        return fmt::format(
+            "the video {} has nothing to play in: the interface image for videos "
+            "is missing",
+            name);
+    if (!video_find(game_dir, name))
+        return fmt::format("no video {} in the game folder's anim folder", name);
+    return fmt::format(
+        "the video {} cannot be decoded: ffprobe and ffmpeg must be installed and "
+        "able to read it",
+        name);
+}
+
 bool video_step(VideoState& video, std::vector<ImageUpdate>& image_updates, float frame_ms) {
     if (!video.player) return false;
     auto frame = video_advance(*video.player, frame_ms);

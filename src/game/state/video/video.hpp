@@ -91,6 +91,11 @@ struct VideoState {
 // one's programs have started.
 bool video_start(VideoState& video, const std::filesystem::path& game_dir,
                  const audio::AudioSettings& settings, std::string_view name);
+// Why `video_start` refused the video `name`, for the player: no picture to
+// play it in, no such video in the game folder, or one that exists but
+// ffprobe and ffmpeg could not read.
+std::string video_refusal_text(const VideoState& video, const std::filesystem::path& game_dir,
+                               std::string_view name);
 // The per-frame step: the due frame becomes the image's new picture; once
 // the video has ended and no frame came, the player is dropped. True when
 // the interface must be rebuilt.

@@ -16,11 +16,11 @@
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/cars.hpp"
 #include "sim/trainstep/cost.hpp"
-#include "sim/trainstep/stops/delivery.hpp"
 #include "sim/trainstep/motion.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
+#include "sim/trainstep/stops/delivery.hpp"
 #include "sim/trainstep/stops/station_work.hpp"
 #include "sim/world/notice_layout.hpp"
 
@@ -37,7 +37,9 @@ using St = formats::StateBlock;
 constexpr std::uint32_t LEDGER_STATION_FEES = 2;
 constexpr std::uint32_t LEDGER_TRACK_SHARE = 4;
 constexpr std::int32_t DWELL_PER_LOT = 2880;
-constexpr std::int32_t SPEED_PER_TILE_MINUTE = 140000;
+// A tile is 64 units of distance: a speed of one runs
+// `distance_per_speed_minute` of them a minute.
+constexpr double TILE_DISTANCE = 64.0;
 constexpr std::int32_t SPEED_OF_AN_INSTANT_LEG = 30;
 constexpr std::int32_t RECORD_MARGIN = 5;
 constexpr std::size_t TRACK_OWNERS = 4;
@@ -233,12 +235,18 @@ void station_drop_lot(TrainStepView& view, std::int32_t train) {
                         to_i32(static_cast<double>(revenue[c]) / g * own));
     view.write(T::leg_costs, train, 0);
 
+    // The leg's average speed in the engines' own units, from the distance
+    // the cars cover a minute: the head ran from the middle of the leg's
+    // first tile to the middle of its last, so one tile less than it
+    // entered. A scale of its own would let a slow engine "beat" any record.
     const auto e = static_cast<std::int32_t>(u32(view.clock) - u32(view.read(T::leg_start, train)));
-    const std::int32_t v = e < 1 ? SPEED_OF_AN_INSTANT_LEG
-                                 : to_i32(static_cast<double>(static_cast<std::int32_t>(
-                                              u32(entered) * u32(SPEED_PER_TILE_MINUTE))) /
-                                              static_cast<double>(e) +
-                                          k.get(K::wear_maintenance));
+    const double per_minute = k.get(K::distance_per_speed_minute);
+    const double run = static_cast<double>(std::max<std::int32_t>(entered - 1, 0)) * TILE_DISTANCE;
+    const std::int32_t v =
+        e < 1 ? SPEED_OF_AN_INSTANT_LEG
+        : per_minute > 0.0
+            ? to_i32(run / (per_minute * static_cast<double>(e)) + k.get(K::wear_maintenance))
+            : 0;
     const auto d = static_cast<std::int32_t>(u32(entered) * u32(n) * 10u);
     const auto dv = static_cast<std::int32_t>(u32(d) * u32(v));
     const std::int32_t to = st != 0 ? view.read(S::territory, st) : 0;

@@ -6,15 +6,14 @@
 #include <limits>
 
 #include "info_world.hpp"
-#include "sim/cargo/lot_record.hpp"
 #include "sim/cargo/station_record.hpp"
+#include "sim/core/option_flags.hpp"
 #include "sim/finance/company_record.hpp"
 
 namespace kelbo::game {
 namespace {
 
 using IsStation = sim::StationRecord;
-using IsLot = sim::LotRecord;
 
 struct StationsWorld : info_test::InfoWorld {
     std::int32_t company = 0;
@@ -27,21 +26,12 @@ struct StationsWorld : info_test::InfoWorld {
         put_text(IsStation::pool, s, IsStation::name.at, name);
         return s;
     }
-    // A chain of `n` lots linked in order; the head's id.
-    std::uint16_t chain(std::size_t n) {
-        std::int32_t head = 0, prev = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::int32_t l = add<IsLot>();
-            if (prev)
-                rec<IsLot>(prev).set(IsLot::next_dropped, static_cast<std::uint16_t>(l));
-            else
-                head = l;
-            prev = l;
-        }
-        return static_cast<std::uint16_t>(head);
+    // The supply pass's count of lots waiting for pickup.
+    void wait(std::int32_t s, std::size_t cargo, std::int16_t lots) {
+        rec<IsStation>(s).set(IsStation::waiting[cargo], lots);
     }
-    void wait(std::int32_t s, std::size_t cargo, std::uint16_t head) {
-        rec<IsStation>(s).set(IsStation::waiting[cargo], static_cast<std::int16_t>(head));
+    void enable_cargo(std::uint32_t cargo) {
+        sim::state_block(sim.map).set(formats::StateBlock::option_flags[cargo], 1);
     }
     std::vector<std::string> row_of(std::int32_t s) {
         const InfoTable list = info_stations(ctx());
@@ -51,27 +41,6 @@ struct StationsWorld : info_test::InfoWorld {
     }
 };
 
-TEST(WaitingLots, ChainsEndAtAMissingOrShortLotAZeroLinkOrTheLimit) {
-    StationsWorld w;
-    const std::uint16_t three = w.chain(3);
-    // A chain whose second link names a lot that is gone.
-    const std::uint16_t broken = w.chain(2);
-    w.rec<IsLot>(broken).set(IsLot::next_dropped, 999);
-    // A lot too short to hold its link ends the chain after it.
-    const std::uint16_t short_lot = w.chain(2);
-    w.bytes(IsLot::pool, short_lot).resize(IsLot::next_dropped.at + 1);
-    // Two lots linked to each other.
-    const std::uint16_t loop = w.chain(2);
-    w.rec<IsLot>(loop + 1).set(IsLot::next_dropped, loop);
-    const struct {
-        std::uint16_t head;
-        std::uint32_t want;
-    } cases[] = {{0, 0},      {three, 3},     {999, 1},
-                 {broken, 2}, {short_lot, 1}, {loop, WAITING_LOT_LIMIT}};
-    for (const auto& c : cases)
-        EXPECT_EQ(waiting_lot_count(w.sim.map, c.head), c.want) << c.head;
-}
-
 TEST(StationsList, RowsOnBothLayouts) {
     StationsWorld w;
     const std::int32_t s = w.station("Ford");
@@ -79,8 +48,9 @@ TEST(StationsList, RowsOnBothLayouts) {
     r.set(IsStation::owner, w.company);
     // Size bits 0..2 are not counted; bits 3, 12 and 22 are.
     r.set(IsStation::improvements, 0x7 | 1 << 3 | 1 << 12 | 1 << 22);
-    w.wait(s, 0, w.chain(2));
-    w.wait(s, 43, 999);  // a head that is gone counts 1
+    // The counts are summed, however large the lot ids at the station.
+    w.wait(s, 0, 2);
+    w.wait(s, 43, 300);
     r.set(IsStation::slot_flag_a[2], 1);
     r.set(IsStation::slot_flag_a[3], 7);
     r.set(IsStation::slot_flag_b[5], 1);
@@ -92,7 +62,7 @@ TEST(StationsList, RowsOnBothLayouts) {
     ASSERT_EQ(list.columns.size(), 7u);
     EXPECT_EQ(list.columns[4].title, "Cargo waiting");
     EXPECT_EQ(w.row_of(s),
-              (std::vector<std::string>{"Ford", "Erie", "Station", "3", "3", "2", "1"}));
+              (std::vector<std::string>{"Ford", "Erie", "Station", "3", "302", "2", "1"}));
     EXPECT_EQ(w.row_of(unowned),
               (std::vector<std::string>{"Gap", "-", "Station", "0", "0", "0", "0"}));
     w.sim.map.version = formats::MAP_VERSION_233C;
@@ -122,29 +92,40 @@ TEST(StationPage, FactsImprovementsAndTheCargoTable) {
                                                                 {"Linked buildings", "5"}}));
     EXPECT_EQ(std::get<InfoPairs>(empty.left[1]).pairs,
               (std::vector<std::pair<std::string, std::string>>{{"Water tower", "built"}}));
-    // The supply and demand pass has not run.
+    // Nothing at the station: on a map that enables no cargo that is why; on
+    // one that does, the station's surroundings make or ask for none.
     ASSERT_EQ(empty.right.size(), 1u);
-    EXPECT_NE(std::get<InfoText>(empty.right[0]).text.find("has not run"), std::string::npos);
+    EXPECT_EQ(std::get<InfoText>(empty.right[0]).text,
+              "This map enables no cargo, so none is supplied, demanded or waiting at any "
+              "station.");
+    w.enable_cargo(7);
+    EXPECT_EQ(
+        std::get<InfoText>(info_station(w.ctx(), static_cast<std::uint32_t>(s)).right[0]).text,
+        "No cargo is supplied, demanded or waiting at this station: nothing linked to it "
+        "makes or asks for cargo now.");
 
-    w.wait(s, 1, w.chain(4));
+    // Waiting is the count the supply pass keeps; Supply is the weekly amount.
+    w.wait(s, 1, 4);
     r.set(IsStation::slot_flag_a[2], 1);
+    r.set(IsStation::supply[2], 24.0f);
     r.set(IsStation::delivered[2], 12.5f);  // delivered without demand
     r.set(IsStation::slot_flag_a[3], 7);
     r.set(IsStation::slot_flag_b[3], 1);
     r.set(IsStation::demand[3], 2.3f);
     r.set(IsStation::demand_level[3], 6);
     r.set(IsStation::slot_flag_a[4], 2);
+    r.set(IsStation::waiting[4], 3);  // dropped lots at a linked station
     r.set(IsStation::slot_flag_b[4], 1);
     r.set(IsStation::demand[4], std::numeric_limits<float>::quiet_NaN());
     r.set(IsStation::delivered[4], std::numeric_limits<float>::infinity());
     const InfoPage page = info_station(w.ctx(), static_cast<std::uint32_t>(s));
     const InfoTable& cargo = std::get<InfoTable>(page.right.at(0));
     EXPECT_EQ(cargo.title, "Supply / Demand");
-    EXPECT_EQ(cargo.rows, (std::vector<std::vector<std::string>>{
-                              {"Cargo 1", "-", "4", "-", "-", "0.0"},
-                              {"Cargo 2", "industry", "0", "-", "-", "12.5"},
-                              {"Cargo 3", "code 7", "0", "2.3", "6", "0.0"},
-                              {"Cargo 4", "houses", "0", "0.0", "0", "0.0"}}));
+    EXPECT_EQ(cargo.rows,
+              (std::vector<std::vector<std::string>>{{"Cargo 1", "-", "4", "-", "-", "0.0"},
+                                                     {"Cargo 2", "24.0", "0", "-", "-", "12.5"},
+                                                     {"Cargo 3", "0.0", "0", "2.3", "6", "0.0"},
+                                                     {"Cargo 4", "0.0", "3", "0.0", "0", "0.0"}}));
     EXPECT_EQ(cargo.row_ids, (std::vector<std::uint32_t>{1, 2, 3, 4}));
 
     // No improvements at all, a size alone (the Size line's); then the old

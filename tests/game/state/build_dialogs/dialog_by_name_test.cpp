@@ -72,7 +72,8 @@ TEST(OpenBuildDialogByName, CarWeightsByYearAndTheFleetOfNoTrain) {
                   std::tuple(DIALOG_ENGINE_PURCHASE, 0u, weight))
             << year;
         // No train: no train window nor car list; the fleet as a whole.
-        EXPECT_FALSE(open_build_dialog_by_name(g.app, "train-edit"));
+        EXPECT_EQ(open_build_dialog_by_name(g.app, "train-edit").error(),
+                  "--page dialog train-edit needs a train of the player's company");
         EXPECT_FALSE(open_build_dialog_by_name(g.app, "car-list"));
         ASSERT_TRUE(open_build_dialog_by_name(g.app, "fleet"));
         EXPECT_EQ(std::tuple(top(g.app).one_train, top(g.app).train, top(g.app).tab),
@@ -133,8 +134,16 @@ TEST(PreselectFirstImprovement, TicksTheSecondOfferAndShowsTheFirst) {
 TEST(OpenBuildDialogByName, RefusedWithoutACompanyOrWhileTheKindIsNotDrawn) {
     Fixture f;
     App none = running(f);
-    for (const char* name : {"train-buy", "fleet", "brand", "rights", "industry"})
-        EXPECT_FALSE(open_build_dialog_by_name(none, name)) << name;
+    // The refusal says what is missing, not that the page is unknown; a name
+    // no page has is unknown with or without a company.
+    for (const std::string name : {"train-buy", "fleet", "brand", "rights", "industry"}) {
+        const auto opened = open_dialog_by_name(none, name);
+        ASSERT_FALSE(opened) << name;
+        EXPECT_EQ(opened.error(), "--page dialog " + name +
+                                      " needs a company of the player's in a save of the full "
+                                      "layout");
+    }
+    EXPECT_EQ(open_dialog_by_name(none, "nosuch").error(), "unknown --page dialog nosuch");
     // An old-layout save refuses them too.
     FleetGame old = fleet_game(f);
     old.app.game()->world.sim->map.version = 0x233C;
@@ -142,9 +151,14 @@ TEST(OpenBuildDialogByName, RefusedWithoutACompanyOrWhileTheKindIsNotDrawn) {
     // A kind whose body is not drawn is not pushed: the name is refused
     // through the windowless mode's dispatcher.
     FleetGame g = fleet_game(f);
+    sim::Sim& s = *g.app.game()->world.sim;
+    ASSERT_TRUE(
+        sim::pool_alloc(s.map, sim::TerritoryRecord::pool,
+                        formats::Bytes(s.map.pool(sim::TerritoryRecord::pool).record_size, 0)));
     g.app.drawn_dialogs = drawn_dialog_kinds();
     g.app.drawn_dialogs.reset(DIALOG_TERRITORY_RIGHTS);
-    EXPECT_FALSE(open_dialog_by_name(g.app, "rights"));
+    EXPECT_EQ(open_dialog_by_name(g.app, "rights").error(),
+              "--page dialog rights: its dialog is not drawn");
     EXPECT_TRUE(g.app.game()->dialogs.empty());
 }
 

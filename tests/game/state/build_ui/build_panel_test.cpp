@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
+#include "formats/text/utf8.hpp"
 #include "game/app/app.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "support/busy_world.hpp"
+#include "ui/text/fonts.hpp"
+#include "ui/text/text_case.hpp"
+#include "ui/text/text_layout.hpp"
 
 #include "dispatch/input_fixture.hpp"
 
@@ -246,6 +253,47 @@ TEST(StationForm, ItsMessageLineAndWhatItNeeds) {
     EXPECT_TRUE(node_of_image(bare, 1) && node_of_image(bare, 9));
     EXPECT_FALSE(hotspot_node(bare, 5020));
     EXPECT_TRUE(labels(bare).empty());
+}
+
+// The hint and the longest refusal, shaped as they are drawn, fit their
+// box on the strip at the form's smallest and a larger scale.
+TEST(StationForm, ItsLongestMessagesFitTheirBox) {
+    auto fonts = ui::FontSystem::create(ui::embedded_fonts());
+    ASSERT_TRUE(fonts.has_value());
+    Fixture f;
+    App app = panel_game(f, 1860);
+    app.artwork.images.buy = station_art(true);
+    BuildToolState& b = app.game()->build;
+    b.tool = TOOL_STATION;
+    const std::string refusal =
+        "You can't put a station here!  (It must be on clear ground, next to existing track.)";
+    for (const float width : {344.0f, 500.0f, 916.0f}) {
+        for (const std::optional<std::string>& message :
+             {std::optional<std::string>{}, std::optional(refusal)}) {
+            b.message = message;
+            b.message_kind = 0;
+            const ui::UiTree tree = draw(app, width);
+            const ui::UiNode* line = nullptr;
+            for (const ui::UiNode& n : tree.nodes)
+                if (const auto* l = std::get_if<ui::Label>(&n.widget); l && l->wrap) line = &n;
+            ASSERT_TRUE(line) << width;
+            const auto& label = std::get<ui::Label>(line->widget);
+            const std::string text = message ? *message : std::string(STATION_HINT);
+            EXPECT_EQ(label.text, text);
+            const std::string shown = label.style.uppercase ? ui::to_upper_text(text) : text;
+            const float size = std::round(label.style.size);
+            const ui::TextLayoutOptions options{
+                .font_size = size,
+                .line_height = std::round(size * 1.25f),
+                .width = line->placement.w,
+                .wrap = true,
+                .family = ui::font_family_name(ui::FontScript::Latin, label.style.family),
+                .weight = label.style.weight};
+            const auto lines = ui::shape_text(*fonts, formats::utf8_decode(shown), options).lines;
+            EXPECT_LE(static_cast<float>(lines.size()) * options.line_height, line->placement.h + 1)
+                << width << " " << text;
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "game/state/buy_ui/engine_figures.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/trains/physics.hpp"
@@ -128,6 +131,46 @@ TEST(EnginePurchaseScreen, TheScrollBarTheRowsAndThePurchaseWord) {
     EXPECT_TRUE(has_label_text(tree, "There are currently no engines available for purchase"));
     EXPECT_FALSE(widget_of<ui::Hotspot>(tree, 5300));
     EXPECT_TRUE(widget_of<ui::ArtButton>(tree, 5199));
+}
+
+// The relative luminance of a colour 0xAABBGGRR (its alpha left aside).
+double luminance(std::uint32_t c) {
+    const auto channel = [](std::uint32_t v) {
+        const double x = static_cast<double>(v & 0xFF) / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c >> 16);
+}
+
+// The chosen engine's name reads on its shading even over white artwork:
+// the shading laid over white and the name differ by a contrast of 4.5.
+TEST(EnginePurchaseScreen, TheChosenEnginesNameReadsOnItsShading) {
+    Fixture f;
+    FleetGame g = offering(f, 3);
+    g.app.window_width = 790;
+    g.app.window_height = 594;
+    ui::UiTree tree(100);
+    engine_purchase_screen(g.app, tree, 1, 0, 20, 2);
+    std::optional<std::uint32_t> shade;
+    ui::Placement row;
+    for (const ui::UiNode& n : tree.nodes)
+        if (const auto* p = std::get_if<ui::Panel>(&n.widget);
+            p && p->fill.kind == ui::PanelFillKind::Solid && (p->fill.color & 0xFFFFFF) == 0) {
+            shade = p->fill.color;
+            row = n.placement;
+        }
+    ASSERT_TRUE(shade);
+    const double alpha = static_cast<double>(*shade >> 24) / 255.0;
+    const auto grey = static_cast<std::uint32_t>(std::lround(255.0 * (1.0 - alpha)));
+    const double ground = luminance(grey | grey << 8 | grey << 16);
+    std::optional<std::uint32_t> name;
+    for (const ui::UiNode& n : tree.nodes)
+        if (const auto* l = std::get_if<ui::Label>(&n.widget);
+            l && n.placement.y >= row.y && n.placement.y + n.placement.h <= row.y + row.h &&
+            n.placement.x >= row.x && n.placement.x < row.x + row.w)
+            name = l->color;
+    ASSERT_TRUE(name);
+    EXPECT_GE((luminance(*name) + 0.05) / (ground + 0.05), 4.5);
 }
 
 TEST(EngineFigures, FromTheEngineRowTheCarRowsAndTheFactors) {

@@ -452,3 +452,35 @@ TEST(EditorScreen, TheCommandLineDrawsTheScreenWithTheBrushUnderThePointer) {
 
 }  // namespace
 }  // namespace kelbo::game
+
+namespace kelbo::game {
+namespace {
+
+// The editor names the map's towns over the map as the game does, and
+// never under its bottom panel.
+TEST(EditorScreen, TownNamesStandOverTheMapClearOfThePanel) {
+    App app = install_editor();
+    GameSession& g = *app.game();
+    const float panel = editor_screen_sizes(768, false).panel;
+    const auto named = [&](float x, float y) {
+        g.camera = render::Camera{x, y, 0.25f * render::ZOOM_UNIT, 0};
+        ui::UiTree tree(100);
+        tree.viewport_width = app.window_width;
+        tree.viewport_height = app.window_height;
+        draw_editor(app, tree);
+        tree.layout(app.window_width, app.window_height);
+        std::vector<ui::UiRect> at;
+        for (std::size_t n = 0; n < tree.nodes.size(); ++n)
+            if (const auto* l = std::get_if<ui::Label>(&tree.nodes[n].widget);
+                l && l->text == "Ashford")
+                at.push_back(tree.rects[n]);
+        return at;
+    };
+    const std::vector<ui::UiRect> shown = named(12.5f, 12.5f);
+    ASSERT_FALSE(shown.empty());
+    for (const ui::UiRect& r : shown)
+        EXPECT_LE(r.y + r.h, 768 - panel);
+}
+
+}  // namespace
+}  // namespace kelbo::game

@@ -234,15 +234,23 @@ TEST(VideoStart, RefusalsChangeNothing) {
     struct Case {
         std::string what;
         std::function<void(VideoRig&, VideoState&)> setup;
+        std::string_view refusal;  // the start of what the player is told
     };
+    constexpr std::string_view undecodable = "the video INTRO_01 cannot be decoded";
     const std::vector<Case> cases = {
-        {"no image", [](VideoRig&, VideoState& v) { v.image.reset(); }},
+        {"no image", [](VideoRig&, VideoState& v) { v.image.reset(); },
+         "the video INTRO_01 has nothing to play in"},
         {"no such video",
-         [](VideoRig& r, VideoState&) { fs::remove(r.game() / "anim/intro_01.SMK"); }},
-        {"no prober", [](VideoRig& r, VideoState&) { fs::remove(r.bin() / "ffprobe"); }},
-        {"prober output unreadable", [](VideoRig& r, VideoState&) { r.prober("N/A\n"); }},
-        {"prober fails", [](VideoRig& r, VideoState&) { r.program("ffprobe", "exit 1"); }},
-        {"no decoder", [](VideoRig& r, VideoState&) { fs::remove(r.bin() / "ffmpeg"); }},
+         [](VideoRig& r, VideoState&) { fs::remove(r.game() / "anim/intro_01.SMK"); },
+         "no video INTRO_01 in the game folder's anim folder"},
+        {"no prober", [](VideoRig& r, VideoState&) { fs::remove(r.bin() / "ffprobe"); },
+         undecodable},
+        {"prober output unreadable", [](VideoRig& r, VideoState&) { r.prober("N/A\n"); },
+         undecodable},
+        {"prober fails", [](VideoRig& r, VideoState&) { r.program("ffprobe", "exit 1"); },
+         undecodable},
+        {"no decoder", [](VideoRig& r, VideoState&) { fs::remove(r.bin() / "ffmpeg"); },
+         undecodable},
     };
     for (const Case& c : cases) {
         VideoRig rig;
@@ -251,6 +259,8 @@ TEST(VideoStart, RefusalsChangeNothing) {
         video.last_name = "before";
         c.setup(rig, video);
         EXPECT_FALSE(video_start(video, rig.game(), {}, "INTRO_01")) << c.what;
+        EXPECT_TRUE(video_refusal_text(video, rig.game(), "INTRO_01").starts_with(c.refusal))
+            << c.what << ": " << video_refusal_text(video, rig.game(), "INTRO_01");
         EXPECT_FALSE(video.player) << c.what;
         EXPECT_EQ(video.last_name, "before") << c.what;
     }

@@ -25,6 +25,22 @@ std::string text_percent_s_as_first(std::string text) {
     return text;
 }
 
+// The record's text is also the pop-up's, which goes on to ask for a name
+// after the figure: the one-line message keeps it up to the paragraph with
+// the figure, its paragraphs joined by spaces.
+std::string speed_record_line(std::string pattern) {
+    if (const std::size_t figure = pattern.find("%1"); figure != std::string::npos)
+        if (const std::size_t end = pattern.find("\n\n", figure); end != std::string::npos)
+            pattern.resize(end);
+    std::string line;
+    for (const char c : pattern)
+        if (c != '\n')
+            line.push_back(c);
+        else if (!line.empty() && line.back() != ' ')
+            line.push_back(' ');
+    return line;
+}
+
 struct NoticeTextLookups {
     const App& app;
     std::optional<InfoCtx> ctx;
@@ -87,8 +103,9 @@ std::string notice_text(const App& app, const Notice& n) {
                                          {t.company(f.company), std::to_string(f.factor)});
             } else if constexpr (std::is_same_v<T, k::TrainArrival>) {
                 if (f.speed_record)
-                    return fill_placeholders(t.lng(68, "New speed record: %1 mph"),
-                                             {std::to_string(f.speed)});
+                    return fill_placeholders(
+                        speed_record_line(t.lng(68, "New speed record: %1 mph")),
+                        {std::to_string(f.speed)});
                 const std::string title = fill_placeholders(t.lng(130, "Train #%1 Arrival"),
                                                             {std::to_string(f.train_number)});
                 const std::string name = f.station >= 1 ? t.station(f.station) : std::string();
