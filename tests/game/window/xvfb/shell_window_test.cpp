@@ -59,9 +59,22 @@ TEST(GameWindowUnderX, OpensDrawsSavesOnRequestAndEndsOnSigterm) {
         ASSERT_TRUE(handler.app.has_value());
         EXPECT_GE(handler.app->window_width, 320u);
 
+        const auto frames = [&] { return handler.graphics->render.ui_renderer.frame_counter(); };
         for (int pass = 0; pass < 3; ++pass)
             ASSERT_TRUE(run_pass(handler));
-        EXPECT_GE(handler.graphics->render.ui_renderer.frame_counter(), 3u);
+        EXPECT_GE(frames(), 1u);
+        // The menu at rest draws nothing more, until the pointer moves.
+        const auto rested = frames();
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_TRUE(run_pass(handler));
+        EXPECT_EQ(frames(), rested);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = 40;
+        motion.motion.y = 30;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1) << SDL_GetError();
+        ASSERT_TRUE(run_pass(handler));
+        EXPECT_EQ(frames(), rested + 1);
 
         Config wanted = handler.app->config;
         wanted.ui_scale = 150;
