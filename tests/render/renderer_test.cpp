@@ -599,7 +599,9 @@ TEST_F(MapRendererTest, AnimatedGroundIsDrawnAgainOnlyWhereItShows) {
             fresh.water_frame = kept.water_frame;
             const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
             EXPECT_EQ(animated.pixels, drawn.pixels) << "rotation " << int{rotation};
-            if (step == 0) EXPECT_NE(animated.pixels, first.pixels);
+            if (step == 0) {
+                EXPECT_NE(animated.pixels, first.pixels);
+            }
         }
         // A new view draws the shadow layer again.
         draw_map(kept, centred(2.5f, 2, 1.0f), 480, 320);

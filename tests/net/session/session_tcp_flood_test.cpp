@@ -55,16 +55,6 @@ std::size_t thread_count() {
     return n;
 }
 
-// The latest state check that every session keeps.
-std::optional<std::uint32_t> common_check(const std::vector<TcpSession*>& sessions) {
-    std::optional<std::uint32_t> best;
-    for (const sim::DailySnapshot& check : sessions.front()->recent_checks)
-        if (std::ranges::all_of(
-                sessions, [&](TcpSession* s) { return fixtures::check_at(*s, check.minute); }))
-            best = std::max(best.value_or(0), check.minute);
-    return best;
-}
-
 TEST(SessionTcpFlood, AHostUnderTheUsualFileLimitOutlivesAFloodAndItsPlayersPlayOnAndRejoin) {
     const FileLimit limit(1024);
     fixtures::TcpTrio trio;
@@ -111,7 +101,7 @@ TEST(SessionTcpFlood, AHostUnderTheUsualFileLimitOutlivesAFloodAndItsPlayersPlay
     std::optional<std::uint32_t> minute;
     ASSERT_TRUE(trio.poll_until([&] {
         threads_most = std::max(threads_most, thread_count());
-        minute = common_check(all);
+        minute = fixtures::common_check(all);
         return minute && *minute > flooded + sim::MINUTES_PER_MONTH;
     }));
     EXPECT_EQ(*fixtures::check_at(*trio.two, *minute), *fixtures::check_at(host, *minute));

@@ -17,20 +17,6 @@
 namespace kelbo::net {
 namespace {
 
-// The latest minute whose state check every session still keeps.
-std::optional<std::uint32_t> common_check(const std::vector<TcpSession*>& sessions) {
-    std::optional<std::uint32_t> best;
-    for (const sim::DailySnapshot& check : sessions.front()->recent_checks) {
-        const bool everywhere = std::ranges::all_of(sessions, [&](TcpSession* s) {
-            return std::ranges::any_of(s->recent_checks, [&](const sim::DailySnapshot& other) {
-                return other.minute == check.minute;
-            });
-        });
-        if (everywhere && (!best || check.minute > *best)) best = check.minute;
-    }
-    return best;
-}
-
 using fixtures::check_at;
 
 TEST(SessionTcpLockstep, ThreePeersCommandingTheirOwnCompaniesStayEqualForAGameMonth) {
@@ -64,7 +50,7 @@ TEST(SessionTcpLockstep, ThreePeersCommandingTheirOwnCompaniesStayEqualForAGameM
         1 + sim::MINUTES_PER_MONTH;
     std::optional<std::uint32_t> minute;
     ASSERT_TRUE(trio.poll_until([&] {
-        minute = common_check(all);
+        minute = fixtures::common_check(all);
         return minute && static_cast<std::int64_t>(*minute) >= settled;
     })) << host.world().clock - start;
     EXPECT_EQ(*check_at(*two, *minute), *check_at(host, *minute));

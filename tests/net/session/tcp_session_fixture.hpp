@@ -123,6 +123,16 @@ inline const sim::StateDigest* check_at(const TcpSession& session, std::uint32_t
     return nullptr;
 }
 
+// The latest minute whose state check every session still keeps.
+inline std::optional<std::uint32_t> common_check(const std::vector<TcpSession*>& sessions) {
+    std::optional<std::uint32_t> best;
+    for (const sim::DailySnapshot& check : sessions.front()->recent_checks)
+        if (std::ranges::all_of(sessions,
+                                [&](TcpSession* s) { return check_at(*s, check.minute); }))
+            best = std::max(best.value_or(0), check.minute);
+    return best;
+}
+
 // A host and two players over TCP, started into one game: `start` admits
 // "two" and then "three", waits for every member link and starts the game,
 // waiting until every peer plays and each player holds its seat token and
