@@ -200,7 +200,7 @@ bool lobby_key(App& app, MpLobby& lobby, KeyCode key, const std::optional<std::s
     if (key == KeyCode::Backspace) {
         remove_last_char(lobby.chat_line);
     } else if (is_enter(key)) {
-        multiplayer_menu_command(app, 15015);
+        send_lobby_chat(app);
     } else if (text) {
         append_within_bytes(lobby.chat_line, *text, LOBBY_CHAT_BYTES);
     } else {

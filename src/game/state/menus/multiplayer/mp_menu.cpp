@@ -363,7 +363,7 @@ bool multiplayer_menu_command(App& app, std::uint32_t id) {
                 std::visit([](auto& s) { s.leave(); }, taken->session);
             app.open_front_end_screen(MENU_MAIN);
             break;
-        case 15015:
+        case MP_LOBBY_SEND_ID:
             if (lobby) mp_lobby_send(app, *lobby);
             break;
         case 15060:
@@ -382,6 +382,10 @@ void keep_character_profile(App& app) {
 
 void drop_character_profile(App& app) {
     multiplayer_menu_command(app, MP_PROFILE_CANCEL_ID);
+}
+
+void send_lobby_chat(App& app) {
+    multiplayer_menu_command(app, MP_LOBBY_SEND_ID);
 }
 
 void open_connect_prompt(App& app) {

@@ -62,6 +62,8 @@ inline constexpr std::uint32_t MP_KICK_ROWS = 32;
 // The Character Profile's OK and Cancel.
 inline constexpr std::uint32_t MP_PROFILE_OK_ID = 15006;
 inline constexpr std::uint32_t MP_PROFILE_CANCEL_ID = 15007;
+// The lobby's chat Send.
+inline constexpr std::uint32_t MP_LOBBY_SEND_ID = 15015;
 // The range the dispatcher's table gives the multiplayer menu, its prompts,
 // the lobby and the Kick buttons.
 inline constexpr std::uint32_t MP_MENU_FIRST_ID = 15001;
@@ -74,6 +76,8 @@ bool multiplayer_menu_command(App& app, std::uint32_t id);
 // Esc give them.
 void keep_character_profile(App& app);
 void drop_character_profile(App& app);
+// The lobby's chat line sent, as Enter gives it.
+void send_lobby_chat(App& app);
 // The prompt's join of the address.
 void join_game(App& app, const std::string& address);
 // The "Connect (IP:port)" prompt and the "Character Profile" editor.

@@ -214,10 +214,11 @@ void draw_chat(FrontEndCanvas& c, const MpLobby& lobby, const Column& col) {
                        mp_place(12 * s, ch - 34 * s, cw - 84 * s, 26 * s));
     tree.add_child(input, mp_label(lobby.chat_line + "_", 2, FRONT_END_TEXT),
                    mp_place(6 * s, 3 * s, cw - 96 * s, 20 * s));
-    tree.add_child(col.panel,
-                   ui::Button{lng_text(c.app.lang, 1724, "Send"), ui::kNoShortcut,
-                              ui::text_style(2), 15015, !trim_white_space(lobby.chat_line).empty()},
-                   mp_place(cw - 66 * s, ch - 34 * s, 54 * s, 26 * s));
+    tree.add_child(
+        col.panel,
+        ui::Button{lng_text(c.app.lang, 1724, "Send"), ui::kNoShortcut, ui::text_style(2),
+                   MP_LOBBY_SEND_ID, !trim_white_space(lobby.chat_line).empty()},
+        mp_place(cw - 66 * s, ch - 34 * s, 54 * s, 26 * s));
 }
 
 void draw_players_column(FrontEndCanvas& c, const MpLobby& lobby, const Column& col,
