@@ -181,7 +181,12 @@ TEST(ScreenTable, EveryIdDrawnOnAnyScreenHasAnOwner) {
 
     App game = game_app();
     collect(game, "game", drawn);
-    draw_each("dialog", filled_dialog_pages(), game, open_dialog_by_name, back_to_the_map, drawn);
+    draw_each(
+        "dialog", filled_dialog_pages(), game,
+        [](App& app, const std::string& page) {
+            return open_dialog_by_name(app, page).has_value();
+        },
+        back_to_the_map, drawn);
     draw_each("options in game", names_of(OPTIONS_TABS), game, open_options_tab, back_to_the_map,
               drawn);
     draw_each("saves", names_of(SAVES_PAGES), game, open_saves_browser_by_name, back_to_the_map,
