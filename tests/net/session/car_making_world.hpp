@@ -6,6 +6,8 @@
 // players' seats; person 8, a computer, chairs company 1, which owns every
 // train.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
