@@ -39,6 +39,7 @@ std::uint8_t widen5(std::uint8_t v) {
 
 std::expected<ArchiveSet, AssetError> open_archives(const std::filesystem::path& game_folder) {
     std::array<formats::Bytes, ARCHIVE_COUNT> files;
+    std::vector<std::string> skipped;
     for (std::size_t i = 0; i < ARCHIVE_COUNT; ++i) {
         const std::filesystem::path path =
             game_folder / ARCHIVE_FOLDER / std::string(ARCHIVE_NAMES[i].file);
@@ -49,15 +50,23 @@ std::expected<ArchiveSet, AssetError> open_archives(const std::filesystem::path&
             files[i] = std::move(*bytes);
             continue;
         }
-        // An archive of no entries is as good as none; the base archive
-        // cannot be done without.
-        const bool missing = bytes.error() == std::errc::no_such_file_or_directory ||
-                             bytes.error() == formats::FileError::no_entries;
-        if (missing && !ARCHIVE_NAMES[i].required) continue;
+        // An archive of no entries is as good as none, but one that is there
+        // is reported, not passed over in silence; the base archive cannot be
+        // done without.
+        const bool absent = bytes.error() == std::errc::no_such_file_or_directory;
+        const bool empty = bytes.error() == formats::FileError::no_entries;
+        if ((absent || empty) && !ARCHIVE_NAMES[i].required) {
+            if (empty)
+                skipped.push_back(
+                    fmt::format("skipping {}: {}", path.string(), bytes.error().message()));
+            continue;
+        }
         return std::unexpected(
             AssetError{fmt::format("cannot read {}: {}", path.string(), bytes.error().message())});
     }
-    return ArchiveSet::from_files(std::move(files));
+    auto set = ArchiveSet::from_files(std::move(files));
+    if (set) set->skipped = std::move(skipped);
+    return set;
 }
 
 std::expected<ArchiveSet, AssetError> ArchiveSet::from_files(

@@ -72,6 +72,10 @@ struct SpriteSheet {
 struct ArchiveSet {
     std::array<formats::Bytes, ARCHIVE_COUNT> archives;
     std::unordered_map<std::uint32_t, ArchiveRange> index;
+    // One line for each optional archive that is there but holds nothing and
+    // was left out: the menu then shows what the others hold, and the player
+    // is told why.
+    std::vector<std::string> skipped;
 
     // Indexes the four archive contents (in ARCHIVE_NAMES order; an empty
     // one is skipped).

@@ -94,6 +94,22 @@ TEST_F(GameFolder, BaseArchiveOfNoEntriesIsRefusedNamingIt) {
     }
 }
 
+// An optional archive of no entries counts as absent, and says so: one line
+// naming it, and none for an archive that is simply not there.
+TEST_F(GameFolder, EmptyOptionalArchiveIsLeftOutNamingIt) {
+    write("KB3.PK2", write_pk2({{"ground.imb", text("base")}}));
+    write("KB3_06.PK2", Bytes{});
+    write("KB3_09BV.PK2", write_pk2({}));
+    auto set = open_archives(dir_);
+    ASSERT_TRUE(set.has_value()) << set.error().message;
+    const std::string reason = "the archive holds no entries";
+    EXPECT_EQ(set->skipped,
+              (std::vector<std::string>{
+                  "skipping " + (dir_ / "data" / "KB3_09BV.PK2").string() + ": " + reason,
+                  "skipping " + (dir_ / "data" / "KB3_06.PK2").string() + ": " + reason}));
+    EXPECT_TRUE(set->find("ground.imb"));
+}
+
 // Of an archive, only the directory and the data its entries span are read.
 TEST_F(GameFolder, BytesPastTheLastEntryAreNotRead) {
     const Bytes base = write_pk2({{"ground.imb", text("base")}, {"rails.imb", text("iron")}});

@@ -107,17 +107,22 @@ std::vector<FrontEndListEntry> list_campaign_maps(const fs::path& game_dir,
     return rows;
 }
 
-std::vector<SaveListEntry> saved_games_in_order(std::vector<SaveEntry> own,
-                                                const fs::path& game_dir) {
-    std::vector<SaveListEntry> out;
-    out.reserve(own.size());
-    for (SaveEntry& save : own)
-        out.push_back({std::move(save), false});
+std::expected<std::vector<SaveEntry>, FileError> read_classic_saves(const fs::path& game_dir) {
+    auto classic = read_saves(game_folder_entry(game_dir, "games"));
+    if (!classic) return classic;
     // The classic game's saves have no time of saving of this program's:
     // by name in byte order, those of one name as the folder listed them.
-    std::vector<SaveEntry> classic = list_saves(game_folder_entry(game_dir, "games"));
-    std::stable_sort(classic.begin(), classic.end(),
+    std::stable_sort(classic->begin(), classic->end(),
                      [](const SaveEntry& a, const SaveEntry& b) { return a.name < b.name; });
+    return classic;
+}
+
+std::vector<SaveListEntry> saved_games_in_order(std::vector<SaveEntry> own,
+                                                std::vector<SaveEntry> classic) {
+    std::vector<SaveListEntry> out;
+    out.reserve(own.size() + classic.size());
+    for (SaveEntry& save : own)
+        out.push_back({std::move(save), false});
     for (SaveEntry& save : classic)
         out.push_back({std::move(save), true});
     return out;
@@ -126,7 +131,7 @@ std::vector<SaveListEntry> saved_games_in_order(std::vector<SaveEntry> own,
 std::vector<SaveListEntry> list_saved_games(const fs::path& game_dir,
                                             const std::optional<fs::path>& saves_dir) {
     return saved_games_in_order(saves_dir ? list_saves(*saves_dir) : std::vector<SaveEntry>{},
-                                game_dir);
+                                read_classic_saves(game_dir).value_or(std::vector<SaveEntry>{}));
 }
 
 std::vector<FrontEndListEntry> front_end_save_rows(std::span<const SaveListEntry> saves) {

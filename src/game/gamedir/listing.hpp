@@ -6,6 +6,7 @@
 // parse is listed under its file stem.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 
 #include "game/gamedir/front_end_entry.hpp"
 #include "game/gamedir/row_labels.hpp"
+#include "game/saves/saves.hpp"
 
 namespace kelbo::game {
 
@@ -52,10 +54,15 @@ std::vector<FrontEndListEntry> list_campaign_maps(const std::filesystem::path& g
 std::vector<SaveListEntry> list_saved_games(const std::filesystem::path& game_dir,
                                             const std::optional<std::filesystem::path>& saves_dir);
 
-// The same order over own saves already listed (newest first), for a caller
-// that must know whether the saves folder could be read at all.
+// The saved games of the game folder's games folder, by name; the error of
+// one that is there but cannot be listed (a link loop, no permission).
+std::expected<std::vector<SaveEntry>, FileError> read_classic_saves(
+    const std::filesystem::path& game_dir);
+
+// The same order over own saves (newest first) and the game folder's already
+// read, for a caller that must know whether each folder could be read at all.
 std::vector<SaveListEntry> saved_games_in_order(std::vector<SaveEntry> own,
-                                                const std::filesystem::path& game_dir);
+                                                std::vector<SaveEntry> classic);
 
 // The front end's rows of those saved games, in their order.
 std::vector<FrontEndListEntry> front_end_save_rows(std::span<const SaveListEntry> saves);

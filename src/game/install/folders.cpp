@@ -30,11 +30,14 @@ std::expected<std::filesystem::path, AppError> resolve_game_dir(
 std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path& folder,
                                                      const Config& config,
                                                      std::optional<std::uint32_t> ui_scale,
-                                                     std::uint32_t width, std::uint32_t height) {
+                                                     std::uint32_t width, std::uint32_t height,
+                                                     std::ostream& log) {
     auto archives = render::open_archives(folder);
     if (!archives)
         return std::unexpected(opening_game_context(
             AppError::of(folder.string(), {archives.error().message}), folder));
+    for (const std::string& line : archives->skipped)
+        log << line << '\n';
     OpenedGame opened;
     LaunchSettings& l = opened.launch;
     l.archives = std::make_shared<const ArchiveSet>(std::move(*archives));

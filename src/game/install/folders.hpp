@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -41,10 +42,12 @@ struct OpenedGame {
 };
 
 // Opens the archives and artwork of a checked folder and settles the UI scale.
+// An archive left out is reported to `log`, one line each.
 std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path& folder,
                                                      const Config& config,
                                                      std::optional<std::uint32_t> ui_scale,
-                                                     std::uint32_t width, std::uint32_t height);
+                                                     std::uint32_t width, std::uint32_t height,
+                                                     std::ostream& log);
 
 AppError opening_game_context(const AppError& error, const std::filesystem::path& folder);
 AppError path_missing_context(const AppError& error, const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #ifndef _WIN32
@@ -13,6 +14,7 @@
 #include <cerrno>
 #endif
 
+#include "formats/text/ascii.hpp"
 #include "formats/text/toml_guard.hpp"
 #include "game/install/dir_filters.hpp"
 #include "game/saves/png.hpp"
@@ -115,14 +117,43 @@ class FolderLock {
     bool held_ = false;
 };
 
+// A description or picture that reads as one this program writes for a set:
+// metadata that begins as it writes it and parses, or a thumbnail.
+bool is_own_companion(const fs::path& path) {
+    if (path.extension() == ".toml") {
+        const auto text = read_utf8_file(path, META_MAX_BYTES);
+        return text && text->starts_with("version = ") && SaveMeta::parse(*text).has_value();
+    }
+    if (path.extension() == ".png") {
+        const auto bytes = read_file_bytes(path, THUMBNAIL_FILE_MAX_BYTES);
+        return bytes && decode_thumbnail(*bytes).has_value();
+    }
+    return false;
+}
+
 void remove_stale_temps_locked(const fs::path& folder) {
+    // A delete removes the .GAM first: a kill after it leaves the set's
+    // description and picture, which no list shows and nothing else removes.
+    // Any entry of a game's name counts, a link or a folder too; when the
+    // folder cannot be listed whole, no game is taken for gone.
+    std::set<fs::path> stems;
+    std::error_code list_ec;
+    for (fs::directory_iterator it(folder, list_ec), end; !list_ec && it != end;
+         it.increment(list_ec)) {
+        const std::u8string ext = it->path().extension().u8string();
+        if (formats::equal_ignoring_ascii_case(std::string(ext.begin(), ext.end()), ".gam"))
+            stems.insert(it->path().stem());
+    }
+    const bool games = !list_ec;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         // The entry's own kind: a link is neither followed nor removed.
         std::error_code kind_ec;
         if (!fs::is_regular_file(it->symlink_status(kind_ec))) continue;
         const fs::path name = it->path().filename();
-        if (!is_save_set_temp_name(name) && !is_temp_name_of(name, SEAT_TOKENS_FILE)) continue;
+        const bool orphan = games && !stems.contains(name.stem()) && is_own_companion(it->path());
+        if (!orphan && !is_save_set_temp_name(name) && !is_temp_name_of(name, SEAT_TOKENS_FILE))
+            continue;
         std::error_code ignored;
         fs::remove(it->path(), ignored);
     }

@@ -89,7 +89,7 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
     }
 
     auto opened =
-        open_game_assets(*folder, config, args.ui_scale, args.size.width, args.size.height);
+        open_game_assets(*folder, config, args.ui_scale, args.size.width, args.size.height, err);
     if (!opened) return std::unexpected(opened.error());
 
     if (args.screenshot) return screenshot_game(args, std::move(*opened), env, err);

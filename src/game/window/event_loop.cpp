@@ -316,7 +316,7 @@ void EventLoopHandler::folder_actions() {
             if (!graphics) continue;
             const auto [width, height] = graphics->window->inner_size();
             auto opened = open_game_assets(play->folder, play->config, ui_scale_override,
-                                           std::max(width, 1u), std::max(height, 1u));
+                                           std::max(width, 1u), std::max(height, 1u), errors());
             if (!opened) {
                 folder_screen->status = {
                     GameFolderStatusKind::Failed,

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "audio/sfx.hpp"
-#include "formats/exe/exe_tables.hpp"
-#include "formats/text/lng.hpp"
-#include "formats/map/map.hpp"
 #include "formats/archives/pk2.hpp"
+#include "formats/exe/exe_tables.hpp"
+#include "formats/map/map.hpp"
+#include "formats/text/lng.hpp"
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/engine_offers.hpp"
@@ -21,6 +22,7 @@
 #include "game/info/local_player.hpp"
 #include "game/info/places/pick.hpp"
 #include "game/info/record_names.hpp"
+#include "game/install/folders.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
 #include "game/view/overview.hpp"
 #include "sim/core/pool.hpp"
@@ -83,6 +85,25 @@ App app_over_install(const support::TempDir& dir, std::uint32_t width, std::uint
         return name == "KELBO_SAVES" ? std::optional((dir.path() / "saves").string())
                                      : std::nullopt;
     });
+}
+
+// An add-on archive that is there but empty is left out, and the start-up
+// log names it: otherwise the menu shows the base archive's title with no
+// word of why.
+TEST(SyntheticInstall, AnEmptyAddOnArchiveIsReportedAndLeftOut) {
+    support::TempDir dir("synthetic-install");
+    const fs::path game = dir.path() / "kb3";
+    ASSERT_TRUE(support::write_synthetic_install(game));
+    const fs::path empty = dir.write("kb3/data/KB3_06.PK2", "");
+    std::ostringstream log;
+    auto opened = open_game_assets(game, Config{}, std::nullopt, 800, 600, log);
+    ASSERT_TRUE(opened) << opened.error().joined();
+    EXPECT_EQ(log.str(), "skipping " + empty.string() + ": the archive holds no entries\n");
+
+    fs::remove(empty);
+    std::ostringstream quiet;
+    ASSERT_TRUE(open_game_assets(game, Config{}, std::nullopt, 800, 600, quiet));
+    EXPECT_EQ(quiet.str(), "");
 }
 
 TEST(SyntheticInstall, TheExampleGameOpensWithItsTrainsRunning) {

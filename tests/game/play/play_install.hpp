@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ struct Install {
 };
 
 inline App open_app(const Install& install, Config config = {}) {
-    auto opened = open_game_assets(install.game, config, std::nullopt, 1280, 720);
+    auto opened = open_game_assets(install.game, config, std::nullopt, 1280, 720, std::cerr);
     EXPECT_TRUE(opened) << (opened ? "" : opened.error().joined());
     opened->launch.window_width = 1280;
     opened->launch.window_height = 720;

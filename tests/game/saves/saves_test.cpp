@@ -359,6 +359,31 @@ void kill_while_saving(const fs::path& folder, std::uint8_t n, int saves) {
     EXPECT_TRUE(WIFSIGNALED(status));
 }
 
+// A delete killed after its .GAM went leaves the set's description and
+// picture: the start removes them, and only them, never a file it did not
+// write nor the companion of a game that is there in any form.
+TEST(Saves, TheStartRemovesTheDescriptionAndPictureOfAGoneGame) {
+    TempDir t("orphans");
+    const fs::path f = t.path();
+    for (const std::string_view stem : {"kept", "gone", "lower", "linked"})
+        ASSERT_TRUE(save_game(f, stem, bytes_of("image"), meta_of("image", 1), small_thumbnail(1)));
+    fs::remove(f / "gone.GAM");
+    fs::rename(f / "lower.GAM", f / "lower.gam");
+    fs::remove(f / "linked.GAM");
+    fs::create_symlink(f / "nowhere.GAM", f / "linked.GAM");
+    t.write("notes.toml", "title = \"my notes\"\n");
+    t.write("meta-like.toml", "kind = \"auto\"\n");
+    t.write("photo.png", "not a picture");
+    t.write("seats.toml", std::string(read_file(f / "kept.toml")));
+    fs::create_symlink(f / "kept.toml", f / "alias.toml");
+
+    remove_stale_save_temps(f);  // as the game's start does
+    EXPECT_EQ(folder_files(f), (std::vector<fs::path>{
+                                   "alias.toml", "kept.GAM", "kept.png", "kept.toml", "linked.GAM",
+                                   "linked.png", "linked.toml", "lower.gam", "lower.png",
+                                   "lower.toml", "meta-like.toml", "notes.toml", "photo.png"}));
+}
+
 // A game killed while saving leaves at most its temporary files, which the
 // next start (or the next save) removes; what is listed is a whole set.
 TEST(Saves, AKillWhileSavingLeavesNoTemporaryFileAfterTheNextStart) {

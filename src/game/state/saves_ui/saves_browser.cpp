@@ -116,7 +116,15 @@ void open_saves_browser(App& app, bool load) {
         }
     }
     if (load) {
-        b.entries = saved_games_in_order(std::move(own), app.game_dir);
+        std::vector<SaveEntry> classic;
+        if (auto listed = read_classic_saves(app.game_dir)) {
+            classic = std::move(*listed);
+        } else if (!b.message_is_error) {
+            b.message =
+                tr_fmt(app.lang, "Cannot read the saves folder: %1", {listed.error().message()});
+            b.message_is_error = true;
+        }
+        b.entries = saved_games_in_order(std::move(own), std::move(classic));
     } else {
         for (SaveEntry& save : own)
             b.entries.push_back({std::move(save), false});

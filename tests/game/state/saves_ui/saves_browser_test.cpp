@@ -109,6 +109,25 @@ TEST(SavesBrowser, ASavesFolderWithoutReadPermissionIsReportedInTheDialog) {
     fs::permissions(*app.saves_dir, fs::perms::owner_all);
 }
 
+// The game folder's games folder that cannot be listed is told as the saves
+// folder is, while the own saves stay listed.
+TEST(SavesBrowser, AGamesFolderThatIsALinkLoopIsReportedInTheDialog) {
+    Fixture f;
+    App app = f.app();
+    write_browser_set(*app.saves_dir, "beta", browser_meta(SaveKind::Manual, 2000));
+    const fs::path games = app.game_dir / "games";
+    fs::remove_all(games);
+    fs::create_symlink("games", games);
+    open_saves_browser(app, true);
+    ASSERT_EQ(app.overlay, OverlayWindow::SaveLoad);
+    EXPECT_EQ(app.saves_browser.message,
+              "Cannot read the saves folder: " + games.string() + ": " +
+                  std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+    EXPECT_TRUE(app.saves_browser.message_is_error);
+    ASSERT_EQ(app.saves_browser.entries.size(), 1u);
+    EXPECT_EQ(app.saves_browser.entries[0].save.name, "beta");
+}
+
 TEST(SavesBrowser, OwnSavesNewestFirstThenTheClassicGamesByName) {
     Fixture f;
     App app = f.app();
