@@ -24,9 +24,9 @@ TEST(DialogScreenshots, EveryDrawnPageWritesItsPictureAndNoSuchPageIsRefused) {
     ASSERT_TRUE(support::write_synthetic_install(dir.path() / "kb3"));
     const std::string kb3 = (dir.path() / "kb3").string();
     for (const char* page :
-         {"goals", "file", "news", "choice", "dialog", "tool-3", "win-gold", "lose", "founding",
-          "year-end-2", "reports", "reports-1", "reports-2-3", "reports-0-6", "fin-trade",
-          "fin-bond", "fin-vote", "fin-dividend"}) {
+         {"goals", "file", "news", "choice", "speed-record", "dialog", "tool-3", "win-gold", "lose",
+          "founding", "year-end-2", "reports", "reports-1", "reports-2-3", "reports-0-6",
+          "fin-trade", "fin-bond", "fin-vote", "fin-dividend"}) {
         SCOPED_TRACE(page);
         const std::string png = (dir.path() / (std::string(page) + ".png")).string();
         const ShotOutcome r = shoot(dir.path(), {"--game-dir", kb3, "--screenshot", png, "--screen",

@@ -184,6 +184,7 @@ TEST(OpenDialogByName, OpensEachKindWithItsFields) {
         {"news", DIALOG_NEWSPAPER},
         {"dialog", DIALOG_MESSAGE_BOX},
         {"choice", DIALOG_MESSAGE_BOX},
+        {"speed-record", DIALOG_MESSAGE_BOX},
         {"win-bronze", DIALOG_GAME_OVER},
         {"lose", DIALOG_GAME_OVER},
     };

@@ -325,7 +325,7 @@ TEST(NoticeDrain, ASpeedRecordAsksForANameAndAMessageBoxChoiceOutsideInteractive
     EXPECT_EQ(g.dialogs[0].text,
               "One of your trains has set a new speed record:\n\n88 mph\n\nWhat should we name "
               "this record setter?");
-    EXPECT_EQ(g.dialogs[0].buttons, std::vector{message_button("OK", ButtonAction::Close)});
+    EXPECT_EQ(g.dialogs[0].buttons, std::vector{message_button("OK", ButtonAction::NameTrain)});
     EXPECT_EQ(g.event_history[1].headline, "New speed record: 88 mph");
     EXPECT_EQ(g.dialogs[1].text, "Build west?");
     EXPECT_EQ(g.dialogs[1].buttons,

@@ -38,6 +38,7 @@
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
+#include "game/state/dialogs/notices/record_setter.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/toolbar_actions.hpp"
@@ -247,6 +248,7 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
     }
     if (!top_is(&g, DIALOG_MESSAGE_BOX) || g.dialogs.back().buttons.size() <= i) return;
     const MessageButton b = g.dialogs.back().buttons[i];
+    const std::string typed = g.dialogs.back().name;
     app.pop_dialog();
     switch (b.action) {
         case 1:
@@ -263,6 +265,9 @@ void message_box_button(App& app, GameSession& g, std::size_t i) {
             break;
         case 5:
             tips_dialog(app, b.page);
+            break;
+        case 6:
+            name_record_setter(app, b.value, typed);
             break;
         default:
             break;

@@ -36,6 +36,7 @@
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/dialogs/notices/record_setter.hpp"
 #include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
 #include "game/state/info_ui/info_ui.hpp"
@@ -509,7 +510,8 @@ bool App::text_field_focused() const {
     if (g->editor && g->editor->modal && g->editor->focused_field != 0) return true;
     if (g->dialogs.empty()) return false;
     const std::uint8_t kind = g->dialogs.back().kind;
-    return kind == DIALOG_START_COMPANY || kind == DIALOG_COMPANY_NAME_LOGO;
+    return kind == DIALOG_START_COMPANY || kind == DIALOG_COMPANY_NAME_LOGO ||
+           is_record_setter_dialog(g->dialogs.back());
 }
 
 void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std::string>& text) {
@@ -551,6 +553,7 @@ void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std
         return;
     }
     if (company_name_dialog_key(*this, key, text)) return;
+    if (record_setter_key(*this, key, text)) return;
     if (!repeat) ingame_hotkeys(key, ctrl_held);
     g = game();
     if (!g) return;

@@ -60,15 +60,15 @@ inline std::pair<std::string_view, std::string_view> menu_video_page(std::string
 // `--screen dialog`: the dialog over the main window. TAB is 0..2, N a figure
 // 0..11 or a ranking 0..3, the tool dialogs 0..7; the construction and fleet
 // dialogs last.
-inline constexpr std::array<std::string_view, 30> DIALOG_PAGES{
-    "goals",         "founding",    "year-end",        "year-end-1",
-    "year-end-2",    "year-end-3",  "reports",         "reports-TAB",
-    "reports-TAB-N", "news",        "dialog",          "choice",
-    "win-gold",      "win-silver",  "win-bronze",      "lose",
-    "file",          "tool-N",      "history",         "industry",
-    "brand",         "fleet",       "fleet-templates", "rights",
-    "station",       "station-buy", "station-buy-sel", "car-list",
-    "train-buy",     "train-edit"};
+inline constexpr std::array<std::string_view, 31> DIALOG_PAGES{
+    "goals",         "founding",   "year-end",    "year-end-1",
+    "year-end-2",    "year-end-3", "reports",     "reports-TAB",
+    "reports-TAB-N", "news",       "dialog",      "choice",
+    "speed-record",  "win-gold",   "win-silver",  "win-bronze",
+    "lose",          "file",       "tool-N",      "history",
+    "industry",      "brand",      "fleet",       "fleet-templates",
+    "rights",        "station",    "station-buy", "station-buy-sel",
+    "car-list",      "train-buy",  "train-edit"};
 
 // `--screen options`: the tabs of the Options screen.
 inline constexpr std::array<std::string_view, 12> OPTIONS_TABS{

@@ -20,8 +20,8 @@ using WorldVariant = decltype(sim::WorldCommand::value);
 
 // The code of each construction and financial command, by variant position.
 // The two share one code space and follow neither enum's order.
-constexpr std::array<std::uint8_t, 20> CONSTRUCTION_CODES = {
-    10, 22, 23, 24, 25, 29, 30, 31, 32, 26, 27, 28, 48, 33, 44, 47, 42, 45, 39, 41};
+constexpr std::array<std::uint8_t, 21> CONSTRUCTION_CODES = {
+    10, 22, 23, 24, 25, 29, 30, 31, 32, 26, 27, 28, 48, 33, 44, 47, 42, 45, 39, 41, 49};
 constexpr std::array<std::uint8_t, 13> FINANCE_CODES = {14, 15, 16, 17, 18, 19, 20,
                                                         21, 34, 35, 36, 37, 46};
 static_assert(CONSTRUCTION_CODES.size() == std::variant_size_v<BuildVariant>);
@@ -95,6 +95,9 @@ auto wire_fields(RecordOf<bcmd::SetCompanyInfo> auto& v) {
 }
 auto wire_fields(RecordOf<bcmd::TrainThrottle> auto& v) {
     return std::tie(v.train, v.value);
+}
+auto wire_fields(RecordOf<bcmd::TrainName> auto& v) {
+    return std::tie(v.train, v.name);
 }
 
 auto wire_fields(RecordOf<fcmd::StockTrade> auto& v) {

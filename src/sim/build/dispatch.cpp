@@ -110,6 +110,13 @@ std::optional<std::uint64_t> build_field_check(const Sim& sim, const BuildComman
                 if (std::find(c.name.begin(), c.name.end(), std::uint8_t{0}) == c.name.end())
                     return build_refused(CODE_BAD_NAME);
                 if (!company_present(map, c.company)) return no_such;
+            } else if constexpr (std::is_same_v<K, build_cmd::TrainName>) {
+                // A longer name would run into the record's speed-record flag.
+                const auto nul = std::find(c.name.begin(), c.name.end(), std::uint8_t{0});
+                if (nul == c.name.end() ||
+                    static_cast<std::size_t>(nul - c.name.begin()) > TRAIN_NAME_MAX_BYTES)
+                    return build_refused(CODE_BAD_NAME);
+                if (!find_record<TrainRecord>(map, c.train)) return no_such;
             }
             return std::nullopt;
         },
@@ -267,6 +274,18 @@ std::uint64_t BuildCommand::apply(OpContext& ctx) const {
             } else if constexpr (std::is_same_v<K, build_cmd::TrainThrottle>) {
                 if (!train_ok(c.train)) return no_such;
                 train_set_throttle(ctx, c.train, static_cast<float>(c.value));
+                return 0;
+            } else if constexpr (std::is_same_v<K, build_cmd::TrainName>) {
+                auto rec = find_record_mut<TrainRecord>(map, c.train);
+                if (!rec) return no_such;
+                const auto nul = std::find(c.name.begin(), c.name.end(), std::uint8_t{0});
+                const auto len = static_cast<std::size_t>(nul - c.name.begin());
+                if (nul == c.name.end() || len > TRAIN_NAME_MAX_BYTES)
+                    return build_refused(CODE_BAD_NAME);
+                // The name and its 0 byte only: the bytes after it in the
+                // record's name run keep their own meaning.
+                formats::MutableByteView name = rec->run_mut(T::name);
+                std::copy_n(c.name.begin(), std::min(len + 1, name.size()), name.begin());
                 return 0;
             }
         },

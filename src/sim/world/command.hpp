@@ -4,6 +4,7 @@
 // values; their text form (command_text.hpp) is what peers hash.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <variant>
@@ -132,9 +133,19 @@ struct TrainThrottle {
     std::uint8_t value;
     friend bool operator==(const TrainThrottle&, const TrainThrottle&) = default;
 };
+// The player's name for a train, Latin-1 ended by a 0 byte; the train record
+// keeps at most TRAIN_NAME_MAX_BYTES of it.
+struct TrainName {
+    std::int32_t train;
+    Name31 name;
+    friend bool operator==(const TrainName&, const TrainName&) = default;
+};
 }  // namespace build_cmd
 
-// Alternatives in tag order 0..19.
+// The longest train name the record holds before its speed-record flag.
+inline constexpr std::size_t TRAIN_NAME_MAX_BYTES = 28;
+
+// Alternatives in tag order 0..20.
 struct BuildCommand {
     std::variant<build_cmd::Bulldoze, build_cmd::LayTrack, build_cmd::Build, build_cmd::Improve,
                  build_cmd::BuyTrain, build_cmd::InsertStop, build_cmd::DeleteStop,
@@ -142,7 +153,7 @@ struct BuildCommand {
                  build_cmd::StopWait, build_cmd::StopCargo, build_cmd::ConsistCars,
                  build_cmd::TrainClass, build_cmd::TrainMark, build_cmd::StopSell,
                  build_cmd::TerritoryRights, build_cmd::TradeIndustry, build_cmd::SetCompanyInfo,
-                 build_cmd::TrainThrottle>
+                 build_cmd::TrainThrottle, build_cmd::TrainName>
         value;
     std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
     // The kinds whose acceptance keeps an undo copy.

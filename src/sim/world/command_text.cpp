@@ -176,6 +176,9 @@ void write(std::string& o, const b::SetCompanyInfo& c) {
 void write(std::string& o, const b::TrainThrottle& c) {
     Fields(o, "TrainThrottle").f("train", c.train).f("value", c.value);
 }
+void write(std::string& o, const b::TrainName& c) {
+    Fields(o, "TrainName").f("train", c.train).f("name", c.name);
+}
 
 namespace fc = finance_cmd;
 void write(std::string& o, const fc::StockTrade& c) {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/state/dialogs/founding/capital_form.hpp"
 #include "game/state/dialogs/fin/finance_dialog.hpp"
+#include "game/state/dialogs/founding/capital_form.hpp"
 #include "game/state/reports_ui/reports_dialog.hpp"
 
 namespace kelbo::game {
@@ -26,6 +26,7 @@ enum class ButtonAction : std::uint8_t {
     MainMenu = 3,      // pops, then ends the session on the main menu
     Quit = 4,          // pops, then asks the shell to quit
     TipsPage = 5,      // pops, then opens the tips at `page`
+    NameTrain = 6,     // pops, then names the train `value` with the box's `name`
 };
 
 constexpr std::uint8_t action_code(ButtonAction action) {
@@ -100,7 +101,8 @@ struct Dialog {
     std::uint64_t tool = 0;  // ToolPlaceholder: the toolbar entry (above 7 read as 7)
 
     // StartCompany and CompanyNameLogo: the name being typed and the
-    // refusal or hint under the form.
+    // refusal or hint under the form. A message box with a NameTrain button:
+    // the train's name being typed.
     std::string name{};
     std::optional<std::string> message{};
     CapitalForm capital{};      // StartCompany

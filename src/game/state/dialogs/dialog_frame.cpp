@@ -25,10 +25,11 @@
 #include "game/state/dialogs/consist_editor.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/dialogs/dialog_pages.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/finance_view.hpp"
 #include "game/state/dialogs/founding/founding_draw.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
+#include "game/state/dialogs/notices/record_setter.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -53,6 +54,8 @@ constexpr std::uint32_t MESSAGE_BOX_MAX_ROWS = 6;
 constexpr float DIALOG_TEXT_SIZE = 15;
 constexpr float DIALOG_LINE_SPACING = 1.3f;
 constexpr float DIALOG_GLYPH_SHARE = 0.56f;
+constexpr std::uint32_t NAME_FIELD_COLOUR = 0xff121c24;
+constexpr std::uint32_t NAME_FIELD_TEXT_COLOUR = 0xff50d8ff;
 
 // A non-negative count from a figure; not a number and negatives give 0.
 std::uint32_t saturated_rows(double value) {
@@ -175,15 +178,36 @@ void add_dialog_text(ui::UiTree& tree, const DialogFrame& f, std::vector<std::st
                    ui::Placement{f.x, f.y, f.w, f.h});
 }
 
+void add_name_field(ui::UiTree& tree, ui::NodeIndex parent, ui::Placement box,
+                    const std::string& typed, const ui::TextStyle& style, float scale, float line) {
+    const ui::NodeIndex field =
+        tree.add_child(parent, ui::Panel{{ui::PanelFillKind::Solid, NAME_FIELD_COLOUR}}, box);
+    tree.add_child(
+        field, ui::Label{typed + "_", style, NAME_FIELD_TEXT_COLOUR, false, ui::TextAlign::Left},
+        ui::Placement{8 * scale, (box.h - line) / 2, box.w - 16 * scale, line});
+}
+
 void message_box(const App& app, ui::UiTree& tree, const std::string& title,
-                 const std::string& text, const std::vector<MessageButton>& buttons) {
+                 const std::string& text, const std::vector<MessageButton>& buttons,
+                 const std::string* field) {
     const WindowUnits win = window_units(app);
     const float e = std::min(dialog_fit(win.h), 1.6f);
     const std::uint64_t estimated = chars_per_line(379 * e, DIALOG_TEXT_SIZE * e);
     const std::size_t lines = message_box_lines(title, text, estimated).size();
-    const std::uint32_t rows =
-        std::min({dialog_rows_wanted(lines, e), dialog_rows_fitting(win.h), MESSAGE_BOX_MAX_ROWS});
-    const DialogFrame f = add_dialog_frame(app, tree, rows);
+    // The name field takes a row of its own under the text.
+    const std::uint32_t wanted =
+        std::min(dialog_rows_wanted(lines, e), MESSAGE_BOX_MAX_ROWS) + (field ? 1 : 0);
+    const std::uint32_t rows = std::min(wanted, dialog_rows_fitting(win.h));
+    DialogFrame f = add_dialog_frame(app, tree, rows);
+    if (field) {
+        const float g = f.scale;
+        const float line = std::round(std::max(std::round(DIALOG_TEXT_SIZE * g), 10.0f) * 1.3f);
+        const float box_h = std::round(1.4f * line);
+        f.h = std::max(f.h - box_h - 0.4f * line, 0.0f);
+        add_name_field(tree, f.root, {f.x, f.y + f.h + 0.4f * line, f.w, box_h}, *field,
+                       ui::text_style(8, std::max(std::round(DIALOG_TEXT_SIZE * g), 10.0f)), g,
+                       line);
+    }
     add_dialog_text(
         tree, f, message_box_lines(title, text, chars_per_line(f.w, DIALOG_TEXT_SIZE * f.scale)));
     std::vector<std::string> texts;
@@ -258,7 +282,8 @@ void draw_dialog(App& app, ui::UiTree& tree) {
     add_dialog_backdrop(tree);
     switch (top.kind) {
         case DIALOG_MESSAGE_BOX:
-            message_box(app, tree, top.title, top.text, top.buttons);
+            message_box(app, tree, top.title, top.text, top.buttons,
+                        is_record_setter_dialog(top) ? &top.name : nullptr);
             break;
         case DIALOG_TOOL_PLACEHOLDER:
             draw_tool_placeholder(app, tree, top);

@@ -66,8 +66,15 @@ void draw_dialog(App& app, ui::UiTree& tree);
 
 ui::NodeIndex add_dialog_backdrop(ui::UiTree& tree);
 DialogFrame add_dialog_frame(const App& app, ui::UiTree& tree, std::uint32_t rows);
+// A message box; with `field`, a name field under its text holding the
+// typed text.
 void message_box(const App& app, ui::UiTree& tree, const std::string& title,
-                 const std::string& text, const std::vector<MessageButton>& buttons);
+                 const std::string& text, const std::vector<MessageButton>& buttons,
+                 const std::string* field = nullptr);
+// A dialog's name field: a dark box at `box`, the typed text and the cursor
+// after it in `style`, one `line` high, inset by the frame's `scale`.
+void add_name_field(ui::UiTree& tree, ui::NodeIndex parent, ui::Placement box,
+                    const std::string& typed, const ui::TextStyle& style, float scale, float line);
 void button_row(const App& app, ui::UiTree& tree, const DialogFrame& frame,
                 const std::vector<RowButton>& buttons);
 // A text box of dialog text filling the frame's content rectangle.

@@ -27,6 +27,7 @@
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/record_setter.hpp"
 #include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -176,6 +177,9 @@ std::expected<void, std::string> open_dialog_by_name(App& app, std::string_view 
             m ? m->second : "You've moved a good deal of cargo. Keep it up!",
             {message_button(lng_text(app.lang, 451, "OK"), ButtonAction::Close)}));
     }
+    // A sample record of a train that needs not exist: naming it is refused
+    // like a rename of a train sold meanwhile.
+    if (name == "speed-record") return open(record_setter_dialog(app.lang, 62, 0));
     if (name == "choice") {
         const ScenarioMessage* m =
             first_message(messages, [](std::uint8_t k) { return k == MESSAGE_CHOICE; });

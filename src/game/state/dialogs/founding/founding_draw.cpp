@@ -197,10 +197,7 @@ void draw_company_name_logo(const App& app, ui::UiTree& tree, const Dialog& d) {
           {f.x, y1, 0.5f * f.w, L});
     const float y2 = y1 + 1.1f * L;
     const float box_h = std::round(1.4f * L);
-    const ui::NodeIndex name_box = tree.add_child(
-        f.root, ui::Panel{{ui::PanelFillKind::Solid, BOX_COLOUR}}, {f.x, y2, f.w, box_h});
-    label(tree, name_box, d.name + "_", text, HEADING_COLOUR,
-          {8 * g, (box_h - L) / 2, f.w - 16 * g, L});
+    add_name_field(tree, f.root, {f.x, y2, f.w, box_h}, d.name, text, g, L);
     const float y3 = y2 + box_h + 0.4f * L;
     label(tree, f.root, lng_text(app.lang, 544, "Company Logo:"), text, DIALOG_TEXT_COLOUR,
           {f.x, y3, 0.5f * f.w, L});

@@ -43,6 +43,7 @@
 #include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/dialogs/notices/notice_text.hpp"
+#include "game/state/dialogs/notices/record_setter.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
@@ -176,14 +177,7 @@ std::optional<Dialog> drain_pop_up(App& app, const Notice& n, const std::string&
                 return drain_plain_box(lang, finance_news_text(app, n));
             } else if constexpr (std::is_same_v<T, k::TrainArrival>) {
                 if (!f.speed_record) return std::nullopt;
-                return message_box_dialog(
-                    lng_text(lang, 130, "Train Arrival"),
-                    fill_placeholders(lng_text(lang, 68,
-                                               "One of your trains has set a new speed "
-                                               "record:\n\n%1 mph\n\nWhat should we name this "
-                                               "record setter?"),
-                                      {std::to_string(f.speed)}),
-                    {message_button(drain_ok_label(lang), ButtonAction::Close)});
+                return record_setter_dialog(lang, f.speed, static_cast<std::uint32_t>(f.train));
             } else if constexpr (std::is_same_v<T, k::TrainBreakdown>) {
                 return drain_plain_box(
                     lang,
