@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -196,7 +197,7 @@ struct RunningGame {
         const auto folder = dir.path() / "kb3";
         if (auto written = support::write_synthetic_install(folder); !written)
             return written.error();
-        auto opened = game::open_game_assets(folder, game::Config{}, std::nullopt, w, h);
+        auto opened = game::open_game_assets(folder, game::Config{}, std::nullopt, w, h, std::cerr);
         if (!opened) return opened.error().joined();
         std::shared_ptr<gpu::Context> device;
         gpu::TextureFormat format = gpu::TextureFormat::Rgba8Srgb;
@@ -519,7 +520,8 @@ void BM_RunningGameAtRest(benchmark::State& state) {
     if (auto failed = write_install_with_save(folder, save, size, true))
         return state.SkipWithError(failed->c_str());
     for (auto _ : state) {
-        auto opened = game::open_game_assets(folder, game::Config{}, std::nullopt, 1280, 720);
+        auto opened =
+            game::open_game_assets(folder, game::Config{}, std::nullopt, 1280, 720, std::cerr);
         if (!opened) return state.SkipWithError(opened.error().joined().c_str());
         double cpu = 0;
         std::thread watch([&] {
