@@ -4,9 +4,14 @@
 // side entries and the end of a scenario.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "formats/exe/exe_tables.hpp"
+#include "game/info/dates.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/local_player.hpp"
 #include "game/info/money.hpp"
@@ -24,6 +29,8 @@
 #include "notice_fixture.hpp"
 #include "sim/ballots/ballot.hpp"
 #include "sim/scenario/rules/rule_effects.hpp"
+#include "sim/tick/advance.hpp"
+#include "sim/tick/clock.hpp"
 #include "sim/world/world.hpp"
 
 namespace kelbo::game {
@@ -579,6 +586,82 @@ TEST(NoticeDrain, ANetworkSeatSeesItsOwnCompanysNoticesAndTheWorldsNewsOnly) {
                 EXPECT_TRUE(app.audio_requests.empty());
             }
         }
+}
+
+// The passes' steps of the dating tests: the first train they are handed
+// raises "Train Robbers Captured!" once; nothing moves.
+sim::PassSteps raising_once(bool& raised) {
+    return sim::PassSteps{
+        [&raised](sim::TrainStepView& view, std::uint64_t, std::uint32_t, std::uint8_t) {
+            if (!std::exchange(raised, true)) view.raise_notice(notice_record(21));
+        },
+        [](sim::TrainStepView&, std::uint64_t) {}};
+}
+
+std::optional<std::string> captured_date(const GameSession& g) {
+    for (const EventHistoryEntry& e : g.event_history)
+        if (e.headline == "Train Robbers Captured!") return e.date;
+    return std::nullopt;
+}
+
+// Two computers of a network game run the same days in lockstep, so the
+// daily train pass raises the notice at the same minute on both; the guest
+// reads it at once, the host a day later. Both date it alike, by the
+// minute it was raised at.
+TEST(NoticeDrain, TwoComputersThatReadANoticeAtDifferentMinutesDateItAlike) {
+    Fixture f;
+    App host = running(f), guest = running(f);
+    std::array<bool, 2> raised{};
+    std::array<std::int32_t, 2> raised_at{};
+    for (std::size_t i = 0; i < 2; ++i) {
+        App& app = i == 0 ? host : guest;
+        add_notice_world(app);
+        clear_frame(app);
+        sim::World& world = app.game()->world;
+        world.session = sim::WorldSession{};
+        world.session->peers = {{"Ada", 1, 1}, {"Ben", 2, 1}};
+        world.session->local_net_id = static_cast<std::uint32_t>(i + 1);
+        const sim::PassSteps steps = raising_once(raised[i]);
+        world.advance(sim::MINUTES_PER_DAY, &steps);
+        ASSERT_TRUE(raised[i]);
+        ASSERT_FALSE(world.sim->notices.empty());
+        raised_at[i] = world.sim->notices.back().minute;
+    }
+    ASSERT_EQ(raised_at[0], raised_at[1]);
+    ASSERT_EQ(host.game()->world.clock, guest.game()->world.clock);
+
+    (void)drain_notices(guest);
+    const sim::PassSteps host_steps = raising_once(raised[0]);
+    host.game()->world.advance(sim::MINUTES_PER_DAY, &host_steps);
+    (void)drain_notices(host);
+    ASSERT_NE(format_date(host.lang, host.game()->world.clock),
+              format_date(guest.lang, guest.game()->world.clock));
+
+    const std::optional<std::string> on_host = captured_date(*host.game());
+    const std::optional<std::string> on_guest = captured_date(*guest.game());
+    ASSERT_TRUE(on_host && on_guest);
+    EXPECT_EQ(*on_host, *on_guest);
+    EXPECT_EQ(*on_host, format_date(host.lang, raised_at[0]));
+}
+
+// A frame may run days: the entry is dated by the minute the notice was
+// raised at, not by the clock when the screen read it.
+TEST(NoticeDrain, ANoticeIsDatedByTheMinuteItWasRaisedAtNotTheMinuteItWasRead) {
+    Fixture f;
+    App app = running(f);
+    add_notice_world(app);
+    clear_frame(app);
+    sim::World& world = app.game()->world;
+    const std::int32_t raised_at = world.clock;
+    sim::raise_notice(*world.sim, notice_record(21));
+    bool raised = true;  // nothing more is raised
+    const sim::PassSteps steps = raising_once(raised);
+    world.advance(3 * sim::MINUTES_PER_DAY, &steps);
+    (void)drain_notices(app);
+    const std::optional<std::string> date = captured_date(*app.game());
+    ASSERT_TRUE(date);
+    EXPECT_EQ(*date, format_date(app.lang, raised_at));
+    EXPECT_NE(*date, format_date(app.lang, app.game()->world.clock));
 }
 
 TEST(NoticeDrain, NothingOutsideAGame) {

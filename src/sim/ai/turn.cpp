@@ -139,7 +139,7 @@ std::int32_t ai_person_persona(const TrainStepView& view, std::int32_t person) {
 }
 
 void push_effect(TrainStepView& view, const Notice& notice) {
-    view.notices.push_back(notice);
+    view.raise_notice(notice);
 }
 
 AiMonthResult ai_monthly_turn(TrainStepView& view) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "formats/bytes.hpp"
+#include "sim/ballots/election.hpp"
+#include "sim/ballots/merger.hpp"
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/finance/person_record.hpp"
-#include "sim/ballots/election.hpp"
-#include "sim/ballots/merger.hpp"
 #include "sim/world/notice.hpp"
 #include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
@@ -154,7 +154,7 @@ void post_ballot_notice(Sim& sim, std::uint8_t kind, bool passed, std::int32_t f
     notice_set(n, V::total_no, tally.total_no);
     notice_set(n, V::entry, static_cast<std::uint32_t>(sim.vote_notices.size()));
     sim.vote_notices.push_back({first_name, second_name, tally});
-    sim.notices.push_back(n);
+    raise_notice(sim, n);
 }
 
 std::int32_t ballot_draw(World& world) {

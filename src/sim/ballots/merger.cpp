@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "formats/bytes.hpp"
+#include "sim/ballots/ballot.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_finance.hpp"
@@ -15,9 +16,8 @@
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
 #include "sim/finance/trade.hpp"
-#include "sim/industries/industry_record.hpp"
-#include "sim/ballots/ballot.hpp"
 #include "sim/fincmd/retire.hpp"
+#include "sim/industries/industry_record.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/world/notice.hpp"
@@ -103,7 +103,7 @@ void post_takeover(Sim& sim, std::int32_t buyer, std::int32_t target) {
                     company_name_string(sim.map.pool(C::pool), buyer));
     notice_put_text(n, TakeoverNotice::second_name,
                     company_name_string(sim.map.pool(C::pool), target));
-    sim.notices.push_back(n);
+    raise_notice(sim, n);
 }
 
 // Moves the target's ownership of track, trains, stations and industries

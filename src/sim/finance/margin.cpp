@@ -41,7 +41,7 @@ void post_margin_call(Sim& sim, std::int32_t person, std::uint8_t month) {
     Notice n = notice_of_kind(NOTICE_MARGIN_CALL);
     notice_set(n, MarginNotice::month_or_variant, month);
     notice_set(n, MarginNotice::person, person);
-    sim.notices.push_back(n);
+    raise_notice(sim, n);
 }
 
 void post_margin_trade(Sim& sim, MarginTrade what, std::int32_t person, std::int32_t company,
@@ -53,7 +53,7 @@ void post_margin_trade(Sim& sim, MarginTrade what, std::int32_t person, std::int
     notice_set(n, MarginNotice::shares, shares);
     const std::string name = company_name_string(sim.map.pool(CompanyRecord::pool), company);
     notice_put_text(n, MarginNotice::company_name, name);
-    sim.notices.push_back(n);
+    raise_notice(sim, n);
 }
 
 struct PassContext {

@@ -30,7 +30,7 @@ void post_new_chairman(Sim& sim, std::int32_t company, std::int32_t person) {
     const std::string what = company_name_string(sim.map.pool(C::pool), company);
     notice_put_text(n, NewChairmanNotice::first_name, who);
     notice_put_text(n, NewChairmanNotice::second_name, what);
-    sim.notices.push_back(n);
+    raise_notice(sim, n);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void economy_state_step(Sim& sim, World& world, std::int32_t year, std::int32_t 
     Notice n = notice_of_kind(NOTICE_ECONOMY_CHANGE);
     notice_set(n, EconomyNotice::old_state, static_cast<std::uint8_t>(old_state));
     notice_set(n, EconomyNotice::new_state, static_cast<std::uint8_t>(new_state));
-    sim.notices.push_back(n);
+    raise_notice(sim, n);
 
     // The base interest, the state and every roster company's price (the
     // serial below touches neither).

@@ -84,11 +84,11 @@ void company_month_step(Sim& sim, std::int32_t minute, std::int32_t company) {
                 n = notice_of_kind(NOTICE_DIVIDEND_LOWERED);
                 notice_set(n, DividendNotice::company, company);
                 notice_set(n, DividendNotice::dividend, static_cast<float>(result.dividend));
-                sim.notices.push_back(n);
+                raise_notice(sim, n);
             } else if (result.action == DividendAction::CutToZero) {
                 n = notice_of_kind(NOTICE_DIVIDEND_CUT);
                 notice_set(n, DividendNotice::company, company);
-                sim.notices.push_back(n);
+                raise_notice(sim, n);
             }
         }
         if (result.dividend > 0.0 && slot.found) {

@@ -163,7 +163,7 @@ std::uint16_t town_building_create(SimSiteHost& host, std::uint32_t& rng, std::i
         Notice n = notice_of_kind(NOTICE_FIRST_OF_TYPE);
         notice_set(n, NewBuildingNotice::type, type);
         notice_set(n, NewBuildingNotice::place, host.place);
-        sim.notices.push_back(n);
+        raise_notice(sim, n);
     }
 
     footprint_mark_tiles(map, image, row, id, placed->anchor_x, placed->anchor_y);

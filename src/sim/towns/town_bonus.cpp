@@ -76,7 +76,7 @@ void town_bonus_step(Sim& sim, World& world, std::int32_t year) {
         Notice notice = notice_of_kind(NOTICE_TOWN_BONUS);
         notice_set(notice, BonusNotice::place, id);
         notice_set(notice, BonusNotice::amount, bonus);
-        sim.notices.push_back(notice);
+        raise_notice(sim, notice);
         return;
     }
 }

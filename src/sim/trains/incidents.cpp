@@ -12,8 +12,8 @@
 #include "sim/trains/car_record.hpp"
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/trainstep/car_chain.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/world/notice_layout.hpp"
 
 namespace kelbo::sim {
@@ -148,7 +148,7 @@ void train_breakdown(TrainStepView& view, std::int32_t train) {
     incident_goodwill_loss(view, train, K::goodwill_loss_minor);
     const std::int32_t company = view.read(T::company, train);
     if (is_player_company(view, company))
-        view.notices.push_back(train_notice(view, NOTICE_BREAKDOWN, train, company));
+        view.raise_notice(train_notice(view, NOTICE_BREAKDOWN, train, company));
 }
 
 void train_crash(TrainStepView& view, std::int32_t train) {
@@ -169,7 +169,7 @@ void train_crash(TrainStepView& view, std::int32_t train) {
             T::train_flags, train,
             static_cast<std::uint8_t>(view.read(T::train_flags, train) & ~FLAG_CRASH_CLEARED));
     }
-    view.notices.push_back(train_notice(view, NOTICE_CRASH, train, company));
+    view.raise_notice(train_notice(view, NOTICE_CRASH, train, company));
 }
 
 void train_theft(TrainStepView& view, std::int32_t train) {
@@ -205,7 +205,7 @@ void train_theft(TrainStepView& view, std::int32_t train) {
     if (!is_player_company(view, company)) return;
     Notice n = train_notice(view, NOTICE_ROBBERY, train, company);
     notice_put_text(n, TrainIncidentNotice::robber, name);
-    view.notices.push_back(n);
+    view.raise_notice(n);
 }
 
 void thieves_arrested(TrainStepView& view, std::int16_t level_third, bool named,
@@ -223,7 +223,7 @@ void thieves_arrested(TrainStepView& view, std::int16_t level_third, bool named,
     state.set(StateBlock::robbery_level_now, level_third);
     Notice n = notice_of_kind(NOTICE_ROBBERS_CAPTURED);
     notice_put_text(n, CaptureNotice::robber, name);
-    view.notices.push_back(n);
+    view.raise_notice(n);
 }
 
 std::int16_t incident_goodwill_loss(TrainStepView& view, std::int32_t train,

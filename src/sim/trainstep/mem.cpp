@@ -86,6 +86,11 @@ void TrainStepView::close(Sim& sim) {
     sim.scratch = std::move(scratch);
 }
 
+void TrainStepView::raise_notice(Notice notice) {
+    notice.minute = clock;
+    notices.push_back(std::move(notice));
+}
+
 formats::Bytes TrainStepView::record_bytes(PoolKind kind, std::int32_t id) const {
     const formats::Bytes* b = kind_get(map, kind, id);
     return b ? *b : formats::Bytes{};

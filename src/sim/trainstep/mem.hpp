@@ -142,6 +142,8 @@ struct TrainStepView {
     // Gives the lists back to the Sim; what the Sim's own lists gained
     // meanwhile is dropped.
     void close(Sim& sim);
+    // Queues a notice raised at the view's clock.
+    void raise_notice(Notice notice);
 
     // A field of record `id`; 0 when the record is absent.
     template <typename Layout, typename T>

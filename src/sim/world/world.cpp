@@ -301,6 +301,11 @@ Sim& Sim::operator=(const Sim&) = default;
 Sim& Sim::operator=(Sim&&) noexcept = default;
 Sim::~Sim() = default;
 
+void raise_notice(Sim& sim, Notice notice) {
+    notice.minute = sim.map.game_minutes;
+    sim.notices.push_back(std::move(notice));
+}
+
 World::World() noexcept = default;
 World::World(const World&) = default;
 World::World(World&&) noexcept = default;

@@ -128,6 +128,10 @@ struct Sim {
     std::uint64_t run_build_command(World& world, const BuildCommand& command);
 };
 
+// Queues a notice raised now: at the minute of the Sim's own date copy,
+// which every peer of a network game steps alike.
+void raise_notice(Sim& sim, Notice notice);
+
 // The code of a call made while no simulation is loaded (refused, no such
 // object).
 inline constexpr std::uint64_t NO_SIM = 2817;

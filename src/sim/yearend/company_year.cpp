@@ -95,7 +95,7 @@ void post_split(Sim& sim, World& world, std::int32_t company, std::int32_t facto
     Notice n = notice_of_kind(NOTICE_STOCK_SPLIT);
     notice_set(n, CompanyNotice::company, company);
     notice_set(n, CompanyNotice::factor, factor);
-    sim.notices.push_back(n);
+    raise_notice(sim, n);
 }
 
 void close_company_year(Sim& sim, World& world, std::int32_t company) {

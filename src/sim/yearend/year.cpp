@@ -8,17 +8,14 @@
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
 #include "sim/editor/territory_record.hpp"
+#include "sim/industries/industry_year.hpp"
 #include "sim/scenario/rules/rule_run.hpp"
 #include "sim/tick/advance.hpp"
 #include "sim/tick/clock.hpp"
-#include "sim/yearend/company_year.hpp"
-#include "sim/yearend/history.hpp"
-#include "sim/industries/industry_year.hpp"
 #include "sim/tick/inputs.hpp"
-#include "sim/yearend/review.hpp"
-#include "sim/towns/town.hpp"
 #include "sim/tick/trigger.hpp"
 #include "sim/tick/week.hpp"
+#include "sim/towns/town.hpp"
 #include "sim/track/track_record.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trainstep/mem.hpp"
@@ -26,6 +23,9 @@
 #include "sim/world/notice.hpp"
 #include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
+#include "sim/yearend/company_year.hpp"
+#include "sim/yearend/history.hpp"
+#include "sim/yearend/review.hpp"
 
 namespace kelbo::sim {
 
@@ -120,7 +120,7 @@ void year_start_messages(Sim& sim, std::int32_t year) {
         Notice n = notice_of_kind(NOTICE_CLASSIC_TEXT);
         notice_set(n, ClassicTextNotice::lng_id, static_cast<std::uint16_t>(t.text & 0x0FFF));
         notice_set(n, ClassicTextNotice::year, year);
-        sim.notices.push_back(n);
+        raise_notice(sim, n);
         return;
     }
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "sim/tick/clock.hpp"
+#include "sim/tick/economy.hpp"
+#include "sim/trains/incidents.hpp"
+#include "sim/world/notice_layout.hpp"
+#include "sim/world/world.hpp"
 #include "sim_fixture.hpp"
 
 namespace kelbo::sim {
@@ -191,6 +197,51 @@ TEST(Advance, NetworkTrainsMoveOnceADay) {
     EXPECT_EQ(w.session->log.size(), 1u);
     // No roster person: the reseed is the clock at minute 1439 plus the seed.
     EXPECT_EQ(w.seed_word, static_cast<std::uint32_t>(YEAR_1850 + 1439) + 77u);
+}
+
+// A notice keeps the minute of the step that raised it however many days
+// the same advance runs after it: in a network game each day's train pass
+// raises at that day's clock, the same on every peer.
+TEST(Advance, ANoticeKeepsTheMinuteOfTheStepThatRaisedIt) {
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network);
+        const std::int32_t start = YEAR_1850 + 1000;
+        World w = world_with_objects(start);
+        if (network) {
+            w.session = WorldSession{};
+            w.session->peers = {{"a", 1, 1}, {"b", 2, 1}};
+        }
+        std::vector<std::int32_t> step_clocks;
+        const PassSteps steps{
+            [&](TrainStepView& view, std::uint64_t id, std::uint32_t, std::uint8_t) {
+                if (id != 1) return;
+                step_clocks.push_back(view.clock);
+                view.raise_notice(notice_of_kind(NOTICE_ROBBERS_CAPTURED));
+            },
+            [](TrainStepView&, std::uint64_t) {}};
+        w.with_sim([&](Sim& s, World& world) {
+            // Raised before the advance, at the Sim's own date.
+            raise_notice(s, notice_of_kind(NOTICE_ECONOMY_CHANGE));
+            sim_advance(s, world, 3 * DAY, steps);
+        });
+        const std::vector<Notice>& notices = w.sim->notices;
+        ASSERT_EQ(notices.size(), 1 + step_clocks.size());
+        EXPECT_EQ(notices[0].minute, start);
+        // Single-player trains run at the end of each of the span's four
+        // pieces; a network game's once a day: each at a minute of its own.
+        ASSERT_EQ(step_clocks.size(), network ? 3u : 4u);
+        // Strictly increasing: no step's minute at or after the next one's.
+        EXPECT_EQ(std::ranges::adjacent_find(step_clocks, std::greater_equal<>{}),
+                  step_clocks.end());
+        for (std::size_t i = 0; i < step_clocks.size(); ++i)
+            EXPECT_EQ(notices[i + 1].minute, step_clocks[i]);
+        if (network) {
+            EXPECT_EQ(step_clocks[0], YEAR_1850 + DAY);
+            EXPECT_EQ(step_clocks[2], YEAR_1850 + 3 * DAY);
+        } else {
+            EXPECT_EQ(step_clocks.back(), w.clock);
+        }
+    }
 }
 
 TEST(Advance, NetworkReseedFromTheFirstRosterPersonsCash) {

@@ -94,6 +94,8 @@ TEST(Economy, AStateOutOfRangeComesBackWithAHeadline) {
         EXPECT_EQ(g.sim().notices[0].bytes[0], NOTICE_ECONOMY_CHANGE);
         EXPECT_EQ(g.sim().notices[0].bytes[1], 7);
         EXPECT_EQ(g.sim().notices[0].bytes[2], 4);
+        // Dated by the minute of the step that raised it.
+        EXPECT_EQ(g.sim().notices[0].minute, FEB_END);
         EXPECT_EQ(g.sim().step_counters.count("economy_headline"), 1u);
         EXPECT_EQ(g.state().get(StateBlock::message_serial), c.serial ? 1u : 0u);
         EXPECT_EQ(g.world.crt_rng != crt, c.serial);

@@ -16,10 +16,10 @@
 #include "sim/finance/person_record.hpp"
 #include "sim/finance/rosters.hpp"
 #include "sim/finance/share_price.hpp"
-#include "sim/scenario/rules/flood.hpp"
 #include "sim/fincmd/liquidate.hpp"
-#include "sim/trainstep/stops/arrive.hpp"
+#include "sim/scenario/rules/flood.hpp"
 #include "sim/trainstep/mem.hpp"
+#include "sim/trainstep/stops/arrive.hpp"
 #include "sim/world/notice_layout.hpp"
 #include "sim/world/world.hpp"
 
@@ -433,7 +433,7 @@ std::uint64_t scenario_message(RuleRun& run, const ScenarioMessage& message) {
         block.set(StateBlock::message_flag, 1);
         block.set(StateBlock::message_serial, block.get(StateBlock::message_serial) + 1);
     }
-    sim.notices.push_back(message_notice(sim, message));
+    raise_notice(sim, message_notice(sim, message));
     record_step(sim.step_counters, "scenario_message");
     if (message.kind == MESSAGE_KIND_CHOICE) return run.context.world.ask_choice(message) ? 1 : 0;
     return 0;

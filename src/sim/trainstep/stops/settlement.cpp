@@ -269,7 +269,7 @@ void station_drop_lot(TrainStepView& view, std::int32_t train) {
             notice_set(notice, A::station, st);
             notice_set(notice, A::revenue, r);
             notice_set(notice, A::speed, v);
-            view.notices.push_back(notice);
+            view.raise_notice(notice);
         }
         // A record told is a record kept: the next arrival must beat it.
         if (flag) view.write(C::speed_record, company, v);

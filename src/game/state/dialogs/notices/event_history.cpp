@@ -143,6 +143,21 @@ std::string history_blank_lines_joined(std::string text) {
     return text;
 }
 
+void history_insert(GameSession& g, const Lang& lang, const Notices& notices, std::int32_t minute,
+                    NoticeCategory category,
+                    std::optional<std::pair<std::int32_t, std::int32_t>> location,
+                    std::string headline, std::string body) {
+    EventHistoryEntry e;
+    e.date = format_date(lang, minute);
+    e.headline = std::move(headline);
+    e.body = std::move(body);
+    e.location = location;
+    e.shown = notices_option(notices, category);
+    e.category = static_cast<std::uint8_t>(category);
+    g.event_history.insert(g.event_history.begin(), std::move(e));
+    if (g.event_history.size() > EVENT_HISTORY_MAX) g.event_history.resize(EVENT_HISTORY_MAX);
+}
+
 }  // namespace
 
 void add_event_history(App& app, NoticeCategory category,
@@ -153,19 +168,20 @@ void add_event_history(App& app, NoticeCategory category,
                           std::move(body));
 }
 
+void add_event_history_at(App& app, std::int32_t minute, NoticeCategory category,
+                          std::optional<std::pair<std::int32_t, std::int32_t>> location,
+                          std::string headline, std::string body) {
+    if (GameSession* g = app.game())
+        history_insert(*g, app.lang, app.config.notices, minute, category, location,
+                       std::move(headline), std::move(body));
+}
+
 void add_event_history(GameSession& g, const Lang& lang, const Notices& notices,
                        NoticeCategory category,
                        std::optional<std::pair<std::int32_t, std::int32_t>> location,
                        std::string headline, std::string body) {
-    EventHistoryEntry e;
-    e.date = format_date(lang, g.world.clock);
-    e.headline = std::move(headline);
-    e.body = std::move(body);
-    e.location = location;
-    e.shown = notices_option(notices, category);
-    e.category = static_cast<std::uint8_t>(category);
-    g.event_history.insert(g.event_history.begin(), std::move(e));
-    if (g.event_history.size() > EVENT_HISTORY_MAX) g.event_history.resize(EVENT_HISTORY_MAX);
+    history_insert(g, lang, notices, g.world.clock, category, location, std::move(headline),
+                   std::move(body));
 }
 
 void add_finance_event(App& app, std::string text) {

@@ -35,6 +35,12 @@ inline constexpr std::uint32_t EVENT_HISTORY_TAB_ID = 13010;
 void add_event_history(App& app, NoticeCategory category,
                        std::optional<std::pair<std::int32_t, std::int32_t>> location,
                        std::string headline, std::string body);
+// The same dated by the game minute the event happened at: a notice of the
+// simulation is dated by the minute it was raised at, whenever the screen
+// reads it.
+void add_event_history_at(App& app, std::int32_t minute, NoticeCategory category,
+                          std::optional<std::pair<std::int32_t, std::int32_t>> location,
+                          std::string headline, std::string body);
 // The same for a session about to become the running game.
 void add_event_history(GameSession& session, const Lang& lang, const Notices& notices,
                        NoticeCategory category,

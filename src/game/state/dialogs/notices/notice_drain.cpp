@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/bytes.hpp"
 #include "formats/exe/exe_tables.hpp"
@@ -293,15 +295,16 @@ bool drain_notices(App& app) {
         messages = std::exchange(g->world.sim->scenario_messages, {});
         votes = std::exchange(g->world.sim->vote_notices, {});
     }
-    // The records read their side entries from a Sim that holds them.
-    std::vector<Notice> taken;
+    // The records read their side entries from a Sim that holds them; each
+    // keeps the minute it was raised at, for its date.
+    std::vector<std::pair<Notice, std::int32_t>> taken;
     if (!records.empty()) {
         sim::Sim& sim = *g->world.sim;
         std::swap(sim.scenario_messages, messages);
         std::swap(sim.vote_notices, votes);
         for (const sim::Notice& r : records)
             if (auto n = decode_notice(sim, r); n && drain_for_this_seat(g->world, *n))
-                taken.push_back(std::move(*n));
+                taken.emplace_back(std::move(*n), r.minute);
         sim.scenario_messages.clear();
         sim.vote_notices.clear();
     }
@@ -316,13 +319,13 @@ bool drain_notices(App& app) {
     std::optional<Dialog> choice = drain_choice_dialog(app, *g);
     if (!choice && records.empty() && level == DRAIN_OUTCOME_NONE) return false;
 
-    const bool briefing = std::ranges::any_of(taken, [](const Notice& n) {
-        const auto* m = std::get_if<notice::RuleMessage>(&n.fields);
+    const bool briefing = std::ranges::any_of(taken, [](const auto& t) {
+        const auto* m = std::get_if<notice::RuleMessage>(&t.first.fields);
         return m && m->trigger == DRAIN_TRIGGER_BRIEFING;
     });
 
     std::vector<Dialog> pending;
-    for (const Notice& n : taken) {
+    for (const auto& [n, minute] : taken) {
         const NoticeCategory category = *notice_category(n.kind());
         const std::string text = notice_text(app, n);
         std::string summary = message_summary_line(text);
@@ -332,7 +335,8 @@ bool drain_notices(App& app) {
             std::optional<std::pair<std::int32_t, std::int32_t>> location;
             if (g->world.sim && (!place_kind || app.data_tables))
                 location = notice_location(*g->world.sim, n);
-            add_event_history(app, category, location, std::move(summary), trim_white_space(text));
+            add_event_history_at(app, minute, category, location, std::move(summary),
+                                 trim_white_space(text));
         }
         drain_play_cue(app, *g, n.kind());
         if (!notices_option(app.config.notices, category)) continue;
