@@ -238,7 +238,7 @@ TEST(NetCommand, MalformedCommandsNameTheirFault) {
         {"tag 15", {15}, "unknown command tag"},
         {"tag 255", {255, 1, 2}, "unknown command tag"},
         {"construction code 11", {6, 11, 0, 0, 0, 0}, "unknown construction command"},
-        {"construction code 49", {6, 49}, "unknown construction command"},
+        {"construction code 50", {6, 50}, "unknown construction command"},
         {"construction code 9", {6, 9}, "unknown construction command"},
         {"construction code 40", {6, 40}, "unknown construction command"},
         {"financial code 22", {8, 22}, "unknown financial command"},
