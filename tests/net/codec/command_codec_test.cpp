@@ -160,6 +160,7 @@ TEST(NetCommand, EveryVariantSurvivesTheRoundTrip) {
         {"SetCompanyInfo construction", build_command(bc::SetCompanyInfo{5, RAW_NAME_FIELD, 3}), 6,
          39, 38},
         {"TrainThrottle", build_command(bc::TrainThrottle{4, 255}), 6, 41, 7},
+        {"TrainName", build_command(bc::TrainName{4, RAW_NAME_FIELD}), 6, 49, 37},
 
         {"StockTrade", finance_command(fc::StockTrade{1, 2, true, false}), 8, 14, 12},
         {"ResignChairman", finance_command(fc::ResignChairman{1, 2}), 8, 15, 10},
@@ -176,7 +177,7 @@ TEST(NetCommand, EveryVariantSurvivesTheRoundTrip) {
         {"ChairmanTakeover", finance_command(fc::ChairmanTakeover{5, 2}), 8, 46, 10},
     };
     // Each variant of the three enums appears once.
-    EXPECT_EQ(cases.size(), 12u + 20u + 13u);
+    EXPECT_EQ(cases.size(), 12u + 21u + 13u);
     for (const Case& c : cases) {
         const Bytes bytes = command_bytes(c.command);
         ASSERT_EQ(bytes.size(), c.size) << c.what;
