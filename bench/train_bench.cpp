@@ -4,7 +4,8 @@
 // always the shorter one and the trains follow each other round. Measured:
 // `World::advance` over one game day and one game month, a game month of
 // the same network five times over (1,000 trains on a 1280 x 1280 map), and
-// one path search of a third of a loop. Game days per wall second are
+// one path search of a third of a loop; the month also with every search
+// made afresh instead of taking the way a search found before. Game days per wall second are
 // reported as a counter beside the goal of 4,000, with the path search's
 // share of a run: the wall time the measured runs spent in their searches
 // (the Sim times its searches itself) over the runs' wall time.
@@ -59,6 +60,15 @@ sim::World running_world(std::uint32_t side, std::int32_t cols, std::int32_t row
 // The world after its first day: every train placed and under way.
 const sim::World& running() {
     static const sim::World w = running_world(TRAIN_SIDE, 4, 10);
+    return w;
+}
+// The same world whose searches never take a remembered way.
+const sim::World& running_afresh() {
+    static const sim::World w = [] {
+        sim::World c = running();
+        c.sim->scratch.path_tables.set_reuse(false);
+        return c;
+    }();
     return w;
 }
 const sim::World& running_large() {
@@ -164,6 +174,9 @@ void advance_bench(benchmark::State& state, const sim::World& base, std::int32_t
     const std::uint64_t searches = w.sim->step_counters.count("train_path_search") -
                                    base.sim->step_counters.count("train_path_search");
     state.counters["path_searches"] = static_cast<double>(searches);
+    // Counted by the copy's own tables, which start at 0.
+    state.counters["path_reuses"] =
+        static_cast<double>(sim::path_ways_reused(w.sim->scratch.path_tables));
     if (run_seconds > 0) state.counters["path_share"] = search_seconds / run_seconds;
     const std::uint64_t hash = loops::run_hash(w);
     if (hash != pinned) {
@@ -186,6 +199,13 @@ void BM_TrainsMonth(benchmark::State& state) {
 }
 BENCHMARK(BM_TrainsMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The month with every search made afresh, as before the searches kept the
+// ways they found: the same pinned state, and the time the reuse saves.
+void BM_TrainsMonthSearchingAfresh(benchmark::State& state) {
+    advance_bench(state, running_afresh(), sim::MINUTES_PER_MONTH, 0xcc921d0acd9a25f2);
+}
+BENCHMARK(BM_TrainsMonthSearchingAfresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The goal: a month of 1,000 moving trains within a quarter of a core at
 // 40 game days a second, 175 ms.
 void BM_ThousandTrainsMonth(benchmark::State& state) {
@@ -199,6 +219,8 @@ void BM_PathSearchThirdOfALoop(benchmark::State& state) {
     sim::World w = running();
     w.with_sim([&](sim::Sim& s, sim::World& world) {
         sim::TrainStepView v = sim::TrainStepView::open(s, world, world.clock);
+        // Each search made in full, not the way the one before found.
+        v.scratch.path_tables.set_reuse(false);
         for (auto _ : state) {
             state.PauseTiming();
             free_route(v);

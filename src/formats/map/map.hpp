@@ -583,6 +583,29 @@ struct MapHeader {
     std::uint32_t version = 0;
 };
 
+// A count of the changes made to what the train step's path search reads
+// of a map: its track pieces and their tiles, the ground and territory of
+// tiles, and the companies' rights. Code that changes any of them calls
+// `bump`; a search result remembered under one value stays right for as
+// long as the map holds that value. An assignment gives the map a value it
+// never held before, since its whole content may change with it. Not part
+// of the map's image: it is neither saved, sent nor compared.
+class ChangeMark {
+  public:
+    ChangeMark() = default;
+    ChangeMark(const ChangeMark& o) : value_(o.value_) {}
+    ChangeMark& operator=(const ChangeMark& o) {
+        value_ = std::max(value_, o.value_) + 1;
+        return *this;
+    }
+    void bump() { ++value_; }
+    std::uint64_t value() const { return value_; }
+    friend bool operator==(const ChangeMark&, const ChangeMark&) { return true; }
+
+  private:
+    std::uint64_t value_ = 0;
+};
+
 struct Map {
     // Defined in the source: a file that copies, moves or drops one calls
     // them instead of compiling them again.
@@ -618,6 +641,8 @@ struct Map {
     std::uint8_t game_speed = 0;
     // Field accesses past the end of a record or block (formats/record.hpp).
     mutable RecordFaults record_faults;
+    // Changes to the track and rights the path search reads (see ChangeMark).
+    ChangeMark track_mark;
 
     // Reads only the header fields and the two grids (previews).
     static std::expected<MapHeader, MapError> parse_header(ByteView file);

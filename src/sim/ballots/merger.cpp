@@ -114,6 +114,8 @@ struct Moved {
 };
 Moved move_property(Sim& sim, std::int32_t buyer, std::int32_t target) {
     const auto from = static_cast<std::uint8_t>(target);
+    // The track changes hands, and with it what the buyer's trains pay on it.
+    sim.map.track_mark.bump();
     for (const std::uint64_t id : pool_ids(sim.map.pool(TrackRecord::pool)))
         if (auto t = find_record_mut<TrackRecord>(sim.map, id);
             t && t->get(TrackRecord::owner) == from)

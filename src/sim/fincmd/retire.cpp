@@ -36,6 +36,8 @@ void company_retire(Sim& sim, std::int32_t company, bool release_track) {
     if (!co) return;
     if (release_track) {
         const auto owner = static_cast<std::uint8_t>(company);
+        // Released track costs every company's trains what foreign track does.
+        sim.map.track_mark.bump();
         for (const std::uint64_t id : pool_ids(sim.map.pool(TrackRecord::pool)))
             if (auto t = find_record_mut<TrackRecord>(sim.map, id);
                 t && t->get(TrackRecord::owner) == owner)

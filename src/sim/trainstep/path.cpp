@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/terrain/terrain.hpp"
@@ -178,6 +179,93 @@ struct WayEntry {
     std::uint8_t dir_a, dir_b;
 };
 
+// The entries of a way (goal first) that a search writes into the ring:
+// the ring takes at most FRESH_BUDGET slots from the start's end, each
+// looking at most one entry further, so the entries before those are never
+// read and a remembered way keeps only the rest.
+constexpr std::size_t WAY_END = FRESH_BUDGET + 8;
+
+// A way of `size` entries of which the last `held` lie at `entries`.
+struct WayEnd {
+    const WayEntry* entries = nullptr;
+    std::size_t held = 0, size = 0;
+    const WayEntry& operator[](std::size_t k) const { return entries[k - (size - held)]; }
+};
+
+struct KeptWay {
+    std::vector<WayEntry> end;  // the last entries, at most WAY_END
+    std::size_t size = 0;       // 0: no way was found
+    WayEnd view() const { return {end.data(), end.size(), size}; }
+};
+
+// Everything a search reads besides the map's track, rights and ground:
+// the states it starts from, its goal and bounds, and what the train may
+// run on.
+struct WayKey {
+    std::int32_t start_x = 0, start_y = 0, goal_x = 0, goal_y = 0;
+    std::int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    std::int32_t company = 0;
+    std::uint8_t prev_dir = 8;  // 8: a fresh route, started in every direction of the piece
+    bool constrained = false, electric = false, rights = false;
+    friend bool operator==(const WayKey&, const WayKey&) = default;
+};
+
+struct WayKeyHash {
+    std::size_t operator()(const WayKey& k) const {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+        mix(static_cast<std::uint32_t>(k.start_x) |
+            std::uint64_t{static_cast<std::uint32_t>(k.start_y)} << 32);
+        mix(static_cast<std::uint32_t>(k.goal_x) |
+            std::uint64_t{static_cast<std::uint32_t>(k.goal_y)} << 32);
+        mix(static_cast<std::uint32_t>(k.min_x) | std::uint64_t{static_cast<std::uint32_t>(k.min_y)}
+                                                      << 32);
+        mix(static_cast<std::uint32_t>(k.max_x) | std::uint64_t{static_cast<std::uint32_t>(k.max_y)}
+                                                      << 32);
+        mix(static_cast<std::uint32_t>(k.company) | std::uint64_t{k.prev_dir} << 32 |
+            std::uint64_t{k.constrained} << 40 | std::uint64_t{k.electric} << 41 |
+            std::uint64_t{k.rights} << 42);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+// The ways searches found (goal first, as the search leaves them; empty
+// when there was none), by what they started from. Trains on a line search
+// again and again from the same slots to the same stops, and a search is a
+// pure function of its key and of the track, rights and ground of the map
+// it ran on, so the way stays right while that map keeps its track mark.
+// Nothing walks the table, so its order cannot change a route.
+class RememberedWays {
+  public:
+    const KeptWay* find(const formats::Map& map, const WayKey& key) {
+        follow(map);
+        const auto it = ways_.find(key);
+        return it == ways_.end() ? nullptr : &it->second;
+    }
+    void keep(const formats::Map& map, const WayKey& key, const std::vector<WayEntry>& way) {
+        follow(map);
+        // A bound on the memory, far above the searches of a month of a
+        // large game between two changes of its track.
+        if (ways_.size() >= MAX_WAYS) ways_.clear();
+        const std::size_t from = way.size() - std::min(way.size(), WAY_END);
+        ways_.insert_or_assign(
+            key, KeptWay{{way.begin() + static_cast<std::ptrdiff_t>(from), way.end()}, way.size()});
+    }
+    void clear() { ways_.clear(); }
+
+  private:
+    static constexpr std::size_t MAX_WAYS = 8192;
+    void follow(const formats::Map& map) {
+        if (map_ == &map && mark_ == map.track_mark.value()) return;
+        ways_.clear();
+        map_ = &map;
+        mark_ = map.track_mark.value();
+    }
+    const formats::Map* map_ = nullptr;
+    std::uint64_t mark_ = 0;
+    std::unordered_map<WayKey, KeptWay, WayKeyHash> ways_;
+};
+
 }  // namespace
 
 // The state of a search. The Sim keeps one for all its searches (in the
@@ -188,6 +276,11 @@ struct PathSearch {
     PathQueue queue;
     std::int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     std::vector<WayEntry> way;
+    RememberedWays remembered;
+    // How many searches took a remembered way. Kept here rather than among
+    // the Sim's step counts, which runs are compared by: a search counts
+    // there the same either way.
+    std::uint64_t reused = 0;
 
     void reset(std::uint32_t width, std::uint32_t height) {
         nodes.clear(width, height);
@@ -200,6 +293,21 @@ struct PathSearch {
 PathSearch& PathTables::get() {
     if (!tables_) tables_ = std::make_shared<PathSearch>();
     return *tables_;
+}
+
+PathTables& PathTables::operator=(const PathTables& o) {
+    if (tables_) tables_->remembered.clear();
+    reuse_ = o.reuse_;
+    return *this;
+}
+
+std::uint64_t path_ways_reused(PathTables& tables) {
+    return tables.get().reused;
+}
+
+void PathTables::set_reuse(bool on) {
+    reuse_ = on;
+    if (tables_) tables_->remembered.clear();
 }
 
 namespace {
@@ -288,6 +396,109 @@ void train_route_init(TrainStepView& view, std::int32_t train) {
     view.write(T::route_flag, train, 1);
 }
 
+namespace {
+
+enum class WaySearch : std::uint8_t { Found, None, Broken };
+
+// The search itself: from the key's start to its goal over the map's track,
+// leaving the way found in `s.way`, goal first. Reads nothing of the train
+// but its id, for the note on a broken chain.
+WaySearch search_way(TrainStepView& view, PathSearch& s, const WayKey& key, std::int32_t train) {
+    s.reset(view.map.width, view.map.height);
+    s.min_x = key.min_x;
+    s.min_y = key.min_y;
+    s.max_x = key.max_x;
+    s.max_y = key.max_y;
+    const Tile2 start{key.start_x, key.start_y};
+    const Tile2 goal{key.goal_x, key.goal_y};
+    const std::optional<std::uint8_t> prev_dir =
+        key.prev_dir < 8 ? std::optional<std::uint8_t>(key.prev_dir) : std::nullopt;
+    const bool constrained = key.constrained, electric = key.electric, rights = key.rights;
+    const std::int32_t company = key.company;
+
+    if (!prev_dir) {
+        const std::uint8_t bits = tile_track_dirs(view, start.x, start.y);
+        for (std::uint8_t d = 0; d < 8; ++d)
+            if (bits & (1u << d))
+                train_path_relax(s, start.x + DIR_DX[d], start.y + DIR_DY[d], d ^ 4, 0,
+                                 train_path_step_cost(view, start.x, start.y, d, d, company) + 1);
+    } else {
+        train_path_relax(s, start.x, start.y, *prev_dir, 0, 1);
+    }
+
+    std::optional<std::uint8_t> found;
+    for (PathQueue::Entry e; s.queue.take(e);) {
+        PathNode& n = s.nodes[e.node];
+        if (n.x == goal.x && n.y == goal.y) {
+            found = e.dir;
+            break;
+        }
+        const std::uint8_t d = e.dir;
+        // An entry whose state was improved after it was queued: the better
+        // entry was taken first, so nothing this one offers is lower.
+        if (static_cast<std::int32_t>(e.cost) != n.cost[d]) continue;
+        if (!n.piece_read) {
+            const auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(n.x, n.y));
+            n.piece_read = true;
+            n.open = (!electric || (track && (track->get(TrackRecord::track_flags) &
+                                              TrackRecord::flag_electric) != 0)) &&
+                     (!rights || view.tile_open_to_company(company, n.x, n.y));
+            n.foreign = foreign_piece(track, company);
+            n.dirs = track ? track->get(TrackRecord::dirs) : 0;
+        }
+        if (!n.open) continue;
+        // Copied: a relax may add nodes and move this one.
+        const std::int32_t x = n.x, y = n.y;
+        const std::uint8_t bits = n.dirs;
+        const bool foreign = n.foreign;
+        const std::uint8_t travel = d ^ 4;
+        for (const std::uint8_t exit : {static_cast<std::uint8_t>((d + 3) % 8), travel,
+                                        static_cast<std::uint8_t>((d + 5) % 8), d}) {
+            if (!(bits & (1u << exit))) continue;
+            train_path_relax(
+                s, x + DIR_DX[exit], y + DIR_DY[exit], exit ^ 4, d,
+                static_cast<std::int32_t>(e.cost) + step_cost_of(foreign, exit, travel));
+        }
+    }
+    if (!found) return WaySearch::None;
+
+    // The way back from the goal, goal first.
+    std::vector<WayEntry>& way = s.way;
+    {
+        std::uint8_t d = *found;
+        std::uint8_t prev_exit = d ^ 4;
+        Tile2 at = goal;
+        // Every state is reached at most once per direction, so a walk longer
+        // than eight steps per node is a broken chain.
+        const std::size_t guard = 8 * s.nodes.size() + 8;
+        // The node of the tile just appended, found once: it is the node
+        // the step before looked up for the tile it moved to.
+        const PathNode* left = s.find(at.x, at.y);
+        for (;;) {
+            way.push_back({at.x, at.y, d, prev_exit});
+            at = {at.x + DIR_DX[d], at.y + DIR_DY[d]};
+            const bool right_angle =
+                prev_dir && (*prev_dir == (d + 2) % 8 || *prev_dir == (d + 6) % 8);
+            if (at == start && (!constrained || !right_angle)) break;
+            const PathNode* next = s.find(at.x, at.y);
+            if (!left || !next || way.size() > guard) {
+                view.note_violation(
+                    "path_no_node",
+                    fmt::format("the way of train {} breaks off at ({}, {})", train, at.x, at.y));
+                return WaySearch::Broken;
+            }
+            prev_exit = d ^ 4;
+            d = left->from[d];
+            left = next;
+        }
+        way.push_back({start.x, start.y, d, static_cast<std::uint8_t>(d ^ 4)});
+    }
+
+    return WaySearch::Found;
+}
+
+}  // namespace
+
 bool train_path_search(TrainStepView& view, std::int32_t train) {
     if (train < 1 || !find_record<TrainRecord>(view.map, train)) return false;
     const std::int32_t cars = view.read(T::cars, train);
@@ -354,7 +565,16 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
     record_step(view.step_counters, "train_path_search");
     const StepTimer timer(view.step_times, "train_path_search");
     PathSearch& s = view.scratch.path_tables.get();
-    s.reset(view.map.width, view.map.height);
+    const bool constrained = have_prev && !prev_goal;
+    WayKey key{.start_x = start.x,
+               .start_y = start.y,
+               .goal_x = goal.x,
+               .goal_y = goal.y,
+               .company = company,
+               .prev_dir = prev_dir.value_or(8),
+               .constrained = constrained,
+               .electric = electric,
+               .rights = rights};
     {
         const auto state = state_block(view.map);
         std::array<std::int32_t, 4> extent{};
@@ -364,92 +584,34 @@ bool train_path_search(TrainStepView& view, std::int32_t train) {
         const auto h = static_cast<std::int32_t>(view.map.height);
         const std::int32_t margin =
             (extent[0] > 2 && extent[1] > 2 && extent[2] <= w - 4 && extent[3] <= h - 4) ? 3 : 0;
-        s.min_x = s.min_y = margin;
-        s.max_x = w - margin - 1;
-        s.max_y = h - margin - 1;
+        key.min_x = key.min_y = margin;
+        key.max_x = w - margin - 1;
+        key.max_y = h - margin - 1;
     }
-
-    if (!prev_dir) {
-        const std::uint8_t bits = tile_track_dirs(view, start.x, start.y);
-        for (std::uint8_t d = 0; d < 8; ++d)
-            if (bits & (1u << d))
-                train_path_relax(s, start.x + DIR_DX[d], start.y + DIR_DY[d], d ^ 4, 0,
-                                 train_path_step_cost(view, start.x, start.y, d, d, company) + 1);
+    // A train limited to the territories its company holds rights in reads
+    // the ground, territory and rights of every tile it passes, which change
+    // without the track mark: its searches are always made afresh.
+    const bool reuse = view.scratch.path_tables.reuse() && !rights;
+    const KeptWay* known = reuse ? s.remembered.find(view.map, key) : nullptr;
+    if (known) {
+        ++s.reused;
     } else {
-        train_path_relax(s, start.x, start.y, *prev_dir, 0, 1);
-    }
-
-    std::optional<std::uint8_t> found;
-    for (PathQueue::Entry e; s.queue.take(e);) {
-        PathNode& n = s.nodes[e.node];
-        if (n.x == goal.x && n.y == goal.y) {
-            found = e.dir;
-            break;
-        }
-        const std::uint8_t d = e.dir;
-        // An entry whose state was improved after it was queued: the better
-        // entry was taken first, so nothing this one offers is lower.
-        if (static_cast<std::int32_t>(e.cost) != n.cost[d]) continue;
-        if (!n.piece_read) {
-            const auto track = find_record<TrackRecord>(view.map, view.tile_track_piece(n.x, n.y));
-            n.piece_read = true;
-            n.open = (!electric || (track && (track->get(TrackRecord::track_flags) &
-                                              TrackRecord::flag_electric) != 0)) &&
-                     (!rights || view.tile_open_to_company(company, n.x, n.y));
-            n.foreign = foreign_piece(track, company);
-            n.dirs = track ? track->get(TrackRecord::dirs) : 0;
-        }
-        if (!n.open) continue;
-        // Copied: a relax may add nodes and move this one.
-        const std::int32_t x = n.x, y = n.y;
-        const std::uint8_t bits = n.dirs;
-        const bool foreign = n.foreign;
-        const std::uint8_t travel = d ^ 4;
-        for (const std::uint8_t exit : {static_cast<std::uint8_t>((d + 3) % 8), travel,
-                                        static_cast<std::uint8_t>((d + 5) % 8), d}) {
-            if (!(bits & (1u << exit))) continue;
-            train_path_relax(
-                s, x + DIR_DX[exit], y + DIR_DY[exit], exit ^ 4, d,
-                static_cast<std::int32_t>(e.cost) + step_cost_of(foreign, exit, travel));
-        }
-    }
-    if (!found) return fails_search(view, train);
-
-    // The way back from the goal, goal first.
-    const bool constrained = have_prev && !prev_goal;
-    std::vector<WayEntry>& way = s.way;
-    {
-        std::uint8_t d = *found;
-        std::uint8_t prev_exit = d ^ 4;
-        Tile2 at = goal;
-        // Every state is reached at most once per direction, so a walk longer
-        // than eight steps per node is a broken chain.
-        const std::size_t guard = 8 * s.nodes.size() + 8;
-        // The node of the tile just appended, found once: it is the node
-        // the step before looked up for the tile it moved to.
-        const PathNode* left = s.find(at.x, at.y);
-        for (;;) {
-            way.push_back({at.x, at.y, d, prev_exit});
-            at = {at.x + DIR_DX[d], at.y + DIR_DY[d]};
-            const bool right_angle =
-                prev_dir && (*prev_dir == (d + 2) % 8 || *prev_dir == (d + 6) % 8);
-            if (at == start && (!constrained || !right_angle)) break;
-            const PathNode* next = s.find(at.x, at.y);
-            if (!left || !next || way.size() > guard) {
-                view.note_violation(
-                    "path_no_node",
-                    fmt::format("the way of train {} breaks off at ({}, {})", train, at.x, at.y));
+        switch (search_way(view, s, key, train)) {
+            case WaySearch::Found:
+                break;
+            case WaySearch::None:
+                if (reuse) s.remembered.keep(view.map, key, {});
                 return fails_search(view, train);
-            }
-            prev_exit = d ^ 4;
-            d = left->from[d];
-            left = next;
+            case WaySearch::Broken:
+                return fails_search(view, train);
         }
-        way.push_back({start.x, start.y, d, static_cast<std::uint8_t>(d ^ 4)});
+        if (reuse) s.remembered.keep(view.map, key, s.way);
     }
+    if (known && known->size == 0) return fails_search(view, train);
+    const WayEnd way = known ? known->view() : WayEnd{s.way.data(), s.way.size(), s.way.size()};
 
     if (!has_route) train_route_init(view, train);
-    const auto m = static_cast<std::int32_t>(way.size()) - (constrained ? 1 : 0);
+    const auto m = static_cast<std::int32_t>(way.size) - (constrained ? 1 : 0);
     const auto n = static_cast<std::int32_t>(view.route_len(train));
     const std::int32_t limit = std::min(budget, n - view.read(T::route_count, train));
     const bool fix = (view.fix_bits & FIX_ROUTE_STEP_FLAGS) != 0;

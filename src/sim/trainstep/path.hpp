@@ -32,6 +32,10 @@ void train_route_init(TrainStepView& view, std::int32_t train);
 // stop lies on the start tile.
 bool train_path_search(TrainStepView& view, std::int32_t train);
 
+// How many searches made with the tables took the way a search found before
+// instead of searching again; a copy of the tables starts at 0.
+std::uint64_t path_ways_reused(PathTables& tables);
+
 // Makes stop k (0 when out of range) the train's current stop: starts a new
 // leg (the tile under the head counts as its first), lifts the block of the
 // path search, and frees the route when asked.

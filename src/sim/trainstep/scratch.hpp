@@ -14,22 +14,30 @@ namespace kelbo::sim {
 struct PathSearch;
 
 // The path search's tables, kept from one pass to the next so that a Sim
-// allocates them once instead of at every pass. They carry nothing from one
-// search to the next: a copy starts without tables, and any two are equal.
+// allocates them once instead of at every pass, and the ways recent
+// searches found, kept while the map's track mark stays (see path.cpp). A
+// copy starts without either, an assignment forgets the ways it held, and
+// any two are equal: what they hold only spares work, it never changes a
+// result.
 class PathTables {
   public:
     PathTables() = default;
-    PathTables(const PathTables&) {}
-    PathTables& operator=(const PathTables&) { return *this; }
+    PathTables(const PathTables& o) : reuse_(o.reuse_) {}
+    PathTables& operator=(const PathTables& o);
     PathTables(PathTables&&) noexcept = default;
     PathTables& operator=(PathTables&&) noexcept = default;
     ~PathTables() = default;
     // The tables, made at the first call.
     PathSearch& get();
+    // Whether a search may take a remembered way (on unless turned off, for
+    // a run that checks the remembered ways against searches made afresh).
+    bool reuse() const { return reuse_; }
+    void set_reuse(bool on);
     friend bool operator==(const PathTables&, const PathTables&) { return true; }
 
   private:
     std::shared_ptr<PathSearch> tables_;
+    bool reuse_ = true;
 };
 
 struct TrainStepScratch {

@@ -830,5 +830,24 @@ TEST(PoolOrder, KeepsEachIdOnceInItsPlace) {
     EXPECT_EQ(PoolOrder(std::vector<std::uint64_t>{3, 3, 1}), (std::vector<std::uint64_t>{3, 1}));
 }
 
+TEST(ChangeMark, AnAssignedMapHoldsAValueNeitherMapHeldAndIsComparedByItsContent) {
+    Map a;
+    a.track_mark.bump();
+    a.track_mark.bump();
+    Map b = a;  // a copy holds its source's value
+    EXPECT_EQ(b.track_mark.value(), 2u);
+    Map c;
+    c.track_mark.bump();
+    c = a;  // above both, even though c's value was below a's
+    EXPECT_EQ(c.track_mark.value(), 3u);
+    Map d;
+    for (int i = 0; i < 5; ++i)
+        d.track_mark.bump();
+    d = std::move(b);
+    EXPECT_EQ(d.track_mark.value(), 6u);
+    // The mark is no part of the map's content.
+    EXPECT_TRUE(a == c);
+}
+
 }  // namespace
 }  // namespace kelbo::formats

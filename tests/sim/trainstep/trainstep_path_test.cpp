@@ -3,13 +3,17 @@
 // planning onward from a goal slot, a way back from a dead end, the cheaper
 // of two ways on dearly charged track, and the failures (no track, a full
 // ring, every stop on the start tile, an electric engine off the wire, a
-// tile outside the company's rights).
+// tile outside the company's rights); a search repeated over unchanged track
+// takes the way found before, and construction makes it plan afresh.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "sim/build/context.hpp"
+#include "sim/build/sites/bulldoze.hpp"
+#include "sim/build/track/route.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/finance/company_record.hpp"
@@ -408,6 +412,79 @@ TEST(TrainPath, TrackWellInsideTheMapKeepsTheSearchOffTheBorder) {
         f.waypoint(1, 5);  // inside the three-tile border
         auto v = f.open();
         EXPECT_EQ(train_path_search(v, f.train), c.found) << c.least;
+        v.close(f.sim);
+    }
+}
+
+// The route block and ring of a train, as a search leaves them.
+struct Planned {
+    Bytes route;
+    std::int32_t count, tail, planned;
+    friend bool operator==(const Planned&, const Planned&) = default;
+};
+
+Planned planned(const TrainStepView& v, std::int32_t train) {
+    return {v.extras(train)->route, v.read(T::route_count, train), v.read(T::route_tail, train),
+            v.read(T::planned_tiles, train)};
+}
+
+// The train's route freed and its failure lifted, as before its first search.
+void plan_again(TrainStepView& v, std::int32_t train) {
+    v.write(T::route_flag, train, 0);
+    v.write(T::route_count, train, 0);
+    v.write(T::path_failed, train, 0);
+}
+
+TEST(TrainPath, ASearchRepeatedOverTheSameTrackTakesTheWayFoundBefore) {
+    PathFixture f;
+    auto v = f.open_on_line(9, 7);
+    ASSERT_TRUE(train_path_search(v, f.train));
+    const Planned first = planned(v, f.train);
+    EXPECT_EQ(path_ways_reused(v.scratch.path_tables), 0u);
+    plan_again(v, f.train);
+    ASSERT_TRUE(train_path_search(v, f.train));
+    EXPECT_EQ(path_ways_reused(v.scratch.path_tables), 1u);
+    EXPECT_EQ(planned(v, f.train), first);
+    // Turned off, the search runs again and writes the same.
+    v.scratch.path_tables.set_reuse(false);
+    plan_again(v, f.train);
+    ASSERT_TRUE(train_path_search(v, f.train));
+    EXPECT_EQ(path_ways_reused(v.scratch.path_tables), 1u);
+    EXPECT_EQ(planned(v, f.train), first);
+    EXPECT_EQ(v.step_counters.count("train_path_search"), 3u);
+    v.close(f.sim);
+}
+
+TEST(TrainPath, ConstructionMakesTheNextSearchPlanAfresh) {
+    {  // a piece bulldozed out of the line: no way any more
+        PathFixture f;
+        auto v = f.open_on_line(9, 7);
+        ASSERT_TRUE(train_path_search(v, f.train));
+        OpContext ctx = OpContext::open(v);
+        std::int64_t value = 0;
+        tile_track_edit(ctx, 5, 5, 0, 0, false, value);
+        plan_again(v, f.train);
+        EXPECT_FALSE(train_path_search(v, f.train));
+        EXPECT_EQ(v.read(T::path_failed, f.train), 1);
+        v.close(f.sim);
+    }
+    {  // the gap of a line closed: a way where the last search found none
+        PathFixture f;
+        f.line(1, 4, 5);
+        f.line(6, 9, 5);
+        f.start_at(3, 5);
+        f.waypoint(7, 5);
+        auto v = f.open();
+        EXPECT_FALSE(train_path_search(v, f.train));
+        plan_again(v, f.train);
+        EXPECT_FALSE(train_path_search(v, f.train));
+        EXPECT_EQ(path_ways_reused(v.scratch.path_tables), 1u);
+        OpContext ctx = OpContext::open(v);
+        track_piece_put(ctx, 5, 5, EAST_WEST, 0, 0, 0);
+        plan_again(v, f.train);
+        ASSERT_TRUE(train_path_search(v, f.train));
+        EXPECT_EQ(path_ways_reused(v.scratch.path_tables), 1u);
+        EXPECT_EQ(v.read(T::route_count, f.train), 5);
         v.close(f.sim);
     }
 }

@@ -237,6 +237,8 @@ void tile_track_edit(OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_
     formats::Map& map = ctx.view.map;
     formats::Tile* t = on_map(map, x, y) ? map_tile(map, x, y) : nullptr;
     if (!t) return;
+    // The piece changes its directions or goes: remembered ways go.
+    map.track_mark.bump();
     const std::uint16_t id = t->get(formats::TileFields::track);
     auto piece = find_record_mut<TrackRecord>(map, id);
     if (dirs != 0) {

@@ -75,6 +75,7 @@ void remove_company_track(OpContext& ctx, std::int32_t company, std::int32_t ter
                     (territory != 0 && t->bytes[9] != territory))
                     continue;
                 if (!destroy) {
+                    map.track_mark.bump();
                     ctx.view.write(TrackRecord::owner, piece, 0);
                     continue;
                 }

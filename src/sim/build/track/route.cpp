@@ -97,6 +97,8 @@ void track_piece_put(OpContext& ctx, std::int32_t x, std::int32_t y, std::uint8_
     formats::Map& map = ctx.view.map;
     formats::Tile* tile = map_tile(map, x, y);
     if (!tile) return;
+    // A new piece, new directions or the wire: remembered ways go.
+    map.track_mark.bump();
     const std::uint8_t river_byte = (river == 2 || river == 4 || river == 7) ? K::flag_on_river : 0;
     const std::uint16_t id = tile->get(formats::TileFields::track);
     if (id == 0) {
