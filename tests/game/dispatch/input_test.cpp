@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/dispatch/app_input.hpp"
+#include "game/dispatch/pointer_rules.hpp"
 #include "game/state/video/video.hpp"
 #include "game/window/text_input.hpp"
 

@@ -22,7 +22,7 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/station_queries.hpp"
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/dispatch/app_input.hpp"
+#include "game/dispatch/pointer_rules.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/places/building_info.hpp"
 #include "game/info/places/pick.hpp"
