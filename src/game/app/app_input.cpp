@@ -44,6 +44,7 @@
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/status_bar.hpp"
+#include "game/state/mainwin/view_moves.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
@@ -54,7 +55,6 @@
 #include "game/state/video/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
-#include "game/view/view_moves.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "ui/scale.hpp"
 

@@ -12,4 +12,3 @@
 #include "game/view/radar.hpp"
 #include "game/view/station_improvements.hpp"
 #include "game/view/stationview.hpp"
-#include "game/view/view_moves.hpp"
