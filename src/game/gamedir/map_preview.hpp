@@ -12,7 +12,7 @@
 #include "formats/map/map.hpp"
 #include "game/app/app_error.hpp"
 #include "game/gamedir/front_end_entry.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/view/radar.hpp"
 
 namespace kelbo::game {

@@ -9,10 +9,10 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/saves/campaign_medals.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/notice_drain.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 
 namespace kelbo::game {
