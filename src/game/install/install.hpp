@@ -8,7 +8,6 @@
 // This header includes every header of the folder.
 
 #include "game/install/data_tables.hpp"
-#include "game/install/dir_filters.hpp"
 #include "game/install/environment.hpp"
 #include "game/install/executable_path.hpp"
 #include "game/install/folder_picker.hpp"
