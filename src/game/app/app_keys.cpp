@@ -24,6 +24,7 @@
 #include "game/options/options_actions.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/settings/text_input.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
@@ -54,7 +55,6 @@
 #include "game/state/video/video.hpp"
 #include "game/view/key_pan.hpp"
 #include "game/view/place_labels.hpp"
-#include "game/window/text_input.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "ui/scale.hpp"
 

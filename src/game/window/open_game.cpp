@@ -1,4 +1,4 @@
-#include "game/app/open_game.hpp"
+#include "game/window/open_game.hpp"
 
 #include <fmt/format.h>
 
