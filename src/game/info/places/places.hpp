@@ -12,3 +12,4 @@
 #include "game/info/places/info_territory.hpp"
 #include "game/info/places/pick.hpp"
 #include "game/info/places/territory_rights.hpp"
+#include "game/info/places/territory_view.hpp"
