@@ -1,9 +1,8 @@
 #pragma once
-// Finding and opening the classic game: installation detection with the
-// platform services it asks, the folder checks and kelbo's own per-user
-// folders, the folder picker, the environment and the executable's path,
-// folder filters, the opened archives and the data tables read from the
-// executable.
+// Finding the classic game: installation detection with the platform
+// services it asks, the folder checks and kelbo's own per-user folders and
+// files, the folder picker, the environment and the executable's path, and
+// the car codes read from the executable.
 //
 // This header includes every header of the folder.
 

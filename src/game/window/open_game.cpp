@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/install/user_dirs.hpp"
 #include "game/state/menus/game_start.hpp"
 #include "ui/scale.hpp"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "formats/text/latin1.hpp"
+#include "game/app/launch_settings.hpp"
 #include "game/buildtools/company_queries.hpp"
-#include "game/install/folders.hpp"
 #include "game/saves/event_history_entry.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/first_run/first_run.hpp"
