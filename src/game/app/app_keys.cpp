@@ -73,31 +73,6 @@ bool is_enter(KeyCode key) {
     return key == KeyCode::Enter || key == KeyCode::NumpadEnter;
 }
 
-}  // namespace
-
-std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key) {
-    switch (key) {
-        case KeyCode::Tab:
-            return app.shift_held ? ui::NamedKey::BackTab : ui::NamedKey::Tab;
-        case KeyCode::End:
-            return ui::NamedKey::End;
-        case KeyCode::Home:
-            return ui::NamedKey::Home;
-        case KeyCode::PageDown:
-            return ui::NamedKey::PageDown;
-        case KeyCode::PageUp:
-            return ui::NamedKey::PageUp;
-        case KeyCode::ArrowDown:
-            return ui::NamedKey::Down;
-        case KeyCode::ArrowUp:
-            return ui::NamedKey::Up;
-        default:
-            return std::nullopt;
-    }
-}
-
-namespace {
-
 void ui_key(App& app, ui::UiKey key) {
     app.ui_input(ui::input::Key{key});
 }

@@ -42,6 +42,10 @@ bool editor_command(App& app, GameSession& g, std::uint32_t id);
 bool overview_command(App& app, std::uint32_t id);
 bool options_command(App& app, std::uint32_t id);
 
+// A widget's click: the click cue, then the screen that owns the id, then
+// the steps every screen shares.
+void widget_activated(App& app, std::uint32_t id);
+
 // List selections and pointer positions on pictures.
 void value_changed(App& app, const ui::UiEvent& e);
 void picture_point(App& app, const ui::UiEvent& e);
