@@ -17,6 +17,7 @@
 #include "game/app/app_lobby.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
+#include "game/app/map_checks.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/options/options_actions.hpp"

@@ -51,7 +51,6 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/overview/tile_queries.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
-#include "game/view/place_labels.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry.hpp"
