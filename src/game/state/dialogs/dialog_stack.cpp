@@ -1,5 +1,5 @@
-// The dialog stack of a running game: pushing and popping its records, and
-// the answer to a scenario's choice question.
+// The records of a running game's dialog stack: one maker a kind, and the
+// kinds that have a drawn body.
 #include <string>
 #include <utility>
 
