@@ -41,8 +41,8 @@
 
 #include "formats/map/map.hpp"
 #include "game/app/app.hpp"
+#include "game/app/launch_settings.hpp"
 #include "game/install/environment.hpp"
-#include "game/install/folders.hpp"
 #include "game/startup/startup.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/window/event_loop.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/settings/lang.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
 #include "sim/scenario/rules/edit.hpp"
 #include "support/empty_map.hpp"
 

@@ -8,7 +8,7 @@
 #include "artwork/art_fixture.hpp"
 #include "dispatch/input_fixture.hpp"
 #include "game/artwork/artwork.hpp"
-#include "game/info/places/building_info.hpp"
+#include "game/state/info_ui/building_info.hpp"
 #include "gpu/offscreen.hpp"
 #include "gpu/test_context.hpp"
 #include "notice_fixture.hpp"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/app/app_lobby.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
+#include "game/app/map_checks.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/options/options_actions.hpp"
@@ -170,6 +172,17 @@ std::expected<void, AppError> App::start_game(const std::filesystem::path& path,
             sim::cmd::SetSpeed{sim::cmd::Absolute{config.gameplay.default_speed}}});
     rebuild_ui();
     return {};
+}
+
+void App::start_from_front_end(const std::filesystem::path& path, const GameStart& request) {
+    auto started = start_game(path, request);
+    if (started) {
+        begin_play(*this);
+        return;
+    }
+    // The console has the reason; the player sees the menu they can go on from.
+    std::cerr << "cannot start " << path.string() << ": " << started.error().joined() << '\n';
+    return_to_main_menu();
 }
 
 void App::start_network_game() {

@@ -34,6 +34,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/status_bar.hpp"
 #include "game/state/mainwin/view_camera.hpp"
+#include "game/state/mainwin/view_moves.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/mp/mp_game.hpp"
@@ -41,7 +42,6 @@
 #include "game/state/reports_ui/reports_ui.hpp"
 #include "game/view/key_pan.hpp"
 #include "game/view/place_labels.hpp"
-#include "game/view/view_moves.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "sim/tick/clock.hpp"
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "formats/text/win.hpp"
-#include "game/view/stationview.hpp"
 
 namespace kelbo::game {
 

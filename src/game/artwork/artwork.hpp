@@ -14,9 +14,9 @@
 #include <optional>
 #include <utility>
 
-#include "game/app/image_update.hpp"
 #include "game/artwork/buywin.hpp"
 #include "game/artwork/frames.hpp"
+#include "game/artwork/image_update.hpp"
 #include "game/artwork/mainwin.hpp"
 #include "render/assets.hpp"
 #include "ui/skin.hpp"

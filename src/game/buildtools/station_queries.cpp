@@ -8,7 +8,6 @@
 #include "formats/map/directions.hpp"
 #include "formats/numeric.hpp"
 #include "game/buildtools/company_queries.hpp"
-#include "game/dispatch/app_dispatch.hpp"
 #include "sim/build/precheck.hpp"
 #include "sim/build/sites/improve.hpp"
 #include "sim/build/sites/station.hpp"
@@ -40,6 +39,13 @@ bool sq_contains(std::span<const std::int32_t> list, std::int32_t v) {
 }
 
 }  // namespace
+
+std::optional<Tile> station_tile(const formats::Map& map, std::int32_t id) {
+    if (id < 1) return std::nullopt;
+    const auto s = sim::find_record<sim::StationRecord>(map, static_cast<std::uint32_t>(id));
+    if (!s) return std::nullopt;
+    return std::pair{s->get(sim::StationRecord::station_x), s->get(sim::StationRecord::station_y)};
+}
 
 Tile station_tile_at(const sim::Sim& sim, std::int32_t x, std::int32_t y) {
     const formats::Map& map = sim.map;

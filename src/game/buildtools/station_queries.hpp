@@ -1,10 +1,11 @@
 #pragma once
-// What the build tools ask about stations: the tile a click snaps to, the
-// end of a station's track a drag lays from, the flags of the track under a
-// station, the price of a new station and the improvements a station can
-// still buy.
+// What the build tools ask about stations: a station's tile, the tile a
+// click snaps to, the end of a station's track a drag lays from, the flags of
+// the track under a station, the price of a new station and the improvements
+// a station can still buy.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,9 @@
 namespace kelbo::game {
 
 using Tile = std::pair<std::int32_t, std::int32_t>;
+
+// A station's tile from its record; none for ids below 1 and unknown ids.
+std::optional<Tile> station_tile(const formats::Map& map, std::int32_t id);
 
 // The station's tile when a station building (grown by one tile on every
 // side) covers the tile, else the tile itself.

@@ -408,14 +408,14 @@ void shared_steps(App& app, std::uint32_t id) {
     in_game_steps(app, id);
 }
 
-void activated(App& app, std::uint32_t id) {
+}  // namespace
+
+void widget_activated(App& app, std::uint32_t id) {
     play_cue(app, CUE_CLICK);
     const ScreenRange* owner = screen_range_of(id);
     if (owner && owner->handle && owner->handle(app, id)) return;
     shared_steps(app, id);
 }
-
-}  // namespace
 
 std::optional<MenuScreen> front_end_screen_for(std::uint32_t id) {
     switch (id) {
@@ -474,34 +474,24 @@ std::int32_t investment_slider_target(std::int64_t limit, float fx) {
     return saturating_round(static_cast<double>(fx) * static_cast<double>(n));
 }
 
-void App::ui_input(const ui::UiInput& input) {
-    dispatch_ui_events(ui.handle_input(input));
-}
-
-void App::send_world_command(const sim::WorldCommand& command) {
-    GameSession* g = game();
-    if (!g) return;
-    // A network game's command goes to its session, which applies it to
-    // the same World (at once with one seat, else in the host's order).
-    if (g->mp && g->mp->session)
-        g->mp->submit(command);
-    else
-        g->world.apply(command);
-}
-
-void App::dispatch_ui_events(std::vector<ui::UiEvent> events) {
-    for (const ui::UiEvent& e : events) {
-        switch (e.kind) {
-            case ui::UiEventKind::Activated:
-                activated(*this, e.id);
-                break;
-            case ui::UiEventKind::Changed:
-                value_changed(*this, e);
-                break;
-            case ui::UiEventKind::PicturePoint:
-                picture_point(*this, e);
-                break;
-        }
+std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key) {
+    switch (key) {
+        case KeyCode::Tab:
+            return app.shift_held ? ui::NamedKey::BackTab : ui::NamedKey::Tab;
+        case KeyCode::End:
+            return ui::NamedKey::End;
+        case KeyCode::Home:
+            return ui::NamedKey::Home;
+        case KeyCode::PageDown:
+            return ui::NamedKey::PageDown;
+        case KeyCode::PageUp:
+            return ui::NamedKey::PageUp;
+        case KeyCode::ArrowDown:
+            return ui::NamedKey::Down;
+        case KeyCode::ArrowUp:
+            return ui::NamedKey::Up;
+        default:
+            return std::nullopt;
     }
 }
 

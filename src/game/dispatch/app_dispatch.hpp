@@ -19,10 +19,6 @@ std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key);
 // The front-end page that a main-menu or single-player button opens.
 std::optional<MenuScreen> front_end_screen_for(std::uint32_t id);
 
-// A station's tile from its record; none for ids below 1 and unknown ids.
-std::optional<std::pair<std::int32_t, std::int32_t>> station_tile(const formats::Map& map,
-                                                                  std::int32_t id);
-
 // The station nearest to the point with its squared distance; among equal
 // distances the earlier one in the list wins; none when no id resolves.
 std::optional<std::pair<std::int32_t, float>> nearest_station(const std::vector<std::int32_t>& ids,
@@ -41,6 +37,10 @@ std::int32_t investment_slider_target(std::int64_t limit, float fx);
 bool editor_command(App& app, GameSession& g, std::uint32_t id);
 bool overview_command(App& app, std::uint32_t id);
 bool options_command(App& app, std::uint32_t id);
+
+// A widget's click: the click cue, then the screen that owns the id, then
+// the steps every screen shares.
+void widget_activated(App& app, std::uint32_t id);
 
 // List selections and pointer positions on pictures.
 void value_changed(App& app, const ui::UiEvent& e);

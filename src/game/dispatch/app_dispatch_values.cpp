@@ -165,14 +165,6 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
 
 }  // namespace
 
-std::optional<std::pair<std::int32_t, std::int32_t>> station_tile(const formats::Map& map,
-                                                                  std::int32_t id) {
-    if (id < 1) return std::nullopt;
-    const auto s = sim::find_record<sim::StationRecord>(map, static_cast<std::uint32_t>(id));
-    if (!s) return std::nullopt;
-    return std::pair{s->get(sim::StationRecord::station_x), s->get(sim::StationRecord::station_y)};
-}
-
 void value_changed(App& app, const ui::UiEvent& e) {
     if (e.id == 120) {
         if (!app.click_dispatch) return;

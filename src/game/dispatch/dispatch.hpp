@@ -6,4 +6,4 @@
 // This header includes every header of the folder.
 
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/dispatch/app_input.hpp"
+#include "game/dispatch/pointer_rules.hpp"

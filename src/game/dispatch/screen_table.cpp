@@ -5,7 +5,6 @@
 
 #include "game/app/app.hpp"
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/info/company/action_rows.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_dialogs/train_window_ids.hpp"
 #include "game/state/dialogs/consist_editor.hpp"
@@ -14,6 +13,7 @@
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_ui.hpp"
+#include "game/state/info_ui/action_rows.hpp"
 #include "game/state/info_ui/info_events.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/reports_ui/reports_draw.hpp"

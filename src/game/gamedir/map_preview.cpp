@@ -4,7 +4,6 @@
 #include "game/saves/read_file.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "sim/saves/ruleset.hpp"
-#include "sim/trains/record_check.hpp"
 
 namespace kelbo::game {
 namespace {
@@ -31,13 +30,6 @@ std::optional<std::string> preview_name_field(std::string_view field) {
 }
 
 }  // namespace
-
-std::expected<void, AppError> check_opened_map(const std::filesystem::path& path,
-                                               const formats::Map& map) {
-    if (auto ok = sim::check_train_records(map); !ok)
-        return std::unexpected(AppError::of(path.string(), {ok.error().message()}));
-    return {};
-}
 
 std::uint64_t map_file_max_bytes() {
     return formats::MAX_MAP_IMAGE_LEN + sim::RULESET_FOOTER_LEN;

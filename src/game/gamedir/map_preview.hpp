@@ -10,9 +10,8 @@
 
 #include "formats/bytes.hpp"
 #include "formats/map/map.hpp"
-#include "game/app/app_error.hpp"
 #include "game/gamedir/front_end_entry.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/view/radar.hpp"
 
 namespace kelbo::game {
@@ -36,12 +35,6 @@ struct MapRead {
 // (a malformed footer leaves the file whole). When the map does not parse,
 // the header and grids alone; when neither parses, the header's error.
 std::expected<MapRead, formats::MapError> read_map_preview(formats::ByteView file);
-
-// The checks a map or save must pass before it is played or edited (the
-// simulation's record checks), refused naming the file and the record, so
-// that the game and the editor open the same files and say the same.
-std::expected<void, AppError> check_opened_map(const std::filesystem::path& path,
-                                               const formats::Map& map);
 
 // The header's title trimmed of white space and trailing "@" when that
 // leaves printable text, else the second name field alike, else the file

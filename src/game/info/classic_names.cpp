@@ -1,7 +1,7 @@
 #include "game/info/classic_names.hpp"
 
+#include "game/info/station_improvements.hpp"
 #include "game/saves/unicode_text.hpp"
-#include "game/view/station_improvements.hpp"
 #include "ui/text/text_case.hpp"
 
 namespace kelbo::game {

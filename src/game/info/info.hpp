@@ -15,3 +15,4 @@
 #include "game/info/page_layout.hpp"
 #include "game/info/panel_keys.hpp"
 #include "game/info/record_names.hpp"
+#include "game/info/station_improvements.hpp"

@@ -1,64 +1,32 @@
 #include "game/install/folders.hpp"
 
-#include <system_error>
-
 #include <fmt/format.h>
 
 #include "game/install/install_detect.hpp"
-#include "ui/scale.hpp"
 
 namespace kelbo::game {
-std::expected<void, AppError> check_install(const std::filesystem::path& folder) {
-    const auto missing = missing_game_files(folder);
-    if (missing.empty()) return {};
-    return std::unexpected(
-        AppError::of(fmt::format("{}: does not look like a Zembrook II install (missing {})",
-                                 folder.string(), fmt::join(missing, ", "))));
+
+std::string InstallError::message() const {
+    if (!folder)
+        return "no Zembrook II install configured.\nRun `kelbo set-path <folder>` once, or pass "
+               "--game-dir <folder>, or set KB3_DIR.";
+    return fmt::format("{}: does not look like a Zembrook II install (missing {})",
+                       folder->string(), fmt::join(missing, ", "));
 }
 
-std::expected<std::filesystem::path, AppError> resolve_game_dir(
-    const std::optional<std::filesystem::path>& option, const Config& config) {
-    const auto folder = option ? option : config.game_dir;
-    if (!folder)
-        return std::unexpected(AppError::of(
-            "no Zembrook II install configured.\nRun `kelbo set-path <folder>` once, or pass "
-            "--game-dir <folder>, or set KB3_DIR."));
+std::expected<void, InstallError> check_install(const std::filesystem::path& folder) {
+    auto missing = missing_game_files(folder);
+    if (missing.empty()) return {};
+    return std::unexpected(InstallError{folder, std::move(missing)});
+}
+
+std::expected<std::filesystem::path, InstallError> resolve_game_dir(
+    const std::optional<std::filesystem::path>& option,
+    const std::optional<std::filesystem::path>& configured) {
+    const auto folder = option ? option : configured;
+    if (!folder) return std::unexpected(InstallError{});
     if (auto ok = check_install(*folder); !ok) return std::unexpected(ok.error());
     return *folder;
-}
-
-std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path& folder,
-                                                     const Config& config,
-                                                     std::optional<std::uint32_t> ui_scale,
-                                                     std::uint32_t width, std::uint32_t height,
-                                                     std::ostream& log) {
-    auto archives = render::open_archives(folder);
-    if (!archives)
-        return std::unexpected(opening_game_context(
-            AppError::of(folder.string(), {archives.error().message}), folder));
-    for (const std::string& line : archives->skipped)
-        log << line << '\n';
-    OpenedGame opened;
-    LaunchSettings& l = opened.launch;
-    l.archives = std::make_shared<const ArchiveSet>(std::move(*archives));
-    l.artwork = load_artwork(*l.archives);
-    opened.skin = std::move(l.artwork.skin);
-    const auto candidate = ui_scale ? ui_scale : config.ui_scale;
-    l.ui_scale_fixed = candidate.has_value();
-    l.ui_scale = candidate ? ui::snap_ui_scale(*candidate) : 100;
-    l.config = config;
-    l.game_dir = folder;
-    l.window_width = width;
-    l.window_height = height;
-    return opened;
-}
-
-AppError opening_game_context(const AppError& error, const std::filesystem::path& folder) {
-    return error.context(fmt::format("opening the game in {}", folder.string()));
-}
-
-AppError path_missing_context(const AppError& error, const std::filesystem::path& path) {
-    return error.context(fmt::format("{} does not exist", path.string()));
 }
 
 }  // namespace kelbo::game

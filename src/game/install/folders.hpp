@@ -1,55 +1,33 @@
 #pragma once
-// Where kelbo keeps its own files, whether a folder is a usable copy of the
-// classic game, and opening a checked game folder for the application.
+// Whether a folder is a usable copy of the classic game, and which folder a
+// run plays from.
 
-#include <array>
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
-#include <ostream>
-#include <string_view>
+#include <string>
 #include <vector>
-
-#include "game/app/app_error.hpp"
-#include "game/app/archives.hpp"
-#include "game/artwork/artwork.hpp"
-#include "game/settings/config.hpp"
 
 namespace kelbo::game {
 
+// Why no game folder could be used: the folder checked with the game's files
+// it lacks, or no folder named anywhere (the folder empty).
+struct InstallError {
+    std::optional<std::filesystem::path> folder;
+    std::vector<std::string> missing;
+
+    // The text the player reads: the folder and every missing file, or how to
+    // name a folder.
+    std::string message() const;
+
+    friend bool operator==(const InstallError&, const InstallError&) = default;
+};
+
 // All three files present, or the error naming every missing one.
-std::expected<void, AppError> check_install(const std::filesystem::path& folder);
-// The option folder, else game_dir of the settings, checked; unchanged.
-std::expected<std::filesystem::path, AppError> resolve_game_dir(
-    const std::optional<std::filesystem::path>& option, const Config& config);
-
-// What building the application for one game folder needs.
-struct LaunchSettings {
-    Config config;
-    std::filesystem::path game_dir;
-    Artwork artwork;
-    SharedArchives archives;
-    std::uint32_t window_width = 0;
-    std::uint32_t window_height = 0;
-    std::uint32_t ui_scale = 100;
-    bool ui_scale_fixed = false;
-};
-
-struct OpenedGame {
-    LaunchSettings launch;
-    ui::Skin skin;
-};
-
-// Opens the archives and artwork of a checked folder and settles the UI scale.
-// An archive left out is reported to `log`, one line each.
-std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path& folder,
-                                                     const Config& config,
-                                                     std::optional<std::uint32_t> ui_scale,
-                                                     std::uint32_t width, std::uint32_t height,
-                                                     std::ostream& log);
-
-AppError opening_game_context(const AppError& error, const std::filesystem::path& folder);
-AppError path_missing_context(const AppError& error, const std::filesystem::path& path);
+std::expected<void, InstallError> check_install(const std::filesystem::path& folder);
+// The option folder, else the settings' game folder, checked; unchanged.
+std::expected<std::filesystem::path, InstallError> resolve_game_dir(
+    const std::optional<std::filesystem::path>& option,
+    const std::optional<std::filesystem::path>& configured);
 
 }  // namespace kelbo::game

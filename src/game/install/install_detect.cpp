@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "formats/text/ascii.hpp"
-#include "game/install/dir_filters.hpp"
 #include "game/install/install_platform.hpp"
+#include "game/saves/dir_filters.hpp"
 #include "game/saves/text_file.hpp"
 #include "game/saves/unicode_text.hpp"
 

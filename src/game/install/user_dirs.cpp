@@ -89,4 +89,11 @@ std::optional<fs::path> reports_dir(const EnvLookup& env) {
     return *dir / "reports";
 }
 
+std::optional<fs::path> hiscore_path(const EnvLookup& env) {
+    if (auto set = env_path(env, "KELBO_HISCORE")) return set;
+    auto dir = user_data_dir(env);
+    if (!dir) return std::nullopt;
+    return *dir / "hiscore.dat";
+}
+
 }  // namespace kelbo::game

@@ -29,5 +29,7 @@ std::optional<std::filesystem::path> config_path(const EnvLookup& env);
 std::optional<std::filesystem::path> saves_dir(const EnvLookup& env);
 // KELBO_REPORTS, else reports in the data folder.
 std::optional<std::filesystem::path> reports_dir(const EnvLookup& env);
+// KELBO_HISCORE (the file itself), else hiscore.dat in the data folder.
+std::optional<std::filesystem::path> hiscore_path(const EnvLookup& env);
 
 }  // namespace kelbo::game

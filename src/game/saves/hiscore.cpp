@@ -40,13 +40,6 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 
 }  // namespace
 
-std::optional<fs::path> hiscore_path(const EnvLookup& env) {
-    if (auto set = env_path(env, "KELBO_HISCORE")) return set;
-    auto dir = user_data_dir(env);
-    if (!dir) return std::nullopt;
-    return *dir / "hiscore.dat";
-}
-
 std::optional<HiscoreEntry> parse_hiscore_line(std::string_view line) {
     const std::vector<std::string_view> f = split(line, '\t');
     if (f.size() != 6) return std::nullopt;

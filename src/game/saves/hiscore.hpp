@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/install/user_dirs.hpp"
 #include "game/saves/write_atomic.hpp"
 
 namespace kelbo::game {
@@ -31,10 +30,6 @@ struct HiscoreEntry {
 };
 
 using HiscoreTable = std::vector<HiscoreEntry>;
-
-// KELBO_HISCORE (the file itself), else hiscore.dat in the per-user data
-// folder; none without one.
-std::optional<std::filesystem::path> hiscore_path(const EnvLookup& env);
 
 HiscoreTable load_hiscores(const std::filesystem::path& path);
 // The table in a file's text: empty unless the first line is the header.

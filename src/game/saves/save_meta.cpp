@@ -10,8 +10,8 @@
 #include "formats/map/map_blocks.hpp"
 #include "formats/numeric.hpp"
 #include "formats/text/toml_guard.hpp"
+#include "game/saves/toml_text.hpp"
 #include "game/saves/unicode_text.hpp"
-#include "game/settings/toml_text.hpp"
 
 namespace kelbo::game {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/saves/event_history_entry.hpp"
 #include "game/saves/write_atomic.hpp"
-#include "game/state/dialogs/notices/event_history_entry.hpp"
 
 namespace kelbo::game {
 

@@ -16,7 +16,7 @@
 
 #include "formats/text/ascii.hpp"
 #include "formats/text/toml_guard.hpp"
-#include "game/install/dir_filters.hpp"
+#include "game/saves/dir_filters.hpp"
 #include "game/saves/png.hpp"
 #include "game/saves/save_name.hpp"
 #include "game/saves/seat_tokens.hpp"

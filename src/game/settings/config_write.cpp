@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "game/saves/text_file.hpp"
+#include "game/saves/toml_text.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/config.hpp"
-#include "game/settings/toml_text.hpp"
 
 namespace kelbo::game {
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "game/app/app_error.hpp"
+#include "game/app/launch_settings.hpp"
 #include "game/install/folders.hpp"
 #include "game/install/user_dirs.hpp"
 #include "game/settings/config.hpp"
@@ -21,13 +22,22 @@ AppError from_config_error(const ConfigError& e) {
     return AppError::of(e.context, e.causes);
 }
 
+AppError from_install_error(const InstallError& e) {
+    return AppError::of(e.message());
+}
+
+AppError path_missing_context(const AppError& error, const std::filesystem::path& path) {
+    return error.context(fmt::format("{} does not exist", path.string()));
+}
+
 std::expected<void, AppError> set_path(const SetPath& command,
                                        const std::optional<std::filesystem::path>& settings,
                                        std::ostream& out) {
     std::error_code ec;
     const auto folder = std::filesystem::canonical(command.dir, ec);
     if (ec) return std::unexpected(path_missing_context(AppError::of(ec.message()), command.dir));
-    if (auto ok = check_install(folder); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_install(folder); !ok)
+        return std::unexpected(from_install_error(ok.error()));
     if (!settings)
         return std::unexpected(
             AppError::of("cannot find a config folder; set KELBO_CONFIG to a file path"));
@@ -68,15 +78,15 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
     if (args.screenshot && args.screen == ScreenArg::Setup)
         return screenshot_setup(args, std::move(config), settings, env, err);
 
-    auto folder = resolve_game_dir(args.game_dir, config);
+    auto folder = resolve_game_dir(args.game_dir, config.game_dir);
     if (!folder) {
         if (!args.game_dir && !args.screenshot) {
             // A window that nobody sees would never end: without a display the
             // run ends at once with how to name a folder instead.
             auto display = gpu::check_display();
             if (!display) {
-                auto unconfigured = resolve_game_dir(std::nullopt, Config{}).error();
-                if (config.game_dir) unconfigured.causes.push_back(folder.error().joined());
+                AppError unconfigured = from_install_error(InstallError{});
+                if (config.game_dir) unconfigured.causes.push_back(folder.error().message());
                 return std::unexpected(
                     AppError::of(gpu::error_text(display.error()), {unconfigured.joined()}));
             }
@@ -85,7 +95,7 @@ std::expected<void, AppError> start(const Args& args, const EnvLookup& env, std:
                                       std::move(config), settings, std::nullopt, false}},
                                   args.file, args.ui_scale, env, std::move(*display));
         }
-        return std::unexpected(folder.error());
+        return std::unexpected(from_install_error(folder.error()));
     }
 
     auto opened =

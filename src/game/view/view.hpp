@@ -1,7 +1,6 @@
 #pragma once
 // The CPU side of the map view: the overview layers and screen-to-map points,
-// the radar, the footprint preview of construction, the station view and a
-// station's improvements.
+// the radar, the footprint preview of construction and the station view.
 //
 // This header includes every header of the folder.
 
@@ -10,6 +9,4 @@
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
 #include "game/view/radar.hpp"
-#include "game/view/station_improvements.hpp"
 #include "game/view/stationview.hpp"
-#include "game/view/view_moves.hpp"

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <utility>
 
-#include "game/app/open_game.hpp"
 #include "game/install/user_dirs.hpp"
 #include "game/saves/unicode_text.hpp"
-#include "game/state/first_run/first_run_draw.hpp"
+#include "game/window/first_run_draw.hpp"
+#include "game/window/open_game.hpp"
 #include "ui/scale.hpp"
 
 namespace kelbo::game {

@@ -8,8 +8,8 @@
 
 #include "formats/map/map.hpp"
 #include "game/app/app_error.hpp"
+#include "game/app/launch_settings.hpp"
 #include "game/install/environment.hpp"
-#include "game/install/folders.hpp"
 #include "game/settings/config.hpp"
 #include "game/startup/cli.hpp"
 #include "render/camera.hpp"

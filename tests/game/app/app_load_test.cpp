@@ -13,7 +13,7 @@
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/mainwin/status_bar.hpp"
-#include "game/view/view_moves.hpp"
+#include "game/state/mainwin/view_moves.hpp"
 #include "install_fixture.hpp"
 #include "play/play_install.hpp"
 

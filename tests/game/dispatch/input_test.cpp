@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/dispatch/app_input.hpp"
+#include "game/dispatch/pointer_rules.hpp"
+#include "game/settings/text_input.hpp"
 #include "game/state/video/video.hpp"
-#include "game/window/text_input.hpp"
 
 #include "app_fixture.hpp"
 

@@ -9,7 +9,7 @@
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map.hpp"
 #include "game/app/app.hpp"
-#include "game/dispatch/app_input.hpp"
+#include "game/dispatch/pointer_rules.hpp"
 #include "game/options/options_actions.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"

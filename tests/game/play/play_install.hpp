@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "game/app/launch_settings.hpp"
 #include "game/buildtools/company_queries.hpp"
-#include "game/install/folders.hpp"
+#include "game/install/environment.hpp"
 #include "play/player.hpp"
 #include "support/install/synthetic_install.hpp"
 #include "support/temp_dir.hpp"

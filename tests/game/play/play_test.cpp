@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "formats/text/latin1.hpp"
+#include "game/app/launch_settings.hpp"
 #include "game/buildtools/company_queries.hpp"
-#include "game/install/folders.hpp"
+#include "game/saves/event_history_entry.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
-#include "game/state/dialogs/notices/event_history_entry.hpp"
 #include "game/state/first_run/first_run.hpp"
 #include "play/play_install.hpp"
 #include "play/player.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/install/user_dirs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {

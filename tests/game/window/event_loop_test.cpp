@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "game/app/open_game.hpp"
+#include "game/window/open_game.hpp"
 #include "shell_fixture.hpp"
 #include "support/install/synthetic_install.hpp"
 

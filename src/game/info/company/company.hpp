@@ -1,11 +1,10 @@
 #pragma once
 // The documents of companies and persons: the company overview, finance sheet
-// and figures, the company list rows and logos, the players list, a person's
-// page and the company action rows.
+// and figures, the company list rows and logos, the players list and a
+// person's page.
 //
 // This header includes every header of the folder.
 
-#include "game/info/company/action_rows.hpp"
 #include "game/info/company/company_list_rows.hpp"
 #include "game/info/company/company_logo.hpp"
 #include "game/info/company/finance_view.hpp"

@@ -8,7 +8,7 @@
 
 #include "game/info/documents.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/reports/territory_view.hpp"
+#include "game/info/places/territory_view.hpp"
 
 namespace kelbo::game {
 

@@ -6,7 +6,7 @@
 #include "game/info/company/info_finance.hpp"
 #include "game/info/money.hpp"
 #include "game/info/record_names.hpp"
-#include "game/view/station_improvements.hpp"
+#include "game/info/station_improvements.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/option_flags.hpp"
 #include "sim/core/records.hpp"

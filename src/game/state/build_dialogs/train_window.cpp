@@ -6,7 +6,7 @@
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/owned_records.hpp"
-#include "game/dispatch/app_dispatch.hpp"
+#include "game/buildtools/station_queries.hpp"
 #include "game/info/info_ctx.hpp"
 #include "game/info/transport/info_stations.hpp"
 #include "game/info/transport/info_trains.hpp"

@@ -11,10 +11,10 @@
 #include "game/buildtools/engine_offers.hpp"
 #include "game/buildtools/station_queries.hpp"
 #include "game/info/money.hpp"
+#include "game/info/station_improvements.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/station_form.hpp"
 #include "game/state/mainwin/main_window.hpp"
-#include "game/view/station_improvements.hpp"
 #include "ui/text/text_style.hpp"
 
 namespace kelbo::game {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/info/company/info_finance.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {

@@ -6,7 +6,7 @@
 #include "game/app/app.hpp"
 #include "game/app/app_rebuild.hpp"
 #include "game/gamedir/listing.hpp"
-#include "game/install/dir_filters.hpp"
+#include "game/saves/dir_filters.hpp"
 #include "game/saves/save_name.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/editor/modals/editor_modals.hpp"

@@ -22,6 +22,7 @@
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
+#include "game/app/map_checks.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
 #include "game/options/options_actions.hpp"

@@ -9,8 +9,8 @@
 
 #include "game/install/user_dirs.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/settings/text_input.hpp"
 #include "game/settings/translation_catalog.hpp"
-#include "game/window/text_input.hpp"
 #include "ui/scale.hpp"
 #include "ui/text/text_style.hpp"
 

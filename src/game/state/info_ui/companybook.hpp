@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "game/reports/territory_view.hpp"
+#include "game/info/places/territory_view.hpp"
 
 namespace kelbo::game {
 

@@ -11,7 +11,7 @@
 #include "game/info/info_ctx.hpp"
 #include "game/info/page_layout.hpp"
 #include "game/info/places/territory_rights.hpp"
-#include "game/reports/territory_view.hpp"
+#include "game/info/places/territory_view.hpp"
 #include "game/state/info_ui/companybook.hpp"
 #include "game/state/info_ui/info_draw_parts.hpp"
 #include "game/state/info_ui/info_events.hpp"

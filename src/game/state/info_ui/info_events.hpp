@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/info/company/action_rows.hpp"
+#include "game/state/info_ui/action_rows.hpp"
 #include "ui/ui.hpp"
 
 namespace kelbo::game {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "formats/map/map.hpp"
+#include "game/gamedir/scenario_texts.hpp"
+#include "game/saves/event_history_entry.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history_entry.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/menus/front_end.hpp"
 #include "sim/world/world.hpp"

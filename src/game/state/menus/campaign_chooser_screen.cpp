@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/app/app.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
 #include "game/state/menus/campaign_chooser.hpp"
 #include "game/state/menus/front_end_draw.hpp"

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
 #include <string_view>
 
 #include "game/app/app.hpp"
 #include "game/buildtools/company_queries.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/saves/campaign_medals.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
 #include "game/state/dialogs/notices/notice_drain.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
 #include "game/state/menus/new_game_settings.hpp"
 
 namespace kelbo::game {
@@ -37,17 +36,6 @@ std::vector<FrontEndListEntry> setup_map_rows(
         rows.push_back({std::move(path), std::move(name), FrontEndEntryKind::MapFile});
     }
     return rows;
-}
-
-void App::start_from_front_end(const std::filesystem::path& path, const GameStart& request) {
-    auto started = start_game(path, request);
-    if (started) {
-        begin_play(*this);
-        return;
-    }
-    // The console has the reason; the player sees the menu they can go on from.
-    std::cerr << "cannot start " << path.string() << ": " << started.error().joined() << '\n';
-    return_to_main_menu();
 }
 
 void select_setup_map(App& app, std::uint64_t row) {

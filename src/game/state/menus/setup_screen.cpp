@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "game/app/app.hpp"
-#include "game/state/dialogs/scenario_texts.hpp"
+#include "game/gamedir/scenario_texts.hpp"
 #include "game/state/dialogs/text_wrap.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 #include "game/state/menus/new_game_settings.hpp"

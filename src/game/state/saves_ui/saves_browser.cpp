@@ -11,9 +11,9 @@
 #include "game/saves/read_file.hpp"
 #include "game/saves/save_name.hpp"
 #include "game/saves/unicode_text.hpp"
+#include "game/settings/text_input.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "game/view/radar.hpp"
-#include "game/window/text_input.hpp"
 
 namespace kelbo::game {
 namespace {

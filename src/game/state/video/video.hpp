@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audio/audio.hpp"
-#include "game/app/image_update.hpp"
+#include "game/artwork/image_update.hpp"
 #include "game/state/video/video_channel.hpp"
 #include "game/state/video/video_process.hpp"
 

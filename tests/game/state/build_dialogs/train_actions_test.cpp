@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/buildtools/station_queries.hpp"
 #include "game/buildtools/train_stops.hpp"
-#include "game/dispatch/app_dispatch.hpp"
 #include "game/info/documents.hpp"
 #include "game/state/build_ui/result_texts.hpp"
 #include "game/view/radar.hpp"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/saves/event_history_entry.hpp"
 #include "game/settings/lang.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history_entry.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "ui/ui.hpp"
 

@@ -6,7 +6,6 @@
 // This header includes every header of the folder.
 
 #include "game/state/dialogs/notices/event_history.hpp"
-#include "game/state/dialogs/notices/event_history_entry.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/dialogs/notices/notice_drain.hpp"
 #include "game/state/dialogs/notices/notice_text.hpp"

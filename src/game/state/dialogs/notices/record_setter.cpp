@@ -4,9 +4,9 @@
 
 #include "game/app/app.hpp"
 #include "game/settings/lang.hpp"
+#include "game/settings/text_input.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/result_texts.hpp"
-#include "game/window/text_input.hpp"
 #include "sim/world/command.hpp"
 
 namespace kelbo::game {

@@ -1,4 +1,4 @@
-#include "game/view/station_improvements.hpp"
+#include "game/info/station_improvements.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // keys by the time they are held whatever the frame rate, a tap between two
 // frames, the view kept over the map by every move, and the zoom buttons
 // about the middle of the visible map.
-#include "game/view/view_moves.hpp"
+#include "game/state/mainwin/view_moves.hpp"
 
 #include <gtest/gtest.h>
 

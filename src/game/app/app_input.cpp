@@ -22,9 +22,8 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/station_queries.hpp"
 #include "game/dispatch/app_dispatch.hpp"
-#include "game/dispatch/app_input.hpp"
+#include "game/dispatch/pointer_rules.hpp"
 #include "game/info/info_ctx.hpp"
-#include "game/info/places/building_info.hpp"
 #include "game/info/places/pick.hpp"
 #include "game/options/options_actions.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
@@ -40,10 +39,12 @@
 #include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/editor/editor_ui.hpp"
 #include "game/state/editor/editor_ui_tools.hpp"
+#include "game/state/info_ui/building_info.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/status_bar.hpp"
+#include "game/state/mainwin/view_moves.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/front_end_draw.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
@@ -54,7 +55,6 @@
 #include "game/state/video/video.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
-#include "game/view/view_moves.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "ui/scale.hpp"
 
@@ -323,22 +323,6 @@ void overview_legend_hover(App& app) {
 }
 
 }  // namespace
-
-bool is_click(std::pair<float, float> press, std::optional<std::pair<float, float>> release) {
-    if (!release) return true;
-    const double dx = static_cast<double>(release->first) - press.first;
-    const double dy = static_cast<double>(release->second) - press.second;
-    return std::hypot(dx, dy) <= CLICK_THRESHOLD_PX;
-}
-
-std::int32_t wheel_rows(float notches, float rows_per_notch) {
-    return saturating_round(static_cast<double>(notches) * rows_per_notch);
-}
-
-float zoom_factor(float notches, std::uint32_t zoom_speed, bool invert) {
-    const double base = 1.0 + 0.0015 * zoom_speed;
-    return static_cast<float>(std::pow(base, invert ? -notches : notches));
-}
 
 void App::on_resize(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || (width == window_width && height == window_height)) return;

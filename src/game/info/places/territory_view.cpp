@@ -1,4 +1,4 @@
-#include "game/reports/territory_view.hpp"
+#include "game/info/places/territory_view.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "game/state/dialogs/scenario_texts.hpp"
+#include "game/gamedir/scenario_texts.hpp"
 
 #include <algorithm>
 
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
 #include "sim/core/pool.hpp"
+#include "sim/scenario/placeholders.hpp"
 #include "sim/scenario/rules/edit.hpp"
 #include "sim/scenario/rules/event_record.hpp"
-#include "sim/scenario/placeholders.hpp"
 
 namespace kelbo::game {
 namespace {

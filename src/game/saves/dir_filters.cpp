@@ -1,4 +1,4 @@
-#include "game/install/dir_filters.hpp"
+#include "game/saves/dir_filters.hpp"
 
 #include <expected>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/info/company/action_rows.hpp"
+#include "game/state/info_ui/action_rows.hpp"
 
 #include "formats/exe/exe_tables.hpp"
 #include "game/gamedir/map_preview.hpp"

@@ -1,8 +1,7 @@
 #pragma once
 // The territory views of the information panel: a territory's colour in the
 // political, access-rights and goodwill views, and the map sampled into a
-// grid of cells, each naming the entry of its territory. The other routines
-// the screens share live beside it (ui_routines.hpp, track_end.hpp).
+// grid of cells, each naming the entry of its territory.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "game/settings/toml_text.hpp"
+#include "game/saves/toml_text.hpp"
 
 #include <fmt/format.h>
 

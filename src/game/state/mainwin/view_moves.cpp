@@ -1,4 +1,4 @@
-#include "game/view/view_moves.hpp"
+#include "game/state/mainwin/view_moves.hpp"
 
 #include "game/state/mainwin/view_camera.hpp"
 

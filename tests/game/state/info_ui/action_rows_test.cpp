@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
-#include "game/info/company/action_rows.hpp"
+#include "game/state/info_ui/action_rows.hpp"
 #include "info_world.hpp"
 #include "install_fixture.hpp"
 #include "support/map_image_builder.hpp"

@@ -24,6 +24,7 @@
 #include "game/options/options_actions.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/settings/lang.hpp"
+#include "game/settings/text_input.hpp"
 #include "game/state/build_dialogs/purchases.hpp"
 #include "game/state/build_dialogs/train_actions.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
@@ -43,6 +44,7 @@
 #include "game/state/mainwin/frame_geometry.hpp"
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/mainwin/view_camera.hpp"
+#include "game/state/mainwin/view_moves.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/mp/mp.hpp"
@@ -53,8 +55,6 @@
 #include "game/state/video/video.hpp"
 #include "game/view/key_pan.hpp"
 #include "game/view/place_labels.hpp"
-#include "game/view/view_moves.hpp"
-#include "game/window/text_input.hpp"
 #include "sim/newgame/newgame.hpp"
 #include "ui/scale.hpp"
 
@@ -72,31 +72,6 @@ constexpr std::uint8_t PORTRAITS = 41;
 bool is_enter(KeyCode key) {
     return key == KeyCode::Enter || key == KeyCode::NumpadEnter;
 }
-
-}  // namespace
-
-std::optional<ui::NamedKey> navigation_key(const App& app, KeyCode key) {
-    switch (key) {
-        case KeyCode::Tab:
-            return app.shift_held ? ui::NamedKey::BackTab : ui::NamedKey::Tab;
-        case KeyCode::End:
-            return ui::NamedKey::End;
-        case KeyCode::Home:
-            return ui::NamedKey::Home;
-        case KeyCode::PageDown:
-            return ui::NamedKey::PageDown;
-        case KeyCode::PageUp:
-            return ui::NamedKey::PageUp;
-        case KeyCode::ArrowDown:
-            return ui::NamedKey::Down;
-        case KeyCode::ArrowUp:
-            return ui::NamedKey::Up;
-        default:
-            return std::nullopt;
-    }
-}
-
-namespace {
 
 void ui_key(App& app, ui::UiKey key) {
     app.ui_input(ui::input::Key{key});

@@ -1,4 +1,4 @@
-#include "game/state/first_run/first_run_draw.hpp"
+#include "game/window/first_run_draw.hpp"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The boxes of a map click: a building with owner, profitability, price,
 // cargos and its trade button; the bare tile with terrain, territory and
 // the player's rights.
-#include "game/info/places/building_info.hpp"
+#include "game/state/info_ui/building_info.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/window/text_input.hpp"
+#include "game/settings/text_input.hpp"
 
 #include "game/saves/unicode_text.hpp"
 

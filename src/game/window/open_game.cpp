@@ -1,7 +1,8 @@
-#include "game/app/open_game.hpp"
+#include "game/window/open_game.hpp"
 
 #include <fmt/format.h>
 
+#include "game/install/user_dirs.hpp"
 #include "game/state/menus/game_start.hpp"
 #include "ui/scale.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/info/places/building_info.hpp"
+#include "game/state/info_ui/building_info.hpp"
 
 #include <array>
 #include <cstdint>
@@ -38,11 +38,11 @@
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -51,7 +51,6 @@
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/overview/tile_queries.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
-#include "game/view/place_labels.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/industries/industry.hpp"

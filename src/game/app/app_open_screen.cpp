@@ -7,6 +7,7 @@
 #include "game/app/app.hpp"
 #include "game/gamedir/listing.hpp"
 #include "game/gamedir/map_preview.hpp"
+#include "game/install/user_dirs.hpp"
 #include "game/state/menus/credits.hpp"
 #include "game/state/menus/game_start.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
