@@ -38,11 +38,11 @@
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/frame_geometry.hpp"
@@ -179,7 +179,7 @@ std::string access_rights_text(const Lang& lang, std::uint8_t rights) {
     return lng_text(lang, 2326 + level, ACCESS_TEXTS[level]);
 }
 
-Dialog building_box(const Lang& lang, const BuildingFacts& f) {
+MessageBoxDialog building_box(const Lang& lang, const BuildingFacts& f) {
     std::string text = line(tr(lang, "Ownership"), f.owner_text);
     text += "\n" +
             line(lng_text(lang, 2333, "Profitability"), profitability_text(lang, f.profitability));
