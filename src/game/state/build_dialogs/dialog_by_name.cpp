@@ -14,6 +14,7 @@
 #include "game/buildtools/train_stops.hpp"
 #include "game/info/places/building_info.hpp"
 #include "game/info/record_names.hpp"
+#include "game/startup/screen_pages.hpp"
 #include "game/state/build_dialogs/station_dialog.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
@@ -76,10 +77,8 @@ std::expected<void, std::string> open_build_dialog_by_name(App& app, std::string
     const auto missing = [&](std::string_view what) -> Opened {
         return std::unexpected(fmt::format("--page dialog {} needs {}", name, what));
     };
-    static constexpr std::string_view PAGES[] = {
-        "industry",    "brand",           "fleet",    "fleet-templates", "rights",    "station",
-        "station-buy", "station-buy-sel", "car-list", "train-buy",       "train-edit"};
-    if (std::ranges::find(PAGES, name) == std::end(PAGES))
+    static constexpr auto PAGES = screen_names_of<ScreenKind::Dialog, ScreenOpen::BuildDialog>();
+    if (std::ranges::find(PAGES, name) == PAGES.end())
         return std::unexpected(fmt::format("unknown --page dialog {}", name));
     GameSession* g = app.game();
     if (!g || !g->world.sim) return missing("a running game");
