@@ -99,7 +99,7 @@ TEST_F(BuildDialogsGoldenTest, TheTrainWindowWithItsRouteAndGauges) {
     t.set(sim::TrainRecord::service_year, static_cast<std::uint16_t>(1855));
     t.set(sim::TrainRecord::train_weight, 120);
     app.push_dialog(train_window_dialog(g.trains[0]));
-    app.game()->dialogs.back().stop = 1;
+    app.game()->dialogs.back().get<TrainWindowDialog>().stop = 1;
     app.rebuild_ui();
     const std::string failure =
         test::compare_ui_golden(app, TRAIN_SHOT_W, TRAIN_SHOT_H, "train_window");
@@ -135,7 +135,7 @@ TEST_F(BuildDialogsGoldenTest, EnginePurchaseWithAndWithoutItsArtwork) {
         }
         app.window_width = TRAIN_SHOT_W;
         app.window_height = TRAIN_SHOT_H;
-        Dialog d = engine_purchase_dialog(PURCHASE_MODE_BUY, 0, 30);
+        auto d = engine_purchase_dialog(PURCHASE_MODE_BUY, 0, 30);
         d.engine = 2;
         d.first_row = 1;
         app.push_dialog(d);
@@ -152,7 +152,7 @@ TEST_F(BuildDialogsGoldenTest, FleetManagementOnBothTabs) {
         Fixture f;
         FleetGame g = fleet_golden_game(f);
         ASSERT_EQ(g.trains.size(), 4u);
-        Dialog d = fleet_dialog(tab, g.trains[0], tab, static_cast<std::uint32_t>(g.company));
+        auto d = fleet_dialog(tab, g.trains[0], tab, static_cast<std::uint32_t>(g.company));
         d.model_chosen = 1;
         d.replace_model = 1;
         d.new_model = 3;

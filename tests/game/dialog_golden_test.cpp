@@ -12,8 +12,8 @@
 #include "dispatch/input_fixture.hpp"
 #include "game/artwork/artwork.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/founding/founding.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "gpu/offscreen.hpp"
 #include "gpu/test_context.hpp"
 #include "support/png_image.hpp"
@@ -52,7 +52,7 @@ TEST_F(DialogGoldenTest, DialogsOverTheDimmedGame) {
          message_box_dialog("Encouragement", "You've moved a good deal of cargo. Keep it up!",
                             yes_no),
          false},
-        {"dialog_file_menu", kind_dialog(DIALOG_FILE_MENU), true},
+        {"dialog_file_menu", FileMenuDialog{}, true},
         {"dialog_newspaper",
          newspaper_dialog("Railroad reaches the coast!", "Crowds cheer as the first train arrives",
                           "Citizens celebrate the connection of the two cities."),
@@ -82,10 +82,10 @@ TEST_F(DialogGoldenTest, FoundingNamingAndTheAnnualReport) {
     const Artwork art = load_artwork(archives_of(support::interface_art_kit()));
     ASSERT_TRUE(art.logos[0].has_value());
     ASSERT_TRUE(art.images.year_end[0].has_value());
-    Dialog founding = kind_dialog(DIALOG_START_COMPANY);
+    StartCompanyDialog founding;
     founding.name = "Bar Rail";
     founding.capital = CapitalForm(1'000'000, 10);
-    Dialog report = kind_dialog(DIALOG_ANNUAL_REPORT);
+    AnnualReportDialog report;
     report.year = 1851;
     struct Case {
         std::string golden;
@@ -132,7 +132,7 @@ TEST_F(DialogGoldenTest, TheEventHistoryWithAnEventChosen) {
     add_event_history(app, NoticeCategory::FinanceStocks, std::nullopt,
                       "The stock of Oak Line has split 2 for 1!",
                       "The stock of Oak Line has split 2 for 1!");
-    Dialog d = kind_dialog(DIALOG_EVENT_HISTORY);
+    EventHistoryDialog d;
     d.selected = 1;
     app.push_dialog(d);
     auto renderer = ui::UiRenderer::create(gpu::TextureFormat::Rgba8Srgb, app.artwork.skin);

@@ -4,20 +4,56 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "dispatch/input_fixture.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/dialogs/dialog_frame.hpp"
 #include "game/state/dialogs/open_by_name.hpp"
 #include "state/mp_fixture.hpp"
 
 namespace kelbo::game {
 namespace {
 
-TEST(DialogStack, TheKindsWithTheirBodiesDrawnArePushed) {
-    DialogKinds want;
-    for (std::uint8_t kind = 0; kind < DIALOG_KIND_COUNT; ++kind)
-        want.set(kind);
-    EXPECT_EQ(drawn_dialog_kinds(), want);
+// A record of the kind numbered `kind`, every field at its default.
+template <std::size_t... I>
+DialogBody default_of_kind(std::size_t kind, std::index_sequence<I...>) {
+    DialogBody body;
+    ((kind == I ? (body.emplace<I>(), 0) : 0), ...);
+    return body;
+}
+
+DialogBody default_of_kind(std::size_t kind) {
+    return default_of_kind(kind, std::make_index_sequence<DIALOG_KIND_COUNT>{});
+}
+
+TEST(DialogStack, EveryKindIsPushedAndDrawnOverTheBackdrop) {
+    Fixture f;
+    for (std::uint8_t kind = 0; kind < DIALOG_KIND_COUNT; ++kind) {
+        SCOPED_TRACE(int(kind));
+        App app = running(f);
+        app.push_dialog(Dialog(default_of_kind(kind)));
+        const GameSession& g = *app.game();
+        ASSERT_EQ(g.dialogs.size(), 1u);
+        EXPECT_EQ(g.dialogs.back().kind(), kind);
+        EXPECT_EQ(g.dialogs.back().serial, 1u);
+        ui::UiTree tree(100);
+        draw_dialog(app, tree);
+        // The backdrop, then the dialog's own nodes.
+        EXPECT_GT(tree.nodes.size(), 1u);
+    }
+}
+
+TEST(DialogStack, AKindsNumberIsItsRecordsPlace) {
+    EXPECT_EQ(DIALOG_MESSAGE_BOX, 0);
+    EXPECT_EQ(DIALOG_STATION, 2);
+    EXPECT_EQ(DIALOG_TRAIN_WINDOW, 5);
+    EXPECT_EQ(DIALOG_FINANCE, 14);
+    EXPECT_EQ(DIALOG_COMPANY_NAME_LOGO, 18);
+    EXPECT_EQ(DIALOG_KIND_COUNT, 19);
+    EXPECT_EQ(Dialog(StationDialog{4}).kind(), DIALOG_STATION);
+    EXPECT_EQ(Dialog(station_dialog(4)).get<StationDialog>().station, 4u);
+    EXPECT_EQ(Dialog(ReportsDialog{}).as<FinanceDialog>(), nullptr);
 }
 
 TEST(DialogStack, PushAndPopRebuildOncePopOfAnEmptyStackDoesNothing) {
@@ -27,7 +63,7 @@ TEST(DialogStack, PushAndPopRebuildOncePopOfAnEmptyStackDoesNothing) {
     const std::uint64_t r0 = app.rebuilds;
     app.pop_dialog();
     EXPECT_EQ(app.rebuilds, r0);
-    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    app.push_dialog(FileMenuDialog{});
     app.push_dialog(newspaper_dialog("Headline", "", "Body"));
     EXPECT_EQ(app.rebuilds, r0 + 2);
     ASSERT_EQ(g.dialogs.size(), 2u);
@@ -35,15 +71,14 @@ TEST(DialogStack, PushAndPopRebuildOncePopOfAnEmptyStackDoesNothing) {
     app.pop_dialog();
     EXPECT_EQ(app.rebuilds, r0 + 3);
     ASSERT_EQ(g.dialogs.size(), 1u);
-    EXPECT_EQ(g.dialogs.back().kind, DIALOG_FILE_MENU);  // the one below comes back
+    EXPECT_EQ(g.dialogs.back().kind(), DIALOG_FILE_MENU);  // the one below comes back
 }
 
 TEST(DialogStack, OutsideAGamePushOnlyRebuildsAndPopDoesNothing) {
     Fixture f;
     App app = f.app();
-    app.drawn_dialogs.set();
     const std::uint64_t r0 = app.rebuilds;
-    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    app.push_dialog(FileMenuDialog{});
     EXPECT_EQ(app.rebuilds, r0 + 1);
     app.pop_dialog();
     EXPECT_EQ(app.rebuilds, r0 + 1);
@@ -53,7 +88,7 @@ TEST(DialogStack, OutsideAGamePushOnlyRebuildsAndPopDoesNothing) {
 TEST(DialogStack, PoppingAGameOverEndsTheGameWithOtherDialogsBelow) {
     Fixture f;
     App app = running(f);
-    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    app.push_dialog(FileMenuDialog{});
     app.push_dialog(message_box_dialog("", "Text", {}));
     app.push_dialog(game_over_dialog(MEDAL_GOLD, ""));
     app.pop_dialog();
@@ -115,15 +150,16 @@ TEST(DialogStack, MessageBoxButtonsActOnlyOnTheButtonsShown) {
 TEST(DialogStack, TheFileMenuAsksBeforeLeavingTheGame) {
     Fixture f;
     App app = running(f);
-    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    app.push_dialog(FileMenuDialog{});
     app.dispatch_ui_events({click(743)});
     GameSession& g = *app.game();
     ASSERT_EQ(g.dialogs.size(), 1u);
-    EXPECT_EQ(g.dialogs[0].title, "Main Menu");
-    EXPECT_EQ(g.dialogs[0].text,
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().title, "Main Menu");
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().text,
               "Are you sure you want to return to the main menu?\n\n(Unsaved games will be lost.)");
-    ASSERT_EQ(g.dialogs[0].buttons.size(), 2u);
-    EXPECT_EQ(g.dialogs[0].buttons[0].action, action_code(ButtonAction::MainMenu));
+    ASSERT_EQ(g.dialogs[0].get<MessageBoxDialog>().buttons.size(), 2u);
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().buttons[0].action,
+              action_code(ButtonAction::MainMenu));
     app.dispatch_ui_events({click(710)});
     EXPECT_EQ(app.game(), nullptr);
 }
@@ -145,7 +181,7 @@ TEST(DialogStack, TheDrawnButtonsTakeTheClicksAndTheBackdropTheRest) {
     App app = running(f);
     app.window_width = 1280;
     app.window_height = 720;
-    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    app.push_dialog(FileMenuDialog{});
     std::optional<ui::UiRect> cancel;
     for (ui::NodeIndex i = 0; i < app.ui.nodes.size(); ++i)
         if (const auto* b = std::get_if<ui::Button>(&app.ui.nodes[i].widget); b && b->id == 700)
@@ -196,9 +232,13 @@ TEST(OpenDialogByName, OpensEachKindWithItsFields) {
         const GameSession& g = *app.game();
         ASSERT_EQ(g.dialogs.size(), 1u);
         const Dialog& d = g.dialogs[0];
-        EXPECT_EQ(d.kind, c.kind);
-        EXPECT_EQ(d.page, c.page);
-        EXPECT_EQ(d.tool, c.tool);
+        EXPECT_EQ(d.kind(), c.kind);
+        if (const auto* report = d.as<AnnualReportDialog>()) {
+            EXPECT_EQ(report->page, c.page);
+        }
+        if (const auto* tool = d.as<ToolPlaceholderDialog>()) {
+            EXPECT_EQ(tool->tool, c.tool);
+        }
     }
 }
 
@@ -207,7 +247,7 @@ TEST(OpenDialogByName, TheSamplesWithoutScenarioMessages) {
     App app = running(f);
     GameSession& g = *app.game();
     ASSERT_TRUE(open_dialog_by_name(app, "choice"));
-    const Dialog choice = g.dialogs.back();
+    const MessageBoxDialog choice = g.dialogs.back().get<MessageBoxDialog>();
     EXPECT_EQ(choice.title, "");
     EXPECT_EQ(choice.text, "The town council offers you a gift. Take the cash now, or the land?");
     EXPECT_EQ(choice.buttons,
@@ -215,13 +255,14 @@ TEST(OpenDialogByName, TheSamplesWithoutScenarioMessages) {
                   message_button("Take the cash", ButtonAction::AnswerChoice, 0, 2),
                   message_button("Take the land", ButtonAction::AnswerChoice, 1, 2)}));
     ASSERT_TRUE(open_dialog_by_name(app, "news"));
-    EXPECT_EQ(g.dialogs.back().headline, "Railroad reaches the coast!");
-    EXPECT_EQ(g.dialogs.back().subheadline, "Crowds cheer as the first train arrives");
+    EXPECT_EQ(g.dialogs.back().get<NewspaperDialog>().headline, "Railroad reaches the coast!");
+    EXPECT_EQ(g.dialogs.back().get<NewspaperDialog>().subheadline,
+              "Crowds cheer as the first train arrives");
     ASSERT_TRUE(open_dialog_by_name(app, "dialog"));
-    EXPECT_EQ(g.dialogs.back().title, "Encouragement");
+    EXPECT_EQ(g.dialogs.back().get<MessageBoxDialog>().title, "Encouragement");
     ASSERT_TRUE(open_dialog_by_name(app, "win-gold"));
-    EXPECT_EQ(g.dialogs.back().medal, MEDAL_GOLD);
-    EXPECT_EQ(g.dialogs.back().text, "");
+    EXPECT_EQ(g.dialogs.back().get<GameOverDialog>().medal, MEDAL_GOLD);
+    EXPECT_EQ(g.dialogs.back().get<GameOverDialog>().text, "");
 }
 
 TEST(OpenDialogByName, DismissPopsAtMostTheDialogsOnTheStack) {
@@ -243,22 +284,19 @@ TEST(OpenDialogByName, DismissPopsAtMostTheDialogsOnTheStack) {
         Fixture f;
         App app = running(f);
         for (std::size_t i = 0; i < c.open; ++i)
-            app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+            app.push_dialog(FileMenuDialog{});
         EXPECT_TRUE(open_dialog_by_name(app, c.name));
         EXPECT_EQ(app.game()->dialogs.size(), c.left);
     }
 }
 
-TEST(OpenDialogByName, UnknownNamesUndrawnKindsAndNoGameOpenNothing) {
+TEST(OpenDialogByName, UnknownNamesAndNoGameOpenNothing) {
     Fixture f;
     App app = running(f);
     for (const char* name : {"nosuch", "Goals", "fin-x", "founding", "station"})
         EXPECT_FALSE(open_dialog_by_name(app, name)) << name;
     EXPECT_TRUE(app.game()->dialogs.empty());
-    // With only the kinds that are drawn, a kind drawn by no screen yet is refused.
-    app.drawn_dialogs = drawn_dialog_kinds();
-    app.drawn_dialogs.reset(DIALOG_REPORTS);
-    EXPECT_FALSE(open_dialog_by_name(app, "reports"));
+    EXPECT_TRUE(open_dialog_by_name(app, "reports"));
     EXPECT_TRUE(open_dialog_by_name(app, "year-end"));
     EXPECT_TRUE(open_dialog_by_name(app, "goals"));
     App front = f.app();

@@ -214,7 +214,7 @@ TEST(MessageBox, TextsAreShownAsWritten) {
 TEST(DialogPages, TheFileMenuIsATwoByFourGridEndingInCancel) {
     Fixture f;
     App app = sized(f, 1280, 720);
-    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    app.push_dialog(FileMenuDialog{});
     const auto buttons = widgets<ui::Button>(app.ui);
     ASSERT_EQ(buttons.size(), 8u);
     const std::vector<std::string> labels{"Load Game", "Save",      "New Game", "Options",
@@ -317,7 +317,7 @@ TEST(VictoryConditions, TheFrameHasThreeToSixRows) {
         for (std::size_t i = 0; i < briefing_lines; ++i)
             t.briefing += "line\n";
         set_scenario(app, t);
-        app.push_dialog(kind_dialog(DIALOG_VICTORY_CONDITIONS));
+        app.push_dialog(VictoryConditionsDialog{});
         const ui::NodeIndex root = dialog_root(app.ui);
         const float scale = app.ui.nodes[root].placement.w / 513;
         EXPECT_NEAR((app.ui.nodes[root].placement.h / scale - 393) / 46, static_cast<float>(rows),
@@ -396,7 +396,7 @@ TEST(DialogPages, AGameOverTextOfSpacesAddsNothingUnderTheVerdict) {
     app.push_dialog(game_over_dialog(MEDAL_LOSS, "   \t "));
     EXPECT_EQ(widgets<ui::TextBox>(app.ui)[0].second.lines,
               (std::vector<std::string>{"Loss!!!", "", "You've lost the game."}));
-    app.game()->dialogs.back().text = "Out of money.";
+    app.game()->dialogs.back().get<GameOverDialog>().text = "Out of money.";
     app.rebuild_ui();
     EXPECT_EQ(
         widgets<ui::TextBox>(app.ui)[0].second.lines,
@@ -409,7 +409,7 @@ TEST(DialogPages, AStationWithoutTheDataTablesShowsItsEmptyFrame) {
     app.data_tables.reset();
     app.rebuild_ui();  // the game screen's own roots
     const std::size_t before = app.ui.roots.size();
-    app.push_dialog(kind_dialog(DIALOG_STATION));
+    app.push_dialog(StationDialog{});
     // The backdrop, then the dialog's frame with nothing in it.
     ASSERT_EQ(app.ui.roots.size(), before + 2);
     const auto* p = std::get_if<ui::Panel>(&app.ui.nodes[app.ui.roots[before]].widget);
@@ -432,7 +432,7 @@ TEST(AnnualReport, TheSheetsPagesUnderTheTitleWithFourTabsAndExit) {
     // g = (537 - 16) / 521 = 1; a window that short, 1280 x 694, now keeps
     // the tabs above the main window's and draws the book smaller.
     App app = sized(f, 537, 900);
-    Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
+    AnnualReportDialog d;
     d.year = 1851;
     // A company of the running game for the sheet.
     formats::Map& map = app.game()->world.sim->map;

@@ -23,8 +23,8 @@
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/mp/mp.hpp"
@@ -165,7 +165,7 @@ TEST(EventHistoryDialog, AnEmptyHistory) {
     App app = empty_history(f);
     event_history_action(app, EVENT_HISTORY_OPEN_ID);
     ASSERT_EQ(app.game()->dialogs.size(), 1u);
-    EXPECT_EQ(app.game()->dialogs[0].kind, DIALOG_EVENT_HISTORY);
+    EXPECT_EQ(app.game()->dialogs[0].kind(), DIALOG_EVENT_HISTORY);
     const ui::UiTree& tree = app.ui;
     EXPECT_TRUE(widgets_of<ui::List>(tree).empty());
     std::vector<std::string> labels;
@@ -204,7 +204,7 @@ TEST(EventHistoryDialog, SelectionDetailShowOnMapAndTabs) {
 
     // The trains event: listed, no location; "Show on map" does nothing.
     app.dispatch_ui_events({{ui::UiEventKind::Changed, EVENT_HISTORY_LIST_ID, 1}});
-    EXPECT_EQ(g.dialogs.back().selected, 1u);
+    EXPECT_EQ(g.dialogs.back().get<EventHistoryDialog>().selected, 1u);
     const std::vector<std::string> detail = text_box_lines(app.ui);
     EXPECT_EQ(detail.front(), g.event_history[1].date + "  -  Trains");
     EXPECT_EQ(detail.back(), "No location for this event.");
@@ -220,8 +220,8 @@ TEST(EventHistoryDialog, SelectionDetailShowOnMapAndTabs) {
 
     // A tab clears the selection; the towns tab lists the other one.
     event_history_action(app, EVENT_HISTORY_TAB_ID + 3);
-    EXPECT_EQ(g.dialogs.back().filter, 3u);
-    EXPECT_FALSE(g.dialogs.back().selected);
+    EXPECT_EQ(g.dialogs.back().get<EventHistoryDialog>().filter, 3u);
+    EXPECT_FALSE(g.dialogs.back().get<EventHistoryDialog>().selected);
     event_history_action(app, EVENT_HISTORY_SHOW_ID);
     EXPECT_EQ(g.dialogs.size(), 1u);
     EXPECT_EQ(widgets_of<ui::List>(app.ui)[0].items.size(), 1u);
@@ -240,7 +240,7 @@ TEST(EventHistoryDialog, AVanishedSelectionShowsNothingSelected) {
     Fixture f;
     App app = empty_history(f);
     add_event_history(app, NoticeCategory::Trains, std::pair{1, 1}, "One", "One");
-    Dialog d = kind_dialog(DIALOG_EVENT_HISTORY);
+    EventHistoryDialog d;
     d.selected = 5;
     app.push_dialog(d);
     EXPECT_FALSE(widgets_of<ui::List>(app.ui)[0].selection);
@@ -264,7 +264,7 @@ TEST(TipsPages, PagingWrapsAndOnlyOnePageIsStacked) {
         g.dialogs.clear();
         tips_dialog(app, c.page);
         ASSERT_EQ(g.dialogs.size(), 1u);
-        const Dialog& d = g.dialogs[0];
+        const MessageBoxDialog& d = g.dialogs[0].get<MessageBoxDialog>();
         EXPECT_EQ(d.title, c.title);
         EXPECT_EQ(d.buttons,
                   (std::vector{message_button("Previous", ButtonAction::TipsPage, 0, 0, c.previous),
@@ -273,14 +273,14 @@ TEST(TipsPages, PagingWrapsAndOnlyOnePageIsStacked) {
     }
     g.dialogs.clear();
     tips_dialog(app, 20);
-    EXPECT_EQ(g.dialogs[0].text,
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().text,
               "Click on the yield icon on the left side of each train in the main screen's train "
               "list to change that train's priority.\n\nHigher priority trains will force lower "
               "priority trains to stop and let them pass if they meet.");
     // "Next Tip" pops this page and opens page 4.
     app.dispatch_ui_events({click(MESSAGE_BUTTON_FIRST_ID + 1)});
     ASSERT_EQ(g.dialogs.size(), 1u);
-    EXPECT_TRUE(g.dialogs[0].text.starts_with("Pressing the Pause key"));
+    EXPECT_TRUE(g.dialogs[0].get<MessageBoxDialog>().text.starts_with("Pressing the Pause key"));
 }
 
 TEST(FinanceDialog, ButtonsInTwoColumnsBelowFiveElseThree) {

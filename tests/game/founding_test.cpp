@@ -80,21 +80,22 @@ std::size_t company_count(App& app) {
     return sim::pool_ids(sim_of(app).map.pool(CompanyRecord::pool)).size();
 }
 
-const Dialog& top(App& app) {
-    return app.game()->dialogs.back();
+// The record on top of the stack, of the kind expected there.
+template <class T = StartCompanyDialog>
+const T& top(App& app) {
+    return app.game()->dialogs.back().get<T>();
 }
 
-Dialog proposal(App& app) {
-    std::optional<Dialog> d = propose_company(app);
+StartCompanyDialog proposal(App& app) {
+    std::optional<StartCompanyDialog> d = propose_company(app);
     EXPECT_TRUE(d.has_value());
-    return d ? *d : Dialog{};
+    return d ? *d : StartCompanyDialog{};
 }
 
 TEST(Founding, TheProposalTakesItsNameAndCapitalFromTheGame) {
     Fixture f;
     App app = founding_game(f);
-    Dialog d = proposal(app);
-    EXPECT_EQ(d.kind, DIALOG_START_COMPANY);
+    StartCompanyDialog d = proposal(app);
     EXPECT_EQ(d.name, "New Railroad Company");
     EXPECT_FALSE(d.message.has_value());
     const auto person = *sim::find_record<PersonRecord>(sim_of(app).map, player_person(app));
@@ -172,7 +173,7 @@ TEST(Founding, ANameInUseIsRefusedInTheDialogAndByTheRules) {
     name_company(app, ids[0], "Great Northern Railway");
     const formats::Bytes saved = sim_of(app).map.to_bytes();
 
-    Dialog d = proposal(app);
+    StartCompanyDialog d = proposal(app);
     d.name = "  great NORTHERN railway ";
     app.push_dialog(d);
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::Enter, std::nullopt));
@@ -205,7 +206,7 @@ TEST(Founding, ANameInUseIsRefusedInTheDialogAndByTheRules) {
 TEST(Founding, TypingKeepsPrintableAsciiUpToThirtyBytes) {
     Fixture f;
     App app = founding_game(f);
-    Dialog d = proposal(app);
+    StartCompanyDialog d = proposal(app);
     d.name = "";
     d.message = "a refusal";
     app.push_dialog(d);
@@ -219,13 +220,13 @@ TEST(Founding, TypingKeepsPrintableAsciiUpToThirtyBytes) {
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::Backspace, std::nullopt));
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::Backspace, std::nullopt));
     EXPECT_EQ(top(app).name, "");
-    app.game()->dialogs.back().name = std::string(30, 'x');
+    app.game()->dialogs.back().get<StartCompanyDialog>().name = std::string(30, 'x');
     const auto rebuilds = app.rebuilds;
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::KeyY, std::string("y")));
     EXPECT_EQ(top(app).name, std::string(30, 'x'));
     EXPECT_EQ(app.rebuilds, rebuilds);
     // A proposed name may hold other characters: Backspace takes a whole one.
-    app.game()->dialogs.back().name = "Caf\xC3\xA9";
+    app.game()->dialogs.back().get<StartCompanyDialog>().name = "Caf\xC3\xA9";
     company_name_dialog_key(app, KeyCode::Backspace, std::nullopt);
     EXPECT_EQ(top(app).name, "Caf");
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::Escape, std::nullopt));
@@ -241,7 +242,7 @@ TEST(Founding, ABlankNameFoundsANewCompanyThroughTheCommandPath) {
     Fixture f;
     App app = founding_game(f);
     const std::size_t before = company_count(app);
-    Dialog d = proposal(app);
+    StartCompanyDialog d = proposal(app);
     d.name = "   ";
     app.push_dialog(d);
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::Enter, std::nullopt));
@@ -333,7 +334,7 @@ TEST(Founding, TheCommandLineFoundsOnceAndANetworkGameSendsTheCommand) {
 TEST(Founding, TheSlidersAndSteppersMoveTheForm) {
     Fixture f;
     App app = founding_game(f);
-    Dialog d = proposal(app);
+    StartCompanyDialog d = proposal(app);
     d.capital = CapitalForm(1'000'000, 10);
     app.push_dialog(d);
     app.dispatch_ui_events({picture(CAPITAL_PLAYER_BAR_ID, 1.0f, 0.5f)});
@@ -346,7 +347,7 @@ TEST(Founding, TheSlidersAndSteppersMoveTheForm) {
     EXPECT_EQ(top(app).capital.outside_step, 11);
     // Another dialog on top: the bars change nothing.
     const CapitalForm kept = top(app).capital;
-    app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+    app.push_dialog(FileMenuDialog{});
     app.dispatch_ui_events({picture(CAPITAL_PLAYER_BAR_ID, 0.0f, 0.5f), click(721)});
     app.pop_dialog();
     EXPECT_EQ(top(app).capital, kept);
@@ -358,21 +359,21 @@ TEST(Naming, LogosStepAroundFortyOneAndOkRenames) {
     open_start_company_dialog(app, "Bar Rail");
     const std::uint32_t company = static_cast<std::uint32_t>(*player_company_id(app));
     app.push_dialog(company_name_logo_dialog(company, "Bar Rail", 200));
-    EXPECT_EQ(top(app).logo, 40);
+    EXPECT_EQ(top<CompanyNameLogoDialog>(app).logo, 40);
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::ArrowUp, std::nullopt));
-    EXPECT_EQ(top(app).logo, 0);
+    EXPECT_EQ(top<CompanyNameLogoDialog>(app).logo, 0);
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::ArrowLeft, std::nullopt));
-    EXPECT_EQ(top(app).logo, 40);
+    EXPECT_EQ(top<CompanyNameLogoDialog>(app).logo, 40);
     app.dispatch_ui_events({click(LOGO_NEXT_ID), click(LOGO_NEXT_ID), click(LOGO_PREVIOUS_ID)});
-    EXPECT_EQ(top(app).logo, 0);
+    EXPECT_EQ(top<CompanyNameLogoDialog>(app).logo, 0);
     // A 31st character rebuilds and changes nothing.
-    app.game()->dialogs.back().name = std::string(30, 'q');
+    app.game()->dialogs.back().get<CompanyNameLogoDialog>().name = std::string(30, 'q');
     const auto rebuilds = app.rebuilds;
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::KeyY, std::string("y")));
-    EXPECT_EQ(top(app).name, std::string(30, 'q'));
+    EXPECT_EQ(top<CompanyNameLogoDialog>(app).name, std::string(30, 'q'));
     EXPECT_EQ(app.rebuilds, rebuilds + 1);
-    app.game()->dialogs.back().name = "Caf\xC3\xA9 Line";
-    app.game()->dialogs.back().logo = 7;
+    app.game()->dialogs.back().get<CompanyNameLogoDialog>().name = "Caf\xC3\xA9 Line";
+    app.game()->dialogs.back().get<CompanyNameLogoDialog>().logo = 7;
     EXPECT_TRUE(company_name_dialog_key(app, KeyCode::NumpadEnter, std::nullopt));
     EXPECT_TRUE(app.game()->dialogs.empty());
     const auto rec = *sim::find_record<CompanyRecord>(sim_of(app).map, company);
@@ -403,7 +404,7 @@ TEST(Naming, LogosStepAroundFortyOneAndOkRenames) {
     app.push_dialog(company_name_logo_dialog(250, "Nobody", 3));
     company_logo_action(app, COMPANY_INFO_OK_ID);
     ASSERT_EQ(app.game()->dialogs.size(), 1u);
-    EXPECT_EQ(top(app).message, "That object no longer exists.");
+    EXPECT_EQ(top<CompanyNameLogoDialog>(app).message, "That object no longer exists.");
 }
 
 TEST(Founding, PlayBeginsWithTheFoundingDialogThenTheVictoryConditions) {
@@ -416,8 +417,8 @@ TEST(Founding, PlayBeginsWithTheFoundingDialogThenTheVictoryConditions) {
     ASSERT_TRUE(app.game()->briefing.has_value());
     ASSERT_FALSE(app.game()->briefing->goals.empty());
     ASSERT_EQ(app.game()->dialogs.size(), 2u);
-    EXPECT_EQ(app.game()->dialogs[0].kind, DIALOG_START_COMPANY);
-    EXPECT_EQ(app.game()->dialogs[1].kind, DIALOG_VICTORY_CONDITIONS);
+    EXPECT_EQ(app.game()->dialogs[0].kind(), DIALOG_START_COMPANY);
+    EXPECT_EQ(app.game()->dialogs[1].kind(), DIALOG_VICTORY_CONDITIONS);
 
     // A player who chairs a company is not offered one.
     App chair = f.app();
@@ -425,7 +426,7 @@ TEST(Founding, PlayBeginsWithTheFoundingDialogThenTheVictoryConditions) {
     chair.game()->dialogs.clear();
     begin_play(chair);
     ASSERT_EQ(chair.game()->dialogs.size(), 1u);
-    EXPECT_EQ(chair.game()->dialogs[0].kind, DIALOG_VICTORY_CONDITIONS);
+    EXPECT_EQ(chair.game()->dialogs[0].kind(), DIALOG_VICTORY_CONDITIONS);
 }
 
 TEST(AnnualReport, TheTurnOfAYearAnnouncesTheReportOfTheFocusCompany) {
@@ -434,8 +435,8 @@ TEST(AnnualReport, TheTurnOfAYearAnnouncesTheReportOfTheFocusCompany) {
     app.game()->event_history.clear();
     announce_annual_report(app, 1851);
     ASSERT_FALSE(app.game()->dialogs.empty());
-    const Dialog& d = top(app);
-    EXPECT_EQ(d.kind, DIALOG_ANNUAL_REPORT);
+    ASSERT_EQ(app.game()->dialogs.back().kind(), DIALOG_ANNUAL_REPORT);
+    const AnnualReportDialog& d = top<AnnualReportDialog>(app);
     EXPECT_EQ(d.page, 0u);
     EXPECT_EQ(d.year, 1851u);
     EXPECT_NE(d.company, 0u);
@@ -444,9 +445,9 @@ TEST(AnnualReport, TheTurnOfAYearAnnouncesTheReportOfTheFocusCompany) {
     // now show, and no second one opens over it.
     announce_annual_report(app, 1852);
     const auto reports = std::ranges::count_if(
-        app.game()->dialogs, [](const Dialog& open) { return open.kind == DIALOG_ANNUAL_REPORT; });
+        app.game()->dialogs, [](const Dialog& open) { return open.is<AnnualReportDialog>(); });
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(top(app).year, 1852u);
+    EXPECT_EQ(top<AnnualReportDialog>(app).year, 1852u);
     EXPECT_EQ(app.game()->event_history.front().headline, "The annual report for 1852 is ready.");
     // A network seat without a company of its own has no report to read,
     // though another seat's company is the first in the game.

@@ -66,7 +66,7 @@ App founding_sized(const Fixture& f, std::uint32_t w, std::uint32_t h) {
 }
 
 Dialog start_company(double cash, std::optional<std::string> message = std::nullopt) {
-    Dialog d = kind_dialog(DIALOG_START_COMPANY);
+    StartCompanyDialog d;
     d.name = "Bar Rail";
     d.capital = CapitalForm(cash, 10);
     d.message = std::move(message);
@@ -197,7 +197,7 @@ TEST(AnnualReportTree, WithoutAGameStateEveryPageSaysSoAndTheTabsStayInPlace) {
     app.game()->world.sim.reset();
     for (std::uint64_t page = 0; page <= 4; ++page) {
         SCOPED_TRACE(page);
-        Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
+        AnnualReportDialog d;
         d.page = page;
         d.year = 1851;
         app.game()->dialogs.clear();
@@ -228,7 +228,7 @@ TEST(AnnualReportTree, WithoutAGameStateEveryPageSaysSoAndTheTabsStayInPlace) {
     }
     // The tabs turn the page.
     app.dispatch_ui_events({click(731)});
-    EXPECT_EQ(app.game()->dialogs.back().page, 1u);
+    EXPECT_EQ(app.game()->dialogs.back().get<AnnualReportDialog>().page, 1u);
     app.dispatch_ui_events({click(700)});
     EXPECT_TRUE(app.game()->dialogs.empty());
 }
@@ -257,8 +257,8 @@ TEST(AnnualReportTree, PagesFromTheFinanceSheetAndTheGoals) {
     EXPECT_EQ(annual_report_page_blocks(lang, sheet, 3, &scenario), goals);
 }
 
-Dialog consist(std::vector<std::uint8_t> cars, std::uint64_t stop = 0) {
-    Dialog d = kind_dialog(DIALOG_CONSIST_EDITOR);
+ConsistEditorDialog consist(std::vector<std::uint8_t> cars, std::uint64_t stop = 0) {
+    ConsistEditorDialog d;
     d.cars = std::move(cars);
     d.stop = stop;
     return d;

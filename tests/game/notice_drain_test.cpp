@@ -299,13 +299,13 @@ TEST(NoticeDrain, EachKindReachesHistorySoundAndPopUp) {
         }
         ASSERT_EQ(g.dialogs.size(), 1u);
         const Dialog& d = g.dialogs[0];
-        EXPECT_EQ(d.kind, c.pop_up);
-        if (d.kind == DIALOG_MESSAGE_BOX) {
-            EXPECT_EQ(d.text, c.pop_up_text);
-            ASSERT_EQ(d.buttons.size(), 1u);
-            EXPECT_EQ(d.buttons[0], message_button("OK", ButtonAction::Close));
+        EXPECT_EQ(d.kind(), c.pop_up);
+        if (const auto* box = d.as<MessageBoxDialog>()) {
+            EXPECT_EQ(box->text, c.pop_up_text);
+            ASSERT_EQ(box->buttons.size(), 1u);
+            EXPECT_EQ(box->buttons[0], message_button("OK", ButtonAction::Close));
         } else {
-            EXPECT_EQ(d.headline, c.pop_up_text);
+            EXPECT_EQ(d.get<NewspaperDialog>().headline, c.pop_up_text);
         }
     }
 }
@@ -328,14 +328,15 @@ TEST(NoticeDrain, ASpeedRecordAsksForANameAndAMessageBoxChoiceOutsideInteractive
     EXPECT_TRUE(drain_notices(app));  // a briefing was among them
     EXPECT_TRUE(g.world.sim->scenario_messages.empty());
     ASSERT_EQ(g.dialogs.size(), 2u);
-    EXPECT_EQ(g.dialogs[0].title, "Train Arrival");
-    EXPECT_EQ(g.dialogs[0].text,
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().title, "Train Arrival");
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().text,
               "One of your trains has set a new speed record:\n\n88 mph\n\nWhat should we name "
               "this record setter?");
-    EXPECT_EQ(g.dialogs[0].buttons, std::vector{message_button("OK", ButtonAction::NameTrain)});
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().buttons,
+              std::vector{message_button("OK", ButtonAction::NameTrain)});
     EXPECT_EQ(g.event_history[1].headline, "New speed record: 88 mph");
-    EXPECT_EQ(g.dialogs[1].text, "Build west?");
-    EXPECT_EQ(g.dialogs[1].buttons,
+    EXPECT_EQ(g.dialogs[1].get<MessageBoxDialog>().text, "Build west?");
+    EXPECT_EQ(g.dialogs[1].get<MessageBoxDialog>().buttons,
               (std::vector{message_button("OK", ButtonAction::AnswerChoice, 0, 6),
                            message_button("No", ButtonAction::AnswerChoice, 1, 6)}));
 
@@ -383,7 +384,7 @@ TEST(NoticeDrain, AChoiceIsShownOnceWithItsSecondButtonOnlyWhenLabelled) {
         drain_notices(app);
         drain_notices(app);
         ASSERT_EQ(g.dialogs.size(), 1u) << c.second;
-        const Dialog& d = g.dialogs[0];
+        const MessageBoxDialog& d = g.dialogs[0].get<MessageBoxDialog>();
         EXPECT_EQ(d.text, "Lay a branch?");
         ASSERT_EQ(d.buttons.size(), c.buttons);
         EXPECT_EQ(d.buttons[0], message_button("Now", ButtonAction::AnswerChoice, 0, 9));
@@ -427,7 +428,7 @@ TEST(NoticeDrain, AVoteWhoseSideEntryIsMissingKeepsTheRecordsNamesAndTotals) {
     g.world.sim->notices = {record};
     drain_notices(app);
     ASSERT_EQ(g.dialogs.size(), 1u);
-    EXPECT_EQ(g.dialogs[0].text,
+    EXPECT_EQ(g.dialogs[0].get<MessageBoxDialog>().text,
               "Merger Fails!!!\n\nVotes in favor\nOther Investors: 100\n= 400\n\nVotes "
               "against\nOther Investors: 50\n= 50");
     EXPECT_EQ(g.event_history[0].headline, "Merger Fails!!! Oak Line -> Elm Road ($100,000)");
@@ -468,11 +469,11 @@ TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
     g.world.pending_id = 4;
     drain_notices(app);
     ASSERT_EQ(g.dialogs.size(), 3u);
-    EXPECT_EQ(g.dialogs[0].kind, DIALOG_GAME_OVER);
-    EXPECT_EQ(g.dialogs[0].medal, MEDAL_GOLD);
-    EXPECT_EQ(g.dialogs[0].text, "You linked the coasts.");
-    EXPECT_EQ(g.dialogs[1].text, "Oak Line has declared bankruptcy!");
-    EXPECT_EQ(g.dialogs[2].text, "Retire?");
+    EXPECT_EQ(g.dialogs[0].kind(), DIALOG_GAME_OVER);
+    EXPECT_EQ(g.dialogs[0].get<GameOverDialog>().medal, MEDAL_GOLD);
+    EXPECT_EQ(g.dialogs[0].get<GameOverDialog>().text, "You linked the coasts.");
+    EXPECT_EQ(g.dialogs[1].get<MessageBoxDialog>().text, "Oak Line has declared bankruptcy!");
+    EXPECT_EQ(g.dialogs[2].get<MessageBoxDialog>().text, "Retire?");
     EXPECT_TRUE(g.game_over);
     EXPECT_TRUE(g.autosave_blocked);
     const CampaignMedals gold{{{0, 4}, 3}};
@@ -551,7 +552,7 @@ TEST(NoticeDrain, AFailedHighScoreWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_TRUE(g.status_text->starts_with("Cannot save the high score: ")) << *g.status_text;
     EXPECT_EQ(app.hiscores.size(), 2u);
     ASSERT_EQ(g.dialogs.size(), 1u);
-    EXPECT_EQ(g.dialogs[0].kind, DIALOG_GAME_OVER);
+    EXPECT_EQ(g.dialogs[0].kind(), DIALOG_GAME_OVER);
 }
 
 // In a network game every computer raises the notices of every human

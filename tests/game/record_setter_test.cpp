@@ -69,7 +69,7 @@ TEST(RecordSetter, TheTypedNameReachesTheTrainByEnterOrByOk) {
         EXPECT_TRUE(app.text_field_focused());
 
         type(app, c.typed);
-        EXPECT_EQ(g.dialogs.back().name, c.want.substr(0, 28)) << c.typed;
+        EXPECT_EQ(g.dialogs.back().get<MessageBoxDialog>().name, c.want.substr(0, 28)) << c.typed;
         app.on_key(KeyCode::Backspace, true, false, std::nullopt);
         type(app, std::string(1, c.want.back()));
         if (c.by_button)
@@ -101,7 +101,7 @@ TEST(RecordSetter, EscapeOrAnEmptyFieldKeepsTheName) {
     const render::Camera camera = app.game()->camera;
     type(app, "Dash", true);
     app.update(250.0f);
-    EXPECT_EQ(app.game()->dialogs.back().name, "Dash");
+    EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().name, "Dash");
     EXPECT_EQ(app.game()->camera.x, camera.x);
     EXPECT_EQ(app.game()->camera.y, camera.y);
     app.on_key(KeyCode::Escape, true, false, std::nullopt);
@@ -115,8 +115,8 @@ TEST(RecordSetter, ATrainGoneMeanwhileIsToldNotRenamed) {
     App app = running(f);
     const NoticeWorld w = add_notice_world(app);
     set_speed_record(app, w.train);
-    app.game()->dialogs.back().train = 9999;
-    app.game()->dialogs.back().buttons.back().value = 9999;
+    app.game()->dialogs.back().get<MessageBoxDialog>().train = 9999;
+    app.game()->dialogs.back().get<MessageBoxDialog>().buttons.back().value = 9999;
     type(app, "Ghost");
     app.game()->status_text.reset();
     app.dispatch_ui_events({click(MESSAGE_BUTTON_FIRST_ID)});

@@ -44,9 +44,7 @@ TEST_F(ReportsGoldenTest, TheThreePagesOnTheExampleGame) {
         app.artwork = art;
         app.advance_days(60);
         app.game()->dialogs.clear();
-        Dialog d = kind_dialog(DIALOG_REPORTS);
-        d.reports = c.record;
-        app.push_dialog(d);
+        app.push_dialog(c.record);
         ASSERT_EQ(app.game()->dialogs.size(), 1u);
         ASSERT_GE(app.game()->history.samples.size(), 3u);
         const std::string failure = test::compare_ui_golden(app, 1280, 720, c.golden);

@@ -132,8 +132,7 @@ TEST(ScreenBoxes, TheAnnualReportsTabsStayClearOfTheMainWindowsControls) {
     for (const WindowSize size : BOX_SIZES) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         App app = running(f);
-        Dialog report;
-        report.kind = DIALOG_ANNUAL_REPORT;
+        AnnualReportDialog report;
         report.year = 1851;
         app.push_dialog(report);
         lay_out(app, size);

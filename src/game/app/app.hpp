@@ -367,8 +367,8 @@ struct App {
     // (node, cargo) pairs and the node of its list box.
     std::vector<std::pair<ui::NodeIndex, std::uint32_t>> overview_legend_nodes;
     std::optional<ui::NodeIndex> list_box_node;
-    // The pushes of dialogs whose kind `drawn_dialogs` leaves out, in call
-    // order ("push_dialog KIND").
+    // Calls into parts of the game that are not built, in call order. None
+    // is left: every dialog kind is drawn, so every push is kept.
     std::vector<std::string> unbuilt_calls;
     // What the overview refresh found: the industries with their cargos and
     // tile rectangles, the track tiles, and the largest tile value.
@@ -415,10 +415,6 @@ struct App {
     void front_end_back();
     // The camera that fits the map above the main window's bottom panel.
     render::Camera reframe_camera() const;
-    // The dialog kinds the in-game window draws. A dialog of another kind is
-    // not pushed: nobody would see it, and on top of the stack it would take
-    // the map's pointer input until Escape closed it unseen.
-    DialogKinds drawn_dialogs = drawn_dialog_kinds();
     // The dialog stack of the running game: a push rebuilds the interface
     // (outside a game it only rebuilds); a pop of the top rebuilds it, and
     // popping a Game Over page ends the game on the main menu.

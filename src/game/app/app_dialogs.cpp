@@ -10,12 +10,6 @@
 namespace kelbo::game {
 
 void App::push_dialog(Dialog dialog) {
-    if (!drawn_dialogs.test(dialog.kind)) {
-        // A kind without a drawn body is never shown half-made: the refused
-        // push is noted instead.
-        unbuilt_calls.push_back("push_dialog " + std::to_string(dialog.kind));
-        return;
-    }
     if (GameSession* g = game()) {
         dialog.serial = g->next_dialog_serial++;
         g->dialogs.push_back(std::move(dialog));
@@ -29,7 +23,7 @@ void App::pop_dialog() {
     // Kept until after the rebuild: the interface is rebuilt without it.
     const Dialog removed = std::move(g->dialogs.back());
     g->dialogs.pop_back();
-    if (removed.kind == DIALOG_GAME_OVER)
+    if (removed.is<GameOverDialog>())
         return_to_main_menu();
     else
         rebuild_ui();

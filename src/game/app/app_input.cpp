@@ -422,11 +422,12 @@ void App::on_wheel(float notches) {
     GameSession* g = game();
     if (!g) return;
     if (!g->dialogs.empty()) {
-        const std::uint8_t top = g->dialogs.back().kind;
+        const Dialog& top = g->dialogs.back();
         const std::int32_t n = std::max(wheel_rows(std::fabs(notches), 1.0f), 1);
-        if (top == DIALOG_REPORTS && g->dialogs.back().reports.page >= REPORTS_PAGE_RANKINGS) {
+        if (const ReportsDialog* reports = top.as<ReportsDialog>();
+            reports && reports->page >= REPORTS_PAGE_RANKINGS) {
             reports_page_scroll(*this, notches > 0 ? -3 * n : 3 * n, false);
-        } else if (top == DIALOG_ENGINE_PURCHASE) {
+        } else if (top.is<EnginePurchaseDialog>()) {
             for (std::int32_t i = 0; i < n; ++i)
                 engine_list_navigate(*this, notches > 0 ? 5292 : 5293);
         }

@@ -363,9 +363,7 @@ void common_action(App& app, GameSession& g, KeyCode key, bool ctrl,
     } else if (bound(KeyAction::SaveDialog)) {
         open_saves_browser(app, false);
     } else if (bound(KeyAction::Menu)) {
-        Dialog menu;
-        menu.kind = DIALOG_FILE_MENU;
-        app.push_dialog(std::move(menu));
+        app.push_dialog(FileMenuDialog{});
     } else if (bound(KeyAction::RotateLeft) || bound(KeyAction::RotateRight)) {
         const std::int32_t turn = bound(KeyAction::RotateLeft) ? -1 : 1;
         const render::Camera from = g.camera;
@@ -461,8 +459,8 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
         tips_dialog(*this, 0);
         return;
     } else {
-        if (dialog_open && g->dialogs.back().kind == DIALOG_REPORTS &&
-            reports_key(*this, g->dialogs.back().reports, key))
+        if (ReportsDialog* reports = top_dialog<ReportsDialog>(g->dialogs);
+            reports && reports_key(*this, *reports, key))
             return;
         if (key == KeyCode::Escape && dialog_open) {
             pop_dialog();
@@ -484,9 +482,9 @@ bool App::text_field_focused() const {
     if (g->mp && g->mp->chat_open) return true;
     if (g->editor && g->editor->modal && g->editor->focused_field != 0) return true;
     if (g->dialogs.empty()) return false;
-    const std::uint8_t kind = g->dialogs.back().kind;
-    return kind == DIALOG_START_COMPANY || kind == DIALOG_COMPANY_NAME_LOGO ||
-           is_record_setter_dialog(g->dialogs.back());
+    const Dialog& top = g->dialogs.back();
+    return top.is<StartCompanyDialog>() || top.is<CompanyNameLogoDialog>() ||
+           is_record_setter_dialog(top);
 }
 
 void App::on_key(KeyCode key, bool pressed, bool repeat, const std::optional<std::string>& text) {

@@ -45,68 +45,62 @@ double number_or_zero(std::string_view text) {
     return ec == std::errc{} && end == text.data() + text.size() ? value : 0.0;
 }
 
-template <std::size_t N>
-bool names_page(const std::array<std::string_view, N>& pages, std::string_view name) {
-    return std::find(pages.begin(), pages.end(), name) != pages.end();
-}
-
 }  // namespace
 
 bool App::open_menu_page(std::string_view name) {
-    for (const auto& [page, screen] : MENU_SCREEN_PAGES) {
-        if (name != page) continue;
-        open_front_end_screen(screen);
-        return true;
-    }
-    if (names_page(MENU_SETUP_PANEL_PAGES, name)) {
-        open_front_end_screen(3);
-        if (FrontEndState* fe = front_end()) {
-            if (name == MENU_SETUP_PANEL_PAGES.front()) {
-                fe->map_cursor = fe->selected_map;
-                fe->setup_panel = 1;
-            } else {
-                fe->settings_backup = fe->settings;
-                fe->setup_panel = 2;
+    const ScreenName* page = screen_name(ScreenKind::FrontEnd, name);
+    if (!page) return false;
+    switch (page->open) {
+        case ScreenOpen::MenuScreen:
+            open_front_end_screen(page->value);
+            return true;
+        case ScreenOpen::SetupPanel:
+            open_front_end_screen(3);
+            if (FrontEndState* fe = front_end()) {
+                if (page->value == 1)
+                    fe->map_cursor = fe->selected_map;
+                else
+                    fe->settings_backup = fe->settings;
+                fe->setup_panel = page->value;
+                rebuild_ui();
             }
+            return true;
+        case ScreenOpen::Credits:
+            open_front_end_screen(MENU_CREDITS);
+            credits_scroll =
+                static_cast<float>(number_or_zero(name.substr(MENU_CREDITS_AT.size())));
             rebuild_ui();
+            return true;
+        case ScreenOpen::Prompt:
+            open_front_end_screen(9);
+            if (page->value == 0)
+                open_connect_prompt(*this);
+            else
+                open_character_profile(*this);
+            return true;
+        case ScreenOpen::Lobby: {
+            std::array<float, 11> speeds = BUILTIN_SPEED_FACTORS;
+            if (auto tables = load_data_tables()) speeds = (*tables)->speed_factors;
+            lobby = sample_lobby(*this, speeds, page->value);
+            open_front_end_screen(MENU_LOBBY);
+            return true;
         }
-        return true;
-    }
-    if (name.starts_with(MENU_CREDITS_AT)) {
-        open_front_end_screen(MENU_CREDITS);
-        credits_scroll = static_cast<float>(number_or_zero(name.substr(MENU_CREDITS_AT.size())));
-        rebuild_ui();
-        return true;
-    }
-    if (names_page(MENU_PROMPT_PAGES, name)) {
-        open_front_end_screen(9);
-        if (name == MENU_PROMPT_PAGES.front())
-            open_connect_prompt(*this);
-        else
-            open_character_profile(*this);
-        return true;
-    }
-    if (names_page(MENU_LOBBY_PAGES, name)) {
-        std::array<float, 11> speeds = BUILTIN_SPEED_FACTORS;
-        if (auto tables = load_data_tables()) speeds = (*tables)->speed_factors;
-        lobby = sample_lobby(*this, speeds, name == MENU_LOBBY_PAGES.back() ? 32 : 1);
-        open_front_end_screen(MENU_LOBBY);
-        return true;
-    }
-    if (name.starts_with(MENU_VIDEO)) {
-        const auto [video, time] = menu_video_page(name);
-        if (!video_start(video)) return false;
-        const double wanted = number_or_zero(time);
-        double advanced = 0;
-        // Each pause lets the decoder deliver the frames of the next step.
-        while (wanted > advanced && intro_video->player) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            video_step(83.0f);
-            advanced += 83.0;
+        case ScreenOpen::Video: {
+            const auto [video, time] = menu_video_page(name);
+            if (!video_start(video)) return false;
+            const double wanted = number_or_zero(time);
+            double advanced = 0;
+            // Each pause lets the decoder deliver the frames of the next step.
+            while (wanted > advanced && intro_video->player) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                video_step(83.0f);
+                advanced += 83.0;
+            }
+            return true;
         }
-        return true;
+        default:
+            return false;
     }
-    return false;
 }
 
 }  // namespace kelbo::game

@@ -140,10 +140,10 @@ void offer_seat_founding(App& app, GameSession& g) {
     MpGame& mp = *g.mp;
     const std::optional<std::int32_t> me = local_person(g.world);
     if (!me || mp.founding_offered_to == *me) return;
-    const bool open = std::ranges::any_of(
-        g.dialogs, [](const Dialog& d) { return d.kind == DIALOG_START_COMPANY; });
+    const bool open =
+        std::ranges::any_of(g.dialogs, [](const Dialog& d) { return d.is<StartCompanyDialog>(); });
     if (!open && !player_company_id(g.world)) {
-        std::optional<Dialog> proposed = propose_company(app);
+        std::optional<StartCompanyDialog> proposed = propose_company(app);
         if (!proposed) return;
         app.push_dialog(std::move(*proposed));
         app.rebuild_ui();

@@ -62,17 +62,12 @@ void play_cue(App& app, std::uint8_t cue) {
 
 Dialog confirmation(std::string title, std::string text, std::uint8_t yes_action,
                     const Lang& lang) {
-    Dialog d;
-    d.kind = DIALOG_MESSAGE_BOX;
+    MessageBoxDialog d;
     d.title = std::move(title);
     d.text = std::move(text);
     d.buttons.push_back({lng_text(lang, 452, "Yes"), yes_action, 0, 0, 0});
     d.buttons.push_back({lng_text(lang, 453, "No"), 0, 0, 0, 0});
     return d;
-}
-
-bool top_is(const GameSession* g, std::uint8_t kind) {
-    return g && !g->dialogs.empty() && g->dialogs.back().kind == kind;
 }
 
 }  // namespace
@@ -236,19 +231,20 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
 void message_box_button(App& app, GameSession& g, std::size_t i) {
     // The tool placeholder is drawn as a message box with one OK button that
     // closes it.
-    if (top_is(&g, DIALOG_TOOL_PLACEHOLDER)) {
+    if (top_dialog<ToolPlaceholderDialog>(g.dialogs)) {
         if (i == 0) app.pop_dialog();
         return;
     }
     // So is a finance dialog whose subject is gone; its own buttons have
     // the finance screens' ids.
-    if (top_is(&g, DIALOG_FINANCE)) {
-        if (i == 0 && !draw_finance_dialog(app, g.dialogs.back().finance)) app.pop_dialog();
+    if (const FinanceDialog* finance = top_dialog<FinanceDialog>(g.dialogs)) {
+        if (i == 0 && !draw_finance_dialog(app, *finance)) app.pop_dialog();
         return;
     }
-    if (!top_is(&g, DIALOG_MESSAGE_BOX) || g.dialogs.back().buttons.size() <= i) return;
-    const MessageButton b = g.dialogs.back().buttons[i];
-    const std::string typed = g.dialogs.back().name;
+    const MessageBoxDialog* box = top_dialog<MessageBoxDialog>(g.dialogs);
+    if (!box || box->buttons.size() <= i) return;
+    const MessageButton b = box->buttons[i];
+    const std::string typed = box->name;
     app.pop_dialog();
     switch (b.action) {
         case 1:
@@ -285,8 +281,8 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
         return true;
     }
     if (ui::id_in(id, 720, 723)) {
-        if (top_is(&g, DIALOG_START_COMPANY)) {
-            CapitalForm& form = g.dialogs.back().capital;
+        if (StartCompanyDialog* founding = top_dialog<StartCompanyDialog>(g.dialogs)) {
+            CapitalForm& form = founding->capital;
             const std::int32_t step = id % 2 == 0 ? -1 : 1;
             if (id < 722)
                 capital_step(form, step);
@@ -301,7 +297,8 @@ bool in_game_command(App& app, GameSession& g, std::uint32_t id) {
         return true;
     }
     if (ui::id_in(id, 730, 733)) {
-        if (top_is(&g, DIALOG_ANNUAL_REPORT)) g.dialogs.back().page = id - 730;
+        if (AnnualReportDialog* report = top_dialog<AnnualReportDialog>(g.dialogs))
+            report->page = id - 730;
         app.rebuild_ui();
         return true;
     }

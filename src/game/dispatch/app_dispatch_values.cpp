@@ -66,7 +66,7 @@ std::pair<float, float> fractions(std::uint64_t value) {
 
 // The route map's point becomes the train's new last stop: the player's
 // station nearest to it.
-void route_map_pick(App& app, const GameSession& g, float fx, float fy) {
+void route_map_pick(App& app, const GameSession& g, std::uint32_t train, float fx, float fy) {
     const formats::Map* map = g.world.sim ? &g.world.sim->map : nullptr;
     const auto company = player_company_id(app);
     if (!map || map->version < formats::MAP_VERSION_2348 || !company || !g.save_thumbnail) return;
@@ -81,7 +81,6 @@ void route_map_pick(App& app, const GameSession& g, float fx, float fy) {
     }
     const auto best = nearest_station(own, *map, px, py);
     if (!best) return;
-    const std::uint32_t train = g.dialogs.back().train;
     const std::size_t stops = train_stops(*g.world.sim, static_cast<std::int32_t>(train)).size();
     add_train_stop(app, train, static_cast<std::uint32_t>(stops),
                    static_cast<std::uint32_t>(best->first));
@@ -92,16 +91,15 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
     switch (e.id) {
         case 5160:
         case 5161:
-            if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_TRAIN_WINDOW) {
-                Dialog& d = g->dialogs.back();
-                (e.id == 5160 ? d.stop : d.station_pick) = e.value;
-                d.retire_armed = 0;
+            if (TrainWindowDialog* d = g ? top_dialog<TrainWindowDialog>(g->dialogs) : nullptr) {
+                (e.id == 5160 ? d->stop : d->station_pick) = e.value;
+                d->retire_armed = 0;
                 app.rebuild_ui();
             }
             return;
         case 13002:
-            if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_EVENT_HISTORY) {
-                g->dialogs.back().selected = e.value;
+            if (EventHistoryDialog* d = g ? top_dialog<EventHistoryDialog>(g->dialogs) : nullptr) {
+                d->selected = e.value;
                 app.rebuild_ui();
             }
             return;
@@ -192,20 +190,19 @@ void picture_point(App& app, const ui::UiEvent& e) {
         return;
     }
     if (e.id == 14090) {
-        if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_REPORTS) {
-            g->dialogs.back().reports.readout = std::isfinite(fx) ? std::clamp(fx, 0.0f, 1.0f) : 0;
-        }
+        if (ReportsDialog* d = g ? top_dialog<ReportsDialog>(g->dialogs) : nullptr)
+            d->readout = std::isfinite(fx) ? std::clamp(fx, 0.0f, 1.0f) : 0;
         app.rebuild_ui();
         return;
     }
-    if (e.id == 5167 && app.click_dispatch && g && !g->dialogs.empty() &&
-        g->dialogs.back().kind == DIALOG_TRAIN_WINDOW) {
-        route_map_pick(app, *g, fx, fy);
+    const TrainWindowDialog* window = g ? top_dialog<TrainWindowDialog>(g->dialogs) : nullptr;
+    if (e.id == 5167 && app.click_dispatch && window) {
+        route_map_pick(app, *g, window->train, fx, fy);
         return;
     }
     if (e.id == CAPITAL_PLAYER_BAR_ID || e.id == CAPITAL_OUTSIDE_BAR_ID) {
-        if (g && !g->dialogs.empty() && g->dialogs.back().kind == DIALOG_START_COMPANY) {
-            CapitalForm& form = g->dialogs.back().capital;
+        if (StartCompanyDialog* d = g ? top_dialog<StartCompanyDialog>(g->dialogs) : nullptr) {
+            CapitalForm& form = d->capital;
             if (e.id == CAPITAL_PLAYER_BAR_ID) {
                 capital_step(form, investment_slider_target(form.cash, fx) - form.player_step);
             } else {

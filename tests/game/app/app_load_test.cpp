@@ -95,12 +95,10 @@ TEST(LoadGame, TheCashShowsFromTheFirstFrame) {
 TEST(TextFields, TypedLettersGoToTheFieldAloneAndLeaveTheMapWhereItWas) {
     Fixture f;
     App app = running_at(f, 0);
-    Dialog founding;
-    founding.kind = DIALOG_START_COMPANY;
-    app.push_dialog(std::move(founding));
+    app.push_dialog(StartCompanyDialog{});
     ASSERT_TRUE(app.text_field_focused());
     const render::Camera before = app.game()->camera;
-    const std::size_t typed = app.game()->dialogs.back().name.size();
+    const std::size_t typed = app.game()->dialogs.back().get<StartCompanyDialog>().name.size();
     for (const char c : std::string("wasdwasd")) {
         app.on_key(static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (c - 'a')), true, false,
                    std::string(1, c));
@@ -109,7 +107,7 @@ TEST(TextFields, TypedLettersGoToTheFieldAloneAndLeaveTheMapWhereItWas) {
     }
     // The name was typed; the dialog closes in the same frame (as Enter
     // would), and the frame pans nothing.
-    EXPECT_EQ(app.game()->dialogs.back().name.size(), typed + 8);
+    EXPECT_EQ(app.game()->dialogs.back().get<StartCompanyDialog>().name.size(), typed + 8);
     app.pop_dialog();
     app.update(100);
     EXPECT_EQ(app.game()->camera.x, before.x);

@@ -441,8 +441,12 @@ TEST(Update, ANetworkGameRunsUnderDialogsAndDropsOnlyItsOwnOutOfSyncDialog) {
     GameSession& g = *app.game();
     mp_fixtures::network_game(g, 1);
     const std::int32_t start = g.world.clock;
-    g.dialogs = {Dialog{DIALOG_NEWSPAPER, false, 1}, Dialog{DIALOG_MESSAGE_BOX, false, 2},
-                 Dialog{DIALOG_NEWSPAPER, false, 3}};
+    const auto numbered = [](Dialog d, std::uint64_t serial) {
+        d.serial = serial;
+        return d;
+    };
+    g.dialogs = {numbered(NewspaperDialog{}, 1), numbered(MessageBoxDialog{}, 2),
+                 numbered(NewspaperDialog{}, 3)};
     g.mp->out_of_sync_dialog = 2;
     std::get<net::MemSession>(*g.mp->session)
         .events.push_back({net::ev::Desync{{"cash", "trains"}, 99, 2}});

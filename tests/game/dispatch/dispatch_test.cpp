@@ -74,14 +74,15 @@ TEST(Routing, EachIdReachesItsOwnerInTheStepOrder) {
         }
         if (c.id == 746) {
             ASSERT_EQ(app.game()->dialogs.size(), 1u);
-            EXPECT_EQ(app.game()->dialogs[0].title, "Tips");
-            EXPECT_TRUE(app.game()->dialogs[0].text.starts_with("Passing a train"));
+            EXPECT_EQ(app.game()->dialogs[0].get<MessageBoxDialog>().title, "Tips");
+            EXPECT_TRUE(
+                app.game()->dialogs[0].get<MessageBoxDialog>().text.starts_with("Passing a train"));
         }
     }
 }
 
 Dialog message_box(std::vector<std::uint8_t> actions) {
-    Dialog d;
+    MessageBoxDialog d;
     for (std::uint8_t a : actions)
         d.buttons.push_back({"b", a, 7, 9, 20});
     return d;
@@ -121,13 +122,14 @@ TEST(Routing, MessageBoxButtonsAndConfirmations) {
         EXPECT_EQ(app.shell_requests.size(), c.quit ? 1u : 0u) << c.ids[0];
         EXPECT_EQ(calls(app), c.want) << c.ids[0];
         if (c.box == std::vector<std::uint8_t>{5}) {
-            EXPECT_TRUE(app.game()->dialogs.back().text.starts_with("Click on the yield icon"));
+            EXPECT_TRUE(app.game()->dialogs.back().get<MessageBoxDialog>().text.starts_with(
+                "Click on the yield icon"));
         }
     }
     // The confirmation's text and buttons.
     App app = running(f);
     app.dispatch_ui_events({click(744)});
-    const Dialog& q = app.game()->dialogs.back();
+    const MessageBoxDialog& q = app.game()->dialogs.back().get<MessageBoxDialog>();
     EXPECT_EQ(q.title, "Quit");
     EXPECT_EQ(q.text, "Are you sure you want to quit?\n\n(Unsaved games will be lost.)");
     ASSERT_EQ(q.buttons.size(), 2u);
@@ -138,24 +140,23 @@ TEST(Routing, MessageBoxButtonsAndConfirmations) {
 TEST(Routing, StartNewCompanyStepsOnlyWithItsDialogOnTop) {
     Fixture f;
     App app = running(f);
-    Dialog form;
-    form.kind = DIALOG_START_COMPANY;
+    StartCompanyDialog form;
     form.capital = CapitalForm(1'000'000, 10);  // positions 4 of 0..9 and 20 of 0..40
     app.game()->dialogs.push_back(form);
     app.dispatch_ui_events(
         {click(720), click(720), click(721), click(723), click(723), click(722)});
-    EXPECT_EQ(app.game()->dialogs.back().capital.player_step, 3);
-    EXPECT_EQ(app.game()->dialogs.back().capital.outside_step, 20);
+    EXPECT_EQ(app.game()->dialogs.back().get<StartCompanyDialog>().capital.player_step, 3);
+    EXPECT_EQ(app.game()->dialogs.back().get<StartCompanyDialog>().capital.outside_step, 20);
     // This game has no person: OK founds nothing and leaves the form open.
     app.dispatch_ui_events({click(726)});
     EXPECT_EQ(app.game()->dialogs.size(), 1u);
     EXPECT_EQ(calls(app), Calls{});
-    app.game()->dialogs.back().kind = DIALOG_ANNUAL_REPORT;
+    app.game()->dialogs.back().body = AnnualReportDialog{};
     const auto rebuilds = app.rebuilds;
     app.dispatch_ui_events({click(720), click(732)});
     EXPECT_EQ(calls(app), Calls{});
     EXPECT_EQ(app.rebuilds, rebuilds + 2);
-    EXPECT_EQ(app.game()->dialogs.back().page, 2u);
+    EXPECT_EQ(app.game()->dialogs.back().get<AnnualReportDialog>().page, 2u);
 }
 
 TEST(Routing, SpeedAndRulesetGoThroughTheSessionInANetworkGame) {
@@ -217,15 +218,15 @@ TEST(Values, ListPicksByIdAndTheirCues) {
     Fixture f;
     App app = running(f);
     Dialog train = train_window_dialog(3);
-    train.retire_armed = 1;
+    train.get<TrainWindowDialog>().retire_armed = 1;
     app.game()->dialogs.push_back(train);
     app.click_dispatch = true;
     app.dispatch_ui_events(
         {{ui::UiEventKind::Changed, 5161, 4}, {ui::UiEventKind::Changed, 120, 6}});
     // The station list's pick, and the retire button disarmed.
-    EXPECT_EQ(app.game()->dialogs.back().station_pick, 4u);
-    EXPECT_EQ(app.game()->dialogs.back().stop, 0u);
-    EXPECT_EQ(app.game()->dialogs.back().retire_armed, 0u);
+    EXPECT_EQ(app.game()->dialogs.back().get<TrainWindowDialog>().station_pick, 4u);
+    EXPECT_EQ(app.game()->dialogs.back().get<TrainWindowDialog>().stop, 0u);
+    EXPECT_EQ(app.game()->dialogs.back().get<TrainWindowDialog>().retire_armed, 0u);
     // The row pick of the closed information panel opens nothing.
     EXPECT_EQ(calls(app), Calls{});
     EXPECT_FALSE(app.game()->info_panel_open());
@@ -260,13 +261,12 @@ TEST(Pictures, RadarCentreAndReportsReadout) {
         EXPECT_EQ(g.camera.x, r.x) << r.tiles_w;
         EXPECT_EQ(g.camera.y, r.y) << r.tiles_w;
     }
-    Dialog reports;
-    reports.kind = DIALOG_REPORTS;
+    ReportsDialog reports;
     g.dialogs.push_back(reports);
     app.dispatch_ui_events({picture(14090, 0.25f, 0.0f)});
-    EXPECT_EQ(g.dialogs.back().reports.readout, 0.25f);
+    EXPECT_EQ(g.dialogs.back().get<ReportsDialog>().readout, 0.25f);
     app.dispatch_ui_events({picture(14090, 1.5f, 0.0f)});
-    EXPECT_EQ(g.dialogs.back().reports.readout, 1.0f);
+    EXPECT_EQ(g.dialogs.back().get<ReportsDialog>().readout, 1.0f);
     EXPECT_TRUE(app.audio_requests.empty());  // pictures make no sound
 }
 

@@ -114,8 +114,9 @@ TEST(Pointer, AClickIsAtMostFivePixelsFromItsPress) {
         const auto& dialogs = app.game()->dialogs;
         EXPECT_EQ(dialogs.size(), (c.dialog || !c.box.empty()) ? 1u : 0u) << c.dx;
         if (!c.box.empty() && !dialogs.empty()) {
-            EXPECT_EQ(dialogs.back().title, c.box);
-            EXPECT_TRUE(dialogs.back().text.ends_with("X,Y: 2, 3")) << dialogs.back().text;
+            EXPECT_EQ(dialogs.back().get<MessageBoxDialog>().title, c.box);
+            EXPECT_TRUE(dialogs.back().get<MessageBoxDialog>().text.ends_with("X,Y: 2, 3"))
+                << dialogs.back().get<MessageBoxDialog>().text;
         }
     }
 }
@@ -190,12 +191,12 @@ TEST(Wheel, FirstOwnerTakesTheTurn) {
         config.gameplay.zoom_speed = c.zoom_speed;
         App app = running(f, config);
         GameSession& g = *app.game();
-        if (c.dialog != 255) {
-            Dialog d;
-            d.kind = c.dialog;
+        if (c.dialog == DIALOG_REPORTS) {
+            ReportsDialog d;
             d.page = c.dialog_page;
-            d.reports.page = c.dialog_page;
             g.dialogs.push_back(d);
+        } else if (c.dialog == DIALOG_ENGINE_PURCHASE) {
+            g.dialogs.push_back(EnginePurchaseDialog{});
         }
         g.info_first_row = 10;
         g.list_box_first = 10;
@@ -326,48 +327,20 @@ TEST(Keys, OwnerOrder) {
     }
 }
 
-TEST(Keys, OnlyADialogKindTheWindowDrawsIsPushed) {
-    Fixture f;
-    const struct {
-        std::uint8_t kind;
-        bool drawn;
-    } cases[] = {
-        {DIALOG_FILE_MENU, false},  {DIALOG_FILE_MENU, true},         {DIALOG_MESSAGE_BOX, false},
-        {DIALOG_MESSAGE_BOX, true}, {DIALOG_TERRITORY_RIGHTS, false}, {DIALOG_REPORTS, true},
-    };
-    for (const auto& c : cases) {
-        App app = running(f);
-        app.drawn_dialogs = DialogKinds{};
-        if (c.drawn) app.drawn_dialogs.set(c.kind);
-        Dialog d;
-        d.kind = c.kind;
-        app.push_dialog(d);
-        const auto& stack = app.game()->dialogs;
-        ASSERT_EQ(stack.size(), c.drawn ? 1u : 0u) << int(c.kind);
-        if (c.drawn) {
-            EXPECT_EQ(stack.back().kind, c.kind);
-            EXPECT_EQ(stack.back().serial, 1u);
-            EXPECT_EQ(calls(app), Calls{});
-        } else {
-            EXPECT_EQ(calls(app), Calls{"push_dialog " + std::to_string(c.kind)});
-        }
-    }
-}
-
-TEST(Keys, EscapeInAGameLeavesTheWheelZoomingWhileTheFileMenuIsNotDrawn) {
+TEST(Keys, EscapeInAGameOpensTheFileMenuUnderWhichTheWheelDoesNotZoom) {
     Fixture f;
     App app = running(f);
-    app.drawn_dialogs = DialogKinds{};
-    ASSERT_FALSE(app.drawn_dialogs.test(DIALOG_FILE_MENU));
     GameSession& g = *app.game();
     const float before = g.camera.zoom;
+    press(app, {KeyCode::Escape});
+    ASSERT_EQ(g.dialogs.size(), 1u);
+    EXPECT_EQ(g.dialogs.back().kind(), DIALOG_FILE_MENU);
+    app.on_wheel(1.0f);
+    EXPECT_EQ(g.camera.zoom, before);
     press(app, {KeyCode::Escape});
     EXPECT_TRUE(g.dialogs.empty());
     app.on_wheel(1.0f);
     EXPECT_GT(g.camera.zoom, before);
-    const float in = g.camera.zoom;
-    app.on_wheel(-1.0f);
-    EXPECT_LT(g.camera.zoom, in);
 }
 
 TEST(Keys, ChatLinesAndTheirNetworkSend) {

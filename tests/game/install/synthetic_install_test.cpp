@@ -173,12 +173,14 @@ TEST(SyntheticInstall, TheExampleGameTellsItsStoryToTheDialogs) {
     EXPECT_FALSE(app.game()->world.pending_choice);
 
     ASSERT_TRUE(open_dialog_by_name(app, "news"));
-    EXPECT_EQ(app.game()->dialogs.back().headline, "Valley line opens to traffic");
+    EXPECT_EQ(app.game()->dialogs.back().get<NewspaperDialog>().headline,
+              "Valley line opens to traffic");
     ASSERT_TRUE(open_dialog_by_name(app, "choice"));
-    EXPECT_EQ(app.game()->dialogs.back().text,
+    EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().text,
               "The mill owners offer to share the cost of a siding. Accept their offer?");
     ASSERT_TRUE(open_dialog_by_name(app, "win-gold"));
-    EXPECT_EQ(app.game()->dialogs.back().text, "The valley line is the envy of the nation.");
+    EXPECT_EQ(app.game()->dialogs.back().get<GameOverDialog>().text,
+              "The valley line is the envy of the nation.");
 }
 
 }  // namespace
@@ -327,17 +329,13 @@ TEST(SyntheticInstall, AClickOnTheMapOpensWhatLiesUnderIt) {
         "Valley");
 
     const std::size_t dialogs = g.dialogs.size();
-    app.unbuilt_calls.clear();
     app.on_cursor_moved(512, 300);
     app.on_mouse_button(true, true);
     app.on_mouse_button(true, false);
     app.update(0);
-    // The territory rights dialog, pushed (or noted while it is not built).
-    const std::string noted = "push_dialog " + std::to_string(DIALOG_TERRITORY_RIGHTS);
-    const bool pushed = (app.game()->dialogs.size() > dialogs &&
-                         app.game()->dialogs.back().kind == DIALOG_TERRITORY_RIGHTS) ||
-                        std::ranges::find(app.unbuilt_calls, noted) != app.unbuilt_calls.end();
-    EXPECT_TRUE(pushed);
+    // The territory rights dialog, pushed.
+    ASSERT_GT(app.game()->dialogs.size(), dialogs);
+    EXPECT_EQ(app.game()->dialogs.back().kind(), DIALOG_TERRITORY_RIGHTS);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(MpPlay, AStationOpensItsWindowWhenTheHostsOrderBuiltItAndRefusesTheOneThatC
     ASSERT_TRUE(frames_until({&host, &guest},
                              [&] {
                                  const BuildToolState& b = guest.app.game()->build;
-                                 return open_dialog(host.app, DIALOG_STATION) &&
+                                 return open_dialog<StationDialog>(host.app) &&
                                         b.message_kind == BUILD_REFUSAL &&
                                         b.message.value_or("Station built.") != "Station built." &&
                                         owned_ids(guest.app, ada, false).size() == 1;
@@ -66,13 +66,13 @@ TEST(MpPlay, AStationOpensItsWindowWhenTheHostsOrderBuiltItAndRefusesTheOneThatC
         << play::screen_texts(guest.app.ui);
     const std::vector<std::int32_t> built = owned_ids(host.app, ada, false);
     ASSERT_EQ(built.size(), 1u);
-    EXPECT_EQ(open_dialog(host.app, DIALOG_STATION)->station, static_cast<std::uint32_t>(built[0]));
+    EXPECT_EQ(open_dialog<StationDialog>(host.app)->station, static_cast<std::uint32_t>(built[0]));
     EXPECT_EQ(owned_ids(guest.app, ada, false), built);
     // The guest's station was refused where it was applied: no station, no
     // window, and the refusal in place of the message its click showed.
     EXPECT_TRUE(owned_ids(host.app, ben, false).empty());
     EXPECT_TRUE(owned_ids(guest.app, ben, false).empty());
-    EXPECT_FALSE(open_dialog(guest.app, DIALOG_STATION));
+    EXPECT_FALSE(open_dialog<StationDialog>(guest.app));
     const std::string refusal = guest.app.game()->build.message.value_or("");
     EXPECT_NE(refusal, "Station built.");
     EXPECT_TRUE(play::screen_shows(guest.app.ui, refusal)) << play::screen_texts(guest.app.ui);

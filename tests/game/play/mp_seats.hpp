@@ -176,11 +176,12 @@ inline void approve_and_start(Seat& host, Seat& guest) {
 
 // The topmost dialog of the kind on the window's stack: the messages that
 // the game shows meanwhile (a newspaper, a record, a notice) may lie above.
-inline std::optional<Dialog> open_dialog(const App& app, std::uint8_t kind) {
+template <class T>
+std::optional<T> open_dialog(const App& app) {
     const GameSession* g = app.game();
     if (!g) return std::nullopt;
     for (auto d = g->dialogs.rbegin(); d != g->dialogs.rend(); ++d)
-        if (d->kind == kind) return *d;
+        if (const T* record = d->as<T>()) return *record;
     return std::nullopt;
 }
 
@@ -192,7 +193,7 @@ inline std::string open_founding(Seat& seat) {
         EXPECT_TRUE(seat.p.click(play::ids::DIALOG_OK));
     EXPECT_TRUE(play::find_widget(seat.app.ui, FOUND_COMPANY_ID))
         << play::screen_texts(seat.app.ui);
-    const auto form = open_dialog(seat.app, DIALOG_START_COMPANY);
+    const auto form = open_dialog<StartCompanyDialog>(seat.app);
     return form ? form->name : std::string();
 }
 
@@ -259,7 +260,7 @@ inline void close_messages(Seat& s) {
     for (int i = 0; i < 8; ++i) {
         const GameSession* g = s.app.game();
         if (!g || g->dialogs.empty()) return;
-        switch (g->dialogs.back().kind) {
+        switch (g->dialogs.back().kind()) {
             case DIALOG_STATION:
             case DIALOG_ENGINE_PURCHASE:
             case DIALOG_TRAIN_WINDOW:
@@ -298,11 +299,11 @@ inline void build_station(Seat& s, Seat& other, Tile tile, std::size_t n) {
     ASSERT_TRUE(frames_until({&s, &other}, [&] {
         return owned_ids(s.app, company, false).size() == n &&
                owned_ids(other.app, company, false).size() == n &&
-               open_dialog(s.app, DIALOG_STATION);
+               open_dialog<StationDialog>(s.app);
     })) << play::screen_texts(s.app.ui);
     const auto made = the_new_id(before, owned_ids(s.app, company, false));
     ASSERT_TRUE(made);
-    EXPECT_EQ(open_dialog(s.app, DIALOG_STATION)->station, static_cast<std::uint32_t>(*made));
+    EXPECT_EQ(open_dialog<StationDialog>(s.app)->station, static_cast<std::uint32_t>(*made));
     ASSERT_NO_FATAL_FAILURE(click_past_messages(s, play::ids::PANEL_CLOSE));
 }
 
@@ -322,12 +323,12 @@ inline std::optional<std::int32_t> await_bought_train(Seat& s, Seat& other,
         const auto made = the_new_id(before, owned_ids(s.app, company, true));
         return made && owned_ids(other.app, company, true) == owned_ids(s.app, company, true) &&
                train_started(s.app, *made) && train_started(other.app, *made) &&
-               open_dialog(s.app, DIALOG_TRAIN_WINDOW);
+               open_dialog<TrainWindowDialog>(s.app);
     });
     EXPECT_TRUE(seen) << play::screen_texts(s.app.ui);
     if (!seen) return std::nullopt;
     const auto made = the_new_id(before, owned_ids(s.app, company, true));
-    EXPECT_EQ(open_dialog(s.app, DIALOG_TRAIN_WINDOW)->train, static_cast<std::uint32_t>(*made));
+    EXPECT_EQ(open_dialog<TrainWindowDialog>(s.app)->train, static_cast<std::uint32_t>(*made));
     close_messages(s);
     return made;
 }

@@ -65,22 +65,67 @@ TEST(UiDoc, ListsEveryScreenInOrder) {
     EXPECT_EQ(read_ui_doc().screens, screens);
 }
 
-TEST(UiDoc, ListsTheNamesOfEveryPageTableAndNoOthers) {
+// The document's section and option of each kind of the registry.
+std::pair<std::string, std::string> doc_table_of(ScreenKind kind) {
+    switch (kind) {
+        case ScreenKind::FrontEnd:
+            return {"menu", "--page"};
+        case ScreenKind::Dialog:
+            return {"dialog", "--page"};
+        case ScreenKind::InfoPanel:
+            return {"info", "--info"};
+        case ScreenKind::Overlay:
+            return {"game", "--overview"};
+        case ScreenKind::Tool:
+            return {"game", "--tool"};
+    }
+    return {};
+}
+
+TEST(UiDoc, ListsTheNamesOfTheRegistryAndEveryOtherPageTableAndNoOthers) {
     const UiDoc doc = read_ui_doc();
-    const std::map<std::pair<std::string, std::string>, Names> wanted{
-        {{"menu", "--page"}, sorted(menu_page_names())},
-        {{"game", "--tool"}, sorted(GAME_TOOLS)},
-        {{"game", "--overview"}, sorted(OVERVIEW_LAYERS)},
-        {{"dialog", "--page"}, sorted(DIALOG_PAGES)},
+    std::map<std::pair<std::string, std::string>, Names> wanted{
         {{"options", "--page"}, sorted(OPTIONS_TABS)},
         {{"saves", "--page"}, sorted(SAVES_PAGES)},
-        {{"info", "--info"}, sorted(INFO_SCREENS)},
         {{"editor", "--page"}, sorted(EDITOR_TOOL_BY_NAME)},
     };
+    for (const ScreenName& entry : SCREEN_NAMES)
+        wanted[doc_table_of(entry.kind)].emplace_back(entry.name);
+    for (auto& [table, names] : wanted)
+        std::sort(names.begin(), names.end());
     std::map<std::pair<std::string, std::string>, Names> found;
     for (const auto& [key, names] : doc.tables)
         found[key] = sorted(names);
     EXPECT_EQ(found, wanted);
+}
+
+// A name is given once within its kind, and the tables the help text
+// and the openers read are the registry's names of their kinds.
+TEST(UiDoc, TheRegistryNamesEachPageOnceAndItsTablesFollowIt) {
+    std::set<std::pair<ScreenKind, std::string_view>> seen;
+    for (const ScreenName& entry : SCREEN_NAMES)
+        EXPECT_TRUE(seen.insert({entry.kind, entry.name}).second) << entry.name;
+    const auto names = [](ScreenKind kind) {
+        std::vector<std::string_view> out;
+        for (const ScreenName& entry : SCREEN_NAMES)
+            if (entry.kind == kind) out.push_back(entry.name);
+        return out;
+    };
+    EXPECT_EQ(menu_page_names(), names(ScreenKind::FrontEnd));
+    EXPECT_EQ(std::vector<std::string_view>(DIALOG_PAGES.begin(), DIALOG_PAGES.end()),
+              names(ScreenKind::Dialog));
+    EXPECT_EQ(std::vector<std::string_view>(INFO_SCREENS.begin(), INFO_SCREENS.end()),
+              names(ScreenKind::InfoPanel));
+    EXPECT_EQ(std::vector<std::string_view>(OVERVIEW_LAYERS.begin(), OVERVIEW_LAYERS.end()),
+              names(ScreenKind::Overlay));
+    EXPECT_EQ(std::vector<std::string_view>(GAME_TOOLS.begin(), GAME_TOOLS.end()),
+              names(ScreenKind::Tool));
+    // The value pages are found by the part before their value.
+    EXPECT_EQ(screen_name(ScreenKind::FrontEnd, "credits@240")->open, ScreenOpen::Credits);
+    EXPECT_EQ(screen_name(ScreenKind::FrontEnd, "video:INTRO_01@5")->open, ScreenOpen::Video);
+    EXPECT_EQ(screen_name(ScreenKind::FrontEnd, "credits-"), nullptr);
+    EXPECT_EQ(screen_name(ScreenKind::Overlay, "resource:3,5"), nullptr);
+    EXPECT_EQ(screen_name(ScreenKind::Overlay, "demand")->value, 5);
 }
 
 // The menu table is the one the screenshot mode opens pages by today: every

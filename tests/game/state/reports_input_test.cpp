@@ -46,7 +46,7 @@ void deliver(App& app, const Input& input) {
 }
 
 bool reports_on_top(ReportsGame& r) {
-    return !r.game().dialogs.empty() && r.game().dialogs.back().kind == DIALOG_REPORTS;
+    return !r.game().dialogs.empty() && r.game().dialogs.back().kind() == DIALOG_REPORTS;
 }
 
 // The player's railroad with 25 stations and a train, a rival with a
@@ -130,9 +130,8 @@ TEST(ReportsInput, ClicksKeysAndTheWheelInOrder) {
          [&] { return r.top().selected_row == 10u && camera_on(2, 1); }},
         {"a click on the selected row opens the player's station in its dialog", Click{14110 + 10},
          [&] {
-             const Dialog& d = r.game().dialogs.back();
-             return d.kind == DIALOG_STATION &&
-                    d.station == static_cast<std::uint32_t>(stations[10]);
+             const auto* d = r.game().dialogs.back().as<StationDialog>();
+             return d && d->station == static_cast<std::uint32_t>(stations[10]);
          }},
         {"close it", Key{KeyCode::Escape}, [&] { return !reports_on_top(r); }},
         {"open again", Click{14000}, [&] { return reports_on_top(r); }},
@@ -153,9 +152,8 @@ TEST(ReportsInput, ClicksKeysAndTheWheelInOrder) {
         {"", Key{KeyCode::ArrowDown}, [&] { return r.top().selected_row == 1u; }},
         {"Enter opens the player's own train in the train window", Key{KeyCode::Enter},
          [&] {
-             const Dialog& d = r.game().dialogs.back();
-             return d.kind == DIALOG_TRAIN_WINDOW &&
-                    d.train == static_cast<std::uint32_t>(own_train) &&
+             const auto* d = r.game().dialogs.back().as<TrainWindowDialog>();
+             return d && d->train == static_cast<std::uint32_t>(own_train) &&
                     r.game().dialogs.size() == 1;
          }},
     };
@@ -183,12 +181,12 @@ TEST(ReportsInput, StaleRowsAndAClosedWindowChangeNothing) {
     r.app.rebuild_ui();
     EXPECT_TRUE(has_label(r.app.ui, "No trains yet."));
     // With another dialog on top the window's actions wait.
-    r.app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
-    const ReportsDialog before = r.game().dialogs[0].reports;
+    r.app.push_dialog(FileMenuDialog{});
+    const ReportsDialog before = r.game().dialogs[0].get<ReportsDialog>();
     for (const std::uint32_t id : {14010u, 14025u, 14041u, 14103u, 14162u, 14163u})
         deliver(r.app, Click{id});
     deliver(r.app, Key{KeyCode::Digit2});
-    EXPECT_EQ(r.game().dialogs[0].reports, before);
+    EXPECT_EQ(r.game().dialogs[0].get<ReportsDialog>(), before);
     EXPECT_FALSE(r.game().status_text);
 }
 

@@ -32,7 +32,7 @@ struct ReportsGame {
     }
     sim::Sim& sim() { return *app.game()->world.sim; }
     GameSession& game() { return *app.game(); }
-    ReportsDialog& top() { return game().dialogs.back().reports; }
+    ReportsDialog& top() { return game().dialogs.back().get<ReportsDialog>(); }
 
     // The clock at day 1 of a month.
     void set_date(std::int32_t year, std::int32_t month) {
@@ -84,9 +84,7 @@ struct ReportsGame {
     }
     // Opens the window with that record and draws it.
     ReportsDialog& open(ReportsDialog record = {}) {
-        Dialog d = kind_dialog(DIALOG_REPORTS);
-        d.reports = std::move(record);
-        app.push_dialog(std::move(d));
+        app.push_dialog(std::move(record));
         return top();
     }
 };

@@ -267,7 +267,7 @@ TEST(FrontEndStart, PlayBeginsWithTheBriefingOverTheNoticesOverTheCompanyPrompt)
         begin_play(app);
         std::vector<std::uint8_t> kinds;
         for (const Dialog& d : app.game()->dialogs)
-            kinds.push_back(d.kind);
+            kinds.push_back(d.kind());
         EXPECT_EQ(kinds, c.dialogs);
     }
     // Outside a game nothing happens.
@@ -327,7 +327,7 @@ TEST(FrontEndStart, MapsSavedFromTheEditorAreListedAfterTheGameFoldersAndPlayed)
     ASSERT_TRUE(app.game());
     EXPECT_EQ(app.game()->scenario_name, "My Valley");
     ASSERT_FALSE(app.game()->dialogs.empty());
-    EXPECT_EQ(app.game()->dialogs.front().kind, DIALOG_START_COMPANY);
+    EXPECT_EQ(app.game()->dialogs.front().kind(), DIALOG_START_COMPANY);
 }
 
 }  // namespace

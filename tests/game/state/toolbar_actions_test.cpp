@@ -92,8 +92,8 @@ TEST(ToolbarAction, TrainPurchaseRefusalsInTheirOrderThenTheEraOfTheYear) {
             EXPECT_TRUE(g.dialogs.empty());
         } else {
             ASSERT_EQ(g.dialogs.size(), 1u);
-            EXPECT_EQ(g.dialogs.back().kind, DIALOG_ENGINE_PURCHASE);
-            EXPECT_EQ(g.dialogs.back().car_weight, c.era);
+            EXPECT_EQ(g.dialogs.back().kind(), DIALOG_ENGINE_PURCHASE);
+            EXPECT_EQ(g.dialogs.back().get<EnginePurchaseDialog>().car_weight, c.era);
         }
     }
     EXPECT_EQ(era_car_weight(1829), 10);
@@ -157,12 +157,12 @@ TEST(ToolbarAction, ListTabsListButtonRowsAndTheMessageArea) {
     EXPECT_TRUE(toolbar_action(app, 343));
     EXPECT_FALSE(g.messages_expanded);
     EXPECT_TRUE(toolbar_action(app, 342));
-    EXPECT_EQ(g.dialogs.back().kind, DIALOG_VICTORY_CONDITIONS);
+    EXPECT_EQ(g.dialogs.back().kind(), DIALOG_VICTORY_CONDITIONS);
     EXPECT_TRUE(toolbar_action(app, 307));
-    EXPECT_EQ(g.dialogs.back().kind, DIALOG_FILE_MENU);
+    EXPECT_EQ(g.dialogs.back().kind(), DIALOG_FILE_MENU);
     EXPECT_TRUE(toolbar_action(app, 306));
-    EXPECT_EQ(g.dialogs.back().kind, DIALOG_TOOL_PLACEHOLDER);
-    EXPECT_EQ(g.dialogs.back().tool, 6u);
+    EXPECT_EQ(g.dialogs.back().kind(), DIALOG_TOOL_PLACEHOLDER);
+    EXPECT_EQ(g.dialogs.back().get<ToolPlaceholderDialog>().tool, 6u);
     for (const std::uint32_t id : {299u, 308u, 314u, 334u, 344u})
         EXPECT_FALSE(toolbar_action(app, id)) << id;
 }

@@ -197,7 +197,7 @@ TEST(RebuildOnNewDay, OncePerDayAndNotUnderADialog) {
     rebuild_on_new_day(app);
     EXPECT_EQ(app.rebuilds, before + 1);
     EXPECT_EQ(g.last_rebuild_day, g.world.clock / 1440);
-    app.push_dialog(kind_dialog(DIALOG_EVENT_HISTORY));
+    app.push_dialog(EventHistoryDialog{});
     before = app.rebuilds;
     g.world.clock += 1440;
     rebuild_on_new_day(app);

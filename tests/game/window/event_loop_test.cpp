@@ -124,7 +124,7 @@ TEST_F(EventLoop, AMapNamedOnTheCommandLineBeginsPlayAsTheMenusDo) {
     // The briefing first, and under it the way to a company of one's own.
     std::vector<std::uint8_t> kinds;
     for (const Dialog& d : g->dialogs)
-        kinds.push_back(d.kind);
+        kinds.push_back(d.kind());
     EXPECT_EQ(kinds, (std::vector<std::uint8_t>{DIALOG_START_COMPANY, DIALOG_VICTORY_CONDITIONS}));
 
     // A saved game whose player chairs a company: no company prompt.
@@ -135,7 +135,7 @@ TEST_F(EventLoop, AMapNamedOnTheCommandLineBeginsPlayAsTheMenusDo) {
     ASSERT_TRUE(saved.handler.app.has_value()) << saved.handler.exit_error.value_or("");
     ASSERT_NE(saved.handler.app->game(), nullptr);
     for (const Dialog& d : saved.handler.app->game()->dialogs)
-        EXPECT_NE(d.kind, DIALOG_START_COMPANY);
+        EXPECT_NE(d.kind(), DIALOG_START_COMPANY);
 }
 
 TEST_F(EventLoop, AStartupMessageEndsOnCloseAtOnceAndOnAClickOnceSeen) {

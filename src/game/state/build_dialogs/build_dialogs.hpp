@@ -1,6 +1,6 @@
 #pragma once
 // The build_dialogs folder. The dialogs of the construction and fleet
-// screens over a running game: their drawing by kind, the train window with
+// screens over a running game: the train window with
 // its actions and a stop's car list, Fleet Management, the station dialog
 // and building purchase, the territory rights, the clicks of all of them,
 // the layout pieces the dialogs share, small readers of classic bytes, the
@@ -11,7 +11,6 @@
 #include "game/state/build_dialogs/classic_bytes.hpp"
 #include "game/state/build_dialogs/dialog_blocks.hpp"
 #include "game/state/build_dialogs/dialog_by_name.hpp"
-#include "game/state/build_dialogs/draw_build_dialogs.hpp"
 #include "game/state/build_dialogs/fleet_actions.hpp"
 #include "game/state/build_dialogs/fleet_dialog.hpp"
 #include "game/state/build_dialogs/purchases.hpp"

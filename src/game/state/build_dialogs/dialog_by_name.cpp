@@ -13,6 +13,7 @@
 #include "game/buildtools/station_queries.hpp"
 #include "game/buildtools/train_stops.hpp"
 #include "game/info/record_names.hpp"
+#include "game/startup/screen_pages.hpp"
 #include "game/state/build_dialogs/station_dialog.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
@@ -76,10 +77,8 @@ std::expected<void, std::string> open_build_dialog_by_name(App& app, std::string
     const auto missing = [&](std::string_view what) -> Opened {
         return std::unexpected(fmt::format("--page dialog {} needs {}", name, what));
     };
-    static constexpr std::string_view PAGES[] = {
-        "industry",    "brand",           "fleet",    "fleet-templates", "rights",    "station",
-        "station-buy", "station-buy-sel", "car-list", "train-buy",       "train-edit"};
-    if (std::ranges::find(PAGES, name) == std::end(PAGES))
+    static constexpr auto PAGES = screen_names_of<ScreenKind::Dialog, ScreenOpen::BuildDialog>();
+    if (std::ranges::find(PAGES, name) == PAGES.end())
         return std::unexpected(fmt::format("unknown --page dialog {}", name));
     GameSession* g = app.game();
     if (!g || !g->world.sim) return missing("a running game");
@@ -88,17 +87,9 @@ std::expected<void, std::string> open_build_dialog_by_name(App& app, std::string
     const formats::Map& map = g->world.sim->map;
     const std::int32_t year = g->world.clock / formats::MINUTES_PER_YEAR;
     const auto company_id = static_cast<std::uint32_t>(*company);
-    // Opened when the record reached the stack: a kind not drawn yet is not
-    // pushed.
-    const auto pushed = [&](std::uint64_t before) -> Opened {
-        const GameSession* now = app.game();
-        if (now && now->next_dialog_serial != before) return {};
-        return std::unexpected(fmt::format("--page dialog {}: its dialog is not drawn", name));
-    };
     const auto open = [&](Dialog dialog) -> Opened {
-        const std::uint64_t before = g->next_dialog_serial;
         app.push_dialog(std::move(dialog));
-        return pushed(before);
+        return {};
     };
     const std::vector<std::uint32_t> trains = owned_train_ids(map, *company);
     const std::optional<std::uint32_t> first_train =
@@ -107,9 +98,11 @@ std::expected<void, std::string> open_build_dialog_by_name(App& app, std::string
     if (name == "industry") {
         const auto industry = page_industry(map);
         if (!industry) return missing("an industry on the map");
+        // The building's box needs the game's tables: opened when it was pushed.
         const std::uint64_t before = g->next_dialog_serial;
         building_info_dialog(app, *industry, true);
-        return pushed(before);
+        if (app.game() && app.game()->next_dialog_serial != before) return {};
+        return std::unexpected(fmt::format("--page dialog {}: its dialog is not drawn", name));
     }
     if (name == "brand") {
         auto brand = page_brand_dialog(map, *company);
@@ -145,9 +138,9 @@ std::expected<void, std::string> open_build_dialog_by_name(App& app, std::string
 
 void preselect_first_improvement(App& app) {
     GameSession* g = app.game();
-    if (!g || g->dialogs.empty() || g->dialogs.back().kind != DIALOG_BUILDING_PURCHASE) return;
+    if (!g || !top_dialog<BuildingPurchaseDialog>(g->dialogs)) return;
     if (!ready_player_company(app)) return;
-    Dialog& top = g->dialogs.back();
+    BuildingPurchaseDialog& top = g->dialogs.back().get<BuildingPurchaseDialog>();
     const std::int32_t minutes = g->world.clock;
     const auto offers = purchasable_improvements(station_improvement_offers(
         *app.data_tables, *g->world.sim, static_cast<std::int32_t>(top.station),

@@ -61,7 +61,7 @@ std::uint32_t exclusive_partner_mask(std::uint32_t k) {
     return 0;
 }
 
-bool building_purchase_event(App& app, Dialog d, std::uint32_t id) {
+bool building_purchase_event(App& app, BuildingPurchaseDialog d, std::uint32_t id) {
     if (fa_in(id, FA_CHECK, FA_IMPROVEMENTS)) {
         const std::uint32_t k = id - FA_CHECK;
         d.checked ^= 1u << k;
@@ -84,7 +84,8 @@ bool building_purchase_event(App& app, Dialog d, std::uint32_t id) {
 }
 
 // The player's station at the window's pick, inserted at the position.
-void insert_picked_stop(App& app, const Dialog& d, std::optional<std::uint64_t> position) {
+void insert_picked_stop(App& app, const TrainWindowDialog& d,
+                        std::optional<std::uint64_t> position) {
     const auto station = company_station_at(app, d.station_pick);
     if (!station) return;
     const std::uint64_t at = position ? *position : train_stop_count(app, d.train).value_or(0);
@@ -92,7 +93,7 @@ void insert_picked_stop(App& app, const Dialog& d, std::optional<std::uint64_t> 
                    *station);
 }
 
-bool train_window_button(App& app, Dialog d, std::uint32_t id) {
+bool train_window_button(App& app, TrainWindowDialog d, std::uint32_t id) {
     const auto train = static_cast<std::int32_t>(d.train);
     switch (id) {
         case FA_ADD_STOP:
@@ -147,7 +148,7 @@ bool train_window_button(App& app, Dialog d, std::uint32_t id) {
 // A network game's Replace Fleet: the World's own replacement run on a
 // scratch copy names the trains that the cash covers now, one ReplaceEngine
 // goes to the session for each, and the host's order applies them.
-void send_fleet_replacement(App& app, const Dialog& d) {
+void send_fleet_replacement(App& app, const FleetDialog& d) {
     GameSession* g = app.game();
     std::vector<sim::BuildCommand> commands;
     if (d.company <= 0xFF) {
@@ -182,7 +183,7 @@ void start_bought_train(App& app, std::int32_t train) {
     await_session_answer(app, {.kind = MpAwaitKind::TrainStart, .command = mark});
 }
 
-void replace_fleet(App& app, const Dialog& d) {
+void replace_fleet(App& app, const FleetDialog& d) {
     GameSession* g = app.game();
     if (g->mp) {
         send_fleet_replacement(app, d);
@@ -210,13 +211,14 @@ void replace_fleet(App& app, const Dialog& d) {
     refresh_after_build(app);
 }
 
-void apply_chosen_template(App& app, const Dialog& d, std::uint32_t one_train, std::uint8_t stop) {
+void apply_chosen_template(App& app, const FleetDialog& d, std::uint32_t one_train,
+                           std::uint8_t stop) {
     const std::vector<sim::ConsistTemplate> templates = sim::default_consist_templates();
     if (d.template_index >= templates.size()) return;
     apply_consist_template(app, one_train, d.train, stop, templates[d.template_index].cargos);
 }
 
-bool fleet_management_event(App& app, Dialog d, std::uint32_t id) {
+bool fleet_management_event(App& app, FleetDialog d, std::uint32_t id) {
     if (fa_in(id, FA_TAB, 2)) {
         d.tab = id - FA_TAB;
     } else if (id == FA_ALL_MODELS) {
@@ -265,31 +267,29 @@ bool fleet_dialog_event(App& app, std::uint32_t id) {
         app.pop_dialog();
         return true;
     }
-    if (id == FA_BUY_BUILDINGS && top.kind == DIALOG_STATION) {
-        replace_top_dialog(app, building_purchase_dialog(top.station));
+    if (const auto* station = top.as<StationDialog>(); station && id == FA_BUY_BUILDINGS) {
+        replace_top_dialog(app, building_purchase_dialog(station->station));
         return true;
     }
-    switch (top.kind) {
-        case DIALOG_BUILDING_PURCHASE:
-            return building_purchase_event(app, top, id);
-        case DIALOG_ENGINE_PURCHASE:
-            if (id == FA_BUY_ENGINE) {
-                buy_or_replace_engine(app, top.engine, top.mode, top.train);
-                return true;
-            }
-            return engine_list_navigate(app, id);
-        case DIALOG_TRAIN_WINDOW:
-            return train_window_button(app, top, id);
-        case DIALOG_FLEET:
-            return fleet_management_event(app, top, id);
-        case DIALOG_TERRITORY_RIGHTS:
-            if (!fa_in(id, FA_RIGHTS, FA_RIGHT_COUNT)) return false;
-            buy_territory_rights(app, static_cast<std::int32_t>(top.territory),
-                                 static_cast<std::int32_t>(id - FA_RIGHTS));
+    if (const auto* purchase = top.as<BuildingPurchaseDialog>())
+        return building_purchase_event(app, *purchase, id);
+    if (const auto* engines = top.as<EnginePurchaseDialog>()) {
+        if (id == FA_BUY_ENGINE) {
+            buy_or_replace_engine(app, engines->engine, engines->mode, engines->train);
             return true;
-        default:
-            return false;
+        }
+        return engine_list_navigate(app, id);
     }
+    if (const auto* window = top.as<TrainWindowDialog>())
+        return train_window_button(app, *window, id);
+    if (const auto* fleet = top.as<FleetDialog>()) return fleet_management_event(app, *fleet, id);
+    if (const auto* rights = top.as<TerritoryRightsDialog>()) {
+        if (!fa_in(id, FA_RIGHTS, FA_RIGHT_COUNT)) return false;
+        buy_territory_rights(app, static_cast<std::int32_t>(rights->territory),
+                             static_cast<std::int32_t>(id - FA_RIGHTS));
+        return true;
+    }
+    return false;
 }
 
 void apply_consist_template(App& app, std::uint32_t one_train, std::uint32_t train,

@@ -77,7 +77,7 @@ std::string fd_model_name(const FleetFrame& f, std::uint8_t engine) {
     return "Engine " + std::to_string(engine);
 }
 
-void draw_bulk_replace(const FleetFrame& f, const Dialog& d) {
+void draw_bulk_replace(const FleetFrame& f, const FleetDialog& d) {
     const float s = f.s;
     const FleetCount count = count_fleet(f.app, d.company);
     f.label(tr(f.app.lang, "Replace Model:"), 0.9f * s, FD_GOLD,
@@ -125,7 +125,7 @@ void draw_bulk_replace(const FleetFrame& f, const Dialog& d) {
              fleet_box(f.dw - 14 * s - 180 * s, f.dh - 55 * s, 180 * s, 32 * s));
 }
 
-void draw_consist_templates(const FleetFrame& f, const Dialog& d) {
+void draw_consist_templates(const FleetFrame& f, const FleetDialog& d) {
     const float s = f.s;
     const std::vector<sim::ConsistTemplate> templates = sim::default_consist_templates();
     f.label(tr(f.app.lang, "Consist Templates"), 0.9f * s, FD_GOLD,
@@ -187,7 +187,7 @@ FleetCount count_fleet(const App& app, std::uint32_t company) {
     return out;
 }
 
-std::uint64_t fleet_eligible_trains(const FleetCount& count, const Dialog& fleet) {
+std::uint64_t fleet_eligible_trains(const FleetCount& count, const FleetDialog& fleet) {
     const auto of = [&](std::uint8_t engine) {
         const auto it = count.by_engine.find(engine);
         return it == count.by_engine.end() ? std::uint64_t{0} : it->second;
@@ -229,7 +229,7 @@ std::optional<FleetModelPick> fleet_model_of_id(std::uint32_t id) {
     return std::nullopt;
 }
 
-void draw_fleet_dialog(App& app, ui::UiTree& tree, const Dialog& fleet) {
+void draw_fleet_dialog(App& app, ui::UiTree& tree, const FleetDialog& fleet) {
     const BuildDialogFrame bf = add_build_dialog_frame(app, tree, 740, 480);
     const float s = bf.s, dw = bf.w, dh = bf.h;
     const ui::NodeIndex root = bf.root;

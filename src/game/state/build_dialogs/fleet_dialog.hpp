@@ -25,7 +25,7 @@ struct FleetCount {
 FleetCount count_fleet(const App& app, std::uint32_t company);
 
 // The trains a Replace Fleet of the record would touch.
-std::uint64_t fleet_eligible_trains(const FleetCount& count, const Dialog& fleet);
+std::uint64_t fleet_eligible_trains(const FleetCount& count, const FleetDialog& fleet);
 // Price times trains in 32 signed bits, saturated.
 std::int32_t fleet_total_cost(std::int64_t price, std::uint64_t trains);
 
@@ -43,6 +43,6 @@ struct FleetModelPick {
 // The row an id stands for; none for any other id.
 std::optional<FleetModelPick> fleet_model_of_id(std::uint32_t id);
 
-void draw_fleet_dialog(App& app, ui::UiTree& tree, const Dialog& fleet);
+void draw_fleet_dialog(App& app, ui::UiTree& tree, const FleetDialog& fleet);
 
 }  // namespace kelbo::game

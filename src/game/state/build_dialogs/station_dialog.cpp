@@ -77,7 +77,7 @@ std::int64_t round_to_thousand(std::int64_t amount) {
 }
 
 void add_purchase_detail(App& app, ui::UiTree& tree, ui::NodeIndex root, const PurchaseScale& l,
-                         const Dialog& d, const ImprovementOffer& offer) {
+                         const BuildingPurchaseDialog& d, const ImprovementOffer& offer) {
     const auto label = [&](std::string text, ui::TextStyle font, std::uint32_t colour,
                            ui::TextAlign align, ui::Placement at, bool wrap = false) {
         tree.add_child(root, ui::Label{std::move(text), font, colour, wrap, align}, at);
@@ -228,7 +228,7 @@ void draw_station_dialog(App& app, ui::UiTree& tree, std::uint32_t station) {
            station_box(dw - 14 * s - 130 * s, dh - 44 * s, 130 * s, 30 * s));
 }
 
-void draw_building_purchase(App& app, ui::UiTree& tree, const Dialog& d) {
+void draw_building_purchase(App& app, ui::UiTree& tree, const BuildingPurchaseDialog& d) {
     const WindowUnits win = window_units(app);
     const PurchaseScale l{std::max(std::min((win.w - 16) / 774, (win.h - 16) / 578), 0.2f)};
     const ui::NodeIndex root =

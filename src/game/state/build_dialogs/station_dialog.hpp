@@ -36,6 +36,6 @@ std::uint32_t normalised_improvement_bits(std::uint32_t improvements, StationTra
 StationViewKey station_view_key(const sim::Sim& sim, std::int32_t station);
 
 void draw_station_dialog(App& app, ui::UiTree& tree, std::uint32_t station);
-void draw_building_purchase(App& app, ui::UiTree& tree, const Dialog& purchase);
+void draw_building_purchase(App& app, ui::UiTree& tree, const BuildingPurchaseDialog& purchase);
 
 }  // namespace kelbo::game

@@ -52,7 +52,7 @@ bool submit_train_order(App& app, const sim::BuildCommand& command) {
     return true;
 }
 
-void train_stop_button(App& app, const Dialog& top, std::uint32_t id) {
+void train_stop_button(App& app, const TrainWindowDialog& top, std::uint32_t id) {
     const GameSession& g = *app.game();
     const auto train = static_cast<std::int32_t>(top.train);
     const std::vector<TrainStopInfo> stops =
@@ -94,7 +94,7 @@ void train_stop_button(App& app, const Dialog& top, std::uint32_t id) {
     }
 }
 
-void car_list_button_click(App& app, Dialog top, std::uint32_t id) {
+void car_list_button_click(App& app, ConsistEditorDialog top, std::uint32_t id) {
     std::vector<std::uint8_t>& cars = top.cars;
     if (id >= CONSIST_SLOT_ID && id < CONSIST_SLOT_ID + CONSIST_MAX_CARS) {
         if (id - CONSIST_SLOT_ID < cars.size()) cars.erase(cars.begin() + (id - CONSIST_SLOT_ID));
@@ -130,7 +130,8 @@ void car_list_button_click(App& app, Dialog top, std::uint32_t id) {
     } else {
         return;
     }
-    if (GameSession* g = app.game(); g && !g->dialogs.empty()) g->dialogs.back() = std::move(top);
+    if (GameSession* g = app.game(); g && !g->dialogs.empty())
+        g->dialogs.back().body = std::move(top);
     app.rebuild_ui();
 }
 
@@ -145,11 +146,12 @@ void train_window_event(App& app, std::uint32_t id) {
     const GameSession* g = app.game();
     if (!g || g->dialogs.empty()) return;
     const Dialog top = g->dialogs.back();
-    if (top.kind == DIALOG_TRAIN_WINDOW && id >= TRAIN_WINDOW_FIRST_ID &&
-        id <= TRAIN_WINDOW_LAST_ID)
-        train_stop_button(app, top, id);
-    else if (top.kind == DIALOG_CONSIST_EDITOR && id >= CONSIST_FIRST_ID && id <= CONSIST_LAST_ID)
-        car_list_button_click(app, top, id);
+    if (const auto* window = top.as<TrainWindowDialog>();
+        window && id >= TRAIN_WINDOW_FIRST_ID && id <= TRAIN_WINDOW_LAST_ID)
+        train_stop_button(app, *window, id);
+    else if (const auto* cars = top.as<ConsistEditorDialog>();
+             cars && id >= CONSIST_FIRST_ID && id <= CONSIST_LAST_ID)
+        car_list_button_click(app, *cars, id);
 }
 
 void add_train_stop(App& app, std::uint32_t train, std::uint32_t position, std::uint32_t station) {

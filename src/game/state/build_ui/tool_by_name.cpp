@@ -3,14 +3,13 @@
 #include <array>
 
 #include "game/app/app.hpp"
+#include "game/startup/screen_pages.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
 #include "game/state/build_ui/build_tool.hpp"
 #include "game/state/build_ui/hover_preview.hpp"
 
 namespace kelbo::game {
 namespace {
-
-constexpr std::array<std::string_view, 3> TOOL_NAMES{"track", "station", "bulldoze"};
 
 std::uint8_t station_size_named(std::string_view size) {
     return size == "large" ? 2 : size == "medium" ? 1 : 0;
@@ -26,8 +25,8 @@ bool select_tool_by_name(App& app, std::string_view argument,
     const std::string_view size =
         colon == std::string_view::npos ? std::string_view("small") : argument.substr(colon + 1);
     std::optional<BuildTool> tool;
-    for (std::size_t i = 0; i < TOOL_NAMES.size(); ++i)
-        if (name == TOOL_NAMES[i]) tool = static_cast<BuildTool>(i);
+    if (const ScreenName* entry = screen_name(ScreenKind::Tool, name))
+        tool = static_cast<BuildTool>(entry->value);
     if (!tool) return false;
     toggle_build_tool(app, *tool);
     GameSession* g = app.game();

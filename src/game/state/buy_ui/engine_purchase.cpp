@@ -299,13 +299,13 @@ void add_purchase_art_buttons(const App& app, ui::UiTree& tree, ui::NodeIndex ro
 
 bool engine_list_navigate(App& app, std::uint32_t id) {
     GameSession* g = app.game();
-    if (!g || g->dialogs.empty() || g->dialogs.back().kind != DIALOG_ENGINE_PURCHASE) return false;
+    if (!g || !top_dialog<EnginePurchaseDialog>(g->dialogs)) return false;
     if (!(id >= EP_WEIGHT_UP && id <= EP_PAGE_DOWN) &&
         !(id >= EP_FIRST_ROW_ID && id <= EP_LAST_ROW_ID))
         return false;
     const auto count = static_cast<std::int64_t>(purchase_engine_list(app).size());
     const std::int64_t last_page = std::max<std::int64_t>(count - EP_PAGE, 0);
-    Dialog& d = g->dialogs.back();
+    EnginePurchaseDialog& d = g->dialogs.back().get<EnginePurchaseDialog>();
     auto first = static_cast<std::int64_t>(std::min<std::uint64_t>(d.first_row, INT64_MAX));
     if (id >= EP_FIRST_ROW_ID) {
         const std::int64_t selected =

@@ -87,7 +87,7 @@ std::vector<InfoBlock> annual_report_page_blocks(const Lang& lang, const InfoPag
     return {InfoBlock{std::move(goals)}};
 }
 
-std::vector<InfoBlock> annual_report_blocks(const App& app, const Dialog& d) {
+std::vector<InfoBlock> annual_report_blocks(const App& app, const AnnualReportDialog& d) {
     const std::optional<InfoCtx> ctx = info_ctx(app);
     if (!ctx) return {text_block(tr(app.lang, "No game state to show."))};
     const InfoPage sheet = info_finance(*ctx, d.company);
@@ -96,7 +96,7 @@ std::vector<InfoBlock> annual_report_blocks(const App& app, const Dialog& d) {
     return annual_report_page_blocks(app.lang, sheet, std::min(d.page, GOALS_PAGE), scenario);
 }
 
-void draw_annual_report(const App& app, ui::UiTree& tree, const Dialog& d) {
+void draw_annual_report(const App& app, ui::UiTree& tree, const AnnualReportDialog& d) {
     const float g = book_scale(window_units(app));
     const ui::NodeIndex root =
         tree.add_root(ui::Panel{{ui::PanelFillKind::None, 0}},

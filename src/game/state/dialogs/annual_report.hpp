@@ -27,8 +27,8 @@ std::vector<InfoBlock> annual_report_page_blocks(const Lang& lang, const InfoPag
 
 // The page's blocks in the running game; the single note "No game state to
 // show." when no sheet can be built.
-std::vector<InfoBlock> annual_report_blocks(const App& app, const Dialog& dialog);
+std::vector<InfoBlock> annual_report_blocks(const App& app, const AnnualReportDialog& dialog);
 
-void draw_annual_report(const App& app, ui::UiTree& tree, const Dialog& dialog);
+void draw_annual_report(const App& app, ui::UiTree& tree, const AnnualReportDialog& dialog);
 
 }  // namespace kelbo::game

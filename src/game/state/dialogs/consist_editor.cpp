@@ -27,7 +27,7 @@ ui::TextStyle scaled_style(std::uint8_t size_class, float s, float f) {
 
 }  // namespace
 
-ConsistEditorView consist_editor_view(const App& app, const Dialog& d) {
+ConsistEditorView consist_editor_view(const App& app, const ConsistEditorDialog& d) {
     ConsistEditorView view;
     const std::optional<InfoCtx> ctx = info_ctx(app);
     const std::size_t shown = std::min(d.cars.size(), CONSIST_MAX_CARS);
@@ -45,8 +45,8 @@ ConsistEditorView consist_editor_view(const App& app, const Dialog& d) {
     return view;
 }
 
-void add_consist_editor(const Lang& lang, const WindowUnits& win, ui::UiTree& tree, const Dialog& d,
-                        const ConsistEditorView& view) {
+void add_consist_editor(const Lang& lang, const WindowUnits& win, ui::UiTree& tree,
+                        const ConsistEditorDialog& d, const ConsistEditorView& view) {
     const float s = std::min(std::max(win.h / 620.0f, 1.0f), 2.0f);
     float pw = 700 * s, ph = 460 * s;
     if (!std::isnan(win.w - 16)) pw = std::min(pw, win.w - 16);
@@ -105,7 +105,7 @@ void add_consist_editor(const Lang& lang, const WindowUnits& win, ui::UiTree& tr
                {pw - m - 136 * s * static_cast<float>(4 - j), ph - m - 30 * s, 130 * s, 30 * s});
 }
 
-void draw_consist_editor(const App& app, ui::UiTree& tree, const Dialog& d) {
+void draw_consist_editor(const App& app, ui::UiTree& tree, const ConsistEditorDialog& d) {
     add_consist_editor(app.lang, window_units(app), tree, d, consist_editor_view(app, d));
 }
 

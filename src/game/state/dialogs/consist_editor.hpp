@@ -37,11 +37,11 @@ struct ConsistEditorView {
     std::vector<std::string> car_names;
     std::vector<std::pair<std::uint8_t, std::string>> addable;
 };
-ConsistEditorView consist_editor_view(const App& app, const Dialog& dialog);
+ConsistEditorView consist_editor_view(const App& app, const ConsistEditorDialog& dialog);
 
 // The panel for a window of that many logical units.
 void add_consist_editor(const Lang& lang, const WindowUnits& window, ui::UiTree& tree,
-                        const Dialog& dialog, const ConsistEditorView& view);
-void draw_consist_editor(const App& app, ui::UiTree& tree, const Dialog& dialog);
+                        const ConsistEditorDialog& dialog, const ConsistEditorView& view);
+void draw_consist_editor(const App& app, ui::UiTree& tree, const ConsistEditorDialog& dialog);
 
 }  // namespace kelbo::game

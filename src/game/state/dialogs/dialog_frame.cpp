@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "formats/bytes.hpp"
 #include "formats/map/map.hpp"
@@ -18,9 +19,13 @@
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
 #include "game/options/options_actions.hpp"
-#include "game/state/build_dialogs/draw_build_dialogs.hpp"
+#include "game/state/build_dialogs/fleet_dialog.hpp"
+#include "game/state/build_dialogs/rights_dialog.hpp"
+#include "game/state/build_dialogs/station_dialog.hpp"
+#include "game/state/build_dialogs/train_window.hpp"
 #include "game/state/build_ui/map_fingerprint.hpp"
 #include "game/state/build_ui/tool_by_name.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/annual_report.hpp"
 #include "game/state/dialogs/consist_editor.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
@@ -43,6 +48,11 @@
 
 namespace kelbo::game {
 namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
 
 constexpr float FRAME_WIDTH = 513;
 constexpr float FRAME_TOP = 137;
@@ -280,58 +290,37 @@ void draw_dialog(App& app, ui::UiTree& tree) {
     if (!g || g->dialogs.empty()) return;
     const Dialog top = g->dialogs.back();
     add_dialog_backdrop(tree);
-    switch (top.kind) {
-        case DIALOG_MESSAGE_BOX:
-            message_box(app, tree, top.title, top.text, top.buttons,
-                        is_record_setter_dialog(top) ? &top.name : nullptr);
-            break;
-        case DIALOG_TOOL_PLACEHOLDER:
-            draw_tool_placeholder(app, tree, top);
-            break;
-        case DIALOG_STATION:
-        case DIALOG_BUILDING_PURCHASE:
-        case DIALOG_ENGINE_PURCHASE:
-        case DIALOG_TRAIN_WINDOW:
-        case DIALOG_FLEET:
-        case DIALOG_TERRITORY_RIGHTS:
-            draw_build_dialogs(app, tree, top);
-            break;
-        case DIALOG_FILE_MENU:
-            draw_file_menu(app, tree);
-            break;
-        case DIALOG_VICTORY_CONDITIONS:
-            draw_victory_conditions(app, tree);
-            break;
-        case DIALOG_NEWSPAPER:
-            draw_newspaper(app, tree, top);
-            break;
-        case DIALOG_GAME_OVER:
-            draw_game_over(app, tree, top);
-            break;
-        case DIALOG_FINANCE:
-            draw_finance(app, tree, top);
-            break;
-        case DIALOG_EVENT_HISTORY:
-            draw_event_history(app, tree, top);
-            break;
-        case DIALOG_REPORTS:
-            draw_reports(app, tree, top.reports);
-            break;
-        case DIALOG_START_COMPANY:
-            draw_start_company(app, tree, top);
-            break;
-        case DIALOG_ANNUAL_REPORT:
-            draw_annual_report(app, tree, top);
-            break;
-        case DIALOG_CONSIST_EDITOR:
-            draw_consist_editor(app, tree, top);
-            break;
-        case DIALOG_COMPANY_NAME_LOGO:
-            draw_company_name_logo(app, tree, top);
-            break;
-        default:
-            break;
-    }
+    // One case per kind: a kind without its drawing does not compile.
+    std::visit(
+        Overloaded{
+            [&](const MessageBoxDialog& d) {
+                message_box(app, tree, d.title, d.text, d.buttons,
+                            is_record_setter_dialog(d) ? &d.name : nullptr);
+            },
+            [&](const ToolPlaceholderDialog& d) { draw_tool_placeholder(app, tree, d); },
+            [&](const StationDialog& d) { draw_station_dialog(app, tree, d.station); },
+            [&](const BuildingPurchaseDialog& d) { draw_building_purchase(app, tree, d); },
+            [&](const EnginePurchaseDialog& d) {
+                engine_purchase_screen(app, tree, d.engine, d.first_row, d.car_weight, d.mode);
+            },
+            [&](const TrainWindowDialog& d) {
+                draw_train_window(app, tree, d.train, d.stop, d.station_pick, d.retire_armed);
+            },
+            [&](const FleetDialog& d) { draw_fleet_dialog(app, tree, d); },
+            [&](const TerritoryRightsDialog& d) { draw_rights_dialog(app, tree, d.territory); },
+            [&](const FileMenuDialog&) { draw_file_menu(app, tree); },
+            [&](const VictoryConditionsDialog&) { draw_victory_conditions(app, tree); },
+            [&](const StartCompanyDialog& d) { draw_start_company(app, tree, d); },
+            [&](const AnnualReportDialog& d) { draw_annual_report(app, tree, d); },
+            [&](const NewspaperDialog& d) { draw_newspaper(app, tree, d); },
+            [&](const GameOverDialog& d) { draw_game_over(app, tree, d); },
+            [&](const FinanceDialog& d) { draw_finance(app, tree, d); },
+            [&](const ConsistEditorDialog& d) { draw_consist_editor(app, tree, d); },
+            [&](const EventHistoryDialog& d) { draw_event_history(app, tree, d); },
+            [&](const ReportsDialog& d) { draw_reports(app, tree, d); },
+            [&](const CompanyNameLogoDialog& d) { draw_company_name_logo(app, tree, d); },
+        },
+        top.body);
 }
 
 }  // namespace kelbo::game

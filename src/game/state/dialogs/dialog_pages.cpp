@@ -117,7 +117,7 @@ std::string tool_placeholder_text(const App& app, std::uint64_t tool) {
               "simulation. (Placeholder panel.)");
 }
 
-void draw_tool_placeholder(const App& app, ui::UiTree& tree, const Dialog& dialog) {
+void draw_tool_placeholder(const App& app, ui::UiTree& tree, const ToolPlaceholderDialog& dialog) {
     message_box(app, tree, tool_placeholder_title(dialog.tool),
                 tool_placeholder_text(app, dialog.tool),
                 {message_button(lng_text(app.lang, 451, "OK"), ButtonAction::Close)});
@@ -185,7 +185,7 @@ void draw_victory_conditions(const App& app, ui::UiTree& tree) {
     button_row(app, tree, f, {{lng_text(app.lang, 451, "OK"), DIALOG_CLOSE_ID}});
 }
 
-void draw_newspaper(const App& app, ui::UiTree& tree, const Dialog& dialog) {
+void draw_newspaper(const App& app, ui::UiTree& tree, const NewspaperDialog& dialog) {
     const float g = own_page_scale(app, 771, 505);
     const ui::NodeIndex root = own_page_root(tree, 771 * g, 505 * g);
     const ui::Placement whole{0, 0, 771 * g, 505 * g};
@@ -250,7 +250,7 @@ std::string game_over_verdict(const App& app, std::uint8_t medal) {
     }
 }
 
-void draw_game_over(const App& app, ui::UiTree& tree, const Dialog& dialog) {
+void draw_game_over(const App& app, ui::UiTree& tree, const GameOverDialog& dialog) {
     const float g = own_page_scale(app, 598, 698);
     const ui::NodeIndex root = own_page_root(tree, 598 * g, 698 * g);
     const auto& pictures = app.artwork.images.win_lose;

@@ -16,11 +16,11 @@ struct App;
 // The File menu's buttons: (widget id) in grid order, Cancel last.
 inline constexpr std::uint32_t FILE_MENU_IDS[8] = {740, 741, 742, 745, 746, 743, 744, 700};
 
-void draw_tool_placeholder(const App& app, ui::UiTree& tree, const Dialog& dialog);
+void draw_tool_placeholder(const App& app, ui::UiTree& tree, const ToolPlaceholderDialog& dialog);
 void draw_file_menu(const App& app, ui::UiTree& tree);
 void draw_victory_conditions(const App& app, ui::UiTree& tree);
-void draw_newspaper(const App& app, ui::UiTree& tree, const Dialog& dialog);
-void draw_game_over(const App& app, ui::UiTree& tree, const Dialog& dialog);
+void draw_newspaper(const App& app, ui::UiTree& tree, const NewspaperDialog& dialog);
+void draw_game_over(const App& app, ui::UiTree& tree, const GameOverDialog& dialog);
 
 // The running game's title, briefing and goals medal by medal, as lines for
 // a text box of that width and font size; none outside a game.

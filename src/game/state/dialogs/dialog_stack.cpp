@@ -7,22 +7,9 @@
 
 namespace kelbo::game {
 
-DialogKinds drawn_dialog_kinds() {
-    DialogKinds kinds;
-    for (const std::uint8_t kind :
-         {DIALOG_MESSAGE_BOX, DIALOG_TOOL_PLACEHOLDER, DIALOG_FILE_MENU, DIALOG_VICTORY_CONDITIONS,
-          DIALOG_NEWSPAPER, DIALOG_GAME_OVER, DIALOG_FINANCE, DIALOG_EVENT_HISTORY,
-          DIALOG_START_COMPANY, DIALOG_ANNUAL_REPORT, DIALOG_CONSIST_EDITOR,
-          DIALOG_COMPANY_NAME_LOGO, DIALOG_STATION, DIALOG_BUILDING_PURCHASE,
-          DIALOG_ENGINE_PURCHASE, DIALOG_TRAIN_WINDOW, DIALOG_FLEET, DIALOG_TERRITORY_RIGHTS,
-          DIALOG_REPORTS})
-        kinds.set(kind);
-    return kinds;
-}
-
-Dialog message_box_dialog(std::string title, std::string text, std::vector<MessageButton> buttons) {
-    Dialog d;
-    d.kind = DIALOG_MESSAGE_BOX;
+MessageBoxDialog message_box_dialog(std::string title, std::string text,
+                                    std::vector<MessageButton> buttons) {
+    MessageBoxDialog d;
     d.title = std::move(title);
     d.text = std::move(text);
     d.buttons = std::move(buttons);
@@ -31,68 +18,45 @@ Dialog message_box_dialog(std::string title, std::string text, std::vector<Messa
     return d;
 }
 
-Dialog tool_placeholder_dialog(std::uint64_t tool) {
-    Dialog d;
-    d.kind = DIALOG_TOOL_PLACEHOLDER;
-    d.tool = tool;
-    return d;
+ToolPlaceholderDialog tool_placeholder_dialog(std::uint64_t tool) {
+    return ToolPlaceholderDialog{tool};
 }
 
-Dialog kind_dialog(std::uint8_t kind) {
-    Dialog d;
-    d.kind = kind;
-    return d;
+NewspaperDialog newspaper_dialog(std::string headline, std::string subheadline, std::string body) {
+    return NewspaperDialog{std::move(headline), std::move(subheadline), std::move(body)};
 }
 
-Dialog newspaper_dialog(std::string headline, std::string subheadline, std::string body) {
-    Dialog d;
-    d.kind = DIALOG_NEWSPAPER;
-    d.headline = std::move(headline);
-    d.subheadline = std::move(subheadline);
-    d.body = std::move(body);
-    return d;
+GameOverDialog game_over_dialog(std::uint8_t medal, std::string text) {
+    return GameOverDialog{medal, std::move(text)};
 }
 
-Dialog game_over_dialog(std::uint8_t medal, std::string text) {
-    Dialog d;
-    d.kind = DIALOG_GAME_OVER;
-    d.medal = medal;
-    d.text = std::move(text);
-    return d;
+StationDialog station_dialog(std::uint32_t station) {
+    return StationDialog{station};
 }
 
-Dialog station_dialog(std::uint32_t station) {
-    Dialog d = kind_dialog(DIALOG_STATION);
-    d.station = station;
-    return d;
+BuildingPurchaseDialog building_purchase_dialog(std::uint32_t station, std::uint32_t checked,
+                                                std::uint32_t selected) {
+    return BuildingPurchaseDialog{station, checked, selected};
 }
 
-Dialog building_purchase_dialog(std::uint32_t station, std::uint32_t checked,
-                                std::uint32_t selected) {
-    Dialog d = kind_dialog(DIALOG_BUILDING_PURCHASE);
-    d.station = station;
-    d.checked = checked;
-    d.selected_building = selected;
-    return d;
-}
-
-Dialog engine_purchase_dialog(std::uint32_t mode, std::uint32_t train, std::int32_t car_weight) {
-    Dialog d = kind_dialog(DIALOG_ENGINE_PURCHASE);
+EnginePurchaseDialog engine_purchase_dialog(std::uint32_t mode, std::uint32_t train,
+                                            std::int32_t car_weight) {
+    EnginePurchaseDialog d;
     d.mode = mode;
     d.train = train;
     d.car_weight = car_weight;
     return d;
 }
 
-Dialog train_window_dialog(std::uint32_t train) {
-    Dialog d = kind_dialog(DIALOG_TRAIN_WINDOW);
+TrainWindowDialog train_window_dialog(std::uint32_t train) {
+    TrainWindowDialog d;
     d.train = train;
     return d;
 }
 
-Dialog fleet_dialog(std::uint32_t one_train, std::uint32_t train, std::uint64_t tab,
-                    std::uint32_t company) {
-    Dialog d = kind_dialog(DIALOG_FLEET);
+FleetDialog fleet_dialog(std::uint32_t one_train, std::uint32_t train, std::uint64_t tab,
+                         std::uint32_t company) {
+    FleetDialog d;
     d.one_train = one_train;
     d.train = train;
     d.tab = tab;
@@ -100,24 +64,17 @@ Dialog fleet_dialog(std::uint32_t one_train, std::uint32_t train, std::uint64_t 
     return d;
 }
 
-Dialog territory_rights_dialog(std::uint32_t territory) {
-    Dialog d = kind_dialog(DIALOG_TERRITORY_RIGHTS);
-    d.territory = territory;
-    return d;
+TerritoryRightsDialog territory_rights_dialog(std::uint32_t territory) {
+    return TerritoryRightsDialog{territory};
 }
 
-Dialog car_list_dialog(std::vector<std::uint8_t> cars, std::uint64_t stop, std::uint32_t train) {
-    Dialog d = kind_dialog(DIALOG_CONSIST_EDITOR);
-    d.cars = std::move(cars);
-    d.stop = stop;
-    d.train = train;
-    return d;
+ConsistEditorDialog car_list_dialog(std::vector<std::uint8_t> cars, std::uint64_t stop,
+                                    std::uint32_t train) {
+    return ConsistEditorDialog{std::move(cars), stop, train};
 }
 
 Dialog finance_dialog(FinanceDialog payload) {
-    Dialog d = kind_dialog(DIALOG_FINANCE);
-    d.finance = payload;
-    return d;
+    return payload;
 }
 
 }  // namespace kelbo::game

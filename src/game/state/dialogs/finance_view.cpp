@@ -28,8 +28,8 @@ constexpr std::uint32_t FINANCE_VIEW_MAX_ROWS = 6;
 
 }  // namespace
 
-void draw_finance(const App& app, ui::UiTree& tree, const Dialog& dialog) {
-    const std::optional<FinanceView> view = draw_finance_dialog(app, dialog.finance);
+void draw_finance(const App& app, ui::UiTree& tree, const FinanceDialog& dialog) {
+    const std::optional<FinanceView> view = draw_finance_dialog(app, dialog);
     if (!view) {
         message_box(app, tree, "", tr(app.lang, "That object no longer exists."),
                     {message_button(lng_text(app.lang, 451, "OK"), ButtonAction::Close)});

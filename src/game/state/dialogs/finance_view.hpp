@@ -12,6 +12,6 @@ struct App;
 
 // A dialog whose subject is gone shows "That object no longer exists."
 // with one OK.
-void draw_finance(const App& app, ui::UiTree& tree, const Dialog& dialog);
+void draw_finance(const App& app, ui::UiTree& tree, const FinanceDialog& dialog);
 
 }  // namespace kelbo::game

@@ -82,23 +82,23 @@ const ScenarioMessage* first_message(const std::vector<ScenarioMessage>& message
 }
 
 // "reports-TAB-N": the page, then the chart's metric or the ranking table.
-Dialog reports_dialog(const App& app, std::string_view name) {
+ReportsDialog reports_dialog(const App& app, std::string_view name) {
     const std::vector<std::string_view> parts = name_parts(name);
     auto part = [&](std::size_t i) {
         return i < parts.size() ? unsigned_number(parts[i]) : std::nullopt;
     };
-    Dialog d = reports_window_dialog(app);
+    ReportsDialog d = reports_window_dialog(app);
     const std::uint64_t page = std::min<std::uint64_t>(part(1).value_or(0), REPORTS_PAGE_RANKINGS);
-    d.reports.page = page;
+    d.page = page;
     const std::uint64_t n = part(2).value_or(0);
-    if (page == REPORTS_PAGE_CHARTS) d.reports.chart_metric = std::min<std::uint64_t>(n, 11);
+    if (page == REPORTS_PAGE_CHARTS) d.chart_metric = std::min<std::uint64_t>(n, 11);
     if (page == REPORTS_PAGE_RANKINGS)
-        d.reports.rankings_table = std::min<std::uint64_t>(n, RANKING_STATIONS);
+        d.rankings_table = std::min<std::uint64_t>(n, RANKING_STATIONS);
     return d;
 }
 
-Dialog annual_report_dialog(const GameSession& g, std::string_view rest) {
-    Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
+AnnualReportDialog annual_report_dialog(const GameSession& g, std::string_view rest) {
+    AnnualReportDialog d;
     if (rest.starts_with('-'))
         d.page = std::min<std::uint64_t>(unsigned_number(rest.substr(1)).value_or(0), 3);
     const auto year = static_cast<std::uint16_t>(g.world.clock / sim::MINUTES_PER_YEAR);
@@ -122,21 +122,13 @@ std::expected<void, std::string> open_dialog_by_name(App& app, std::string_view 
     using Opened = std::expected<void, std::string>;
     GameSession* g = app.game();
     if (!g) return std::unexpected(fmt::format("--page dialog {} needs a running game", name));
-    // Opened when the pushed record is on the stack: a kind whose body is not
-    // drawn yet is not pushed.
     auto open = [&](Dialog dialog) -> Opened {
-        const std::uint64_t before = g->next_dialog_serial;
         app.push_dialog(std::move(dialog));
-        const GameSession* still = app.game();
-        if (still && still->next_dialog_serial != before) return {};
-        return std::unexpected(fmt::format("--page dialog {}: its dialog is not drawn", name));
+        return {};
     };
     const std::vector<ScenarioMessage> messages = scenario_messages(*g);
 
-    if (name == "history") {
-        Dialog d = kind_dialog(DIALOG_EVENT_HISTORY);
-        return open(std::move(d));
-    }
+    if (name == "history") return open(EventHistoryDialog{});
     if (name.starts_with("reports")) return open(reports_dialog(app, name));
     if (name.starts_with("dismiss")) {
         std::string_view rest = name.substr(7);
@@ -154,10 +146,10 @@ std::expected<void, std::string> open_dialog_by_name(App& app, std::string_view 
     if (name.starts_with("tool-"))
         return open(tool_placeholder_dialog(
             std::min<std::uint64_t>(unsigned_number(name.substr(5)).value_or(0), 7)));
-    if (name == "goals") return open(kind_dialog(DIALOG_VICTORY_CONDITIONS));
-    if (name == "file") return open(kind_dialog(DIALOG_FILE_MENU));
+    if (name == "goals") return open(VictoryConditionsDialog{});
+    if (name == "file") return open(FileMenuDialog{});
     if (name == "founding") {
-        std::optional<Dialog> proposed = propose_company(app);
+        std::optional<StartCompanyDialog> proposed = propose_company(app);
         if (!proposed) return std::unexpected("--page dialog founding needs a player of the save");
         return open(std::move(*proposed));
     }

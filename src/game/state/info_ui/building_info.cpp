@@ -178,7 +178,7 @@ std::string access_rights_text(const Lang& lang, std::uint8_t rights) {
     return lng_text(lang, 2326 + level, ACCESS_TEXTS[level]);
 }
 
-Dialog building_box(const Lang& lang, const BuildingFacts& f) {
+MessageBoxDialog building_box(const Lang& lang, const BuildingFacts& f) {
     std::string text = line(tr(lang, "Ownership"), f.owner_text);
     text += "\n" +
             line(lng_text(lang, 2333, "Profitability"), profitability_text(lang, f.profitability));

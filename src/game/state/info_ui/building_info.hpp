@@ -40,7 +40,7 @@ struct BuildingFacts {
     enum class Trade : std::uint8_t { None, Buy, Sell };
     Trade trade = Trade::None;
 };
-Dialog building_box(const Lang& lang, const BuildingFacts& facts);
+MessageBoxDialog building_box(const Lang& lang, const BuildingFacts& facts);
 
 // Pushes the building's box; nothing without the game, its data or the record.
 void building_info_dialog(App& app, std::int32_t industry, bool offer_trade);

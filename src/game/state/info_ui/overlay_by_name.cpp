@@ -6,6 +6,7 @@
 
 #include "formats/text/ascii.hpp"
 #include "game/app/app.hpp"
+#include "game/startup/screen_pages.hpp"
 #include "game/state/overview/overview_selector.hpp"
 
 namespace kelbo::game {
@@ -24,21 +25,12 @@ std::optional<std::uint32_t> cargo_id(std::string_view piece) {
 }  // namespace
 
 std::optional<std::uint8_t> overview_layer_named(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> LAYERS{{
-        {"resource", 0},
-        {"stations", 1},
-        {"grade", 2},
-        {"traffic", 3},
-        {"company", 4},
-        {"supply", 5},
-        {"demand", 5},
-        {"supplydemand", 5},
-        {"profit", 6},
-        {"congestion", 7},
-    }};
-    for (const auto& [n, layer] : LAYERS)
-        if (n == name) return layer;
-    return std::nullopt;
+    // A layer's own name: the registry's "resource:IDS" forms are that
+    // name with its cargos.
+    if (name.find(':') != std::string_view::npos) return std::nullopt;
+    const ScreenName* entry = screen_name(ScreenKind::Overlay, name);
+    if (!entry) return std::nullopt;
+    return entry->value;
 }
 
 std::set<std::uint32_t> overview_cargo_list(std::string_view list) {

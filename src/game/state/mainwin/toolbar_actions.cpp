@@ -124,7 +124,7 @@ bool toolbar_action(App& app, std::uint32_t id) {
             app.push_dialog(tool_placeholder_dialog(6));
             return true;
         case 307:
-            app.push_dialog(kind_dialog(DIALOG_FILE_MENU));
+            app.push_dialog(FileMenuDialog{});
             return true;
         case 310:
             view_step(app, [](const App&, GameSession& s) { s.camera.rotate(1); });
@@ -158,7 +158,7 @@ bool toolbar_action(App& app, std::uint32_t id) {
             open_list_panel(app);
             return true;
         case 342:
-            app.push_dialog(kind_dialog(DIALOG_VICTORY_CONDITIONS));
+            app.push_dialog(VictoryConditionsDialog{});
             return true;
         case 343:
             if (g) {

@@ -90,7 +90,7 @@ void begin_play(App& app) {
     const GameSession* g = app.game();
     if (!g) return;
     if (g->world.sim && !player_company_id(app))
-        if (std::optional<Dialog> proposed = propose_company(app))
+        if (std::optional<StartCompanyDialog> proposed = propose_company(app))
             app.push_dialog(std::move(*proposed));
     const bool captioned = drain_notices(app);
     // A notice may have ended the game (a scenario lost at once).
@@ -98,7 +98,7 @@ void begin_play(App& app) {
     if (!now) return;
     if (!captioned && now->briefing &&
         (!briefing_text(*now->briefing).empty() || !now->briefing->goals.empty()))
-        app.push_dialog(kind_dialog(DIALOG_VICTORY_CONDITIONS));
+        app.push_dialog(VictoryConditionsDialog{});
     app.rebuild_ui();
 }
 

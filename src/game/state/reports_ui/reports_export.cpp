@@ -64,15 +64,14 @@ std::expected<fs::path, std::string> write_export(const App& app, const std::str
 void export_reports_csv(App& app) {
     GameSession* g = app.game();
     const std::optional<ReportData> data = g ? report_data(app) : std::nullopt;
-    if (!data || data->summaries.empty() || g->dialogs.empty() ||
-        g->dialogs.back().kind != DIALOG_REPORTS)
-        return;
-    const ExportFile file = page_file(app, *g, *data, g->dialogs.back().reports);
+    ReportsDialog* reports = g ? top_dialog<ReportsDialog>(g->dialogs) : nullptr;
+    if (!data || data->summaries.empty() || !reports) return;
+    const ExportFile file = page_file(app, *g, *data, *reports);
     const auto written =
         write_export(app, report_file_name(file.stem, data->year, data->month), file.text);
     std::string message = written ? tr_fmt(app.lang, "Exported to %1", {path_utf8(*written)})
                                   : tr_fmt(app.lang, "Cannot export: %1", {written.error()});
-    g->dialogs.back().reports.status_line = message;
+    reports->status_line = message;
     g->set_status(std::move(message));
     app.rebuild_ui();
 }

@@ -37,8 +37,7 @@ namespace {
 
 ReportsDialog* reports_on_top(App& app) {
     GameSession* g = app.game();
-    if (!g || g->dialogs.empty() || g->dialogs.back().kind != DIALOG_REPORTS) return nullptr;
-    return &g->dialogs.back().reports;
+    return g ? top_dialog<ReportsDialog>(g->dialogs) : nullptr;
 }
 
 bool id_in(std::uint32_t id, std::uint32_t first, std::uint32_t last) {
@@ -88,14 +87,14 @@ std::int64_t widened(std::uint64_t v) {
 
 }  // namespace
 
-Dialog reports_window_dialog(const App& app) {
-    Dialog d = kind_dialog(DIALOG_REPORTS);
+ReportsDialog reports_window_dialog(const App& app) {
+    ReportsDialog d;
     const GameSession* g = app.game();
     if (!g) return d;
     if (const auto shown = info_panel_company(app)) {
-        d.reports.income_company = *shown;
+        d.income_company = *shown;
     } else if (g->world.sim && app.data_tables) {
-        d.reports.income_company = focus_company_id(g->world).value_or(0);
+        d.income_company = focus_company_id(g->world).value_or(0);
     }
     return d;
 }

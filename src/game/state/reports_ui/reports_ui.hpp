@@ -18,7 +18,7 @@ struct Dialog;
 
 // A new window's record: page 0 and nothing chosen, the company of the
 // Income page the one the information panel shows, else the focus company.
-Dialog reports_window_dialog(const App& app);
+ReportsDialog reports_window_dialog(const App& app);
 
 // The window as one new root of the tree; reads the App, changes nothing.
 void draw_reports(const App& app, ui::UiTree& tree, const ReportsDialog& dialog);

@@ -21,6 +21,12 @@ const Dialog& top(const App& app) {
     return app.game()->dialogs.back();
 }
 
+// The top record, of the kind expected there.
+template <class T>
+const T& top_as(const App& app) {
+    return top(app).get<T>();
+}
+
 // The record as pushed, its serial aside.
 Dialog pushed(Dialog want, const App& app) {
     want.serial = top(app).serial;
@@ -42,22 +48,21 @@ TEST(OpenBuildDialogByName, EachNameOnItsSubject) {
     ASSERT_TRUE(open_build_dialog_by_name(app, "train-edit"));
     EXPECT_EQ(top(app), pushed(train_window_dialog(g.trains[0]), app));
     ASSERT_TRUE(open_build_dialog_by_name(app, "car-list"));
-    EXPECT_EQ(top(app).kind, DIALOG_CONSIST_EDITOR);
-    EXPECT_EQ(top(app).cars, (std::vector<std::uint8_t>{3, 4}));
-    EXPECT_EQ(std::tuple(top(app).stop, top(app).train), std::tuple(0u, g.trains[0]));
+    const auto& cars = top_as<ConsistEditorDialog>(app);
+    EXPECT_EQ(cars.cars, (std::vector<std::uint8_t>{3, 4}));
+    EXPECT_EQ(std::tuple(cars.stop, cars.train), std::tuple(0u, g.trains[0]));
     ASSERT_TRUE(open_build_dialog_by_name(app, "fleet-templates"));
-    EXPECT_EQ(std::tuple(top(app).kind, top(app).one_train, top(app).train, top(app).tab,
-                         top(app).company),
-              std::tuple(DIALOG_FLEET, 1u, g.trains[0], 1u, static_cast<std::uint32_t>(g.company)));
+    const auto& fleet = top_as<FleetDialog>(app);
+    EXPECT_EQ(std::tuple(fleet.one_train, fleet.train, fleet.tab, fleet.company),
+              std::tuple(1u, g.trains[0], 1u, static_cast<std::uint32_t>(g.company)));
     ASSERT_TRUE(open_build_dialog_by_name(app, "brand"));
-    EXPECT_EQ(top(app).kind, DIALOG_COMPANY_NAME_LOGO);
-    EXPECT_EQ(top(app).company, static_cast<std::uint32_t>(g.company));
+    EXPECT_EQ(top_as<CompanyNameLogoDialog>(app).company, static_cast<std::uint32_t>(g.company));
     EXPECT_FALSE(open_build_dialog_by_name(app, "rights"));  // no territory
     const auto territory =
         *sim::pool_alloc(s.map, sim::TerritoryRecord::pool,
                          formats::Bytes(s.map.pool(sim::TerritoryRecord::pool).record_size, 0));
     ASSERT_TRUE(open_build_dialog_by_name(app, "rights"));
-    EXPECT_EQ(top(app).territory, territory);
+    EXPECT_EQ(top_as<TerritoryRightsDialog>(app).territory, territory);
     EXPECT_FALSE(open_build_dialog_by_name(app, "Station"));
     EXPECT_FALSE(open_build_dialog_by_name(app, "goals"));
 }
@@ -68,16 +73,15 @@ TEST(OpenBuildDialogByName, CarWeightsByYearAndTheFleetOfNoTrain) {
          {std::pair{1829, 10}, std::pair{1849, 20}, std::pair{1850, 30}, std::pair{1910, 50}}) {
         FleetGame g = fleet_game(f, 4, 0, year);
         ASSERT_TRUE(open_build_dialog_by_name(g.app, "train-buy")) << year;
-        EXPECT_EQ(std::tuple(top(g.app).kind, top(g.app).mode, top(g.app).car_weight),
-                  std::tuple(DIALOG_ENGINE_PURCHASE, 0u, weight))
-            << year;
+        const auto& engines = top_as<EnginePurchaseDialog>(g.app);
+        EXPECT_EQ(std::tuple(engines.mode, engines.car_weight), std::tuple(0u, weight)) << year;
         // No train: no train window nor car list; the fleet as a whole.
         EXPECT_EQ(open_build_dialog_by_name(g.app, "train-edit").error(),
                   "--page dialog train-edit needs a train of the player's company");
         EXPECT_FALSE(open_build_dialog_by_name(g.app, "car-list"));
         ASSERT_TRUE(open_build_dialog_by_name(g.app, "fleet"));
-        EXPECT_EQ(std::tuple(top(g.app).one_train, top(g.app).train, top(g.app).tab),
-                  std::tuple(0u, 0u, 0u));
+        const auto& fleet = top_as<FleetDialog>(g.app);
+        EXPECT_EQ(std::tuple(fleet.one_train, fleet.train, fleet.tab), std::tuple(0u, 0u, 0u));
     }
 }
 
@@ -100,9 +104,9 @@ TEST(OpenBuildDialogByName, TheStationWithTheMostImprovements) {
     ASSERT_TRUE(open_build_dialog_by_name(g.app, "station"));
     EXPECT_EQ(top(g.app), pushed(station_dialog(g.stations[1]), g.app));
     ASSERT_TRUE(open_build_dialog_by_name(g.app, "station-buy"));
-    EXPECT_EQ(std::tuple(top(g.app).kind, top(g.app).station, top(g.app).checked,
-                         top(g.app).selected_building),
-              std::tuple(DIALOG_BUILDING_PURCHASE, g.stations[1], 0u, NO_BUILDING_SELECTED));
+    const auto& purchase = top_as<BuildingPurchaseDialog>(g.app);
+    EXPECT_EQ(std::tuple(purchase.station, purchase.checked, purchase.selected_building),
+              std::tuple(g.stations[1], 0u, NO_BUILDING_SELECTED));
     EXPECT_FALSE(station_with_most_improvements(s, 99));
 }
 
@@ -120,18 +124,20 @@ TEST(PreselectFirstImprovement, TicksTheSecondOfferAndShowsTheFirst) {
     sim::find_record_mut<sim::StationRecord>(s.map, g.stations[0])
         ->set(sim::StationRecord::improvements, 1 << 5);
     ASSERT_TRUE(open_build_dialog_by_name(g.app, "station-buy-sel"));
-    EXPECT_EQ(std::tuple(top(g.app).station, top(g.app).checked, top(g.app).selected_building),
+    const auto& ticked = top_as<BuildingPurchaseDialog>(g.app);
+    EXPECT_EQ(std::tuple(ticked.station, ticked.checked, ticked.selected_building),
               std::tuple(g.stations[0], 1u << 9, 2u));
     // With fewer than two left to buy nothing changes.
     g.app.game()->dialogs.back() = building_purchase_dialog(g.stations[0]);
     sim::find_record_mut<sim::StationRecord>(s.map, g.stations[0])
         ->set(sim::StationRecord::improvements, 1 << 5 | 1 << 9);
     preselect_first_improvement(g.app);
-    EXPECT_EQ(std::tuple(top(g.app).checked, top(g.app).selected_building),
+    const auto& kept = top_as<BuildingPurchaseDialog>(g.app);
+    EXPECT_EQ(std::tuple(kept.checked, kept.selected_building),
               std::tuple(0u, NO_BUILDING_SELECTED));
 }
 
-TEST(OpenBuildDialogByName, RefusedWithoutACompanyOrWhileTheKindIsNotDrawn) {
+TEST(OpenBuildDialogByName, RefusedWithoutACompanyOrAnOldLayout) {
     Fixture f;
     App none = running(f);
     // The refusal says what is missing, not that the page is unknown; a name
@@ -148,18 +154,7 @@ TEST(OpenBuildDialogByName, RefusedWithoutACompanyOrWhileTheKindIsNotDrawn) {
     FleetGame old = fleet_game(f);
     old.app.game()->world.sim->map.version = 0x233C;
     EXPECT_FALSE(open_build_dialog_by_name(old.app, "train-buy"));
-    // A kind whose body is not drawn is not pushed: the name is refused
-    // through the windowless mode's dispatcher.
-    FleetGame g = fleet_game(f);
-    sim::Sim& s = *g.app.game()->world.sim;
-    ASSERT_TRUE(
-        sim::pool_alloc(s.map, sim::TerritoryRecord::pool,
-                        formats::Bytes(s.map.pool(sim::TerritoryRecord::pool).record_size, 0)));
-    g.app.drawn_dialogs = drawn_dialog_kinds();
-    g.app.drawn_dialogs.reset(DIALOG_TERRITORY_RIGHTS);
-    EXPECT_EQ(open_dialog_by_name(g.app, "rights").error(),
-              "--page dialog rights: its dialog is not drawn");
-    EXPECT_TRUE(g.app.game()->dialogs.empty());
+    EXPECT_TRUE(old.app.game()->dialogs.empty());
 }
 
 TEST(OpenBuildDialogByName, TheIndustryPageTakesKindNineFirst) {
@@ -179,10 +174,10 @@ TEST(OpenBuildDialogByName, TheIndustryPageTakesKindNineFirst) {
     add(0);
     add(4);
     ASSERT_TRUE(open_build_dialog_by_name(g.app, "industry"));
-    EXPECT_EQ(top(g.app).title, building_title(g.app, 4));
+    EXPECT_EQ(top_as<MessageBoxDialog>(g.app).title, building_title(g.app, 4));
     add(9);
     ASSERT_TRUE(open_build_dialog_by_name(g.app, "industry"));
-    EXPECT_EQ(top(g.app).title, building_title(g.app, 9));
+    EXPECT_EQ(top_as<MessageBoxDialog>(g.app).title, building_title(g.app, 9));
 }
 
 }  // namespace

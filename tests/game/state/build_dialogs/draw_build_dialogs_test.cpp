@@ -1,6 +1,6 @@
-// The build-family dialogs drawn by kind: in a window too small for them,
+// The build-family dialogs drawn on top of the stack: in a window too small for them,
 // every rectangle they place still measures at least one unit each way.
-#include "game/state/build_dialogs/draw_build_dialogs.hpp"
+#include "game/state/dialogs/dialog_frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ TEST(DrawBuildDialogs, InATinyWindowEveryPlacedSizeIsAtLeastOneUnit) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(side));
             ui::UiTree tree(100);
-            draw_build_dialogs(app, tree, c.dialog);
+            app.game()->dialogs = {c.dialog};
+            draw_dialog(app, tree);
             ASSERT_FALSE(tree.nodes.empty());
             for (const ui::UiNode& n : tree.nodes) {
                 // A filling child takes its parent's size, not its own.

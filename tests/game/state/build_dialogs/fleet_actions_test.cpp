@@ -13,10 +13,10 @@
 #include "game/buildtools/company_queries.hpp"
 #include "game/buildtools/engine_offers.hpp"
 #include "game/buildtools/owned_records.hpp"
-#include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/buildtools/train_stops.hpp"
 #include "game/state/build_dialogs/fleet_dialog.hpp"
 #include "game/state/build_ui/result_texts.hpp"
+#include "game/state/buy_ui/engine_purchase.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/trainstep/consist_templates.hpp"
 #include "support/install/synthetic_install.hpp"
@@ -33,6 +33,10 @@ struct FleetClicks : FleetGame {
     }
     sim::Sim& sim() { return *app.game()->world.sim; }
     Dialog& top() { return app.game()->dialogs.back(); }
+    template <class T>
+    T& top_as() {
+        return top().get<T>();
+    }
     std::string status() { return app.game()->status_text.value_or(""); }
     void click(std::uint32_t id) { fleet_dialog_event(app, id); }
 };
@@ -56,10 +60,10 @@ TEST(FleetDialogEvent, TheBuildingPurchaseTicksAndSelects) {
     const std::uint64_t serial = g.top().serial;
     for (const auto& s : steps) {
         EXPECT_TRUE(fleet_dialog_event(g.app, s.id)) << s.id;
-        EXPECT_EQ(
-            std::tuple(g.top().kind, g.top().station, g.top().checked, g.top().selected_building,
-                       g.top().serial),
-            std::tuple(DIALOG_BUILDING_PURCHASE, g.stations[0], s.checked, s.selected, serial))
+        const auto& purchase = g.top_as<BuildingPurchaseDialog>();
+        EXPECT_EQ(std::tuple(purchase.station, purchase.checked, purchase.selected_building,
+                             g.top().serial),
+                  std::tuple(g.stations[0], s.checked, s.selected, serial))
             << s.id;
     }
     // Ids of other dialogs mean nothing here.
@@ -74,13 +78,14 @@ TEST(FleetDialogEvent, PurchaseWithNothingClosesAndBuyBuildingsTakesTheStationsP
     g.app.push_dialog(station_dialog(g.stations[1]));
     g.click(5100);
     ASSERT_EQ(g.app.game()->dialogs.size(), 2u);
-    EXPECT_EQ(std::tuple(g.top().kind, g.top().station, g.top().checked, g.top().selected_building),
-              std::tuple(DIALOG_BUILDING_PURCHASE, g.stations[1], 0u, NO_BUILDING_SELECTED));
+    const auto& purchase = g.top_as<BuildingPurchaseDialog>();
+    EXPECT_EQ(std::tuple(purchase.station, purchase.checked, purchase.selected_building),
+              std::tuple(g.stations[1], 0u, NO_BUILDING_SELECTED));
     const formats::Map before = g.sim().map;
     g.click(5140);  // nothing ticked, nothing selected: closed without buying
     EXPECT_EQ(g.sim().map, before);
     ASSERT_EQ(g.app.game()->dialogs.size(), 1u);
-    EXPECT_EQ(g.top().title, "under");
+    EXPECT_EQ(g.top_as<MessageBoxDialog>().title, "under");
     // Without a dialog nothing is taken.
     g.app.pop_dialog();
     EXPECT_FALSE(fleet_dialog_event(g.app, 5199));
@@ -95,7 +100,7 @@ TEST(FleetDialogEvent, RetireTwiceWithDeleteStopBetween) {
     sim::state_block(g.sim().map).set(formats::StateBlock::allow_train_retire, 1);
     g.app.push_dialog(train_window_dialog(train));
     g.click(5166);
-    EXPECT_EQ(g.top().retire_armed, 1);
+    EXPECT_EQ(g.top_as<TrainWindowDialog>().retire_armed, 1);
     EXPECT_TRUE(sim::find_record<sim::TrainRecord>(g.sim().map, train));
     // A stop deleted: the selection moves up, kept at 0, and the arming ends.
     const struct {
@@ -103,10 +108,10 @@ TEST(FleetDialogEvent, RetireTwiceWithDeleteStopBetween) {
         std::size_t stops_left;
     } deletes[] = {{2, 1, 2}, {0, 0, 1}};
     for (const auto& d : deletes) {
-        g.top().stop = d.stop;
+        g.top_as<TrainWindowDialog>().stop = d.stop;
         g.click(5164);
-        EXPECT_EQ(g.top().stop, d.want_stop) << d.stop;
-        EXPECT_EQ(g.top().retire_armed, 0) << d.stop;
+        EXPECT_EQ(g.top_as<TrainWindowDialog>().stop, d.want_stop) << d.stop;
+        EXPECT_EQ(g.top_as<TrainWindowDialog>().retire_armed, 0) << d.stop;
         EXPECT_EQ(train_stops(g.sim(), static_cast<std::int32_t>(train)).size(), d.stops_left);
         g.click(5166);
     }
@@ -195,7 +200,7 @@ TEST(EnginePurchaseDialog, PurchaseBuysTheChosenEngineAndOpensItsTrain) {
     r.app.push_dialog(engine_purchase_dialog(PURCHASE_MODE_BUY, 0, purchase_era_weight(r.app)));
     // The engine's row, then Purchase.
     r.app.dispatch_ui_events({click(5300 + static_cast<std::uint32_t>(row))});
-    ASSERT_EQ(r.app.game()->dialogs.back().engine, row);
+    ASSERT_EQ(r.app.game()->dialogs.back().get<EnginePurchaseDialog>().engine, row);
     r.app.dispatch_ui_events({click(5152)});
 
     const FleetCount after = count_fleet(r.app, r.company);
@@ -206,10 +211,10 @@ TEST(EnginePurchaseDialog, PurchaseBuysTheChosenEngineAndOpensItsTrain) {
     EXPECT_LE(r.cash(), cash - offer.price);
     // The new train's window takes the purchase dialog's place.
     ASSERT_EQ(r.app.game()->dialogs.size(), 1u);
-    const Dialog& top = r.app.game()->dialogs.back();
-    EXPECT_EQ(top.kind, DIALOG_TRAIN_WINDOW);
-    const auto trains = owned_train_ids(r.app.game()->world.sim->map,
-                                        static_cast<std::int32_t>(r.company));
+    ASSERT_EQ(r.app.game()->dialogs.back().kind(), DIALOG_TRAIN_WINDOW);
+    const auto& top = r.app.game()->dialogs.back().get<TrainWindowDialog>();
+    const auto trains =
+        owned_train_ids(r.app.game()->world.sim->map, static_cast<std::int32_t>(r.company));
     EXPECT_NE(std::find(trains.begin(), trains.end(), top.train), trains.end());
     EXPECT_EQ(r.app.game()->status_text.value_or(""), "");
 }
@@ -219,15 +224,15 @@ TEST(EnginePurchaseDialog, ReplaceGivesTheTrainTheChosenEngine) {
     ASSERT_NE(r.company, 0u);
     const FleetCount before = count_fleet(r.app, r.company);
     ASSERT_EQ(before, (FleetCount{30, {{0, 30}}}));
-    const auto trains = owned_train_ids(r.app.game()->world.sim->map,
-                                        static_cast<std::int32_t>(r.company));
+    const auto trains =
+        owned_train_ids(r.app.game()->world.sim->map, static_cast<std::int32_t>(r.company));
     ASSERT_FALSE(trains.empty());
     const std::uint64_t row = r.row_not_of(0);
     const std::vector<EngineOffer> offers = purchase_engine_list(r.app);
     ASSERT_LT(row, offers.size());
     const double cash = r.cash();
     open_engine_replacement(r.app, trains[0]);
-    ASSERT_EQ(r.app.game()->dialogs.back().mode, PURCHASE_MODE_REPLACE);
+    ASSERT_EQ(r.app.game()->dialogs.back().get<EnginePurchaseDialog>().mode, PURCHASE_MODE_REPLACE);
     r.app.dispatch_ui_events({click(5300 + static_cast<std::uint32_t>(row)), click(5152)});
 
     const auto model = static_cast<std::uint8_t>(offers[row].engine);
@@ -267,7 +272,7 @@ TEST(FleetDialogEvent, ReplaceFleetReplacesEveryEligibleEngineAndSaysHowMany) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.want);
-        Dialog d = fleet_dialog(0, 0, 0, id);
+        FleetDialog d = fleet_dialog(0, 0, 0, id);
         d.model_chosen = step.model_chosen;
         d.replace_model = step.replace_model;
         d.new_model = step.new_model;
@@ -277,7 +282,7 @@ TEST(FleetDialogEvent, ReplaceFleetReplacesEveryEligibleEngineAndSaysHowMany) {
         EXPECT_EQ(count_fleet(app, id), step.after);
         // The dialog stays open over the game.
         ASSERT_FALSE(app.game()->dialogs.empty());
-        EXPECT_EQ(app.game()->dialogs.back().kind, DIALOG_FLEET);
+        EXPECT_EQ(app.game()->dialogs.back().kind(), DIALOG_FLEET);
         app.pop_dialog();
     }
     EXPECT_LT(app.game()->world.company_cash(static_cast<std::uint8_t>(id)), cash);
@@ -305,7 +310,7 @@ TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
     sim::find_record_mut<sim::TrainRecord>(g.sim().map, stranger)
         ->set(sim::TrainRecord::company, g.company + 0x100);
     set_stops(g.sim(), stranger, {{.station = st(0)}});
-    Dialog d = fleet_dialog(0, 0, 1, static_cast<std::uint32_t>(g.company));
+    FleetDialog d = fleet_dialog(0, 0, 1, static_cast<std::uint32_t>(g.company));
     d.template_index = 2;
     g.app.push_dialog(d);
     g.click(5288);
@@ -319,14 +324,14 @@ TEST(FleetDialogEvent, TemplatesAppliedOnlyWhenEveryTrainTookThem) {
     // Apply to Next Stop on a train without stops is refused: its text, not
     // the success.
     set_stops(g.sim(), g.trains[1], {});
-    g.top().one_train = 1;
-    g.top().train = g.trains[1];
+    g.top_as<FleetDialog>().one_train = 1;
+    g.top_as<FleetDialog>().train = g.trains[1];
     g.app.game()->status_text.reset();
     g.click(5287);
     EXPECT_NE(g.status(), "Template applied.");
     EXPECT_EQ(g.status(), command_refusal_text(g.app, 0x0B, 354));
     // A template index past the list applies nothing.
-    g.top().template_index = 6;
+    g.top_as<FleetDialog>().template_index = 6;
     g.app.game()->status_text.reset();
     g.click(5286);
     EXPECT_EQ(g.status(), "");

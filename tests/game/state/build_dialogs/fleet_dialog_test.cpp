@@ -56,7 +56,7 @@ struct FleetOnOffer : FleetGame {
         sim::find_record_mut<sim::TrainRecord>(map(), train)
             ->set(sim::TrainRecord::head_car, static_cast<std::int32_t>(car));
     }
-    ui::UiTree tree(const Dialog& d) {
+    ui::UiTree tree(const FleetDialog& d) {
         ui::UiTree t(100);
         draw_fleet_dialog(app, t, d);
         return t;
@@ -113,9 +113,8 @@ TEST(FleetDialog, BulkReplaceCountsTheFleetByEngineType) {
          0,
          7,
          1e6,
-         {"All Models (7 trains)", "Engine 0 (1 train)", "Engine 1 (1 train)",
-          "Engine 2 (1 train)", "Engine 3 (1 train)", "Engine 4 (1 train)",
-          "Engine 5 (1 train)"},
+         {"All Models (7 trains)", "Engine 0 (1 train)", "Engine 1 (1 train)", "Engine 2 (1 train)",
+          "Engine 3 (1 train)", "Engine 4 (1 train)", "Engine 5 (1 train)"},
          7,
          "Eligible Trains: 7   Cost per Engine: $1700   Total Cost: $11900",
          true},
@@ -177,7 +176,7 @@ TEST(FleetDialog, BulkReplaceCountsTheFleetByEngineType) {
         for (std::size_t k = 0; k < c.engines.size(); ++k)
             if (c.engines[k]) g.head_car(g.trains[k], c.engines[k]);
         g.set_cash(c.cash);
-        Dialog d = fleet_dialog(0, 0, 0, static_cast<std::uint32_t>(g.company));
+        FleetDialog d = fleet_dialog(0, 0, 0, static_cast<std::uint32_t>(g.company));
         d.model_chosen = c.model_chosen;
         d.replace_model = c.replace_model;
         d.new_model = c.new_model;
@@ -194,7 +193,7 @@ TEST(FleetDialog, TheNewModelRowsAndTheSelection) {
     Fixture f;
     FleetOnOffer g(f, 1, 3);
     g.head_car(g.trains[0], 11);
-    Dialog d = fleet_dialog(0, 0, 0, static_cast<std::uint32_t>(g.company));
+    FleetDialog d = fleet_dialog(0, 0, 0, static_cast<std::uint32_t>(g.company));
     d.model_chosen = 1;
     d.replace_model = 1;
     d.new_model = 2;
@@ -237,7 +236,8 @@ TEST(FleetDialog, ConsistTemplatesAndTheirButtons) {
         {1, 7, 0, {5286, 5287}, {5288}},  // beyond the list: the first shown, none selected
     };
     for (const auto& c : cases) {
-        Dialog d = fleet_dialog(c.one_train, g.trains[0], 1, static_cast<std::uint32_t>(g.company));
+        FleetDialog d =
+            fleet_dialog(c.one_train, g.trains[0], 1, static_cast<std::uint32_t>(g.company));
         d.template_index = c.index;
         const ui::UiTree tree = g.tree(d);
         for (std::uint32_t i = 0; i < templates.size(); ++i)
@@ -273,7 +273,7 @@ TEST(FleetDialog, EveryEngineTypeHasItsOwnRowIdsAndTheyPickIt) {
         // The click selects the model.
         ASSERT_TRUE(fleet_dialog_event(g.app, old_id));
         ASSERT_TRUE(fleet_dialog_event(g.app, new_id));
-        const Dialog& top = g.app.game()->dialogs.back();
+        const auto& top = g.app.game()->dialogs.back().get<FleetDialog>();
         EXPECT_EQ(std::tuple(top.model_chosen, top.replace_model, top.new_model),
                   std::tuple(1, e, e));
     }

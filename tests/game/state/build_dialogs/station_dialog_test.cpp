@@ -37,7 +37,7 @@ struct StationDialogGame : FleetGame {
         draw_station_dialog(app, t, id);
         return t;
     }
-    ui::UiTree purchase(const Dialog& d) {
+    ui::UiTree purchase(const BuildingPurchaseDialog& d) {
         ui::UiTree t(100);
         draw_building_purchase(app, t, d);
         return t;

@@ -26,6 +26,8 @@ struct TrainGame : FleetGame {
     }
     sim::Sim& sim() { return *app.game()->world.sim; }
     Dialog& top() { return app.game()->dialogs.back(); }
+    TrainWindowDialog& window() { return top().get<TrainWindowDialog>(); }
+    ConsistEditorDialog& car_list() { return top().get<ConsistEditorDialog>(); }
     std::vector<TrainStopInfo> stops() {
         return train_stops(sim(), static_cast<std::int32_t>(trains[0]));
     }
@@ -36,10 +38,10 @@ TEST(TrainWindowEvent, TheStopButtonsStepTheirModes) {
     TrainGame g(f);
     train_window_event(g.app, 11201);  // full -> no wait
     EXPECT_EQ(g.stops()[0].wait_mode, 0);
-    g.top().stop = 1;
+    g.window().stop = 1;
     train_window_event(g.app, 11201);  // a stored 3 -> half full
     EXPECT_EQ(g.stops()[1].wait_mode, 1);
-    g.top().stop = 0;
+    g.window().stop = 0;
     train_window_event(g.app, 11202);  // keep the rest -> sell demanded
     EXPECT_EQ(train_stop_sell_mode(g.sim(), g.trains[0], 0), 0);
     train_window_event(g.app, 11202);
@@ -60,28 +62,28 @@ TEST(TrainWindowEvent, TheStopButtonsStepTheirModes) {
 TEST(TrainWindowEvent, TheCarListOfAStop) {
     Fixture f;
     TrainGame g(f);
-    g.top().stop = 1;
+    g.window().stop = 1;
     train_window_event(g.app, 11204);
-    ASSERT_EQ(g.top().kind, DIALOG_CONSIST_EDITOR);
-    EXPECT_EQ(g.top().cars, (std::vector<std::uint8_t>{4}));
+    ASSERT_EQ(g.top().kind(), DIALOG_CONSIST_EDITOR);
+    EXPECT_EQ(g.car_list().cars, (std::vector<std::uint8_t>{4}));
     // Up to six cars; a seventh is left out.
     for (const std::uint32_t cargo : {1u, 2u, 3u, 5u, 43u, 7u})
         train_window_event(g.app, 11230 + cargo);
-    EXPECT_EQ(g.top().cars, (std::vector<std::uint8_t>{4, 1, 2, 3, 5, 43}));
+    EXPECT_EQ(g.car_list().cars, (std::vector<std::uint8_t>{4, 1, 2, 3, 5, 43}));
     train_window_event(g.app, 11221);
-    EXPECT_EQ(g.top().cars, (std::vector<std::uint8_t>{4, 2, 3, 5, 43}));
+    EXPECT_EQ(g.car_list().cars, (std::vector<std::uint8_t>{4, 2, 3, 5, 43}));
     train_window_event(g.app, 11286);
-    EXPECT_EQ(g.top().kind, DIALOG_TRAIN_WINDOW);  // sent and closed
+    EXPECT_EQ(g.top().kind(), DIALOG_TRAIN_WINDOW);  // sent and closed
     EXPECT_EQ(g.stops()[1].cargo, (std::vector<std::uint8_t>{4, 2, 3, 5, 43}));
     // A slot past the list changes nothing, but the record is written back.
     g.app.push_dialog(car_list_dialog({9, 8}, 1, g.trains[0]));
     const std::uint64_t rebuilds = g.app.rebuilds;
     train_window_event(g.app, 11223);
-    EXPECT_EQ(g.top().cars, (std::vector<std::uint8_t>{9, 8}));
+    EXPECT_EQ(g.car_list().cars, (std::vector<std::uint8_t>{9, 8}));
     EXPECT_GT(g.app.rebuilds, rebuilds);
     // Clear, then OK: six empty slots leave the stop without cars.
     train_window_event(g.app, 11285);
-    EXPECT_TRUE(g.top().cars.empty());
+    EXPECT_TRUE(g.car_list().cars.empty());
     train_window_event(g.app, 11286);
     EXPECT_TRUE(g.stops()[1].cargo.empty());
     // Cancel drops the edits; templates open Fleet Management on its tab.
@@ -91,21 +93,22 @@ TEST(TrainWindowEvent, TheCarListOfAStop) {
     EXPECT_TRUE(g.stops()[1].cargo.empty());
     train_window_event(g.app, 11204);
     train_window_event(g.app, 11288);
-    EXPECT_EQ(
-        std::tuple(g.top().kind, g.top().one_train, g.top().train, g.top().tab, g.top().company),
-        std::tuple(DIALOG_FLEET, 1u, g.trains[0], 1u, static_cast<std::uint32_t>(g.company)));
+    EXPECT_EQ(std::tuple(g.top().kind(), g.top().get<FleetDialog>().one_train,
+                         g.top().get<FleetDialog>().train, g.top().get<FleetDialog>().tab,
+                         g.top().get<FleetDialog>().company),
+              std::tuple(DIALOG_FLEET, 1u, g.trains[0], 1u, static_cast<std::uint32_t>(g.company)));
 }
 
 TEST(TrainWindowEvent, ARefusalShowsOnTheStatusLine) {
     Fixture f;
     TrainGame g(f);
-    g.top().train = 9999;  // no such train
+    g.window().train = 9999;  // no such train
     train_window_event(g.app, 11200);
     EXPECT_EQ(g.app.game()->status_text, command_refusal_text(g.app, 11, MONEY_TEXT_STATION));
     // OK on a car list of a missing train stays open.
     g.app.push_dialog(car_list_dialog({1}, 0, 9999));
     train_window_event(g.app, 11286);
-    EXPECT_EQ(g.top().kind, DIALOG_CONSIST_EDITOR);
+    EXPECT_EQ(g.top().kind(), DIALOG_CONSIST_EDITOR);
 }
 
 TEST(AddTrainStop, StopsTheirCountAndThePlayersStations) {
@@ -163,7 +166,7 @@ TEST(OpenStation, TheOwnStationsDialogAnotherCompanysPage) {
     g.app.game()->dialogs.clear();
     open_station(g.app, static_cast<std::int32_t>(g.stations[0]));
     ASSERT_EQ(g.app.game()->dialogs.size(), 1u);
-    EXPECT_EQ(g.app.game()->dialogs.back().station, g.stations[0]);
+    EXPECT_EQ(g.app.game()->dialogs.back().get<StationDialog>().station, g.stations[0]);
     // A competitor's station, and any station of an old-layout save.
     g.app.unbuilt_calls.clear();
     open_station(g.app, static_cast<std::int32_t>(g.stations[0] + 1));

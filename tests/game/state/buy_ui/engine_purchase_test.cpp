@@ -30,8 +30,8 @@ FleetGame offering(const Fixture& f, std::size_t engines, std::int32_t year = 18
     return g;
 }
 
-Dialog& purchase_top(FleetGame& g) {
-    return g.app.game()->dialogs.back();
+EnginePurchaseDialog& purchase_top(FleetGame& g) {
+    return g.app.game()->dialogs.back().get<EnginePurchaseDialog>();
 }
 
 TEST(EnginePurchase, TheCarWeightOfTheYear) {
@@ -93,11 +93,11 @@ TEST(EngineListNavigate, NoCompanyKeepsEverythingAtTheStart) {
     Fixture f;
     App none = running(f);
     none.game()->dialogs.push_back(engine_purchase_dialog(PURCHASE_MODE_BUY, 0, 20));
-    none.game()->dialogs.back().first_row = 4;
+    none.game()->dialogs.back().get<EnginePurchaseDialog>().first_row = 4;
     EXPECT_TRUE(engine_list_navigate(none, 5295));
-    EXPECT_EQ(none.game()->dialogs.back().first_row, 0u);
+    EXPECT_EQ(none.game()->dialogs.back().get<EnginePurchaseDialog>().first_row, 0u);
     EXPECT_TRUE(engine_list_navigate(none, 5306));
-    EXPECT_EQ(none.game()->dialogs.back().engine, 0u);
+    EXPECT_EQ(none.game()->dialogs.back().get<EnginePurchaseDialog>().engine, 0u);
 }
 
 TEST(EnginePurchaseScreen, TheScrollBarTheRowsAndThePurchaseWord) {

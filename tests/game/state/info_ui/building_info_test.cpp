@@ -20,7 +20,7 @@ using Labels = std::vector<std::string>;
 
 constexpr std::uint8_t MILL = 3;
 
-Labels labels_of(const Dialog& d) {
+Labels labels_of(const MessageBoxDialog& d) {
     Labels out;
     for (const MessageButton& b : d.buttons)
         out.push_back(b.label);
@@ -82,7 +82,7 @@ TEST(BuildingInfo, LevelsOwnersAndTheTradeButton) {
         building_info_dialog(app, id, c.offer);
         const GameSession& g = *app.game();
         ASSERT_EQ(g.dialogs.size(), 1u);
-        const Dialog& d = g.dialogs.back();
+        const MessageBoxDialog& d = g.dialogs.back().get<MessageBoxDialog>();
         EXPECT_EQ(d.title, "Building 3");
         EXPECT_EQ(d.text, "Ownership: " + c.owner_text + "\nProfitability: " + c.level +
                               "\nPurchase Price: $0\nNothing is supplied or demanded here.");
@@ -109,7 +109,8 @@ TEST(BuildingInfo, NoTradeWithoutTheScenarioTheTypeOrThePlayerAllowingIt) {
         // The old layout has no player, so it offers no Buy button either.
         if (variant == 3) map.version = formats::MAP_VERSION_233C;
         building_info_dialog(app, add_mill(app, 100, 0), true);
-        EXPECT_EQ(labels_of(app.game()->dialogs.back()), Labels{"OK"}) << variant;
+        EXPECT_EQ(labels_of(app.game()->dialogs.back().get<MessageBoxDialog>()), Labels{"OK"})
+            << variant;
     }
     // No record, no game data: nothing.
     App app = running(f);
@@ -127,7 +128,7 @@ TEST(BuildingBox, CargoLinesAndTheirNames) {
     EXPECT_EQ(cargo_list_text({2, 0}, lang), "\xc3\xa9lan, coal");
     EXPECT_EQ(cargo_list_text({}, lang), "");
     BuildingFacts f{7, MILL, 120, "Oak Line", 125000, {{0, 1}, {}}, BuildingFacts::Trade::None};
-    Dialog d = building_box(lang, f);
+    MessageBoxDialog d = building_box(lang, f);
     EXPECT_EQ(d.title, "Building Steel Mill");
     EXPECT_EQ(d.text,
               "Ownership: Oak Line\nProfitability: Good\nPurchase Price: $125,000\n"
@@ -168,8 +169,8 @@ TEST(TerrainInfo, TerritoryAndTheRightsOfTheTilesOwnTerritory) {
     // No territory names: "None" and no rights line.
     terrain_info_dialog(app, 3, 2);
     ASSERT_EQ(app.game()->dialogs.size(), 1u);
-    EXPECT_EQ(app.game()->dialogs.back().title, "Terrain");
-    EXPECT_EQ(app.game()->dialogs.back().text,
+    EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().title, "Terrain");
+    EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().text,
               "Type of Terrain: Terrain 18\nTerritory: None\nX,Y: 3, 2");
     // Territory 2 follows the rights of 1; the box shows territory 2's own.
     name_territory(s, 1, "Hills", 1);
@@ -179,9 +180,9 @@ TEST(TerrainInfo, TerritoryAndTheRightsOfTheTilesOwnTerritory) {
     c.set(sim::CompanyRecord::territory_rights[1], 1);
     c.set(sim::CompanyRecord::territory_rights[2], 3);
     terrain_info_dialog(app, 3, 2);
-    EXPECT_EQ(app.game()->dialogs.back().text,
+    EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().text,
               "Type of Terrain: Terrain 18\nTerritory: Coast\nYour Access Rights: Full\nX,Y: 3, 2");
-    EXPECT_EQ(labels_of(app.game()->dialogs.back()), Labels{"OK"});
+    EXPECT_EQ(labels_of(app.game()->dialogs.back().get<MessageBoxDialog>()), Labels{"OK"});
     // Off the map: nothing.
     const std::size_t n = app.game()->dialogs.size();
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {8, 0}, {0, 8}, {0, -1}})

@@ -83,9 +83,9 @@ struct InfoGame : ReportsGame {
     std::vector<std::string> finance_calls() {
         std::vector<std::string> out;
         for (const Dialog& d : game().dialogs)
-            if (d.kind == DIALOG_FINANCE)
-                out.push_back("finance " + std::to_string(static_cast<int>(d.finance.kind)) + " " +
-                              std::to_string(d.finance.a));
+            if (const FinanceDialog* finance = d.as<FinanceDialog>())
+                out.push_back("finance " + std::to_string(static_cast<int>(finance->kind)) + " " +
+                              std::to_string(finance->a));
         game().dialogs.clear();
         return out;
     }
@@ -265,8 +265,8 @@ TEST(InfoEvents, FinanceButtonsTradeAndFleet) {
     open_info_panel(t.app, info_key(INFO_TRAINS, 0));
     t.click(140);
     ASSERT_FALSE(t.game().dialogs.empty());
-    EXPECT_EQ(t.game().dialogs.back().kind, DIALOG_FLEET);
-    EXPECT_EQ(t.game().dialogs.back().company, u(t.home));
+    EXPECT_EQ(t.game().dialogs.back().kind(), DIALOG_FLEET);
+    EXPECT_EQ(t.game().dialogs.back().get<FleetDialog>().company, u(t.home));
 }
 
 TEST(InfoEvents, TheFleetManagerNamesACompanyAbove255Whole) {
@@ -279,8 +279,8 @@ TEST(InfoEvents, TheFleetManagerNamesACompanyAbove255Whole) {
     open_info_panel(t.app, info_key(INFO_TRAINS, 0));
     t.app.dispatch_ui_events({click(INFO_FLEET_ID)});
     ASSERT_FALSE(t.game().dialogs.empty());
-    EXPECT_EQ(t.game().dialogs.back().kind, DIALOG_FLEET);
-    EXPECT_EQ(t.game().dialogs.back().company, static_cast<std::uint32_t>(own));
+    EXPECT_EQ(t.game().dialogs.back().kind(), DIALOG_FLEET);
+    EXPECT_EQ(t.game().dialogs.back().get<FleetDialog>().company, static_cast<std::uint32_t>(own));
 }
 
 TEST(InfoEvents, NoHumanNoFinanceButtonsNorTrade) {
@@ -307,8 +307,8 @@ TEST(InfoEvents, TheSixthTerritoryRowAndTheMapCell) {
     ASSERT_GE(rows.size(), 6u);
     info_row_activate(t.app, 5);
     ASSERT_FALSE(t.game().dialogs.empty());
-    EXPECT_EQ(t.game().dialogs.back().kind, DIALOG_TERRITORY_RIGHTS);
-    EXPECT_EQ(t.game().dialogs.back().territory, rows[5].territory);
+    EXPECT_EQ(t.game().dialogs.back().kind(), DIALOG_TERRITORY_RIGHTS);
+    EXPECT_EQ(t.game().dialogs.back().get<TerritoryRightsDialog>().territory, rows[5].territory);
     t.app.pop_dialog();
 
     // A map cell of the second territory opens it; a cell without one nothing.
@@ -321,7 +321,7 @@ TEST(InfoEvents, TheSixthTerritoryRowAndTheMapCell) {
     EXPECT_TRUE(t.game().dialogs.empty());
     t.app.dispatch_ui_events({picture(INFO_TERRITORY_MAP_ID, 0.9f, 0.5f)});
     ASSERT_FALSE(t.game().dialogs.empty());
-    EXPECT_EQ(t.game().dialogs.back().territory, rows[1].territory);
+    EXPECT_EQ(t.game().dialogs.back().get<TerritoryRightsDialog>().territory, rows[1].territory);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "game/info/money.hpp"
 #include "game/reports/ui_routines.hpp"
 #include "game/state/build_ui/apply_tool.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/fincmd/finance_quotes.hpp"
 
@@ -274,8 +274,8 @@ void trade_shares(App& app, std::int32_t company, bool buy, bool flag) {
     add_finance_event(app, text);
     GameSession* g = app.game();
     g->set_status(text);
-    if (!g->dialogs.empty() && g->dialogs.back().kind == DIALOG_FINANCE &&
-        g->dialogs.back().finance.kind <= D::Vote)
+    if (const FinanceDialog* top = top_dialog<FinanceDialog>(g->dialogs);
+        top && top->kind <= D::Vote)
         replace_top_finance_dialog(app, {D::StockTrade, 0, company});
     else
         app.rebuild_ui();
@@ -306,10 +306,9 @@ void apply_finance_dialog(App& app, std::uint32_t id) {
     if (id < FIN_CONFIRM || id > FIN_SHORT_SELL) return;
     GameSession* g = app.game();
     const std::optional<std::uint32_t> viewer = local_player_id(app);
-    if (!g || g->dialogs.empty() || g->dialogs.back().kind != DIALOG_FINANCE ||
-        g->dialogs.back().finance.kind == D::None || !g->world.sim || !viewer)
-        return;
-    const FinanceDialog d = g->dialogs.back().finance;
+    const FinanceDialog* top = g ? top_dialog<FinanceDialog>(g->dialogs) : nullptr;
+    if (!top || top->kind == D::None || !g->world.sim || !viewer) return;
+    const FinanceDialog d = *top;
     const auto person = static_cast<std::int32_t>(*viewer);
     if (id == FIN_CONFIRM && d.kind != D::StockTrade) return fin_confirm(app, d, person, true);
     if (id == FIN_NO && d.kind == D::Vote) return fin_confirm(app, d, person, false);

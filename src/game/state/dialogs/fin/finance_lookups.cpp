@@ -171,11 +171,7 @@ std::string finance_refusal_text(const App& app, const sim::FinanceReject& rejec
 
 void replace_top_finance_dialog(App& app, const FinanceDialog& payload) {
     GameSession* g = app.game();
-    if (g && !g->dialogs.empty()) {
-        Dialog d = finance_dialog(payload);
-        d.serial = g->dialogs.back().serial;
-        g->dialogs.back() = std::move(d);
-    }
+    if (g && !g->dialogs.empty()) g->dialogs.back().body = payload;
     app.rebuild_ui();
 }
 

@@ -183,8 +183,8 @@ void open_pending_votes(App& app) {
                               row.shares,
                               static_cast<std::uint8_t>(row.is_merger ? 1 : 0)};
         const bool shown = std::any_of(g->dialogs.begin(), g->dialogs.end(), [&](const Dialog& x) {
-            return x.kind == DIALOG_FINANCE && x.finance.kind == D::Vote && x.finance.a == d.a &&
-                   x.finance.b == d.b && x.finance.merger == d.merger;
+            const FinanceDialog* f = x.as<FinanceDialog>();
+            return f && f->kind == D::Vote && f->a == d.a && f->b == d.b && f->merger == d.merger;
         });
         if (shown) continue;
         app.push_dialog(finance_dialog(d));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "formats/bytes.hpp"
@@ -78,10 +79,10 @@ const sim::World& local_world(const GameSession& g) {
     return g.world;
 }
 
-Dialog* top_of_kind(App& app, std::uint8_t kind) {
+template <class T>
+T* top_of_kind(App& app) {
     GameSession* g = app.game();
-    if (!g || g->dialogs.empty() || g->dialogs.back().kind != kind) return nullptr;
-    return &g->dialogs.back();
+    return g ? top_dialog<T>(g->dialogs) : nullptr;
 }
 
 // A classic text's "%s" as the first placeholder.
@@ -196,13 +197,13 @@ std::string founding_refusal_text(const App& app, std::uint8_t code) {
 }
 
 void set_founding_message(App& app, std::string text) {
-    Dialog* d = top_of_kind(app, DIALOG_START_COMPANY);
+    StartCompanyDialog* d = top_of_kind<StartCompanyDialog>(app);
     if (!d) return;
     d->message = std::move(text);
     app.rebuild_ui();
 }
 
-std::optional<Dialog> propose_company(App& app) {
+std::optional<StartCompanyDialog> propose_company(App& app) {
     GameSession* g = app.game();
     if (!g) return std::nullopt;
     const sim::World& world = local_world(*g);
@@ -221,7 +222,7 @@ std::optional<Dialog> propose_company(App& app) {
         seat_rank(world, player->person);
     const auto index =
         static_cast<std::uint32_t>((stored % PROPOSED_NAMES + PROPOSED_NAMES) % PROPOSED_NAMES);
-    Dialog d = kind_dialog(DIALOG_START_COMPANY);
+    StartCompanyDialog d;
     d.name = proposed_company_name(app, *world.sim, index);
     d.capital = CapitalForm(cash, factor);
     return d;
@@ -229,8 +230,8 @@ std::optional<Dialog> propose_company(App& app) {
 
 void found_company(App& app) {
     GameSession* g = app.game();
-    if (!g || g->dialogs.empty() || g->dialogs.back().kind != DIALOG_START_COMPANY) return;
-    const Dialog form = g->dialogs.back();
+    if (!g || !top_dialog<StartCompanyDialog>(g->dialogs)) return;
+    const StartCompanyDialog form = g->dialogs.back().get<StartCompanyDialog>();
     if (form.capital.cash < FOUNDING_MONEY_MIN) {
         set_founding_message(app, founding_refusal_text(app, sim::FOUND_TOO_LITTLE_CAPITAL));
         return;
@@ -270,15 +271,16 @@ void found_company(App& app) {
 void open_start_company_dialog(App& app, const std::string& name) {
     const GameSession* g = app.game();
     if (!g || !local_world(*g).sim || player_company_id(app)) return;
-    std::optional<Dialog> proposed = propose_company(app);
+    std::optional<StartCompanyDialog> proposed = propose_company(app);
     if (!proposed) return;
     proposed->name = company_name_typed(name);
     app.push_dialog(std::move(*proposed));
     found_company(app);
 }
 
-Dialog company_name_logo_dialog(std::uint32_t company, std::string name, std::uint32_t logo) {
-    Dialog d = kind_dialog(DIALOG_COMPANY_NAME_LOGO);
+CompanyNameLogoDialog company_name_logo_dialog(std::uint32_t company, std::string name,
+                                               std::uint32_t logo) {
+    CompanyNameLogoDialog d;
     d.company = company;
     d.name = std::move(name);
     d.logo = static_cast<std::uint8_t>(std::min<std::uint32_t>(logo, LOGO_LAST));
@@ -287,7 +289,7 @@ Dialog company_name_logo_dialog(std::uint32_t company, std::string name, std::ui
 
 void company_logo_action(App& app, std::uint32_t id) {
     if (id == LOGO_PREVIOUS_ID || id == LOGO_NEXT_ID) {
-        if (Dialog* d = top_of_kind(app, DIALOG_COMPANY_NAME_LOGO)) {
+        if (CompanyNameLogoDialog* d = top_of_kind<CompanyNameLogoDialog>(app)) {
             d->logo = logo_stepped(d->logo, id == LOGO_NEXT_ID ? 1 : -1);
             d->message.reset();
         }
@@ -295,7 +297,7 @@ void company_logo_action(App& app, std::uint32_t id) {
         return;
     }
     if (id != COMPANY_INFO_OK_ID) return;
-    Dialog* d = top_of_kind(app, DIALOG_COMPANY_NAME_LOGO);
+    CompanyNameLogoDialog* d = top_of_kind<CompanyNameLogoDialog>(app);
     if (!d) return;
     const sim::World& world = local_world(*app.game());
     // The Latin-1 encoder of the founding request makes the 31-byte field:
@@ -320,12 +322,13 @@ void company_logo_action(App& app, std::uint32_t id) {
     app.pop_dialog();
 }
 
-bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::string>& text) {
-    GameSession* g = app.game();
-    if (!g || g->dialogs.empty()) return false;
-    Dialog& d = g->dialogs.back();
-    const bool founding = d.kind == DIALOG_START_COMPANY;
-    if (!founding && d.kind != DIALOG_COMPANY_NAME_LOGO) return false;
+namespace {
+
+// A key typed into the founding form or the company name and logo form,
+// whose name fields are edited alike.
+template <class Form>
+bool name_form_key(App& app, Form& d, KeyCode key, const std::optional<std::string>& text) {
+    constexpr bool founding = std::is_same_v<Form, StartCompanyDialog>;
     auto edited = [&] {
         d.message.reset();
         app.rebuild_ui();
@@ -337,7 +340,7 @@ bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::str
             return edited();
         case KeyCode::Enter:
         case KeyCode::NumpadEnter:
-            if (founding)
+            if constexpr (founding)
                 found_company(app);
             else
                 company_logo_action(app, COMPANY_INFO_OK_ID);
@@ -349,7 +352,7 @@ bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::str
         case KeyCode::ArrowDown:
         case KeyCode::ArrowRight:
         case KeyCode::ArrowUp:
-            if (!founding) {
+            if constexpr (!founding) {
                 const bool up = key == KeyCode::ArrowRight || key == KeyCode::ArrowUp;
                 d.logo = logo_stepped(d.logo, up ? 1 : -1);
                 return edited();
@@ -365,6 +368,18 @@ bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::str
     }
     d.name.push_back(text->front());
     return edited();
+}
+
+}  // namespace
+
+bool company_name_dialog_key(App& app, KeyCode key, const std::optional<std::string>& text) {
+    GameSession* g = app.game();
+    if (!g) return false;
+    if (StartCompanyDialog* d = top_dialog<StartCompanyDialog>(g->dialogs))
+        return name_form_key(app, *d, key, text);
+    if (CompanyNameLogoDialog* d = top_dialog<CompanyNameLogoDialog>(g->dialogs))
+        return name_form_key(app, *d, key, text);
+    return false;
 }
 
 void announce_annual_report(App& app, std::int32_t year) {
@@ -388,16 +403,16 @@ void announce_annual_report(App& app, std::int32_t year) {
     bool open = false;
     if (GameSession* now = app.game())
         for (Dialog& d : now->dialogs)
-            if (d.kind == DIALOG_ANNUAL_REPORT) {
-                d.year = static_cast<std::uint32_t>(year);
-                d.company = *company;
+            if (AnnualReportDialog* report = d.as<AnnualReportDialog>()) {
+                report->year = static_cast<std::uint32_t>(year);
+                report->company = *company;
                 open = true;
             }
     if (open) {
         app.rebuild_ui();
         return;
     }
-    Dialog d = kind_dialog(DIALOG_ANNUAL_REPORT);
+    AnnualReportDialog d;
     d.page = 0;
     d.year = static_cast<std::uint32_t>(year);
     d.company = *company;

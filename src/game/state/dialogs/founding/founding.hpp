@@ -42,7 +42,7 @@ std::string founding_refusal_text(const App& app, std::uint8_t code);
 void set_founding_message(App& app, std::string text);
 // The Start New Company dialog the local player would be offered (not
 // pushed); none outside a game, without a Sim or without a person.
-std::optional<Dialog> propose_company(App& app);
+std::optional<StartCompanyDialog> propose_company(App& app);
 // Founds the company of the top Start New Company dialog.
 void found_company(App& app);
 // The command line's founding: the proposal with this name (printable
@@ -51,7 +51,8 @@ void found_company(App& app);
 void open_start_company_dialog(App& app, const std::string& name);
 
 // A Company Name/Logo dialog for the company; a logo above 40 starts at 40.
-Dialog company_name_logo_dialog(std::uint32_t company, std::string name, std::uint32_t logo);
+CompanyNameLogoDialog company_name_logo_dialog(std::uint32_t company, std::string name,
+                                               std::uint32_t logo);
 // The logo dialog's buttons: previous, next and OK.
 void company_logo_action(App& app, std::uint32_t id);
 // The keys of the two dialogs, offered every key press first; true when

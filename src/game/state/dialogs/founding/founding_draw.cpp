@@ -103,7 +103,7 @@ std::vector<std::uint32_t> capital_bar_pixels(std::uint32_t steps, std::int32_t 
     return pixels;
 }
 
-void draw_start_company(const App& app, ui::UiTree& tree, const Dialog& d) {
+void draw_start_company(const App& app, ui::UiTree& tree, const StartCompanyDialog& d) {
     const DialogFrame f = add_dialog_frame(app, tree, d.message ? 8 : 6);
     const float g = f.scale;
     const ui::TextStyle text = ui::text_style(8, std::max(std::round(14 * g), 10.0f));
@@ -181,7 +181,7 @@ void draw_start_company(const App& app, ui::UiTree& tree, const Dialog& d) {
                 {lng_text(app.lang, 454, "Cancel"), DIALOG_CLOSE_ID}});
 }
 
-void draw_company_name_logo(const App& app, ui::UiTree& tree, const Dialog& d) {
+void draw_company_name_logo(const App& app, ui::UiTree& tree, const CompanyNameLogoDialog& d) {
     const DialogFrame f = add_dialog_frame(app, tree, 6);
     const float g = f.scale;
     const float u = std::round(15 * g);

@@ -16,7 +16,7 @@ struct App;
 // 2..48), lit up to the current step, all dark when `lit` is false.
 std::vector<std::uint32_t> capital_bar_pixels(std::uint32_t steps, std::int32_t step, bool lit);
 
-void draw_start_company(const App& app, ui::UiTree& tree, const Dialog& dialog);
-void draw_company_name_logo(const App& app, ui::UiTree& tree, const Dialog& dialog);
+void draw_start_company(const App& app, ui::UiTree& tree, const StartCompanyDialog& dialog);
+void draw_company_name_logo(const App& app, ui::UiTree& tree, const CompanyNameLogoDialog& dialog);
 
 }  // namespace kelbo::game

@@ -131,7 +131,7 @@ ui::TextStyle history_scaled_class(std::uint8_t size_class, float s, float share
     return ui::text_style(size_class, std::round(s * ui::text_style(size_class).size * share));
 }
 
-const EventHistoryEntry* history_selected_entry(const GameSession& g, const Dialog& d) {
+const EventHistoryEntry* history_selected_entry(const GameSession& g, const EventHistoryDialog& d) {
     const auto rows = event_history_filtered(g.event_history, d.filter);
     if (!d.selected || *d.selected >= rows.size()) return nullptr;
     return &rows[*d.selected].get();
@@ -232,7 +232,7 @@ std::vector<std::reference_wrapper<const EventHistoryEntry>> event_history_filte
     return rows;
 }
 
-void draw_event_history(const App& app, ui::UiTree& tree, const Dialog& d) {
+void draw_event_history(const App& app, ui::UiTree& tree, const EventHistoryDialog& d) {
     const GameSession* g = app.game();
     if (!g) return;
     const Lang& lang = app.lang;
@@ -320,17 +320,15 @@ void draw_event_history(const App& app, ui::UiTree& tree, const Dialog& d) {
 
 void run_event_history_action(App& app, std::uint32_t id) {
     GameSession* g = app.game();
-    const auto top_history = [&]() -> Dialog* {
-        if (!g || g->dialogs.empty() || g->dialogs.back().kind != DIALOG_EVENT_HISTORY)
-            return nullptr;
-        return &g->dialogs.back();
+    const auto top_history = [&]() -> EventHistoryDialog* {
+        return g ? top_dialog<EventHistoryDialog>(g->dialogs) : nullptr;
     };
     if (id == EVENT_HISTORY_OPEN_ID) {
-        app.push_dialog(kind_dialog(DIALOG_EVENT_HISTORY));
+        app.push_dialog(EventHistoryDialog{});
         return;
     }
     if (id == EVENT_HISTORY_SHOW_ID || id == EVENT_HISTORY_LIST_ID) {
-        Dialog* d = top_history();
+        EventHistoryDialog* d = top_history();
         if (!d) return;
         const EventHistoryEntry* e = history_selected_entry(*g, *d);
         if (!e || !e->location) return;
@@ -340,7 +338,7 @@ void run_event_history_action(App& app, std::uint32_t id) {
         return;
     }
     if (id >= EVENT_HISTORY_TAB_ID && id < EVENT_HISTORY_TAB_ID + 5) {
-        if (Dialog* d = top_history()) {
+        if (EventHistoryDialog* d = top_history()) {
             d->filter = id - EVENT_HISTORY_TAB_ID;
             d->selected.reset();
             d->first_row = 0;
@@ -349,7 +347,7 @@ void run_event_history_action(App& app, std::uint32_t id) {
     }
 }
 
-Dialog tips_page_dialog(const Lang& lang, std::uint64_t page) {
+MessageBoxDialog tips_page_dialog(const Lang& lang, std::uint64_t page) {
     const std::uint64_t n = page % TIPS_PAGES;
     const std::string title =
         n <= 8 ? lng_text(lang, 2407, "Tips") : lng_text(lang, 2410, "Tutorial");

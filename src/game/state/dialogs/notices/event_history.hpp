@@ -62,7 +62,7 @@ std::uint64_t event_history_tab(std::uint8_t category);
 std::vector<std::reference_wrapper<const EventHistoryEntry>> event_history_filtered(
     const std::vector<EventHistoryEntry>& history, std::uint64_t filter);
 
-void draw_event_history(const App& app, ui::UiTree& tree, const Dialog& dialog);
+void draw_event_history(const App& app, ui::UiTree& tree, const EventHistoryDialog& dialog);
 // The dialog's actions by widget id (13000 to 13014).
 void run_event_history_action(App& app, std::uint32_t id);
 // The widget handler's name for it.
@@ -73,6 +73,6 @@ void tips_dialog(App& app, std::uint64_t page);
 
 // The tips page n mod 17 as a message box with its paging buttons.
 inline constexpr std::uint64_t TIPS_PAGES = 17;
-Dialog tips_page_dialog(const Lang& lang, std::uint64_t page);
+MessageBoxDialog tips_page_dialog(const Lang& lang, std::uint64_t page);
 
 }  // namespace kelbo::game

@@ -95,8 +95,9 @@ std::vector<MessageButton> drain_answer_buttons(const Lang& lang, const std::str
 }
 
 bool drain_answers_message(const Dialog& d, std::uint32_t message_id) {
-    if (d.kind != DIALOG_MESSAGE_BOX) return false;
-    return std::ranges::any_of(d.buttons, [&](const MessageButton& b) {
+    const MessageBoxDialog* box = d.as<MessageBoxDialog>();
+    if (!box) return false;
+    return std::ranges::any_of(box->buttons, [&](const MessageButton& b) {
         return b.action == action_code(ButtonAction::AnswerChoice) && b.value == message_id;
     });
 }
@@ -352,7 +353,6 @@ bool drain_notices(App& app) {
         return false;
     }
     for (Dialog& d : pending) {
-        if (!app.drawn_dialogs.test(d.kind)) continue;
         d.serial = g->next_dialog_serial++;
         g->dialogs.push_back(std::move(d));
     }

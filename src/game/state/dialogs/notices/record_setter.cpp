@@ -11,8 +11,8 @@
 
 namespace kelbo::game {
 
-Dialog record_setter_dialog(const Lang& lang, std::int32_t speed, std::uint32_t train) {
-    Dialog d = message_box_dialog(
+MessageBoxDialog record_setter_dialog(const Lang& lang, std::int32_t speed, std::uint32_t train) {
+    MessageBoxDialog d = message_box_dialog(
         lng_text(lang, 130, "Train Arrival"),
         fill_placeholders(lng_text(lang, 68,
                                    "One of your trains has set a new speed record:\n\n%1 "
@@ -23,17 +23,21 @@ Dialog record_setter_dialog(const Lang& lang, std::int32_t speed, std::uint32_t 
     return d;
 }
 
+bool is_record_setter_dialog(const MessageBoxDialog& d) {
+    return std::ranges::any_of(d.buttons, [](const MessageButton& b) {
+        return b.action == action_code(ButtonAction::NameTrain);
+    });
+}
+
 bool is_record_setter_dialog(const Dialog& d) {
-    return d.kind == DIALOG_MESSAGE_BOX &&
-           std::ranges::any_of(d.buttons, [](const MessageButton& b) {
-               return b.action == action_code(ButtonAction::NameTrain);
-           });
+    const MessageBoxDialog* box = d.as<MessageBoxDialog>();
+    return box && is_record_setter_dialog(*box);
 }
 
 bool record_setter_key(App& app, KeyCode key, const std::optional<std::string>& text) {
     GameSession* g = app.game();
     if (!g || g->dialogs.empty() || !is_record_setter_dialog(g->dialogs.back())) return false;
-    Dialog& d = g->dialogs.back();
+    MessageBoxDialog& d = g->dialogs.back().get<MessageBoxDialog>();
     switch (key) {
         case KeyCode::Backspace:
             remove_last_char(d.name);

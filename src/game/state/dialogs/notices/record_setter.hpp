@@ -18,10 +18,11 @@ struct Lang;
 
 // The box for the train `train` that set a record of `speed` mph; its OK
 // button names the train with what was typed.
-Dialog record_setter_dialog(const Lang& lang, std::int32_t speed, std::uint32_t train);
+MessageBoxDialog record_setter_dialog(const Lang& lang, std::int32_t speed, std::uint32_t train);
 
 // Whether the message box has the record setter's name field.
 bool is_record_setter_dialog(const Dialog& d);
+bool is_record_setter_dialog(const MessageBoxDialog& d);
 
 // Typing, Backspace, Enter (names the train) and Escape (keeps its name) on
 // the record setter's box when it is on top; true when the key was taken.

@@ -90,7 +90,9 @@ struct FinGame : reports_test::ReportsGame {
     std::vector<Dialog>& dialogs() { return game().dialogs; }
     const Dialog& top_dialog() { return game().dialogs.back(); }
     void click(std::uint32_t id) { app.dispatch_ui_events({kelbo::game::click(id)}); }
-    std::optional<FinanceView> view() { return draw_finance_dialog(app, top_dialog().finance); }
+    std::optional<FinanceView> view() {
+        return draw_finance_dialog(app, top_dialog().get<FinanceDialog>());
+    }
 };
 
 }  // namespace kelbo::game::fin_test

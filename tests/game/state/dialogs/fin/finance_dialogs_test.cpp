@@ -52,16 +52,17 @@ TEST(FinanceOpening, PreChecksOpenOrRefuse) {
 
     open_finance_dialog(t.app, K::Repay, u(t.home));
     ASSERT_EQ(t.dialogs().size(), 1u);
-    EXPECT_EQ(t.top_dialog().kind, DIALOG_MESSAGE_BOX);
-    EXPECT_EQ(t.top_dialog().text, "You have no bonds outstanding.");
+    EXPECT_EQ(t.top_dialog().kind(), DIALOG_MESSAGE_BOX);
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().text, "You have no bonds outstanding.");
     t.dialogs().clear();
 
     // A company without earnings is rated too low for a bond.
     open_finance_dialog(t.app, K::Bond, u(t.home));
     ASSERT_EQ(t.dialogs().size(), 1u);
-    EXPECT_EQ(t.top_dialog().kind, DIALOG_MESSAGE_BOX);
-    EXPECT_TRUE(t.top_dialog().text.starts_with("Your credit rating is '")) << t.top_dialog().text;
-    EXPECT_EQ(t.top_dialog().text.find("''"), std::string::npos);
+    EXPECT_EQ(t.top_dialog().kind(), DIALOG_MESSAGE_BOX);
+    EXPECT_TRUE(t.top_dialog().get<MessageBoxDialog>().text.starts_with("Your credit rating is '"))
+        << t.top_dialog().get<MessageBoxDialog>().text;
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().text.find("''"), std::string::npos);
     t.dialogs().clear();
 
     struct Case {
@@ -84,8 +85,8 @@ TEST(FinanceOpening, PreChecksOpenOrRefuse) {
         t.dialogs().clear();
         open_finance_dialog(t.app, c.action, u(c.company));
         ASSERT_EQ(t.dialogs().size(), 1u) << int(c.action);
-        EXPECT_EQ(t.top_dialog().kind, DIALOG_FINANCE) << int(c.action);
-        EXPECT_EQ(t.top_dialog().finance, c.want) << int(c.action);
+        EXPECT_EQ(t.top_dialog().kind(), DIALOG_FINANCE) << int(c.action);
+        EXPECT_EQ(t.top_dialog().get<FinanceDialog>(), c.want) << int(c.action);
     }
 
     // No other active company: refusal 17.
@@ -93,7 +94,8 @@ TEST(FinanceOpening, PreChecksOpenOrRefuse) {
     t.company_record(t.other).set(RC::active, 0);
     open_finance_dialog(t.app, K::Merger, u(t.home));
     ASSERT_EQ(t.dialogs().size(), 1u);
-    EXPECT_EQ(t.top_dialog().text, "There are no other companies to merge with!");
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().text,
+              "There are no other companies to merge with!");
     t.company_record(t.other).set(RC::active, 1);
 
     // Nothing for a player who is not human.
@@ -112,16 +114,16 @@ TEST(FinanceOpening, ByName) {
     }
     EXPECT_TRUE(open_finance_by_name(t.app, "fin-trade"));
     ASSERT_EQ(t.dialogs().size(), 1u);
-    EXPECT_EQ(t.top_dialog().finance, (FinanceDialog{D::StockTrade, 0, t.other}));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>(), (FinanceDialog{D::StockTrade, 0, t.other}));
     t.dialogs().clear();
     EXPECT_TRUE(open_finance_by_name(t.app, "fin-stock"));
-    EXPECT_EQ(t.top_dialog().finance, (FinanceDialog{D::StockIssue, 0, t.home}));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>(), (FinanceDialog{D::StockIssue, 0, t.home}));
     t.dialogs().clear();
 
     // The sample ballot: the other company offers 80 for the own one; no
     // World holds it, so neither Yes nor No may cast a vote.
     EXPECT_TRUE(open_finance_by_name(t.app, "fin-vote"));
-    const FinanceDialog vote = t.top_dialog().finance;
+    const FinanceDialog vote = t.top_dialog().get<FinanceDialog>();
     EXPECT_EQ(vote.kind, D::Vote);
     EXPECT_EQ(vote.a, 1);
     EXPECT_EQ(vote.b, t.person);
@@ -205,21 +207,21 @@ TEST(FinanceButtons, MergerOfferLimitsAndTargetCycling) {
     t.game().dialogs.clear();
     t.app.push_dialog(finance_dialog({D::MergerOffer, 0, t.home, t.other, 1}));
     t.click(6004);  // -10 from 1 stays 1
-    EXPECT_EQ(t.top_dialog().finance.c, 1);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().c, 1);
     for (int k = 0; k < 9; ++k)
         t.click(6005);
-    EXPECT_EQ(t.top_dialog().finance.c, 70);  // 3 x 20 + 10
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().c, 70);  // 3 x 20 + 10
     t.click(6002);
-    EXPECT_EQ(t.top_dialog().finance.c, 69);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().c, 69);
     t.click(6006);  // one other company: the target stays, the offer restarts
-    EXPECT_EQ(t.top_dialog().finance.b, t.other);
-    EXPECT_EQ(t.top_dialog().finance.c, 21);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().b, t.other);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().c, 21);
 
     const std::int32_t third = t.add_company("Third", 10000, 0);
     t.click(6006);  // "<" from the first wraps to the last
-    EXPECT_EQ(t.top_dialog().finance.b, third);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().b, third);
     t.click(6007);
-    EXPECT_EQ(t.top_dialog().finance.b, t.other);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().b, t.other);
     EXPECT_EQ(t.dialogs().size(), 1u);
 }
 
@@ -232,13 +234,15 @@ TEST(FinanceButtons, DividendRepayAndManagerStepping) {
     const auto info = t.game().world.dividend_info(t.home);
     ASSERT_TRUE(info);
     t.click(6002);
-    EXPECT_FLOAT_EQ(std::bit_cast<float>(static_cast<std::uint32_t>(t.top_dialog().finance.b)),
-                    0.4f);
+    EXPECT_FLOAT_EQ(
+        std::bit_cast<float>(static_cast<std::uint32_t>(t.top_dialog().get<FinanceDialog>().b)),
+        0.4f);
     // Up to the board's limit, then refusal 10.
-    for (int k = 0; k < 200 && t.top_dialog().kind == DIALOG_FINANCE; ++k)
+    for (int k = 0; k < 200 && t.top_dialog().kind() == DIALOG_FINANCE; ++k)
         t.click(6003);
-    ASSERT_EQ(t.top_dialog().kind, DIALOG_MESSAGE_BOX);
-    EXPECT_EQ(t.top_dialog().text, "The board refuses to let you raise the dividend rate.");
+    ASSERT_EQ(t.top_dialog().kind(), DIALOG_MESSAGE_BOX);
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().text,
+              "The board refuses to let you raise the dividend rate.");
     t.dialogs().clear();
 
     auto c = t.company_record(t.home);
@@ -249,23 +253,23 @@ TEST(FinanceButtons, DividendRepayAndManagerStepping) {
         c.set(RC::bond_rate[k], 0.05f);
     }
     open_finance_dialog(t.app, FinanceActionKind::Repay, static_cast<std::uint32_t>(t.home));
-    EXPECT_EQ(t.top_dialog().finance, (FinanceDialog{D::BondRepay, 0, t.home, 0}));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>(), (FinanceDialog{D::BondRepay, 0, t.home, 0}));
     const auto v = t.view();
     ASSERT_TRUE(v);
     EXPECT_EQ(v->heading, "Repay Bond");
     EXPECT_EQ(v->paragraphs[0], "1 of 3");
     t.click(6006);
-    EXPECT_EQ(t.top_dialog().finance.b, 2);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().b, 2);
     t.click(6007);
     t.click(6007);
-    EXPECT_EQ(t.top_dialog().finance.b, 1);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().b, 1);
     t.dialogs().clear();
 
     t.app.push_dialog(finance_dialog({D::Managers, 0, t.home, 0}));
     t.click(6007);
-    EXPECT_EQ(t.top_dialog().finance.b, 1);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().b, 1);
     t.click(6006);
-    EXPECT_EQ(t.top_dialog().finance.b, 0);
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().b, 0);
 }
 
 TEST(FinanceButtons, TradingReportsAndConfirmations) {
@@ -273,7 +277,7 @@ TEST(FinanceButtons, TradingReportsAndConfirmations) {
     open_finance_dialog(t.app, FinanceActionKind::Trade, static_cast<std::uint32_t>(t.other));
     t.click(6008);
     ASSERT_EQ(t.dialogs().size(), 1u);
-    EXPECT_EQ(t.top_dialog().finance, (FinanceDialog{D::StockTrade, 0, t.other}));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>(), (FinanceDialog{D::StockTrade, 0, t.other}));
     const std::string bought = t.game().status_text.value_or("");
     EXPECT_TRUE(bought.starts_with("Bought 1,000 shares of Rival at $20 ($")) << bought;
     ASSERT_FALSE(t.game().event_history.empty());
@@ -290,7 +294,7 @@ TEST(FinanceButtons, TradingReportsAndConfirmations) {
 
     // Buy on margin asks first; Cancel leaves without trading.
     t.click(6009);
-    EXPECT_EQ(t.top_dialog().finance, (FinanceDialog{D::TradeConfirm, 0, t.other}));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>(), (FinanceDialog{D::TradeConfirm, 0, t.other}));
     EXPECT_EQ(t.view()->paragraphs, std::vector<std::string>{"Go ahead and buy the stock?"});
     t.click(700);
     EXPECT_TRUE(t.dialogs().empty());
@@ -300,7 +304,7 @@ TEST(FinanceButtons, TradingReportsAndConfirmations) {
     // short (or shows the refusal on top of nothing else).
     open_finance_dialog(t.app, FinanceActionKind::Trade, static_cast<std::uint32_t>(t.other));
     t.click(6011);
-    EXPECT_EQ(t.top_dialog().finance, (FinanceDialog{D::TradeConfirm, 1, t.other}));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>(), (FinanceDialog{D::TradeConfirm, 1, t.other}));
     EXPECT_EQ(t.view()->paragraphs, std::vector<std::string>{"Go ahead and short sell the stock?"});
     t.state().set(formats::StateBlock::short_selling, 1);
     const sim::FinanceReject expect_refusal =
@@ -314,7 +318,8 @@ TEST(FinanceButtons, TradingReportsAndConfirmations) {
         EXPECT_LT(t.game().world.stock_trade_quote(t.person, t.other)->held, 0);
     } else {
         ASSERT_EQ(t.dialogs().size(), 1u);
-        EXPECT_EQ(t.top_dialog().text, finance_refusal_text(t.app, expect_refusal));
+        EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().text,
+                  finance_refusal_text(t.app, expect_refusal));
     }
 }
 
@@ -335,8 +340,8 @@ TEST(FinanceButtons, ConfirmSendsTheCommandAndReports) {
     ASSERT_TRUE(refusal);
     t.click(6000);
     ASSERT_EQ(t.dialogs().size(), 3u);
-    EXPECT_EQ(t.top_dialog().text, finance_refusal_text(t.app, *refusal));
-    EXPECT_EQ(t.dialogs()[1].finance.kind, D::StockIssue);
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().text, finance_refusal_text(t.app, *refusal));
+    EXPECT_EQ(t.dialogs()[1].get<FinanceDialog>().kind, D::StockIssue);
     EXPECT_EQ(t.company_record(t.home).get(RC::shares), 105000);
 }
 
@@ -347,10 +352,10 @@ TEST(FinanceVotes, OneDialogPerFrameAndAVoteClosesOnlyItsOwn) {
     const std::uint32_t second = add_merger_ballot(t, third, t.home, 25);
     open_pending_votes(t.app);
     ASSERT_EQ(t.dialogs().size(), 1u);
-    EXPECT_EQ(t.top_dialog().finance.a, static_cast<std::int32_t>(first));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().a, static_cast<std::int32_t>(first));
     open_pending_votes(t.app);
     ASSERT_EQ(t.dialogs().size(), 2u);
-    EXPECT_EQ(t.top_dialog().finance.a, static_cast<std::int32_t>(second));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().a, static_cast<std::int32_t>(second));
     open_pending_votes(t.app);
     EXPECT_EQ(t.dialogs().size(), 2u);
     const auto v = t.view();
@@ -363,7 +368,7 @@ TEST(FinanceVotes, OneDialogPerFrameAndAVoteClosesOnlyItsOwn) {
     // No on the second ballot: its dialog goes, the first stays.
     t.click(6001);
     ASSERT_EQ(t.dialogs().size(), 1u);
-    EXPECT_EQ(t.top_dialog().finance.a, static_cast<std::int32_t>(first));
+    EXPECT_EQ(t.top_dialog().get<FinanceDialog>().a, static_cast<std::int32_t>(first));
     open_pending_votes(t.app);
     EXPECT_EQ(t.dialogs().size(), 1u);
 }

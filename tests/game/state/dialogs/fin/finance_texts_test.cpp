@@ -106,11 +106,11 @@ TEST(FinanceRefusalText, ClassicTextsLineBreaksBlanksAndRatingFallback) {
     // The message box of a refusal: no title, the text and the classic OK.
     show_message_box(t.app, "Nope");
     ASSERT_FALSE(t.dialogs().empty());
-    EXPECT_EQ(t.top_dialog().kind, DIALOG_MESSAGE_BOX);
-    EXPECT_EQ(t.top_dialog().title, "");
-    EXPECT_EQ(t.top_dialog().text, "Nope");
-    ASSERT_EQ(t.top_dialog().buttons.size(), 1u);
-    EXPECT_EQ(t.top_dialog().buttons[0].label, "Fine");
+    EXPECT_EQ(t.top_dialog().kind(), DIALOG_MESSAGE_BOX);
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().title, "");
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().text, "Nope");
+    ASSERT_EQ(t.top_dialog().get<MessageBoxDialog>().buttons.size(), 1u);
+    EXPECT_EQ(t.top_dialog().get<MessageBoxDialog>().buttons[0].label, "Fine");
 }
 
 TEST(LngUnescape, LineFeedsAndTrimmedEnds) {
