@@ -7,8 +7,12 @@
 // same car and train record per slot a car enters: the same code runs over
 // a `RecordSpan` for a short record, so both give the same results.
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "formats/record.hpp"
 
