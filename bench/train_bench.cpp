@@ -15,9 +15,13 @@
 // untimed run; `ns_per_car_move` is the measured wall time over them. For
 // instructions per car move, run one iteration under callgrind with the
 // collection limited to `counted_month` (one month of the untimed run):
-//   valgrind --tool=callgrind --toggle-collect='*counted_month*'
-//     bench_train_bench --benchmark_filter=BM_TrainsMonth$ --benchmark_min_time=0
-// and divide its total by `car_moves`.
+//   valgrind --tool=callgrind
+//     --toggle-collect='*::counted_month(kelbo::sim::World&, int)'
+//     bench_train_bench --benchmark_filter=BM_TrainsMonth/ --benchmark_min_time=0
+// and divide its total by `car_moves`. The pattern names the function whole:
+// a bare `*counted_month*` also matches the lambda inside it, whose entry
+// toggles the collection off again for the train steps themselves. The
+// filter ends in `/`: the case's name is `BM_TrainsMonth/real_time`.
 
 #include <benchmark/benchmark.h>
 

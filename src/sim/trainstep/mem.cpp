@@ -25,6 +25,7 @@
 #include "sim/trains/route_free.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
+#include "sim/trainstep/car_reads.hpp"
 
 namespace kelbo::sim {
 
@@ -313,48 +314,24 @@ double car_grade(const TrainStepView& view, std::int32_t car) {
                        c->get(CarRecord::dir_out));
 }
 
-namespace {
-// A field of an optional record view as `TrainStepView::read` gives it: 0
-// when the record is absent.
-template <typename Layout, typename T>
-T field_or_zero(const std::optional<RecordView<Layout>>& r, Field<Layout, T> f) {
-    return r ? r->get(f) : T{};
-}
-}  // namespace
-
-namespace {
-std::int32_t piece_length_of(const TrainStepView& view,
-                             const std::optional<RecordView<CarRecord>>& c) {
-    const std::int32_t len = track_piece_length(
-        view_image(view), field_or_zero(c, CarRecord::dir_in), field_or_zero(c, CarRecord::dir_out),
-        field_or_zero(c, CarRecord::track_variant));
-    return len << 16;
-}
-
-bool away_from_target(const TrainStepView& view, const std::optional<RecordView<CarRecord>>& c,
-                      std::int32_t train) {
-    const auto slot = static_cast<std::uint16_t>(field_or_zero(c, CarRecord::route_index));
-    if (!(view.route_flags_low(train, slot) & 1)) return false;
-    return field_or_zero(c, CarRecord::tile_x) != field_or_zero(c, CarRecord::target_x) ||
-           field_or_zero(c, CarRecord::tile_y) != field_or_zero(c, CarRecord::target_y);
-}
-}  // namespace
-
+// An absent car reads as all zeros: a plain curve, no turn point.
 std::int32_t car_piece_length(const TrainStepView& view, std::int32_t car) {
-    return piece_length_of(view, find_record<CarRecord>(view.map, car));
+    const auto c = find_record<CarRecord>(view.map, car);
+    return c ? car_piece_length_of(view, *c) : track_piece_length(view_image(view), 0, 0, 0) << 16;
 }
 
 std::int32_t car_piece_length(const TrainStepView& view, const RecordView<CarRecord>& car) {
-    return piece_length_of(view, car);
+    return car_piece_length_of(view, car);
 }
 
 bool car_away_from_target(const TrainStepView& view, std::int32_t car, std::int32_t train) {
-    return away_from_target(view, find_record<CarRecord>(view.map, car), train);
+    const auto c = find_record<CarRecord>(view.map, car);
+    return c && car_away_from_target_of(view.route_of(train), *c);
 }
 
 bool car_away_from_target(const TrainStepView& view, const RecordView<CarRecord>& car,
                           std::int32_t train) {
-    return away_from_target(view, car, train);
+    return car_away_from_target_of(view.route_of(train), car);
 }
 
 std::int32_t industry_linked_station(const TrainStepView& view, std::int32_t industry,

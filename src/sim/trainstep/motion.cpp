@@ -10,6 +10,7 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/records.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/core/whole_record.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/towns/place_record.hpp"
 #include "sim/track/rules.hpp"
@@ -21,6 +22,7 @@
 #include "sim/trains/physics.hpp"
 #include "sim/trains/train_record.hpp"
 #include "sim/trains/type_rows.hpp"
+#include "sim/trainstep/car_reads.hpp"
 #include "sim/trainstep/cost.hpp"
 #include "sim/trainstep/path.hpp"
 #include "sim/trainstep/stops/stop_work.hpp"
@@ -140,7 +142,8 @@ std::uint32_t dir_mask(std::uint8_t d) {
     return d < 8 ? 1u << d : 0u;
 }
 
-std::uint16_t occupancy_key(const FoundRecord<TrainRecord>& train) {
+template <typename TrainSpan>
+std::uint16_t occupancy_key(const TrainSpan& train) {
     return static_cast<std::uint16_t>(train.get(T::occupancy_key));
 }
 
@@ -178,12 +181,14 @@ bool electric_engine(const TrainStepView& v, std::int8_t engine) {
 void set_position(TrainStepView& v, std::int32_t car, std::int64_t p) {
     v.write(Car::position, car, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
 }
-void set_position(const RecordSpan<CarRecord>& c, std::int64_t p) {
+template <typename CarSpan>
+void set_position(const CarSpan& c, std::int64_t p) {
     c.set(Car::position, static_cast<std::int32_t>(static_cast<std::uint32_t>(p)));
 }
 
 // The car's drawing point from its piece and the distance along it.
-void car_draw_point(const TrainStepView& v, const RecordSpan<CarRecord>& c, std::int32_t distance) {
+template <typename CarSpan>
+void car_draw_point(const TrainStepView& v, const CarSpan& c, std::int32_t distance) {
     const TilePosition p = car_tile_position(view_image(v), c.get(Car::dir_in), c.get(Car::dir_out),
                                              distance, c.get(Car::track_variant));
     c.set(Car::pos_x, p.x);
@@ -200,11 +205,12 @@ void car_draw_point(TrainStepView& v, std::int32_t car, std::int32_t distance) {
 
 }  // namespace
 
-void train_set_state(TrainStepView& view, std::int32_t train, bool held, std::uint8_t value,
-                     std::uint8_t state) {
-    // Looked up once: a running train passes here on every slot it enters.
-    FoundRecord<TrainRecord> t(view, train);
-    if (!t.found()) return view.note_missing(PoolKind::Train, train);
+namespace {
+
+// `train_set_state` over the train looked up once, through either view.
+template <typename TrainSpan>
+void set_state_on(TrainStepView& view, std::int32_t train, TrainSpan& t, bool held,
+                  std::uint8_t value, std::uint8_t state) {
     const std::uint8_t pending = t.get(T::pending_state);
     if (state == STATE_RUNNING && pending >= 2) {
         state = pending;
@@ -248,6 +254,19 @@ void train_set_state(TrainStepView& view, std::int32_t train, bool held, std::ui
         if (s == ws) break;
         s = slot_after(s);
     }
+}
+
+}  // namespace
+
+void train_set_state(TrainStepView& view, std::int32_t train, bool held, std::uint8_t value,
+                     std::uint8_t state) {
+    // Looked up once: a running train passes here on every slot it enters.
+    if (const auto r = find_record_mut<TrainRecord>(view.map, train))
+        if (auto whole = WholeRecordSpan<TrainRecord>::of(*r))
+            return set_state_on(view, train, *whole, held, value, state);
+    FoundRecord<TrainRecord> t(view, train);
+    if (!t.found()) return view.note_missing(PoolKind::Train, train);
+    set_state_on(view, train, t, held, value, state);
 }
 
 void train_set_may_run(TrainStepView& view, std::int32_t train, std::uint8_t value) {
@@ -628,15 +647,13 @@ void train_window_update(TrainStepView& view, std::int32_t train) {
     train_route_window(view, train, f, b);
 }
 
-std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t distance) {
-    // The car is looked up once: nothing in its move frees it, and its
-    // bytes stay where they are while other records come and go.
-    const auto found = find_record_mut<CarRecord>(view.map, car);
-    if (!found || found->get(Car::marks_tile) == 0) {
-        car_place(view, car);
-        return static_cast<std::int32_t>(distance);
-    }
-    const RecordSpan<CarRecord> c = *found;
+namespace {
+
+// The move of a car on the map, over its record looked up once through
+// either view (see `car_advance`).
+template <typename CarSpan>
+std::int32_t car_advance_on(TrainStepView& view, std::int32_t car, const CarSpan& c,
+                            std::int64_t distance) {
     const std::int32_t t = c.get(Car::train);
     const auto row = car_type_row(view_image(view), c.get(Car::car_type), view.map.record_faults);
     const bool emits = row.get(CarTypeRow::emits_running) != 0;
@@ -662,8 +679,11 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
             view.write(Car::puff_countdown, car,
                        static_cast<std::int32_t>(c.get(Car::puff_countdown) - b));
     }
-    std::int32_t len = car_piece_length(view, c);
-    if (car_away_from_target(view, c, t)) len >>= 1;
+    // The train's route block, looked up again after every call that may
+    // lay the route out afresh (a route step's search, the stop's work).
+    TrainRoute route = view.route_of(t);
+    std::int32_t len = car_piece_length_of(view, c);
+    if (car_away_from_target_of(route, c)) len >>= 1;
     c.set(Car::path_len, len);
     // Each pass steps a slot, handles a turn point or ends the move; the
     // bound only stops a move over a broken route.
@@ -671,20 +691,24 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
         const std::int64_t L = c.get(Car::path_len);
         const std::int64_t P = c.get(Car::position);
         if (L > P + b) break;
-        if (car_away_from_target(view, c, t)) {
+        if (car_away_from_target_of(route, c)) {
             if (car == view.read(T::head_car, t) && car_at_current_stop(view, t, car) &&
                 c.get(Car::skip_stop) == 0) {
                 train_stop_cargo_work(view, t);
+                route = view.route_of(t);
                 c.set(Car::skip_stop, 1);
                 b = 0;
                 continue;
             }
             moved += L - P;
             c.set(Car::skip_stop, 0);
-            if (route_step(view, car)) {
+            const bool stepped = route_step(view, car);
+            route = view.route_of(t);
+            if (stepped) {
                 car_mark_stop_tile(view, car, t);
+                route = view.route_of(t);
                 c.set(Car::position, c.get(Car::path_len));
-                c.set(Car::path_len, car_piece_length(view, c));
+                c.set(Car::path_len, car_piece_length_of(view, c));
                 b -= L - P;
                 continue;
             }
@@ -694,13 +718,15 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
             b = 0;
             break;
         }
-        if (route_step(view, car)) {
+        const bool stepped = route_step(view, car);
+        route = view.route_of(t);
+        if (stepped) {
             c.set(Car::skip_stop, 0);
-            std::int32_t next_len = car_piece_length(view, c);
+            std::int32_t next_len = car_piece_length_of(view, c);
             moved += L - P;
             b -= L - P;
             const std::uint8_t f =
-                view.route_flags_low(t, static_cast<std::uint16_t>(c.get(Car::route_index)));
+                route.flags_low(static_cast<std::uint16_t>(c.get(Car::route_index)));
             if (f & 1) {
                 next_len >>= 1;
                 c.set(Car::position, 0);
@@ -737,6 +763,21 @@ std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t dis
     });
     car_draw_point(view, c, row.get(CarTypeRow::draw_offset) + (c.get(Car::position) >> 16));
     return static_cast<std::int32_t>(m);
+}
+
+}  // namespace
+
+std::int32_t car_advance(TrainStepView& view, std::int32_t car, std::int64_t distance) {
+    // The car is looked up once: nothing in its move frees it, and its
+    // bytes stay where they are while other records come and go.
+    const auto found = find_record_mut<CarRecord>(view.map, car);
+    if (!found || found->get(Car::marks_tile) == 0) {
+        car_place(view, car);
+        return static_cast<std::int32_t>(distance);
+    }
+    if (const auto whole = WholeRecordSpan<CarRecord>::of(*found))
+        return car_advance_on(view, car, *whole, distance);
+    return car_advance_on(view, car, *found, distance);
 }
 
 void train_place(TrainStepView& view, std::int32_t train, std::uint64_t where) {

@@ -16,6 +16,7 @@
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/counters.hpp"
 #include "sim/core/records.hpp"
+#include "sim/core/whole_record.hpp"
 #include "sim/finance/company_record.hpp"
 #include "sim/map/tile_objects.hpp"
 #include "sim/map/tile_rect.hpp"
@@ -761,20 +762,14 @@ void route_trim_behind_tail(TrainStepView& view, std::int32_t train, std::uint32
     if (view.read(T::route_count, train) - d - 1 > 8) view.write(T::route_count, train, d + 9);
 }
 
-bool route_step(TrainStepView& view, std::int32_t car) {
+namespace {
+
+// The step of `route_step` over the car and its train looked up once,
+// through either view.
+template <typename CarSpan, typename TrainSpan>
+bool route_step_on(TrainStepView& view, std::int32_t car, const CarSpan& c, std::int32_t train,
+                   const TrainSpan& t) {
     using C = CarRecord;
-    // The car and its train are looked up once: a route step frees neither,
-    // and their bytes stay where they are while other records come and go.
-    // Without either there is no route to step along.
-    const auto found_car = find_record_mut<CarRecord>(view.map, car);
-    if (!found_car) return false;
-    // Used in place: a copy of the found span stalls on the stores that
-    // just made it.
-    const RecordSpan<CarRecord>& c = *found_car;
-    const std::int32_t train = c.get(C::train);
-    const auto found_train = find_record_mut<TrainRecord>(view.map, train);
-    if (!found_train) return false;
-    const RecordSpan<TrainRecord>& t = *found_train;
     const std::int32_t cx = c.get(C::tile_x), cy = c.get(C::tile_y);
     if (train_route_current(t, c.get(C::route_index)) && !train_path_search(view, train))
         return false;
@@ -841,9 +836,29 @@ bool route_step(TrainStepView& view, std::int32_t car) {
     return true;
 }
 
-void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::int32_t y) {
-    // The train is looked up once: nothing here adds or frees a record.
-    FoundRecord<TrainRecord> t(view, train);
+}  // namespace
+
+bool route_step(TrainStepView& view, std::int32_t car) {
+    // The car and its train are looked up once: a route step frees neither,
+    // and their bytes stay where they are while other records come and go.
+    // Without either there is no route to step along.
+    const auto c = find_record_mut<CarRecord>(view.map, car);
+    if (!c) return false;
+    const std::int32_t train = c->get(CarRecord::train);
+    const auto t = find_record_mut<TrainRecord>(view.map, train);
+    if (!t) return false;
+    const auto whole_c = WholeRecordSpan<CarRecord>::of(*c);
+    const auto whole_t = WholeRecordSpan<TrainRecord>::of(*t);
+    if (whole_c && whole_t) return route_step_on(view, car, *whole_c, train, *whole_t);
+    return route_step_on(view, car, *c, train, *t);
+}
+
+namespace {
+
+// `tile_redraw` over the train looked up once, through either view.
+template <typename TrainSpan>
+void tile_redraw_on(TrainStepView& view, std::int32_t train, TrainSpan& t, std::int32_t x,
+                    std::int32_t y) {
     if (x == t.get(T::redraw_tile_x) && y == t.get(T::redraw_tile_y)) return;
     t.set(T::redraw_tile_x, static_cast<std::int16_t>(x));
     t.set(T::redraw_tile_y, static_cast<std::int16_t>(y));
@@ -906,6 +921,17 @@ void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::i
     if (t.get(T::crashed) != 0 || t.get(T::broken) != 0 || t.get(T::incident_guard) != 0)
         t.set(T::incident_mark, 20);
     t.set(T::month_tiles, t.get(T::month_tiles) + 1);
+}
+
+}  // namespace
+
+void tile_redraw(TrainStepView& view, std::int32_t train, std::int32_t x, std::int32_t y) {
+    // The train is looked up once: nothing here adds or frees a record.
+    if (const auto r = find_record_mut<TrainRecord>(view.map, train))
+        if (auto whole = WholeRecordSpan<TrainRecord>::of(*r))
+            return tile_redraw_on(view, train, *whole, x, y);
+    FoundRecord<TrainRecord> t(view, train);
+    tile_redraw_on(view, train, t, x, y);
 }
 
 void car_block_check(TrainStepView& view, std::int32_t car, std::int32_t train) {
