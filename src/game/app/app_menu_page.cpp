@@ -74,7 +74,7 @@ bool App::open_menu_page(std::string_view name) {
     }
     if (name.starts_with(MENU_CREDITS_AT)) {
         open_front_end_screen(MENU_CREDITS);
-        credits_scroll = static_cast<float>(number_or_zero(name.substr(MENU_CREDITS_AT.size())));
+        credits.scroll = static_cast<float>(number_or_zero(name.substr(MENU_CREDITS_AT.size())));
         rebuild_ui();
         return true;
     }

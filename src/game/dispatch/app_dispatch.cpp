@@ -402,7 +402,7 @@ void shared_steps(App& app, std::uint32_t id) {
         }
         if (g->editor->modal) return;
         if (editor_command(app, *g, id)) return;
-    } else if (app.overview_on && overview_command(app, id)) {
+    } else if (app.overview.on && overview_command(app, id)) {
         return;
     }
     in_game_steps(app, id);

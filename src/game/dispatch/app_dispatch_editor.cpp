@@ -110,26 +110,27 @@ bool editor_command(App& app, GameSession& g, std::uint32_t id) {
 
 bool overview_command(App& app, std::uint32_t id) {
     if (ui::id_in(id, 12000, 12007)) {
-        app.overview_mode = static_cast<std::uint8_t>(id - 12000);
+        app.overview.mode = static_cast<std::uint8_t>(id - 12000);
     } else if (id == 12010) {
-        for (const IndustryInfo& industry : app.overview_industries) {
-            app.overview_cargos.insert(industry.supplied.begin(), industry.supplied.end());
-            app.overview_cargos.insert(industry.demanded.begin(), industry.demanded.end());
-        }
+        if (const GameSession* g = app.game())
+            for (const IndustryInfo& industry : g->caches.overview.industries) {
+                app.overview.cargos.insert(industry.supplied.begin(), industry.supplied.end());
+                app.overview.cargos.insert(industry.demanded.begin(), industry.demanded.end());
+            }
     } else if (id == 12011) {
-        app.overview_cargos.clear();
+        app.overview.cargos.clear();
     } else if (id == 12012) {
-        app.overview_on = false;
+        app.overview.on = false;
     } else if (ui::id_in(id, 12100, 12199)) {
         const std::uint32_t c = id - 12100;
-        if (!app.overview_cargos.erase(c)) app.overview_cargos.insert(c);
+        if (!app.overview.cargos.erase(c)) app.overview.cargos.insert(c);
     } else if (ui::id_in(id, 12200, 12299)) {
         const auto companies = world_name_list(app);
         const std::size_t k = id - 12200;
         if (k < companies.size())
-            app.overview_company = companies[k].first;
+            app.overview.company = companies[k].first;
         else
-            app.overview_company.reset();
+            app.overview.company.reset();
     } else {
         return false;
     }

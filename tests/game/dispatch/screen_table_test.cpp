@@ -148,7 +148,7 @@ void back_to_the_map(App& app) {
     close_info_panel(app);
     close_saves_browser(app);
     if (app.overlay == OverlayWindow::Options) close_options(app);
-    app.overview_on = false;
+    app.overview.on = false;
 }
 
 void close_options_window(App& app) {
