@@ -41,7 +41,7 @@ game::ListBoxInput thousand_stations() {
 
 void BM_DrawMainWindow(benchmark::State& state) {
     RunningGame g;
-    g.app.game()->list_tab = 0;
+    g.app.game()->list_box.tab = 0;
     for (auto _ : state) {
         ui::UiTree tree(100);
         tree.layout(1024, 768);
@@ -76,12 +76,12 @@ void BM_RefreshOverview(benchmark::State& state) {
             *sim::pool_alloc(m, T::pool, formats::Bytes(m.pool(T::pool).record_size, 0))));
     for (std::size_t i = 0; i < m.tiles.size(); i += 4)
         m.tiles[i].set(formats::TileFields::track, ids[i / 4 % ids.size()]);
-    g.app.overview_on = true;
+    g.app.overview.on = true;
     for (auto _ : state) {
-        g.app.overview_cache.valid = false;
+        g.app.game()->caches.overview.valid = false;
         benchmark::DoNotOptimize(game::refresh_overview(g.app));
     }
-    state.counters["track_tiles"] = static_cast<double>(g.app.overview_tiles.size());
+    state.counters["track_tiles"] = static_cast<double>(g.app.game()->caches.overview.tiles.size());
 }
 BENCHMARK(BM_RefreshOverview)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,7 @@ struct BigGame : bench::RunningApp {
         app.ui.hovered.reset();
         // The hint line names a tile, so the pointer is over the map.
         game::draw_status_bar(app);
-        const auto line = app.game()->main_window.hint_line;
+        const auto line = app.drawn.main_window.hint_line;
         if (!line || std::get<ui::Label>(app.ui.node(*line).widget).text.empty()) std::abort();
     }
 };

@@ -45,11 +45,11 @@ TEST_F(FrontEndGoldenTest, MainMenuSavedGamesScoresAndCredits) {
     App app = f.app();
     app.artwork = art;
     app.front_end_backdrop = art.setup_background;
-    app.hiscore_file = f.dir / "hiscore.dat";
+    app.hiscores.file = f.dir / "hiscore.dat";
     ASSERT_TRUE(
-        save_hiscores(*app.hiscore_file, {{"Great Western", "Twin Rivers", 1250000, 1875, 3, 4},
-                                          {"Coastal Line", "Far Coast", -4200, 1861, 1, 11}}));
-    app.hiscore_placed = std::pair{true, std::uint64_t{0}};
+        save_hiscores(*app.hiscores.file, {{"Great Western", "Twin Rivers", 1250000, 1875, 3, 4},
+                                           {"Coastal Line", "Far Coast", -4200, 1861, 1, 11}}));
+    app.hiscores.placed = std::pair{true, std::uint64_t{0}};
     app.on_resize(1280, 720);
     struct Case {
         std::string golden;
@@ -66,7 +66,7 @@ TEST_F(FrontEndGoldenTest, MainMenuSavedGamesScoresAndCredits) {
         SCOPED_TRACE(c.golden);
         app.open_front_end_screen(c.screen);
         if (c.screen == MENU_CREDITS) {
-            app.credits_scroll = c.credits_scroll;
+            app.credits.scroll = c.credits_scroll;
             app.rebuild_ui();
         }
         test::hide_version_line(app, 1280, 720);

@@ -55,8 +55,8 @@ TEST_F(MainWindowGoldenTest, FrameListBoxMessagesAndOverview) {
         g.event_history.insert(g.event_history.begin(),
                                EventHistoryEntry{"May 2, 1901", "The line reaches the river.", "",
                                                  std::nullopt, true, 0});
-        app.overview_on = c.overview;
-        app.overview_mode = 3;
+        app.overview.on = c.overview;
+        app.overview.mode = 3;
         const std::string failure = draw_window(app, c.w, c.h, c.golden);
         EXPECT_TRUE(failure.empty()) << failure;
     }

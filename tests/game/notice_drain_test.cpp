@@ -460,7 +460,7 @@ TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
     Fixture f;
     App app = running(f);
     const NoticeWorld w = add_notice_world(app);
-    app.hiscore_file = f.dir.path() / "scores" / "hiscore.dat";
+    app.hiscores.file = f.dir.path() / "scores" / "hiscore.dat";
     GameSession& g = *app.game();
     win(g, MEDAL_GOLD, "You linked the coasts.");
     g.campaign = std::pair<std::uint64_t, std::uint64_t>{0, 4};
@@ -479,7 +479,7 @@ TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
     const CampaignMedals gold{{{0, 4}, 3}};
     EXPECT_EQ(app.campaign_medals(), gold);
 
-    const HiscoreTable table = load_hiscores(*app.hiscore_file);
+    const HiscoreTable table = load_hiscores(*app.hiscores.file);
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].company, "Oak Line");
     EXPECT_EQ(table[0].scenario, "run");
@@ -487,13 +487,13 @@ TEST(NoticeDrain, TheEndFrameLaysGameOverUnderThePopUpsAndTheChoiceOnTopOnce) {
     EXPECT_EQ(table[0].medal, 3);
     EXPECT_EQ(table[0].year, 1850);
     EXPECT_EQ(table[0].month, 1);
-    EXPECT_EQ(app.hiscores, table);
-    EXPECT_EQ(app.hiscore_placed, (std::pair<bool, std::uint64_t>{true, 0}));
+    EXPECT_EQ(app.hiscores.table, table);
+    EXPECT_EQ(app.hiscores.placed, (std::pair<bool, std::uint64_t>{true, 0}));
 
     // Later frames see the outcome done.
     drain_notices(app);
     EXPECT_EQ(g.dialogs.size(), 3u);
-    EXPECT_EQ(load_hiscores(*app.hiscore_file).size(), 1u);
+    EXPECT_EQ(load_hiscores(*app.hiscores.file).size(), 1u);
     EXPECT_EQ(app.campaign_medals(), gold);
 }
 
@@ -513,7 +513,7 @@ TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
     for (const Case& c : cases) {
         Fixture f;
         App app = running(f);
-        app.hiscore_file = f.dir.path() / "hiscore.dat";
+        app.hiscores.file = f.dir.path() / "hiscore.dat";
         GameSession& g = *app.game();
         win(g, c.level, c.text);
         g.campaign = std::pair<std::uint64_t, std::uint64_t>{1, 2};
@@ -527,8 +527,8 @@ TEST(NoticeDrain, OutcomesWithoutACompanyALossAndAnotherPlayersWin) {
         }());
         EXPECT_EQ(app.campaign_medals(), c.medals);
         // No company of the local player: no score.
-        EXPECT_FALSE(fs::exists(*app.hiscore_file));
-        EXPECT_FALSE(app.hiscore_placed);
+        EXPECT_FALSE(fs::exists(*app.hiscores.file));
+        EXPECT_FALSE(app.hiscores.placed);
         // Videos may not play in this run.
         EXPECT_FALSE(app.intro_video->player);
     }
@@ -543,14 +543,14 @@ TEST(NoticeDrain, AFailedHighScoreWriteKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(save_hiscores(file, old));
     // The temporary file's place is taken by a folder: the write fails.
     fs::create_directories(f.dir.path() / "hiscore.dat.tmp" / "x");
-    app.hiscore_file = file;
+    app.hiscores.file = file;
     GameSession& g = *app.game();
     win(g, MEDAL_SILVER);
     drain_notices(app);
     EXPECT_EQ(load_hiscores(file), old);
     ASSERT_TRUE(g.status_text);
     EXPECT_TRUE(g.status_text->starts_with("Cannot save the high score: ")) << *g.status_text;
-    EXPECT_EQ(app.hiscores.size(), 2u);
+    EXPECT_EQ(app.hiscores.table.size(), 2u);
     ASSERT_EQ(g.dialogs.size(), 1u);
     EXPECT_EQ(g.dialogs[0].kind(), DIALOG_GAME_OVER);
 }

@@ -168,8 +168,8 @@ TEST(ScreenBoxes, EveryOverviewLegendStaysInsideTheListArea) {
             SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " layer " +
                          std::to_string(layer));
             App app = running(f);
-            app.overview_on = true;
-            app.overview_mode = layer;
+            app.overview.on = true;
+            app.overview.mode = layer;
             lay_out(app, size);
             const auto cancel = play::find_widget(app.ui, 12012);
             ASSERT_TRUE(cancel);

@@ -136,16 +136,14 @@ void App::rebuild_ui() {
     const std::uint32_t height = std::max(window_height, 1u);
     ui::UiTree tree(ui_scale);
     tree.layout(width, height);
-    front_list_node.reset();
-    front_help_node.reset();
-    front_help_texts.clear();
+    DrawnNodes nodes;
 
     if (GameSession* g = game()) {
         if (g->editor) {
-            draw_editor(*this, tree);
+            nodes.editor = draw_editor(*this, tree);
         } else {
             draw_world_overlays(*this, *g, tree);
-            draw_main_window(*this, tree);
+            nodes.main_window = draw_main_window(*this, tree);
             draw_info_panel(*this, tree);
             draw_dialog(*this, tree);
             // The screens above may have ended the game.
@@ -153,13 +151,14 @@ void App::rebuild_ui() {
                 draw_multiplayer_panels(*this, *still->mp, tree);
         }
     } else {
-        draw_front_end(*this, tree);
+        nodes.front_end = draw_front_end(*this, tree);
     }
     draw_overlay_window(*this, tree);
     if (intro_video->player && intro_video->image) draw_video_layer(*this, tree);
 
     tree.layout(width, height);
     ui = std::move(tree);
+    drawn = std::move(nodes);
     if (pointer) (void)ui.handle_input(ui::input::PointerMoved{pointer->first, pointer->second});
     if (GameSession* g = game(); g && !g->editor) draw_status_bar(*this);
     show_front_end_hint(*this);

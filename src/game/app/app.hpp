@@ -27,7 +27,9 @@
 #include "formats/exe/exe_tables.hpp"
 #include "formats/map/map.hpp"
 #include "game/app/app_error.hpp"
+#include "game/app/drawn_nodes.hpp"
 #include "game/app/launch_settings.hpp"
+#include "game/app/session_caches.hpp"
 #include "game/artwork/image_update.hpp"
 #include "game/gamedir/scenario_texts.hpp"
 #include "game/options/options_state.hpp"
@@ -42,7 +44,10 @@
 #include "game/settings/lang.hpp"
 #include "game/state/build_ui/build_tool_state.hpp"
 #include "game/state/dialogs/dialog.hpp"
+#include "game/state/hiscores/hiscores_state.hpp"
+#include "game/state/mainwin/list_box_state.hpp"
 #include "game/state/mainwin/main_window_nodes.hpp"
+#include "game/state/menus/credits.hpp"
 #include "game/state/menus/front_end.hpp"
 #include "game/state/saves_ui/saves_browser_state.hpp"
 #include "game/view/key_pan.hpp"
@@ -153,23 +158,14 @@ struct GameSession {
     std::optional<ScenarioText> briefing;
     std::uint64_t objects_fingerprint = 0;
     std::unique_ptr<EditorState> editor;
-    // What the editor screen's last build left for the hover logic: the
-    // line that shows hints and the hint of each node that has one.
-    std::optional<ui::NodeIndex> editor_hover_label;
-    std::vector<std::pair<ui::NodeIndex, std::string>> editor_hints;
     std::unique_ptr<MpGame> mp;
     std::array<float, 11> speed_factors = BUILTIN_SPEED_FACTORS;
     float sim_accum_ms = 0;
     float refresh_timer_ms = 500;
     // The game day (minutes / 1440) of the last new-day check.
     std::int32_t last_rebuild_day = -1;
-    // The camera and window size the radar picture was last drawn for.
-    struct RadarViewCache {
-        float x = 0, y = 0, zoom = 0;
-        std::uint8_t rotation = 0;
-        std::uint32_t width = 0, height = 0;
-    };
-    std::optional<RadarViewCache> radar_view_cache;
+    // What the session keeps only to spare work; a new session starts with none.
+    SessionCaches caches;
     std::uint16_t last_autosave_year = 0;
     std::uint8_t last_autosave_month = 1;
     std::uint16_t current_year = 0;
@@ -181,13 +177,8 @@ struct GameSession {
     // The construction tools: the tool, its options, the hover tile, the
     // start of a track drag (its presence is the drag state) and the preview.
     BuildToolState build;
-    std::uint64_t list_box_first = 0;
-    // The list box's tab (0 stations, 1 trains, 2 players, 3 companies;
-    // above 3 reads as 3) and its selected row, absolute.
-    std::uint64_t list_tab = 0;
-    std::optional<std::uint64_t> list_selection;
+    ListBoxState list_box;
     bool messages_expanded = false;
-    MainWindowNodes main_window;
 
     bool info_panel_open() const { return info_panel_kind(info_panel) != INFO_PANEL_NONE; }
 
@@ -202,13 +193,14 @@ struct App {
     App& operator=(App&&);
 
     ui::UiTree ui{100};
+    // The node ids the last rebuild's screens returned with the tree `ui`.
+    DrawnNodes drawn;
     Config config;
     // The full-screen video that plays, with the interface image that shows
     // it; never null.
     std::unique_ptr<VideoState> intro_video;
     bool videos_allowed = false;
-    std::optional<std::vector<std::pair<std::uint8_t, std::string>>> credits_lines;
-    float credits_scroll = 0;
+    CreditsState credits;
     OverlayWindow overlay = OverlayWindow::None;
     std::filesystem::path game_dir;
     Artwork artwork;
@@ -231,11 +223,6 @@ struct App {
     std::uint32_t window_height = 0;
     // Interface pictures waiting to be written into the atlas by the frame drawing.
     std::vector<ImageUpdate> image_uploads;
-    // The engine type whose picture the purchase canvas holds.
-    std::optional<std::int32_t> purchase_picture_engine;
-    // The station picture the station view canvas holds; none before the
-    // first is composed.
-    std::optional<StationViewKey> station_view_key;
     std::shared_ptr<const render::MapScene> render_scene;
     std::shared_ptr<const render::MapScene> new_scene;
     std::set<std::uint8_t> held_keys;
@@ -251,7 +238,8 @@ struct App {
     std::uint64_t clock_ms = 0;
     std::optional<std::pair<float, float>> pointer;
     bool mouse_button_held = false;
-    bool overview_on = false;
+    // The map overview: shown or not, its layer and the player's choices.
+    OverviewState overview;
     float blend = 1.0f;
     std::uint32_t ui_scale = 100;
     std::uint32_t new_game_seed = 1;
@@ -260,23 +248,9 @@ struct App {
     bool ctrl_held = false;
     bool shift_held = false;
     bool persist = false;
-    // hiscore.dat when the App persists its data; none in windowless runs.
-    std::optional<std::filesystem::path> hiscore_file;
-    // The high scores as the last finished scenario left them, and where
-    // its entry went (placed, position).
-    HiscoreTable hiscores;
-    std::optional<std::pair<bool, std::uint64_t>> hiscore_placed;
+    HiscoresState hiscores;
     bool await_choices = false;
     std::uint64_t rebuilds = 0;  // how often the interface was rebuilt
-    // The view the map labels were last laid out for: a rebuild follows a
-    // change while labels show.
-    struct LabelViewCache {
-        std::uint64_t fingerprint = 0;
-        float x = 0, y = 0, zoom = 0;
-        std::uint8_t rotation = 0;
-        float scale = 0;
-    };
-    std::optional<LabelViewCache> label_view_cache;
     // Milliseconds the stock market panel has been open, over the whole run:
     // a double, since a float stops advancing by a frame's time after about
     // 2^27 ms and the panel would freeze.
@@ -357,40 +331,9 @@ struct App {
     SavesBrowserState saves_browser;
     // The Options window's tab, key capture, Keys list row and row scroll.
     OptionsState options;
-    // The map overview: its layer (0..7), the chosen cargos and company, and
-    // the cargo whose legend entry is under the pointer.
-    std::uint8_t overview_mode = 0;
-    std::set<std::uint32_t> overview_cargos;
-    std::optional<std::uint32_t> overview_company;
-    std::optional<std::uint32_t> overview_hover_cargo;
-    // Written by the main window while it is drawn: the overview legend's
-    // (node, cargo) pairs and the node of its list box.
-    std::vector<std::pair<ui::NodeIndex, std::uint32_t>> overview_legend_nodes;
-    std::optional<ui::NodeIndex> list_box_node;
     // Calls into parts of the game that are not built, in call order. None
     // is left: every dialog kind is drawn, so every push is kept.
     std::vector<std::string> unbuilt_calls;
-    // What the overview refresh found: the industries with their cargos and
-    // tile rectangles, the track tiles, and the largest tile value.
-    std::vector<IndustryInfo> overview_industries;
-    std::vector<OverviewTrackTile> overview_tiles;
-    float overview_max = 0;
-    // Which game day and map fingerprint the overview data above was found
-    // for, and the cargo ids its industries supply and demand.
-    struct OverviewCache {
-        bool valid = false;
-        std::uint64_t fingerprint = 0;
-        std::int32_t day = 0;
-        std::set<std::uint8_t> supplied;
-        std::set<std::uint8_t> demanded;
-    };
-    OverviewCache overview_cache;
-    // Node indices of the current tree that the front end's drawing records.
-    // The saved-game list of the load screens, the hint line and the
-    // (node, hint) pairs of every widget with a hint.
-    std::optional<ui::NodeIndex> front_list_node;
-    std::optional<ui::NodeIndex> front_help_node;
-    std::vector<std::pair<ui::NodeIndex, std::string>> front_help_texts;
     // The interface image behind the front end; none: a solid dark panel.
     std::optional<std::uint32_t> front_end_backdrop;
     // The quick save: written as "quicksave", its outcome on the status line.

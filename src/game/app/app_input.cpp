@@ -312,13 +312,13 @@ void editor_pointer(App& app, GameSession& g, float y) {
 void overview_legend_hover(App& app) {
     std::optional<std::uint32_t> cargo;
     if (app.ui.hovered)
-        for (const auto& [node, c] : app.overview_legend_nodes)
+        for (const auto& [node, c] : app.drawn.main_window.overview_legend)
             if (node == *app.ui.hovered) {
                 cargo = c;
                 break;
             }
-    if (cargo == app.overview_hover_cargo) return;
-    app.overview_hover_cargo = cargo;
+    if (cargo == app.overview.hover_cargo) return;
+    app.overview.hover_cargo = cargo;
     app.rebuild_ui();
 }
 
@@ -338,7 +338,7 @@ void App::on_cursor_moved(float x, float y) {
         const render::Camera from = g->camera;
         g->camera.pan_pixels(-(x - pointer->first) * gain, (y - pointer->second) * gain);
         keep_camera_on_map(*this, *g, from);
-        if (g->build.tool != TOOL_NONE || overview_on) {
+        if (g->build.tool != TOOL_NONE || overview.on) {
             pointer = std::pair{x, y};
             rebuild_ui();
         }
@@ -350,7 +350,7 @@ void App::on_cursor_moved(float x, float y) {
     g = game();
     if (g && g->editor) editor_pointer(*this, *g, y);
     g = game();
-    if (g && overview_on && !g->editor) overview_legend_hover(*this);
+    if (g && overview.on && !g->editor) overview_legend_hover(*this);
     hover_info(*this);
     show_front_end_hint(*this);
 }
@@ -437,9 +437,9 @@ void App::on_wheel(float notches) {
         scroll_info_panel(*this, -wheel_rows(notches, 3.0f));
         return;
     }
-    if (ui.hovered && ui.hovered == list_box_node) {
-        g->list_box_first = static_cast<std::uint64_t>(std::max<std::int64_t>(
-            static_cast<std::int64_t>(g->list_box_first) - wheel_rows(notches, 3.0f), 0));
+    if (ui.hovered && ui.hovered == drawn.main_window.list_box) {
+        g->list_box.first = static_cast<std::uint64_t>(std::max<std::int64_t>(
+            static_cast<std::int64_t>(g->list_box.first) - wheel_rows(notches, 3.0f), 0));
         rebuild_ui();
         return;
     }
@@ -448,7 +448,7 @@ void App::on_wheel(float notches) {
     g->camera.zoom_by(
         zoom_factor(notches, config.gameplay.zoom_speed, config.gameplay.invert_zoom));
     keep_camera_on_map(*this, *g, from);
-    if (g->build.tool != TOOL_NONE || overview_on) rebuild_ui();
+    if (g->build.tool != TOOL_NONE || overview.on) rebuild_ui();
 }
 
 void App::on_scale_factor(double factor) {

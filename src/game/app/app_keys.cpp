@@ -446,8 +446,8 @@ void App::ingame_hotkeys(KeyCode key, bool ctrl) {
             rebuild_ui();
             return;
         }
-        if (overview_on && !g->editor) {
-            overview_on = false;
+        if (overview.on && !g->editor) {
+            overview.on = false;
             rebuild_ui();
             return;
         }

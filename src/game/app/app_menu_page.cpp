@@ -67,7 +67,7 @@ bool App::open_menu_page(std::string_view name) {
             return true;
         case ScreenOpen::Credits:
             open_front_end_screen(MENU_CREDITS);
-            credits_scroll =
+            credits.scroll =
                 static_cast<float>(number_or_zero(name.substr(MENU_CREDITS_AT.size())));
             rebuild_ui();
             return true;

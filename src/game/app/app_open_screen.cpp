@@ -58,12 +58,12 @@ void App::open_front_end_screen(MenuScreen menu) {
         case 7: {
             // A run that does not keep its own data still shows the table the
             // player's file holds.
-            const auto path = hiscore_file ? hiscore_file : hiscore_path(process_env);
-            hiscores = path ? load_hiscores(*path) : HiscoreTable{};
+            const auto path = hiscores.file ? hiscores.file : hiscore_path(process_env);
+            hiscores.table = path ? load_hiscores(*path) : HiscoreTable{};
             break;
         }
         case MENU_CREDITS:
-            credits_scroll = credits_start_offset(window_height, ui_scale);
+            credits.scroll = credits_start_offset(window_height, ui_scale);
             break;
         default:
             break;

@@ -152,12 +152,13 @@ void build_markers(App& app, GameSession& session, const formats::Map& map, ui::
         diamond(c, tree, *session.build.hover, z, z / 2, rgba(255, 255, 255, 112));
 }
 
-void industry_layer(App& app, MarkerContext& c, ui::UiTree& tree, bool supply_demand) {
-    std::set<std::uint32_t> chosen = app.overview_cargos;
-    if (app.overview_hover_cargo) chosen.insert(*app.overview_hover_cargo);
+void industry_layer(App& app, const OverviewData& data, MarkerContext& c, ui::UiTree& tree,
+                    bool supply_demand) {
+    std::set<std::uint32_t> chosen = app.overview.cargos;
+    if (app.overview.hover_cargo) chosen.insert(*app.overview.hover_cargo);
     if (chosen.empty()) {
         if (!supply_demand) return;
-        for (const auto& industry : app.overview_industries) {
+        for (const auto& industry : data.industries) {
             chosen.insert(industry.supplied.begin(), industry.supplied.end());
             chosen.insert(industry.demanded.begin(), industry.demanded.end());
         }
@@ -166,7 +167,7 @@ void industry_layer(App& app, MarkerContext& c, ui::UiTree& tree, bool supply_de
         return std::any_of(cargos.begin(), cargos.end(),
                            [&](std::uint8_t cargo) { return chosen.contains(cargo); });
     };
-    for (const auto& industry : app.overview_industries) {
+    for (const auto& industry : data.industries) {
         const bool produces = any_chosen(industry.supplied);
         const bool accepts = any_chosen(industry.demanded);
         if (!produces && !accepts) continue;
@@ -228,18 +229,18 @@ void overview_layers(App& app, GameSession& session, const formats::Map& map, ui
                     static_cast<float>(wpx) / s,
                     static_cast<float>(hpx) / s,
                     full_window_layer(tree)};
-    switch (app.overview_mode) {
+    switch (app.overview.mode) {
         case 0:
         case 5:
-            industry_layer(app, c, tree, app.overview_mode == 5);
+            industry_layer(app, session.caches.overview, c, tree, app.overview.mode == 5);
             break;
         case 1:
             station_layer(app, session, map, tree, c.parent);
             break;
         case 4: {
-            const bool chosen = app.overview_company && *app.overview_company < 256;
-            for (const auto& tile : app.overview_tiles) {
-                const bool mine = chosen && tile.owner == *app.overview_company;
+            const bool chosen = app.overview.company && *app.overview.company < 256;
+            for (const auto& tile : session.caches.overview.tiles) {
+                const bool mine = chosen && tile.owner == *app.overview.company;
                 add_tile_marker(
                     c, tree, static_cast<std::int32_t>(tile.x), static_cast<std::int32_t>(tile.y),
                     mine ? rgba(255, 240, 64, 224) : rgba(96, 128, 192, 96), mine ? 0.0f : 0.2f);
@@ -251,10 +252,11 @@ void overview_layers(App& app, GameSession& session, const formats::Map& map, ui
         case 6:
         case 7: {
             const auto palette =
-                overview_palette(app.overview_mode, app.config.accessibility.colorblind);
-            const std::uint32_t alpha = app.overview_mode == 2 ? 208 : 216;
-            for (const auto& tile : app.overview_tiles) {
-                const auto index = overview_index(app.overview_mode, tile, app.overview_max);
+                overview_palette(app.overview.mode, app.config.accessibility.colorblind);
+            const std::uint32_t alpha = app.overview.mode == 2 ? 208 : 216;
+            for (const auto& tile : session.caches.overview.tiles) {
+                const auto index =
+                    overview_index(app.overview.mode, tile, session.caches.overview.max);
                 if (!index) continue;
                 add_tile_marker(c, tree, static_cast<std::int32_t>(tile.x),
                                 static_cast<std::int32_t>(tile.y),
@@ -386,7 +388,7 @@ void draw_world_overlays(App& app, GameSession& session, ui::UiTree& tree) {
             mainwin_frame_rects(static_cast<float>(wpx) / s, static_cast<float>(hpx) / s));
     }
     if (map && session.build.tool != TOOL_NONE) build_markers(app, session, *map, tree);
-    if (map && app.overview_on) overview_layers(app, session, *map, tree);
+    if (map && app.overview.on) overview_layers(app, session, *map, tree);
 }
 
 void draw_multiplayer_panels(App& app, const MpGame& mp, ui::UiTree& tree) {

@@ -85,7 +85,7 @@ bool pan_camera(App& app, GameSession& g, float dt) {
     const render::Camera from = g.camera;
     g.camera.pan_pixels(x_ms * per_ms, y_ms * per_ms);
     keep_camera_on_map(app, g, from);
-    return g.build.tool != TOOL_NONE || app.overview_on;
+    return g.build.tool != TOOL_NONE || app.overview.on;
 }
 
 void take_live_objects(App& app, GameSession& g, bool reset) {
@@ -243,7 +243,7 @@ void App::update(float dt) {
     clock_ms += whole_ms(dt);
     GameSession* g = game();
     if (!g) {
-        overview_on = false;
+        overview.on = false;
         // No view to pan: a tap in the menus must not move the next game's.
         pan_presses.clear();
         if (front_end()->menu_screen == MENU_CREDITS) roll_credits(*this, dt);

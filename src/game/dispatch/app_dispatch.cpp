@@ -208,12 +208,6 @@ void front_end_command(App& app, FrontEndState& fe, std::uint32_t id) {
             fe.pending_message.reset();
             break;
         default:
-            if (ui::id_in(id, 200, 231)) {
-                // As the Options window's language tab does: the settings
-                // are saved with the choice, and the screen rebuilt.
-                choose_language(app, id - 200);
-                return;
-            }
             if (const auto screen = front_end_screen_for(id)) {
                 app.open_front_end_screen(*screen);
             } else if (ui::id_in(id, 430, 434)) {
@@ -387,21 +381,9 @@ void shared_steps(App& app, std::uint32_t id) {
     }
     GameSession* g = app.game();
     if (!g) return;
-    if (g->editor) {
-        if (ui::id_in(id, 7300, 7999)) {
-            if (editor_modal_command(app, id)) return;
-            // The modal may have ended the editor session.
-            if (FrontEndState* fe = app.front_end())
-                front_end_command(app, *fe, id);
-            else
-                in_game_steps(app, id);
-            return;
-        }
-        if (g->editor->modal) return;
-        if (editor_command(app, *g, id)) return;
-    } else if (app.overview_on && overview_command(app, id)) {
-        return;
-    }
+    // Behind an open editor dialog only the ids of the dialogs' own range
+    // that the dialog left go on to the game's steps.
+    if (g->editor && g->editor->modal && !ui::id_in(id, 7300, 7999)) return;
     in_game_steps(app, id);
 }
 

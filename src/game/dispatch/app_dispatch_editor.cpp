@@ -24,6 +24,7 @@
 #include "game/state/editor/options/editor_options_ui.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/overview/overview_ids.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 
@@ -109,27 +110,28 @@ bool editor_command(App& app, GameSession& g, std::uint32_t id) {
 }
 
 bool overview_command(App& app, std::uint32_t id) {
-    if (ui::id_in(id, 12000, 12007)) {
-        app.overview_mode = static_cast<std::uint8_t>(id - 12000);
-    } else if (id == 12010) {
-        for (const IndustryInfo& industry : app.overview_industries) {
-            app.overview_cargos.insert(industry.supplied.begin(), industry.supplied.end());
-            app.overview_cargos.insert(industry.demanded.begin(), industry.demanded.end());
-        }
-    } else if (id == 12011) {
-        app.overview_cargos.clear();
-    } else if (id == 12012) {
-        app.overview_on = false;
-    } else if (ui::id_in(id, 12100, 12199)) {
-        const std::uint32_t c = id - 12100;
-        if (!app.overview_cargos.erase(c)) app.overview_cargos.insert(c);
-    } else if (ui::id_in(id, 12200, 12299)) {
+    if (ui::id_in(id, OVERVIEW_LAYER_ID, OVERVIEW_LAYER_ID + OVERVIEW_LAYER_COUNT - 1)) {
+        app.overview.mode = static_cast<std::uint8_t>(id - OVERVIEW_LAYER_ID);
+    } else if (id == OVERVIEW_ALL_CARGOS_ID) {
+        if (const GameSession* g = app.game())
+            for (const IndustryInfo& industry : g->caches.overview.industries) {
+                app.overview.cargos.insert(industry.supplied.begin(), industry.supplied.end());
+                app.overview.cargos.insert(industry.demanded.begin(), industry.demanded.end());
+            }
+    } else if (id == OVERVIEW_CLEAR_CARGOS_ID) {
+        app.overview.cargos.clear();
+    } else if (id == OVERVIEW_CANCEL_ID) {
+        app.overview.on = false;
+    } else if (ui::id_in(id, OVERVIEW_CARGO_ID, OVERVIEW_CARGO_ID + OVERVIEW_CARGO_COUNT - 1)) {
+        const std::uint32_t c = id - OVERVIEW_CARGO_ID;
+        if (!app.overview.cargos.erase(c)) app.overview.cargos.insert(c);
+    } else if (ui::id_in(id, OVERVIEW_COMPANY_ID, OVERVIEW_LAST_ID)) {
         const auto companies = world_name_list(app);
-        const std::size_t k = id - 12200;
+        const std::size_t k = id - OVERVIEW_COMPANY_ID;
         if (k < companies.size())
-            app.overview_company = companies[k].first;
+            app.overview.company = companies[k].first;
         else
-            app.overview_company.reset();
+            app.overview.company.reset();
     } else {
         return false;
     }

@@ -132,7 +132,7 @@ void changed_by_id(App& app, const ui::UiEvent& e) {
             }
             return;
         case 340:
-            if (g && !g->editor) g->list_selection = list_row_picked(app, e.value);
+            if (g && !g->editor) g->list_box.selection = list_row_picked(app, e.value);
             app.rebuild_ui();
             return;
         case 490:

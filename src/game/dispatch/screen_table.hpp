@@ -19,8 +19,8 @@ struct ScreenRange {
     std::string_view screen;
     // Takes the id while the screen is up; false, or no handler, leaves it
     // to the shared steps, which still route the ranges without a handler
-    // of their own by the order of the screens (front end, editor, overview,
-    // in-game dialogs, panels).
+    // of their own by the order of the screens (front end, in-game dialogs,
+    // panels).
     bool (*handle)(App& app, std::uint32_t id) = nullptr;
 };
 

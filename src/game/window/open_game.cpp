@@ -89,7 +89,7 @@ void open_game(EventLoopHandler& handler, LaunchSettings launch) {
     app.await_choices = true;
     if (GameSession* g = app.game()) g->world.choice_rules = true;
     app.persist = true;
-    app.hiscore_file = hiscore_path(handler.env);
+    app.hiscores.file = hiscore_path(handler.env);
     app.videos_allowed = true;
     app.new_game_seed = clock_seed(std::chrono::system_clock::now());
     handler.errors() << unknown_keys_warning(app.key_map.unknown_names);

@@ -80,7 +80,7 @@ TEST(LoadGame, TheCashShowsFromTheFirstFrame) {
                      sim_company_cash(*app.game()->world.sim, *company));
     // Drawn before any frame's refresh.
     draw_status_bar(app);
-    const auto label = app.game()->main_window.cash_label;
+    const auto label = app.drawn.main_window.cash_label;
     ASSERT_TRUE(label);
     const auto* text = std::get_if<ui::Label>(&app.ui.node(*label).widget);
     ASSERT_NE(text, nullptr);

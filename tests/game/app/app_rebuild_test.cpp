@@ -101,20 +101,20 @@ TEST(UiRebuild, OverviewMarkersStopAtTheCap) {
     App app = app_in_game(f, 128, 4.0f);
     for (std::uint32_t y = 0; y < 128; ++y)
         for (std::uint32_t x = 0; x < 128; ++x)
-            app.overview_tiles.push_back({x, y, 1.0f, 0, 0});
-    app.overview_on = true;
-    app.overview_mode = 2;
+            app.game()->caches.overview.tiles.push_back({x, y, 1.0f, 0, 0});
+    app.overview.on = true;
+    app.overview.mode = 2;
     app.rebuild_ui();
     const auto markers = panel_colours(app.ui, ui::PanelFillKind::Overlay);
     EXPECT_EQ(markers.size(), OVERVIEW_MARKER_CAP);
     EXPECT_EQ(markers.front(), rgba(80, 208, 80, 208));
     // Resource Map with nothing chosen is empty; Supply & Demand shows every industry.
-    app.overview_tiles.clear();
-    app.overview_industries = {{{3}, {}, 10, 10, 11, 11}, {{}, {4}, 20, 20, 20, 20}};
-    app.overview_mode = 0;
+    app.game()->caches.overview.tiles.clear();
+    app.game()->caches.overview.industries = {{{3}, {}, 10, 10, 11, 11}, {{}, {4}, 20, 20, 20, 20}};
+    app.overview.mode = 0;
     app.rebuild_ui();
     EXPECT_TRUE(panel_colours(app.ui, ui::PanelFillKind::Overlay).empty());
-    app.overview_mode = 5;
+    app.overview.mode = 5;
     app.rebuild_ui();
     auto colours = panel_colours(app.ui, ui::PanelFillKind::Overlay);
     EXPECT_EQ(std::count(colours.begin(), colours.end(), rgba(16, 185, 129, 216)), 4);

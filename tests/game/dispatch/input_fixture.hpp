@@ -41,7 +41,7 @@ inline App running(const Fixture& f, Config config = {}) {
     // Nothing on the interface: every point is over the map.
     app.ui = ui::UiTree(100);
     // The main window's record named nodes of the tree just dropped.
-    app.game()->main_window = MainWindowNodes{};
+    app.drawn.main_window = MainWindowNodes{};
     app.game()->camera = render::Camera{4.0f, 4.0f, 32.0f, 0};
     app.unbuilt_calls.clear();
     return app;

@@ -199,17 +199,17 @@ TEST(Wheel, FirstOwnerTakesTheTurn) {
             g.dialogs.push_back(EnginePurchaseDialog{});
         }
         g.info_first_row = 10;
-        g.list_box_first = 10;
+        g.list_box.first = 10;
         if (c.panel) g.info_panel = 3;
         if (c.over_list_box) {
             app.ui.add_root(ui::Widget{}, {});
             app.ui.hovered = 0;
-            app.list_box_node = 0;
+            app.drawn.main_window.list_box = 0;
         }
         app.on_wheel(c.notches);
         EXPECT_EQ(calls(app), c.want) << c.notches;
         EXPECT_NEAR(g.camera.zoom, c.zoom, 1e-3) << c.notches;
-        EXPECT_EQ(c.over_list_box ? g.list_box_first : g.info_first_row, c.scroll) << c.notches;
+        EXPECT_EQ(c.over_list_box ? g.list_box.first : g.info_first_row, c.scroll) << c.notches;
     }
 }
 

@@ -19,7 +19,9 @@
 #include "game/state/editor/editor_ui_names.hpp"
 #include "game/state/info_ui/info_navigation.hpp"
 #include "game/state/info_ui/overlay_by_name.hpp"
+#include "game/state/menus/language_bar_ids.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
+#include "game/state/overview/overview_ids.hpp"
 #include "game/state/saves_ui/saves_ui.hpp"
 #include "play/player.hpp"
 #include "state/editor/editor_screen_fixture.hpp"
@@ -65,7 +67,10 @@ TEST(ScreenTable, TheNamedScreensOwnTheirIdsWithTheirOwnHandler) {
           Case{CONSIST_SLOT_ID, "car list"}, Case{CONSIST_TEMPLATES_ID, "car list"},
           Case{SAVES_ACCEPT_ID, "Save/Load browser"},
           Case{MP_PROFILE_OK_ID, "multiplayer menu and lobby"},
-          Case{MP_KICK_FIRST + MP_KICK_ROWS - 1, "multiplayer menu and lobby"}}) {
+          Case{MP_KICK_FIRST + MP_KICK_ROWS - 1, "multiplayer menu and lobby"},
+          Case{OVERVIEW_LAYER_ID, "overview legends"},
+          Case{LANGUAGE_BUTTON_LAST_ID, "front-end language bar"},
+          Case{OVERVIEW_COMPANY_ID + OVERVIEW_COMPANY_COUNT - 1, "overview legends"}}) {
         const ScreenRange* owner = screen_range_of(c.id);
         ASSERT_NE(owner, nullptr) << c.id;
         EXPECT_EQ(owner->screen, c.screen) << c.id;
@@ -148,7 +153,7 @@ void back_to_the_map(App& app) {
     close_info_panel(app);
     close_saves_browser(app);
     if (app.overlay == OverlayWindow::Options) close_options(app);
-    app.overview_on = false;
+    app.overview.on = false;
 }
 
 void close_options_window(App& app) {

@@ -138,7 +138,7 @@ TEST(UiDoc, EveryMenuPageOfTheTableOpens) {
         EXPECT_TRUE(app.open_menu_page(page)) << page;
     }
     EXPECT_TRUE(app.open_menu_page(std::string(MENU_CREDITS_AT) + "240"));
-    EXPECT_EQ(app.credits_scroll, 240.0f);
+    EXPECT_EQ(app.credits.scroll, 240.0f);
     // The synthetic folder has no videos.
     EXPECT_FALSE(app.open_menu_page(std::string(MENU_VIDEO) + "INTRO_01@0"));
     for (const char* other : {"", "nope", "Main", "credits-", "video"})

@@ -45,11 +45,11 @@ TEST(CreditsLines, ReadOnceFromTheGameFolderInAnyLetterCaseWithInvalidBytesRepla
     f.dir.write("kb3/Credits2.LNG", "Caf\xE9\n{Art}\n");
     App app = f.app();
     load_credits_lines(app);
-    ASSERT_TRUE(app.credits_lines);
-    EXPECT_EQ(*app.credits_lines, (std::vector<CreditsLine>{{1, "Caf\xEF\xBF\xBD"}, {3, "Art"}}));
+    ASSERT_TRUE(app.credits.lines);
+    EXPECT_EQ(*app.credits.lines, (std::vector<CreditsLine>{{1, "Caf\xEF\xBF\xBD"}, {3, "Art"}}));
     f.dir.write("kb3/Credits2.LNG", "Changed\n");
     load_credits_lines(app);
-    EXPECT_EQ(app.credits_lines->size(), 2u);
+    EXPECT_EQ(app.credits.lines->size(), 2u);
     EXPECT_TRUE(read_credits_lines(f.dir / "nowhere").empty());
     EXPECT_EQ(credits_total_height({}), 40.0f);
 }
@@ -66,7 +66,7 @@ App credits_screen_app(const Fixture& f) {
     App app = f.app();
     app.ui_scale = 200;
     app.on_resize(1024, 768);
-    app.credits_lines = std::vector<CreditsLine>(10, CreditsLine{4, "Name"});
+    app.credits.lines = std::vector<CreditsLine>(10, CreditsLine{4, "Name"});
     app.open_front_end_screen(MENU_CREDITS);
     return app;
 }
@@ -74,7 +74,7 @@ App credits_screen_app(const Fixture& f) {
 TEST(CreditsScroll, KeysAndWheelStayBetweenTheStartAndTheEnd) {
     Fixture f;
     App app = credits_screen_app(f);
-    EXPECT_EQ(app.credits_scroll, -314.0f);
+    EXPECT_EQ(app.credits.scroll, -314.0f);
     struct Step {
         KeyCode key;
         bool used;
@@ -89,12 +89,12 @@ TEST(CreditsScroll, KeysAndWheelStayBetweenTheStartAndTheEnd) {
     };
     for (const Step& s : steps) {
         EXPECT_EQ(credits_key(app, s.key), s.used) << static_cast<int>(s.key);
-        EXPECT_EQ(app.credits_scroll, s.scroll) << static_cast<int>(s.key);
+        EXPECT_EQ(app.credits.scroll, s.scroll) << static_cast<int>(s.key);
     }
     app.on_wheel(-2);
-    EXPECT_EQ(app.credits_scroll, -194.0f);
+    EXPECT_EQ(app.credits.scroll, -194.0f);
     app.on_wheel(10);
-    EXPECT_EQ(app.credits_scroll, -314.0f);
+    EXPECT_EQ(app.credits.scroll, -314.0f);
     app.open_front_end_screen(MENU_MAIN);
     EXPECT_FALSE(credits_key(app, KeyCode::PageDown));
 }
@@ -103,12 +103,12 @@ TEST(CreditsScroll, RollsAt34UnitsASecondAndRestartsPastTheEnd) {
     Fixture f;
     App app = credits_screen_app(f);
     app.update(1000);
-    EXPECT_FLOAT_EQ(app.credits_scroll, -314.0f + 34.0f);
-    app.credits_scroll = 249;
+    EXPECT_FLOAT_EQ(app.credits.scroll, -314.0f + 34.0f);
+    app.credits.scroll = 249;
     app.update(20);
-    EXPECT_FLOAT_EQ(app.credits_scroll, 249.68f);
+    EXPECT_FLOAT_EQ(app.credits.scroll, 249.68f);
     app.update(20);
-    EXPECT_EQ(app.credits_scroll, -314.0f);
+    EXPECT_EQ(app.credits.scroll, -314.0f);
 }
 
 std::vector<std::pair<std::string, float>> drawn_credits_lines(const App& app) {
@@ -123,7 +123,7 @@ TEST(CreditsScreen, DrawsOnlyTheLinesWhollyInsideThePanel) {
     Fixture f;
     App app = f.app();
     app.on_resize(800, 600);  // panel height 530
-    app.credits_lines =
+    app.credits.lines =
         std::vector<CreditsLine>{{1, "Title"}, {0, ""}, {3, "Heading"}, {4, "Entry"}};
     app.open_front_end_screen(MENU_CREDITS);
     EXPECT_TRUE(drawn_credits_lines(app).empty());  // the first line would start at 530
@@ -138,7 +138,7 @@ TEST(CreditsScreen, DrawsOnlyTheLinesWhollyInsideThePanel) {
         {-423, {{"Title", 423}, {"Heading", 483}, {"Entry", 509}}},
     };
     for (const Case& c : cases) {
-        app.credits_scroll = c.scroll;
+        app.credits.scroll = c.scroll;
         app.rebuild_ui();
         EXPECT_EQ(drawn_credits_lines(app), c.lines) << c.scroll;
     }

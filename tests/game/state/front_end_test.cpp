@@ -82,8 +82,8 @@ TEST(FrontEndFrame, BackgroundRootPanelHintLineOptionsAndTheExactHelpList) {
     EXPECT_EQ(bg->fill.color, 0xff141a16u);
     EXPECT_EQ(t.node(t.roots[1]).placement.anchor, ui::Anchor::Fill);
 
-    ASSERT_TRUE(app.front_help_node);
-    EXPECT_EQ(t.node(*app.front_help_node).placement.anchor, ui::Anchor::BottomLeft);
+    ASSERT_TRUE(app.drawn.front_end.hint_line);
+    EXPECT_EQ(t.node(*app.drawn.front_end.hint_line).placement.anchor, ui::Anchor::BottomLeft);
     const auto options = fe_node_with_id(t, 497);
     ASSERT_TRUE(options);
     const ui::Placement& p = t.node(*options).placement;
@@ -91,7 +91,7 @@ TEST(FrontEndFrame, BackgroundRootPanelHintLineOptionsAndTheExactHelpList) {
     EXPECT_FLOAT_EQ(p.w, 156);  // 130 x 1.2
 
     std::vector<std::string> hints;
-    for (const auto& [node, text] : app.front_help_texts)
+    for (const auto& [node, text] : app.drawn.front_end.hints)
         hints.push_back(text);
     EXPECT_EQ(hints, (std::vector<std::string>{
                          "Display, audio, language, keys and gameplay settings.",
@@ -124,11 +124,11 @@ TEST(FrontEndFrame, TheHintLineShowsTheHoveredWidgetsHint) {
     App app = fe_app(f);
     const ui::UiRect r = app.ui.rects[*fe_node_with_id(app.ui, 403)];
     app.on_cursor_moved(r.x + r.w / 2, r.y + r.h / 2);
-    const auto* line = std::get_if<ui::Label>(&app.ui.node(*app.front_help_node).widget);
+    const auto* line = std::get_if<ui::Label>(&app.ui.node(*app.drawn.front_end.hint_line).widget);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text, "View the high scores list.");
     app.on_cursor_moved(2, 2);
-    EXPECT_EQ(std::get<ui::Label>(app.ui.node(*app.front_help_node).widget).text, "");
+    EXPECT_EQ(std::get<ui::Label>(app.ui.node(*app.drawn.front_end.hint_line).widget).text, "");
 }
 
 TEST(MainMenu, LabelsFromTheClassicTableAndTheHighlightedRowByScreen) {
@@ -285,9 +285,9 @@ TEST(SavedGameScreens, TitledListsOfOwnAndClassicSavesThatStartTheChosenGame) {
     App app = fe_app(f);
     for (const MenuScreen screen : {MenuScreen{5}, MenuScreen{6}}) {
         app.open_front_end_screen(screen);
-        ASSERT_TRUE(app.front_list_node);
-        EXPECT_EQ(app.ui.focused, app.front_list_node);
-        const auto& list = std::get<ui::List>(app.ui.node(*app.front_list_node).widget);
+        ASSERT_TRUE(app.drawn.front_end.save_list);
+        EXPECT_EQ(app.ui.focused, app.drawn.front_end.save_list);
+        const auto& list = std::get<ui::List>(app.ui.node(*app.drawn.front_end.save_list).widget);
         EXPECT_EQ(list.items, (std::vector<std::string>{"Spring  (saved)", "Winter"}));
         // The list opens on its newest save, whose details stand under it.
         EXPECT_EQ(list.selection, std::optional<std::size_t>{0});
@@ -300,10 +300,10 @@ TEST(SavedGameScreens, TitledListsOfOwnAndClassicSavesThatStartTheChosenGame) {
         EXPECT_EQ(fe_with_id<ui::Button>(app.ui, 11)->text, "OK");
         EXPECT_EQ(fe_with_id<ui::Button>(app.ui, 12)->shortcut, std::uint32_t{'c'});
     }
-    std::get<ui::List>(app.ui.node(*app.front_list_node).widget).selection.reset();
+    std::get<ui::List>(app.ui.node(*app.drawn.front_end.save_list).widget).selection.reset();
     app.dispatch_ui_events({click(11)});  // nothing chosen: nothing starts
     EXPECT_FALSE(app.game());
-    std::get<ui::List>(app.ui.node(*app.front_list_node).widget).selection = 1;
+    std::get<ui::List>(app.ui.node(*app.drawn.front_end.save_list).widget).selection = 1;
     app.dispatch_ui_events({click(11)});
     ASSERT_TRUE(app.game());
     EXPECT_EQ(app.game()->scenario_name, "Winter");
@@ -321,13 +321,13 @@ TEST(HighScores, ColumnsCellsAndTheHighlightedEntry) {
 
     Fixture f;
     App app = fe_app(f);
-    app.hiscore_file = f.dir / "hiscore.dat";
-    ASSERT_TRUE(save_hiscores(*app.hiscore_file, {{"Alpha", "Plains", 900, 1900, 3, 1},
-                                                  {"Beta", "Hills", 500, 1901, 2, 2},
-                                                  {"Gamma", "Coast", 100, 1902, 1, 3}}));
-    app.hiscore_placed = std::pair{true, std::uint64_t{1}};
+    app.hiscores.file = f.dir / "hiscore.dat";
+    ASSERT_TRUE(save_hiscores(*app.hiscores.file, {{"Alpha", "Plains", 900, 1900, 3, 1},
+                                                   {"Beta", "Hills", 500, 1901, 2, 2},
+                                                   {"Gamma", "Coast", 100, 1902, 1, 3}}));
+    app.hiscores.placed = std::pair{true, std::uint64_t{1}};
     app.open_front_end_screen(7);
-    ASSERT_EQ(app.hiscores.size(), 3u);
+    ASSERT_EQ(app.hiscores.table.size(), 3u);
     std::map<std::string, std::uint32_t> colours;
     for (const auto& [node, label] : fe_widgets<ui::Label>(app.ui))
         colours[label->text] = label->color;
@@ -338,7 +338,7 @@ TEST(HighScores, ColumnsCellsAndTheHighlightedEntry) {
     EXPECT_EQ(colours.at("High Scores"), 0xff6ac2e6u);
     EXPECT_FALSE(colours.contains("No scores yet. Win a scenario to enter the table."));
 
-    app.hiscore_file = f.dir / "none.dat";
+    app.hiscores.file = f.dir / "none.dat";
     app.open_front_end_screen(7);
     bool empty_note = false;
     for (const auto& [node, label] : fe_widgets<ui::Label>(app.ui))

@@ -57,7 +57,7 @@ ui::UiTree tree_at(App& app, std::uint32_t w, std::uint32_t h) {
     app.window_height = h;
     ui::UiTree tree(app.ui_scale);
     tree.layout(w, h);
-    draw_main_window(app, tree);
+    app.drawn.main_window = draw_main_window(app, tree);
     tree.layout(w, h);
     return tree;
 }
@@ -132,7 +132,7 @@ TEST(MainWindow, RadarSpeedStripToolbarAndTexts) {
     GameSession& g = *app.game();
     g.build.tool = 1;
     ui::UiTree tree = tree_at(app, 1024, 768);
-    const MainWindowNodes& n = g.main_window;
+    const MainWindowNodes& n = app.drawn.main_window;
     ASSERT_TRUE(n.radar);
     const ui::NodeIndex radar_parent = *tree.parents[*n.radar];
     EXPECT_EQ(tree.rects[radar_parent], (ui::UiRect{21, 467, 236, 244}));
@@ -155,21 +155,22 @@ TEST(MainWindow, RadarSpeedStripToolbarAndTexts) {
     // No art: the plain list panel and no compass.
     EXPECT_FALSE(n.compass);
     // A build tool leaves no list box.
-    EXPECT_FALSE(app.list_box_node);
+    EXPECT_FALSE(app.drawn.main_window.list_box);
     g.build.tool = TOOL_NONE;
     tree = tree_at(app, 1024, 768);
-    ASSERT_TRUE(app.list_box_node);
-    EXPECT_EQ(tree.rects[*tree.parents[*app.list_box_node]], (ui::UiRect{287, 526, 412, 158}));
+    ASSERT_TRUE(app.drawn.main_window.list_box);
+    EXPECT_EQ(tree.rects[*tree.parents[*app.drawn.main_window.list_box]],
+              (ui::UiRect{287, 526, 412, 158}));
 }
 
 TEST(MainWindow, AnotherTreesRecordIsNotCurrent) {
     Fixture f;
     App app = running(f);
     app.rebuild_ui();
-    EXPECT_TRUE(nodes_of_tree(app.game()->main_window, app.rebuilds));
+    EXPECT_TRUE(nodes_of_tree(app.drawn.main_window, app.rebuilds));
     app.game()->editor = std::make_unique<EditorState>();
     app.rebuild_ui();
-    EXPECT_FALSE(nodes_of_tree(app.game()->main_window, app.rebuilds));
+    EXPECT_FALSE(nodes_of_tree(app.drawn.main_window, app.rebuilds));
 }
 
 TEST(UiTreeText, SetsTheTextOfTextWidgetsOnly) {
@@ -312,7 +313,7 @@ TEST(ListBox, APickSetsTheAbsoluteSelection) {
     app.window_width = 1024;
     app.window_height = 768;
     app.dispatch_ui_events({ui::UiEvent{ui::UiEventKind::Changed, 340, 2}});
-    EXPECT_EQ(app.game()->list_selection, 2u);
+    EXPECT_EQ(app.game()->list_box.selection, 2u);
 }
 
 EventHistoryEntry entry(std::string date, std::string headline) {
@@ -366,7 +367,7 @@ TEST(MessageArea, ExpandedButtons) {
 TEST(OverviewSelector, LayoutLegendsAndCompanies) {
     Fixture f;
     App app = running(f);
-    app.overview_on = true;
+    app.overview.on = true;
     struct Case {
         std::uint8_t layer;
         ColorblindMode mode;
@@ -376,7 +377,7 @@ TEST(OverviewSelector, LayoutLegendsAndCompanies) {
                           {3, ColorblindMode::Tritanopia, "Very light"},
                           {4, ColorblindMode::Off, ""}};
     for (const Case& c : cases) {
-        app.overview_mode = c.layer;
+        app.overview.mode = c.layer;
         app.config.accessibility.colorblind = c.mode;
         ui::UiTree tree = tree_at(app, 1024, 768);
         const auto b0 = with_id(tree, 12000), b7 = with_id(tree, 12007);
@@ -422,24 +423,24 @@ TEST(OverviewSelector, CargoGrids) {
     };
     const Case cases[] = {{{7}, {}, 1, 1}, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, 3, 4}};
     for (const Case& c : cases) {
-        app.overview_cache.supplied = c.supplied;
-        app.overview_cache.demanded = c.demanded;
-        app.overview_legend_nodes.clear();
+        app.game()->caches.overview.supplied = c.supplied;
+        app.game()->caches.overview.demanded = c.demanded;
         ui::UiTree tree(100);
         const auto root = tree.add_root(ui::Panel{}, {});
         NodeHints hints;
-        add_cargo_selector(app, tree, root, 0, 0, 300, 100, 1.0f, hints);
+        const CargoLegendNodes legend =
+            add_cargo_selector(app, tree, root, 0, 0, 300, 100, 1.0f, hints);
         EXPECT_EQ(hints.size(), 2u);
         const std::size_t n = c.supplied.size() + c.demanded.size();
-        ASSERT_EQ(app.overview_legend_nodes.size(), n);
+        ASSERT_EQ(legend.size(), n);
         std::set<float> xs, ys;
-        for (const auto& [node, cargo] : app.overview_legend_nodes) {
+        for (const auto& [node, cargo] : legend) {
             xs.insert(tree.node(node).placement.x);
             ys.insert(tree.node(node).placement.y);
         }
         EXPECT_EQ(xs.size(), c.columns);
         EXPECT_EQ(ys.size(), c.rows);
-        const auto last = app.overview_legend_nodes.back();
+        const auto last = legend.back();
         const auto& name = std::get<ui::Label>(tree.node(last.first + 1).widget);
         EXPECT_EQ(name.color, c.demanded.empty() ? 0xffffffffu : 0xff28dcffu);
         if (n == 1) {
@@ -457,35 +458,35 @@ TEST(Overview, ToggleDropsTheToolAndRefreshesOnceADay) {
     g.build.tool = 0;
     g.build.drag_start = std::pair{1, 1};
     toggle_overview(app);
-    EXPECT_TRUE(app.overview_on);
+    EXPECT_TRUE(app.overview.on);
     EXPECT_EQ(g.build.tool, TOOL_NONE);
     EXPECT_FALSE(g.build.drag_start);
     EXPECT_FALSE(refresh_overview(app));  // the toggle refreshed already
     g.world.clock += 1440;
     EXPECT_TRUE(refresh_overview(app));
     EXPECT_FALSE(refresh_overview(app));
-    app.overview_mode = 3;
+    app.overview.mode = 3;
     toggle_overview(app);
-    EXPECT_FALSE(app.overview_on);
-    EXPECT_EQ(app.overview_mode, 3);
+    EXPECT_FALSE(app.overview.on);
+    EXPECT_EQ(app.overview.mode, 3);
     g.editor = std::make_unique<EditorState>();
     toggle_overview(app);
-    EXPECT_FALSE(app.overview_on);
+    EXPECT_FALSE(app.overview.on);
 }
 
 TEST(Overview, AllCargosAndCompanyPicks) {
     Fixture f;
     App app = running(f);
-    app.overview_on = true;
-    app.overview_industries = {{{3, 5}, {9}, 0, 0, 1, 1}, {{5}, {1}, 2, 2, 3, 3}};
+    app.overview.on = true;
+    app.game()->caches.overview.industries = {{{3, 5}, {9}, 0, 0, 1, 1}, {{5}, {1}, 2, 2, 3, 3}};
     app.dispatch_ui_events({click(12010)});
-    EXPECT_EQ(app.overview_cargos, (std::set<std::uint32_t>{1, 3, 5, 9}));
+    EXPECT_EQ(app.overview.cargos, (std::set<std::uint32_t>{1, 3, 5, 9}));
     const auto companies = world_name_list(app);
     app.dispatch_ui_events({click(12200 + static_cast<std::uint32_t>(companies.size()))});
-    EXPECT_FALSE(app.overview_company);
+    EXPECT_FALSE(app.overview.company);
     if (!companies.empty()) {
         app.dispatch_ui_events({click(12200)});
-        EXPECT_EQ(app.overview_company, companies.front().first);
+        EXPECT_EQ(app.overview.company, companies.front().first);
     }
 }
 
@@ -548,10 +549,10 @@ TEST(OverviewSelector, TrackByCompanyRowsOfActiveCompanies) {
     const auto names = world_name_list(app);
     ASSERT_EQ(names.size(), 11u);
     EXPECT_EQ(names[1].first, ids[2]);
-    app.overview_mode = 4;
-    app.overview_company = static_cast<std::uint32_t>(ids[2]);
-    app.overview_tiles = {{1, 1, 0, 0, static_cast<std::uint8_t>(ids[0])},
-                          {2, 1, 0, 0, static_cast<std::uint8_t>(ids[0])}};
+    app.overview.mode = 4;
+    app.overview.company = static_cast<std::uint32_t>(ids[2]);
+    app.game()->caches.overview.tiles = {{1, 1, 0, 0, static_cast<std::uint8_t>(ids[0])},
+                                         {2, 1, 0, 0, static_cast<std::uint8_t>(ids[0])}};
     ui::UiTree tree(100);
     const auto root = tree.add_root(ui::Panel{}, {});
     NodeHints hints;
@@ -567,7 +568,7 @@ TEST(OverviewSelector, TrackByCompanyRowsOfActiveCompanies) {
                                                                {"   0 track tiles", false},
                                                                {"   0 track tiles", false}}));
     app.dispatch_ui_events({click(12201)});
-    EXPECT_EQ(app.overview_company, ids[2]);
+    EXPECT_EQ(app.overview.company, ids[2]);
 }
 
 TEST(Overview, OpenedOnALayerByName) {
@@ -606,14 +607,14 @@ TEST(Overview, OpenedOnALayerByName) {
         App app = running(f);
         ASSERT_TRUE(app.load_data_tables());
         toggle_overview(app);
-        app.overview_cache.supplied = {2, 4};
-        app.overview_cache.demanded = {6};
-        app.overview_cargos = {1};
+        app.game()->caches.overview.supplied = {2, 4};
+        app.game()->caches.overview.demanded = {6};
+        app.overview.cargos = {1};
         EXPECT_EQ(set_map_overlay_by_name(app, c.name), c.opens) << c.name;
         if (!c.opens) continue;
-        EXPECT_TRUE(app.overview_on);
-        EXPECT_EQ(app.overview_mode, c.mode) << c.name;
-        EXPECT_EQ(app.overview_cargos, c.cargos) << c.name;
+        EXPECT_TRUE(app.overview.on);
+        EXPECT_EQ(app.overview.mode, c.mode) << c.name;
+        EXPECT_EQ(app.overview.cargos, c.cargos) << c.name;
     }
     Fixture f;
     App app = f.app();

@@ -28,7 +28,7 @@ const ui::Label* label_with(const App& app, const std::string& text) {
 
 std::optional<std::string> hint_of(const App& app, std::uint32_t id) {
     const ui::UiNode* node = node_with_id<ui::Button>(app.ui, id);
-    for (const auto& [at, text] : app.front_help_texts)
+    for (const auto& [at, text] : app.drawn.front_end.hints)
         if (node && &app.ui.nodes[at] == node) return text;
     return std::nullopt;
 }

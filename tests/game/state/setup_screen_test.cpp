@@ -129,7 +129,7 @@ TEST(SetupScreen, PanelsIdsRectanglesPlayersAndRatings) {
     EXPECT_FLOAT_EQ(side.y, main.y);
     // The sub-panels give no hints; the main panel's are all there, "+" too.
     std::vector<std::string> hints;
-    for (const auto& [node, text] : app.front_help_texts)
+    for (const auto& [node, text] : app.drawn.front_end.hints)
         hints.push_back(text);
     EXPECT_EQ(
         std::ranges::count(hints, "You cannot add any more computer players for this scenario."),
@@ -222,7 +222,7 @@ TEST(FrontEndStart, AMapThatDoesNotStartReportsOnceAndResetsTheFrontEnd) {
     f.file("saves/Gone.GAM", test::game_image());
     app.open_front_end_screen(5);
     fs::remove(f.dir.path() / "saves" / "Gone.GAM");
-    std::get<ui::List>(app.ui.node(*app.front_list_node).widget).selection = 0;
+    std::get<ui::List>(app.ui.node(*app.drawn.front_end.save_list).widget).selection = 0;
     EXPECT_TRUE(start_error(app, click(11)).starts_with("cannot start "));
     EXPECT_EQ(app.front_end()->menu_screen, MENU_MAIN);
     EXPECT_FALSE(app.front_end()->pending_message);

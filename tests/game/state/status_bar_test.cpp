@@ -57,7 +57,7 @@ TEST(StatusBar, DateSpeedPauseCashStatusAndCaption) {
         g.status_text = c.status;
         g.caption_text = c.caption;
         draw_status_bar(app);
-        const MainWindowNodes& n = g.main_window;
+        const MainWindowNodes& n = app.drawn.main_window;
         EXPECT_EQ(text_of(app, n.date_label), c.date) << c.date;
         EXPECT_EQ(text_of(app, n.speed_label), c.speed_text) << c.date;
         EXPECT_EQ(text_of(app, n.pause_button), c.pause) << c.date;
@@ -83,10 +83,10 @@ TEST(StatusBar, ARecordOfAnotherTreeIsLeftAlone) {
     Fixture f;
     App app = sized(f);
     GameSession& g = *app.game();
-    const MainWindowNodes old = g.main_window;
+    const MainWindowNodes old = app.drawn.main_window;
     const std::string before = text_of(app, old.pause_button);
     // The record names the nodes of a tree built later.
-    g.main_window.built_in = app.rebuilds + 7;
+    app.drawn.main_window.built_in = app.rebuilds + 7;
     g.world.speed = 0;
     draw_status_bar(app);
     EXPECT_EQ(before, "II");
@@ -98,16 +98,16 @@ TEST(StatusBar, TheRadarIsRedrawnOnlyWhenTheViewOrWindowChanges) {
     App app = sized(f);
     GameSession& g = *app.game();
     draw_status_bar(app);
-    ASSERT_TRUE(g.radar_view_cache);
-    const auto first = *g.radar_view_cache;
+    ASSERT_TRUE(g.caches.radar_view);
+    const auto first = *g.caches.radar_view;
     draw_status_bar(app);
-    EXPECT_EQ(g.radar_view_cache->x, first.x);
+    EXPECT_EQ(g.caches.radar_view->x, first.x);
     g.camera.x += 1;
     draw_status_bar(app);
-    EXPECT_EQ(g.radar_view_cache->x, first.x + 1);
+    EXPECT_EQ(g.caches.radar_view->x, first.x + 1);
     app.window_width = 800;
     draw_status_bar(app);
-    EXPECT_EQ(g.radar_view_cache->width, 800u);
+    EXPECT_EQ(g.caches.radar_view->width, 800u);
 }
 
 TEST(StatusBar, TheCompassTurnsWithTheCamera) {
@@ -120,11 +120,11 @@ TEST(StatusBar, TheCompassTurnsWithTheCamera) {
     app.window_height = 768;
     app.rebuild_ui();
     GameSession& g = *app.game();
-    const ui::NodeIndex compass = *g.main_window.compass;
+    const ui::NodeIndex compass = *app.drawn.main_window.compass;
     for (const std::uint8_t turn : {1, 3, 0}) {
         g.camera.rotation = turn;
         draw_status_bar(app);
-        EXPECT_EQ(g.main_window.compass_rotation, turn);
+        EXPECT_EQ(app.drawn.main_window.compass_rotation, turn);
         EXPECT_EQ(std::get<ui::Image>(app.ui.node(compass).widget).image, (*pictures)[turn]);
     }
 }
@@ -141,8 +141,7 @@ TEST(HoverInfo, TileCoordinatesWithTheNameOfWhatStandsThere) {
 TEST(HoverInfo, HintOfTheHoveredWidgetTheMapTileOrNothing) {
     Fixture f;
     App app = sized(f);
-    GameSession& g = *app.game();
-    const MainWindowNodes& n = g.main_window;
+    const MainWindowNodes& n = app.drawn.main_window;
     ASSERT_TRUE(n.radar && n.hint_line);
     // Over the radar: its hint.
     app.ui.hovered = *n.radar;
@@ -166,8 +165,7 @@ TEST(HoverInfo, HintOfTheHoveredWidgetTheMapTileOrNothing) {
 TEST(HoverInfo, TabTooltipAboveTheTabAndNoReLayoutWhileOnIt) {
     Fixture f;
     App app = sized(f);
-    GameSession& g = *app.game();
-    const MainWindowNodes& n = g.main_window;
+    const MainWindowNodes& n = app.drawn.main_window;
     ASSERT_EQ(n.tabs.size(), 4u);
     const ui::NodeIndex panel = *n.tab_tooltip;
     app.ui.hovered = n.tabs[2];
@@ -201,7 +199,7 @@ TEST(HoverInfo, ATooltipWiderThanTheWindowStandsAtTheLeftMargin) {
     app.window_width = 40;
     app.window_height = 768;
     app.rebuild_ui();
-    const MainWindowNodes& n = app.game()->main_window;
+    const MainWindowNodes& n = app.drawn.main_window;
     app.ui.hovered = n.tabs[3];
     hover_info(app);
     EXPECT_FLOAT_EQ(app.ui.rects[*n.tab_tooltip].x, 2);
@@ -217,8 +215,8 @@ TEST(HoverInfo, TheFrontEndsHintRecordOutsideAGame) {
         root, ui::Button{"Go", ui::kNoShortcut, ui::text_style(1), 1, true}, {0, 0, 50, 20});
     tree.layout(200, 100);
     app.ui = std::move(tree);
-    app.front_help_node = line;
-    app.front_help_texts = {{button, "Start a new game"}};
+    app.drawn.front_end.hint_line = line;
+    app.drawn.front_end.hints = {{button, "Start a new game"}};
     app.ui.hovered = button;
     hover_info(app);
     EXPECT_EQ(text_of(app, line), "Start a new game");

@@ -23,9 +23,9 @@ TEST(ToolbarAction, TrackTwiceSelectsThenClearsAndClosesTheOverview) {
     EXPECT_EQ(g.build.tool, 0);
     EXPECT_TRUE(toolbar_action(app, 300));
     EXPECT_EQ(g.build.tool, TOOL_NONE);
-    app.overview_on = true;
+    app.overview.on = true;
     EXPECT_TRUE(toolbar_action(app, 302));
-    EXPECT_FALSE(app.overview_on);
+    EXPECT_FALSE(app.overview.on);
     EXPECT_EQ(g.build.tool, 2);
 }
 
@@ -118,7 +118,7 @@ TEST(ToolbarAction, ZoomRoundTripsAndTurnsRebuildOnlyWithAToolOrTheOverview) {
     } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
     for (const auto& c : cases) {
         g.build.tool = c.tool ? 1 : TOOL_NONE;
-        app.overview_on = c.overview;
+        app.overview.on = c.overview;
         const std::uint8_t turn = g.camera.rotation;
         const std::uint64_t before = app.rebuilds;
         EXPECT_TRUE(toolbar_action(app, 310));
@@ -133,23 +133,23 @@ TEST(ToolbarAction, ListTabsListButtonRowsAndTheMessageArea) {
     Fixture f;
     App app = running(f);
     GameSession& g = *app.game();
-    g.list_selection = 4;
-    g.list_box_first = 9;
+    g.list_box.selection = 4;
+    g.list_box.first = 9;
     EXPECT_TRUE(toolbar_action(app, 332));
-    EXPECT_EQ(g.list_tab, 2u);
-    EXPECT_FALSE(g.list_selection);
-    EXPECT_EQ(g.list_box_first, 0u);
+    EXPECT_EQ(g.list_box.tab, 2u);
+    EXPECT_FALSE(g.list_box.selection);
+    EXPECT_EQ(g.list_box.first, 0u);
     (void)calls(app);
     std::vector<std::uint64_t> opened;
     for (const std::uint32_t tab : {0u, 1u, 2u, 3u, 7u}) {
-        g.list_tab = tab;
+        g.list_box.tab = tab;
         EXPECT_TRUE(toolbar_action(app, 341));
         opened.push_back(g.info_panel);
     }
     using Calls = std::vector<std::string>;
     EXPECT_EQ(opened, (std::vector<std::uint64_t>{4, 2, 14, 13, 13}));
     // A selected row that is no longer listed does nothing.
-    g.list_selection = 0;
+    g.list_box.selection = 0;
     EXPECT_TRUE(toolbar_action(app, 340));
     EXPECT_EQ(calls(app), Calls{});
     EXPECT_TRUE(toolbar_action(app, 343));

@@ -69,7 +69,7 @@ bool over_the_map(const std::optional<MapPoint>& p) {
 // Nothing on the interface: every point of the window is over the map.
 void bare_interface(App& app) {
     app.ui = ui::UiTree(100);
-    session(app).main_window = MainWindowNodes{};
+    app.drawn.main_window = MainWindowNodes{};
 }
 
 TEST(KeyPanning, AOneSecondHoldPansTheSameAtFourAndAtSixtyFrames) {

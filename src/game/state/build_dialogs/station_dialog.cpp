@@ -50,15 +50,16 @@ ui::Placement station_box(float x, float y, float w, float h) {
 // the one there, the upload queued for the frame drawing.
 void compose_station_picture(App& app, const StationViewKey& key) {
     const auto canvas = app.artwork.images.station_view_canvas;
-    if (!canvas || !app.archives) return;
-    if (app.station_view_key == key) return;
+    GameSession* g = app.game();
+    if (!canvas || !app.archives || !g) return;
+    if (g->caches.station_view_key == key) return;
     auto picture = compose_station_view(*app.archives, static_cast<std::int32_t>(key.style),
                                         key.variant, key.bits);
     if (!picture) return;
     auto update = canvas_update(canvas, STATION_VIEW_CANVAS, std::move(*picture));
     if (!update) return;
     app.image_uploads.push_back(std::move(*update));
-    app.station_view_key = key;
+    g->caches.station_view_key = key;
 }
 
 // Positions and sizes of the 774 x 578 design at the dialog's scale.

@@ -57,8 +57,9 @@ std::string figure_caption(const App& app, std::uint32_t number, const char* eng
 // another engine is shown than the one it holds.
 bool compose_purchase_picture(App& app, const EngineOffer& offer, const EngineFigures& f) {
     const BuyArt& art = app.artwork.images.buy;
-    if (!art.purchase_canvas || !app.archives || !app.data_tables) return false;
-    if (app.purchase_picture_engine == offer.engine) return true;
+    GameSession* g = app.game();
+    if (!art.purchase_canvas || !app.archives || !app.data_tables || !g) return false;
+    if (g->caches.purchase_picture_engine == offer.engine) return true;
     const std::string first =
         append_exe_record_name(*app.data_tables, f.car_type, formats::CAR_CODE,
                                formats::CAR_CODE + formats::CAR_CODE_LEN, "");
@@ -72,7 +73,7 @@ bool compose_purchase_picture(App& app, const EngineOffer& offer, const EngineFi
     auto update = canvas_update(art.purchase_canvas, PURCHASE_CANVAS, render::scale2x(*picture));
     if (!update) return false;
     app.image_uploads.push_back(std::move(*update));
-    app.purchase_picture_engine = offer.engine;
+    g->caches.purchase_picture_engine = offer.engine;
     return true;
 }
 

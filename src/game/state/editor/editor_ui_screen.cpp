@@ -489,9 +489,9 @@ std::optional<EditorArtImages> editor_tool_artwork(const App& app) {
     return EditorArtImages{*im.editor_tools[slot], *im.editor_misc};
 }
 
-void draw_editor(App& app, ui::UiTree& tree) {
+EditorNodes draw_editor(App& app, ui::UiTree& tree) {
     GameSession* g = app.game();
-    if (!g || !g->editor) return;
+    if (!g || !g->editor) return {};
     const EditorState& e = *g->editor;
     const float scale = static_cast<float>(std::max(app.ui_scale, 1u)) / 100.0f;
     const float w = static_cast<float>(app.window_width) / scale;
@@ -578,13 +578,11 @@ void draw_editor(App& app, ui::UiTree& tree) {
         }
     }
 
-    g->editor_hover_label = hover;
-    g->editor_hints = std::move(hints);
-
     if (e.modal) {
         const ui::NodeIndex layer = tree.add_root(ui::Panel{}, {0, 0, 0, 0, ui::Anchor::Fill});
         draw_editor_modal(app, tree, layer);
     }
+    return {hover, std::move(hints)};
 }
 
 }  // namespace kelbo::game

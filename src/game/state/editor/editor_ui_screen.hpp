@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,8 +51,15 @@ std::vector<std::uint32_t> editor_territory_picture(const formats::Map& map, std
 // on, and the one tile for the tools without a brush.
 std::vector<std::pair<std::int32_t, std::int32_t>> editor_brush_offsets(const EditorState& e);
 
-// Adds the editor screen to the tree and records its hover line and hints
-// in the session; nothing without an editor session.
-void draw_editor(App& app, ui::UiTree& tree);
+// What a build of the editor screen leaves for the hover logic: the line
+// that shows hints and the hint of each node that has one.
+struct EditorNodes {
+    std::optional<ui::NodeIndex> hover_label;
+    std::vector<std::pair<ui::NodeIndex, std::string>> hints;
+};
+
+// Adds the editor screen to the tree and returns its hover line and hints;
+// nothing without an editor session.
+EditorNodes draw_editor(App& app, ui::UiTree& tree);
 
 }  // namespace kelbo::game

@@ -92,7 +92,7 @@ void draw_hiscores_screen(FrontEndCanvas& c) {
             c.root,
             ui::Label{col.title, front_end_text(1, 0.9f, s), FRONT_END_HEADING, false, col.align},
             cell(col, 64 * s));
-    if (app.hiscores.empty())
+    if (app.hiscores.table.empty())
         c.tree.add_child(
             c.root,
             ui::Label{tr(lang, "No scores yet. Win a scenario to enter the table."),
@@ -100,12 +100,12 @@ void draw_hiscores_screen(FrontEndCanvas& c) {
             {px, 2 * 24 * s + 64 * s, pw, row_h, ui::Anchor::TopLeft});
     const float fit = std::max(std::floor((ph - 64 * s - 8) / (24 * s)), 0.0f);
     const std::size_t shown =
-        std::min(static_cast<std::size_t>(std::max(fit - 1, 0.0f)), app.hiscores.size());
+        std::min(static_cast<std::size_t>(std::max(fit - 1, 0.0f)), app.hiscores.table.size());
     std::optional<std::uint64_t> highlight;
-    if (app.hiscore_placed && app.hiscore_placed->first) highlight = app.hiscore_placed->second;
+    if (app.hiscores.placed && app.hiscores.placed->first) highlight = app.hiscores.placed->second;
     for (std::size_t i = 0; i < shown; ++i) {
         const std::uint32_t colour = highlight == i ? HIGHLIGHT_COLOUR : FRONT_END_TEXT;
-        const std::vector<std::string> cells = hiscore_cells(app.hiscores[i], i, wide, lang);
+        const std::vector<std::string> cells = hiscore_cells(app.hiscores.table[i], i, wide, lang);
         const float y = (static_cast<float>(i) + 1.2f) * 24 * s + 64 * s;
         for (std::size_t k = 0; k < columns.size(); ++k)
             c.tree.add_child(

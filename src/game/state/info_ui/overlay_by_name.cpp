@@ -53,16 +53,17 @@ bool set_map_overlay_by_name(App& app, std::string_view text) {
         colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
     const std::optional<std::uint8_t> layer = overview_layer_named(name);
     if (!layer) return false;
-    if (!app.overview_on) toggle_overview(app);
-    app.overview_mode = *layer;
+    if (!app.overview.on) toggle_overview(app);
+    app.overview.mode = *layer;
     if (*layer == 0 || *layer == 5) {
         if (argument == "all") {
             std::set<std::uint32_t> all;
-            all.insert(app.overview_cache.supplied.begin(), app.overview_cache.supplied.end());
-            all.insert(app.overview_cache.demanded.begin(), app.overview_cache.demanded.end());
-            app.overview_cargos = std::move(all);
+            const OverviewData& data = g->caches.overview;
+            all.insert(data.supplied.begin(), data.supplied.end());
+            all.insert(data.demanded.begin(), data.demanded.end());
+            app.overview.cargos = std::move(all);
         } else {
-            app.overview_cargos = overview_cargo_list(argument);
+            app.overview.cargos = overview_cargo_list(argument);
         }
     }
     app.rebuild_ui();

@@ -154,9 +154,9 @@ ListBoxInput list_box_input(const App& app) {
     ListBoxInput in;
     const GameSession* g = app.game();
     if (!g) return in;
-    in.tab = list_tab_index(g->list_tab);
-    in.selection = g->list_selection;
-    in.first_row = g->list_box_first;
+    in.tab = list_tab_index(g->list_box.tab);
+    in.selection = g->list_box.selection;
+    in.first_row = g->list_box.first;
     in.table = list_box_rows(app, in.tab);
     if (const std::optional<InfoCtx> ctx = info_ctx(app); in.tab == 3 && ctx)
         in.companies = company_list_rows(*ctx);
@@ -171,7 +171,7 @@ ListBoxInput list_box_input(const App& app) {
 std::uint64_t list_row_picked(const App& app, std::uint64_t row) {
     const GameSession* g = app.game();
     if (!g) return row;
-    const std::uint64_t tab = list_tab_index(g->list_tab);
+    const std::uint64_t tab = list_tab_index(g->list_box.tab);
     // The list area's height at the current window, as the build used it.
     const auto [w, h] = std::pair{static_cast<float>(std::max(app.window_width, 1u)),
                                   static_cast<float>(std::max(app.window_height, 1u))};
@@ -180,7 +180,7 @@ std::uint64_t list_row_picked(const App& app, std::uint64_t row) {
     const ui::Placement area = fg.box(287, 699, 526, 684, false, true);
     const ListBoxGeometry geo = list_box_geometry(tab, area.w, area.h, fg.s);
     const std::uint64_t total = list_box_rows(app, tab).rows.size();
-    return first_shown(g->list_box_first, total, geo.per_page) + row;
+    return first_shown(g->list_box.first, total, geo.per_page) + row;
 }
 
 }  // namespace kelbo::game

@@ -131,9 +131,9 @@ void add_speed_strip(ui::UiTree& tree, ui::NodeIndex root, const FrameGeometry& 
 
 }  // namespace
 
-void draw_main_window(App& app, ui::UiTree& tree) {
+MainWindowNodes draw_main_window(App& app, ui::UiTree& tree) {
     GameSession* g = app.game();
-    if (!g || g->editor) return;
+    if (!g || g->editor) return {};
     const float units = static_cast<float>(tree.scale) / 100.0f;
     const FrameGeometry fg = frame_geometry(static_cast<float>(tree.viewport_width) / units,
                                             static_cast<float>(tree.viewport_height) / units);
@@ -164,7 +164,7 @@ void draw_main_window(App& app, ui::UiTree& tree) {
                        list_area);
     else
         tree.add_child(root, mw_solid(LIST_FILL), list_area);
-    if (app.overview_on || tool) tree.add_child(root, mw_solid(LIST_DIM), list_area);
+    if (app.overview.on || tool) tree.add_child(root, mw_solid(LIST_DIM), list_area);
 
     const ui::NodeIndex radar = tree.add_child(root, mw_none(), radar_box);
     add_radar(app, *g, tree, radar, radar_box, nodes);
@@ -174,12 +174,11 @@ void draw_main_window(App& app, ui::UiTree& tree) {
     add_message_area(app, tree, root, fg, g->messages_expanded, g->event_history, nodes.hints);
 
     const ui::NodeIndex area = tree.add_child(root, mw_none(), list_area);
-    app.list_box_node.reset();
-    if (app.overview_on) {
-        add_overview_selector(app, tree, area, list_area.w, list_area.h, s, nodes.hints);
+    if (app.overview.on) {
+        nodes.overview_legend =
+            add_overview_selector(app, tree, area, list_area.w, list_area.h, s, nodes.hints);
     } else if (!tool) {
-        app.list_box_node =
-            add_list_box(tree, area, list_area.w, list_area.h, s, list_box_input(app));
+        nodes.list_box = add_list_box(tree, area, list_area.w, list_area.h, s, list_box_input(app));
     } else {
         draw_build_panel(app, tree, area, list_area.w, list_area.h, s, nodes.hints);
     }
@@ -200,7 +199,7 @@ void draw_main_window(App& app, ui::UiTree& tree) {
     if (art.tab_left)
         tree.add_child(root, ui::Image{{ui::ImageFitKind::Stretch, 100}, *art.tab_left},
                        fg.box(488, 490, 687, 732, false, true));
-    const std::uint64_t tab = list_tab_index(g->list_tab);
+    const std::uint64_t tab = list_tab_index(g->list_box.tab);
     if (art.tab_strip)
         tree.add_child(root, ui::Image{{ui::ImageFitKind::Stretch, 100}, (*art.tab_strip)[tab]},
                        fg.box(490, 697, 687, 732, true, true));
@@ -279,8 +278,7 @@ void draw_main_window(App& app, ui::UiTree& tree) {
         *nodes.tab_tooltip, mw_label(mw_sized(2, 0.8f * m), TOOLTIP_COLOUR, ui::TextAlign::Centre),
         ui::Placement{0, 0, 0, 0, ui::Anchor::Fill});
 
-    g->main_window = MainWindowNodes{};
-    g->main_window = std::move(nodes);
+    return nodes;
 }
 
 }  // namespace kelbo::game

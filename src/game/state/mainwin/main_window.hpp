@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/state/mainwin/main_window_nodes.hpp"
 #include "game/view/radar.hpp"
 #include "ui/ui.hpp"
 
@@ -31,10 +32,9 @@ inline constexpr std::array<ViewButtonRow, 4> VIEW_BUTTONS{{
     {"Zoom in (view a smaller section of the map)", 6, 313, 1792, "+"},
 }};
 
-
-// Adds the main window's two roots to the tree and replaces the session's
-// record of its nodes; nothing without a game session or with the editor open.
-void draw_main_window(App& app, ui::UiTree& tree);
+// Adds the main window's two roots to the tree and returns the record of its
+// nodes; nothing without a game session or with the editor open.
+MainWindowNodes draw_main_window(App& app, ui::UiTree& tree);
 
 // The build panel of the construction tools inside the list area.
 void draw_build_panel(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width, float height,

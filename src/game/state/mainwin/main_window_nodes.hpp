@@ -1,8 +1,8 @@
 #pragma once
-// What a build of the main window leaves behind for the updates between
-// rebuilds: the nodes whose contents change every frame and the hint text of
-// each node that has one. The list box's node and the cargo selector's
-// buttons are kept in the application, where the input handlers read them.
+// What a build of the main window leaves behind for the updates and the
+// input between rebuilds: the nodes whose contents change every frame, the
+// hint text of each node that has one, the list box and the overview
+// legend's cargo buttons.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,11 @@ struct MainWindowNodes {
     std::vector<ui::NodeIndex> tabs;
     std::vector<std::pair<ui::NodeIndex, std::string>> hints;
     std::uint8_t compass_rotation = 0;
+    // The list box; none while the overview or a tool holds its area.
+    std::optional<ui::NodeIndex> list_box;
+    // The overview legend's (node, cargo) pairs, whose hover lights the
+    // cargo's industries on the map.
+    std::vector<std::pair<ui::NodeIndex, std::uint32_t>> overview_legend;
 };
 
 // Whether the record was built in the tree of the given rebuild.

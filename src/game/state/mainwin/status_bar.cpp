@@ -32,11 +32,11 @@
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_actions.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
 #include "game/state/dialogs/fin/finance_draw.hpp"
 #include "game/state/dialogs/fin/finance_news.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/notices/notice.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/mainwin/list_box.hpp"
@@ -53,8 +53,8 @@ namespace kelbo::game {
 
 namespace {
 
-bool radar_cache_matches(const GameSession::RadarViewCache& c, const render::Camera& cam,
-                         std::uint32_t w, std::uint32_t h) {
+bool radar_cache_matches(const RadarViewCache& c, const render::Camera& cam, std::uint32_t w,
+                         std::uint32_t h) {
     // Equal floats only; a NaN never matches, so it redraws.
     return c.x == cam.x && c.y == cam.y && c.zoom == cam.zoom && c.rotation == cam.rotation &&
            c.width == w && c.height == h;
@@ -159,12 +159,12 @@ void draw_status_bar(App& app) {
     const std::uint32_t w = std::max(app.window_width, 1u), h = std::max(app.window_height, 1u);
     const render::Camera& cam = g->camera;
     bool new_radar = false;
-    if (!g->radar_view_cache || !radar_cache_matches(*g->radar_view_cache, cam, w, h)) {
-        g->radar_view_cache =
-            GameSession::RadarViewCache{cam.x, cam.y, cam.zoom, cam.rotation, w, h};
+    std::optional<RadarViewCache>& radar_view = g->caches.radar_view;
+    if (!radar_view || !radar_cache_matches(*radar_view, cam, w, h)) {
+        radar_view = RadarViewCache{cam.x, cam.y, cam.zoom, cam.rotation, w, h};
         new_radar = true;
     }
-    MainWindowNodes& nodes = g->main_window;
+    MainWindowNodes& nodes = app.drawn.main_window;
     // A record of another tree names nodes that may be something else now.
     if (!nodes_of_tree(nodes, app.rebuilds)) {
         hover_info(app);
@@ -204,11 +204,11 @@ void draw_status_bar(App& app) {
 void hover_info(App& app) {
     GameSession* g = app.game();
     const MainWindowNodes* nodes =
-        g && nodes_of_tree(g->main_window, app.rebuilds) ? &g->main_window : nullptr;
+        g && nodes_of_tree(app.drawn.main_window, app.rebuilds) ? &app.drawn.main_window : nullptr;
     if (g && !nodes) return;
-    const std::optional<ui::NodeIndex> line = g ? nodes->hint_line : app.front_help_node;
+    const std::optional<ui::NodeIndex> line = g ? nodes->hint_line : app.drawn.front_end.hint_line;
     if (!line) return;
-    const auto& hints = g ? nodes->hints : app.front_help_texts;
+    const auto& hints = g ? nodes->hints : app.drawn.front_end.hints;
     ui::UiTree& tree = app.ui;
     std::string text;
     if (tree.hovered) {

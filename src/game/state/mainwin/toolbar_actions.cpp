@@ -64,7 +64,7 @@ void view_step(App& app, void (*step)(const App&, GameSession&)) {
     GameSession* g = app.game();
     if (!g) return;
     step(app, *g);
-    if (g->build.tool != TOOL_NONE || app.overview_on) app.rebuild_ui();
+    if (g->build.tool != TOOL_NONE || app.overview.on) app.rebuild_ui();
 }
 
 void train_purchase(App& app) {
@@ -108,7 +108,7 @@ bool toolbar_action(App& app, std::uint32_t id) {
         case 300:
         case 301:
         case 302:
-            app.overview_on = false;
+            app.overview.on = false;
             toggle_build_tool(app, static_cast<std::uint8_t>(id - 300));
             return true;
         case 303:
@@ -145,9 +145,9 @@ bool toolbar_action(App& app, std::uint32_t id) {
         case 332:
         case 333:
             if (g) {
-                g->list_tab = id - 330;
-                g->list_selection.reset();
-                g->list_box_first = 0;
+                g->list_box.tab = id - 330;
+                g->list_box.selection.reset();
+                g->list_box.first = 0;
                 app.rebuild_ui();
             }
             return true;
@@ -173,11 +173,11 @@ bool toolbar_action(App& app, std::uint32_t id) {
 
 void list_row_activate(App& app) {
     const GameSession* g = app.game();
-    if (!g || !g->list_selection) return;
-    const ListBoxRows rows = list_box_rows(app, g->list_tab);
-    if (*g->list_selection >= rows.row_ids.size()) return;
-    const std::uint32_t id = rows.row_ids[*g->list_selection];
-    switch (list_tab_index(g->list_tab)) {
+    if (!g || !g->list_box.selection) return;
+    const ListBoxRows rows = list_box_rows(app, g->list_box.tab);
+    if (*g->list_box.selection >= rows.row_ids.size()) return;
+    const std::uint32_t id = rows.row_ids[*g->list_box.selection];
+    switch (list_tab_index(g->list_box.tab)) {
         case 0:
             open_station(app, static_cast<std::int32_t>(id));
             break;
@@ -198,7 +198,7 @@ void open_list_panel(App& app) {
     if (!g) return;
     static constexpr std::uint8_t KINDS[] = {PANEL_STATIONS, PANEL_TRAINS, PANEL_PLAYERS,
                                              PANEL_COMPANIES};
-    open_info_panel(app, KINDS[list_tab_index(g->list_tab)]);
+    open_info_panel(app, KINDS[list_tab_index(g->list_box.tab)]);
 }
 
 }  // namespace kelbo::game

@@ -105,15 +105,15 @@ bool view_changed(App& app) {
     GameSession* g = app.game();
     if (!g) return false;
     const render::Camera& c = g->camera;
-    const App::LabelViewCache now{g->objects_fingerprint, c.x, c.y, c.zoom, c.rotation,
-                                  app.ui_scale / 100.0f};
-    const auto& old = app.label_view_cache;
+    const LabelViewCache now{g->objects_fingerprint, c.x, c.y, c.zoom, c.rotation,
+                             app.ui_scale / 100.0f};
+    const auto& old = g->caches.label_view;
     if (old && old->x == now.x && old->y == now.y && old->zoom == now.zoom &&
         old->rotation == now.rotation && old->fingerprint == now.fingerprint &&
         std::bit_cast<std::uint32_t>(old->scale) == std::bit_cast<std::uint32_t>(now.scale))
         return false;
     const bool labels_before = old && old->zoom / render::ZOOM_UNIT >= LABEL_SCALE;
-    app.label_view_cache = now;
+    g->caches.label_view = now;
     return now.zoom / render::ZOOM_UNIT >= LABEL_SCALE || labels_before;
 }
 

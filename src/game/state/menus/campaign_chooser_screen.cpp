@@ -44,7 +44,7 @@ void draw_campaign_toggles(FrontEndCanvas& c, const ChooserFrame& f, const Front
             ui::ToggleButton{tr(lang, i == 0 ? "Classic Campaign" : "Ostravel"),
                              front_end_text(1, 0.7f, s), 480 + i, fe.campaign == i, true},
             {f.m + i * (f.g + cw), f.m, cw, front_end_extent(f.bh), ui::Anchor::TopLeft});
-        c.hints.emplace_back(tab, lng_text(lang, i == 0 ? 3388 : 3386, "Play a campaign."));
+        c.nodes.hints.emplace_back(tab, lng_text(lang, i == 0 ? 3388 : 3386, "Play a campaign."));
     }
     const float lw = front_end_extent((f.left - 12 * s) / 3);
     constexpr const char* LEVELS[] = {"Easy", "Normal", "Hard"};
@@ -55,8 +55,8 @@ void draw_campaign_toggles(FrontEndCanvas& c, const ChooserFrame& f, const Front
                              484 + i, fe.campaign_level == i, true},
             {f.m + i * (f.g + lw), f.m + f.bh + f.g, lw, front_end_extent(f.bh),
              ui::Anchor::TopLeft});
-        c.hints.emplace_back(level,
-                             lng_text(lang, 2645 + 2 * i, "Choose the campaign difficulty."));
+        c.nodes.hints.emplace_back(level,
+                                   lng_text(lang, 2645 + 2 * i, "Choose the campaign difficulty."));
     }
 }
 
@@ -74,7 +74,8 @@ void draw_scenario_list(FrontEndCanvas& c, const ChooserFrame& f, const FrontEnd
                  front_end_text(2, 0.85f, s), row_height, 490},
         {f.m, top, front_end_extent(f.left), front_end_extent(f.ph - top - f.m - f.bh - 12 * s),
          ui::Anchor::TopLeft});
-    c.hints.emplace_back(list, lng_text(c.app.lang, 2253,
+    c.nodes.hints.emplace_back(list,
+                               lng_text(c.app.lang, 2253,
                                         "Single click to view the map for this scenario.  Double "
                                         "click to play this scenario."));
     // The chosen row is kept in view: the last visible one when it lies below.
@@ -142,7 +143,7 @@ void draw_starting_bonus(FrontEndCanvas& c, const ChooserFrame& f, const FrontEn
                              front_end_text(1, 0.62f, s), 491 + i, chosen, true},
             {rx, by + 24 * s + i * (3 * s + h), front_end_extent(rw), front_end_extent(h),
              ui::Anchor::TopLeft});
-        c.hints.emplace_back(
+        c.nodes.hints.emplace_back(
             toggle,
             lng_text(lang, 2254, "Choose this item as your starting bonus in this scenario."));
     }

@@ -66,7 +66,7 @@ std::vector<CreditsLine> read_credits_lines(const std::filesystem::path& game_di
 }
 
 void load_credits_lines(App& app) {
-    if (!app.credits_lines) app.credits_lines = read_credits_lines(app.game_dir);
+    if (!app.credits.lines) app.credits.lines = read_credits_lines(app.game_dir);
 }
 
 float credits_line_height(std::uint8_t style) {
@@ -88,9 +88,9 @@ float credits_start_offset(std::uint32_t window_height_px, std::uint32_t ui_scal
 
 void scroll_credits(App& app, float delta) {
     load_credits_lines(app);
-    const float total = credits_total_height(*app.credits_lines);
+    const float total = credits_total_height(*app.credits.lines);
     const float start = credits_start_offset(app.window_height, app.ui_scale);
-    app.credits_scroll = std::min(std::max(app.credits_scroll + delta, start), total);
+    app.credits.scroll = std::min(std::max(app.credits.scroll + delta, start), total);
     app.rebuild_ui();
 }
 
@@ -122,9 +122,9 @@ bool credits_key(App& app, KeyCode key) {
 
 void roll_credits(App& app, float dt_ms) {
     load_credits_lines(app);
-    const float total = credits_total_height(*app.credits_lines);
-    const float next = app.credits_scroll + 34.0f * dt_ms / 1000.0f;
-    app.credits_scroll =
+    const float total = credits_total_height(*app.credits.lines);
+    const float next = app.credits.scroll + 34.0f * dt_ms / 1000.0f;
+    app.credits.scroll =
         next > total ? credits_start_offset(app.window_height, app.ui_scale) : next;
     app.rebuild_ui();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,13 @@ struct App;
 
 // Style 0 blank, 1 title, 2 underlined heading, 3 heading, 4 entry; the text.
 using CreditsLine = std::pair<std::uint8_t, std::string>;
+
+// The credits screen: its lines, read from the game folder when the screen
+// first rolls, and how far they have rolled.
+struct CreditsState {
+    std::optional<std::vector<CreditsLine>> lines;
+    float scroll = 0;
+};
 
 // One line per line of the text. Lines at the top are titles until the first
 // brace heading or the first line ending in ":".

@@ -37,8 +37,8 @@ void draw_credits_screen(FrontEndCanvas& c) {
     c.tree.add_child(c.root, ui::Panel{{ui::PanelFillKind::Solid, 0xb80a0c0a}},
                      {px, 0, pw, ph, ui::Anchor::TopLeft});
     load_credits_lines(app);
-    float y = -app.credits_scroll;
-    for (const auto& [style, text] : *app.credits_lines) {
+    float y = -app.credits.scroll;
+    for (const auto& [style, text] : *app.credits.lines) {
         const float height = credits_line_height(style);
         if (style >= 1 && style <= 4 && y >= 0 && y + height <= ph) {
             const CreditsLook& look = CREDITS_LOOKS[style - 1];

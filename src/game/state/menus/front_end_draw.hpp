@@ -1,9 +1,11 @@
 #pragma once
 // What every front-end screen draws with: the window's logical size and the
-// front end's scale values, the tree with its root panel, and the hint list
-// the screens append to for the hover help line.
+// front end's scale values, the tree with its root panel, and the nodes the
+// screens record for the input: the hint list for the hover help line and
+// the saved-game list.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,12 +30,21 @@ FrontEndScale front_end_scale(std::uint32_t width_px, std::uint32_t height_px,
 
 using FrontEndHints = std::vector<std::pair<ui::NodeIndex, std::string>>;
 
+// What a build of the front end leaves for the input until the next build:
+// the saved-game list of the load screens, the hint line and the (node,
+// hint) pairs of every widget with a hint.
+struct FrontEndNodes {
+    std::optional<ui::NodeIndex> save_list;
+    std::optional<ui::NodeIndex> hint_line;
+    FrontEndHints hints;
+};
+
 struct FrontEndCanvas {
     App& app;
     ui::UiTree& tree;
     ui::NodeIndex root;
     FrontEndScale scale;
-    FrontEndHints& hints;
+    FrontEndNodes& nodes;
 };
 
 // The style of a size class at k x S (S = 1 for unscaled sizes): its size
@@ -53,8 +64,9 @@ inline constexpr std::uint32_t FRONT_END_HEADING = 0xff6ac2e6;
 inline constexpr std::uint32_t FRONT_END_SECONDARY = 0xff8eaab4;
 inline constexpr std::uint32_t FRONT_END_BACKGROUND = 0xff141a16;
 
-// The whole front end of the App's FrontEndState; nothing in a game.
-void draw_front_end(App& app, ui::UiTree& tree);
+// The whole front end of the App's FrontEndState and the nodes its input
+// reads; nothing in a game.
+FrontEndNodes draw_front_end(App& app, ui::UiTree& tree);
 
 // After a pointer move or a rebuild: the hint line shows the hint of the
 // hovered widget (or of the nearest ancestor that has one), else nothing.

@@ -33,7 +33,7 @@ void draw_front_end_backdrop(App& app, ui::UiTree& tree, MenuScreen screen) {
 
 void draw_hint_line_and_options(FrontEndCanvas& c) {
     const float s = c.scale.s;
-    c.app.front_help_node =
+    c.nodes.hint_line =
         c.tree.add_child(c.root,
                          ui::Label{std::string{}, front_end_text(2, 0.9f, s, true), FRONT_END_TEXT,
                                    false, ui::TextAlign::Left},
@@ -44,8 +44,8 @@ void draw_hint_line_and_options(FrontEndCanvas& c) {
                                     front_end_text(2, 0.9f, s), 497, true},
                          {OPTIONS_MARGIN * s, OPTIONS_MARGIN * s, front_end_extent(130 * s),
                           front_end_extent(OPTIONS_HEIGHT * s), ui::Anchor::TopRight});
-    c.hints.emplace_back(options,
-                         tr(c.app.lang, "Display, audio, language, keys and gameplay settings."));
+    c.nodes.hints.emplace_back(
+        options, tr(c.app.lang, "Display, audio, language, keys and gameplay settings."));
 }
 
 void draw_front_end_screen(FrontEndCanvas& c, const FrontEndState& fe) {
@@ -168,34 +168,35 @@ void draw_front_end_close_button(FrontEndCanvas& c) {
         {0, 16, front_end_extent(130 * s), front_end_extent(34 * s), ui::Anchor::Bottom});
 }
 
-void draw_front_end(App& app, ui::UiTree& tree) {
+FrontEndNodes draw_front_end(App& app, ui::UiTree& tree) {
+    FrontEndNodes nodes;
     FrontEndState* fe = app.front_end();
-    if (!fe) return;
-    FrontEndHints hints;
+    if (!fe) return nodes;
     draw_front_end_backdrop(app, tree, fe->menu_screen);
     const ui::NodeIndex root =
         tree.add_root(ui::Panel{{ui::PanelFillKind::None, 0}}, {0, 0, 0, 0, ui::Anchor::Fill});
     FrontEndCanvas c{app, tree, root,
-                     front_end_scale(app.window_width, app.window_height, app.ui_scale), hints};
+                     front_end_scale(app.window_width, app.window_height, app.ui_scale), nodes};
     draw_hint_line_and_options(c);
     draw_front_end_screen(c, *fe);
     // The screens may have replaced the front end (a start from a list).
     if (const FrontEndState* still = app.front_end(); still && still->pending_message)
         draw_pending_message(c, *still->pending_message);
-    app.front_help_texts = std::move(hints);
+    return nodes;
 }
 
 void show_front_end_hint(App& app) {
-    if (!app.front_help_node || app.game()) return;
+    const FrontEndNodes& nodes = app.drawn.front_end;
+    if (!nodes.hint_line || app.game()) return;
     std::string text;
     for (std::optional<ui::NodeIndex> at = app.ui.hovered; at && !text.size();
          at = *at < app.ui.parents.size() ? app.ui.parents[*at] : std::nullopt) {
-        const auto hint = std::find_if(app.front_help_texts.begin(), app.front_help_texts.end(),
+        const auto hint = std::find_if(nodes.hints.begin(), nodes.hints.end(),
                                        [&](const auto& h) { return h.first == *at; });
-        if (hint != app.front_help_texts.end()) text = hint->second;
+        if (hint != nodes.hints.end()) text = hint->second;
     }
-    if (*app.front_help_node < app.ui.nodes.size())
-        app.ui.set_node_text(*app.front_help_node, std::move(text));
+    if (*nodes.hint_line < app.ui.nodes.size())
+        app.ui.set_node_text(*nodes.hint_line, std::move(text));
 }
 
 }  // namespace kelbo::game

@@ -9,13 +9,14 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/startup/version.hpp"
 #include "game/state/menus/front_end_draw.hpp"
+#include "game/state/menus/language_bar_ids.hpp"
 #include "game/state/menus/menu_columns.hpp"
 
 namespace kelbo::game {
 namespace {
 
-// The shell routes the language change for ids 200 to 231 only.
-constexpr std::uint64_t ROUTED_LANGUAGES = 32;
+// The shell routes the language change for the buttons' own ids only.
+constexpr std::uint64_t ROUTED_LANGUAGES = LANGUAGE_BUTTON_COUNT;
 constexpr float BAR_ROW_HEIGHT = 34;
 // The bar's distance from the window's bottom edge: its lowest row, the
 // second row of two, and the centred label above two rows.
@@ -114,11 +115,11 @@ void draw_language_bar(FrontEndCanvas& c) {
     for (std::uint64_t i = 0; i < n; ++i) {
         const auto& [code, name] = languages[i];
         const bool routed = i < ROUTED_LANGUAGES;
-        c.tree.add_child(
-            row_nodes[i / l.per_row],
-            ui::Button{name, ui::kNoShortcut, ui::text_style(2, l.font_size),
-                       static_cast<std::uint32_t>(200 + i), routed && code != lang.locale},
-            {0, 0, l.button_width, BAR_ROW_HEIGHT, ui::Anchor::Left});
+        c.tree.add_child(row_nodes[i / l.per_row],
+                         ui::Button{name, ui::kNoShortcut, ui::text_style(2, l.font_size),
+                                    static_cast<std::uint32_t>(LANGUAGE_BUTTON_FIRST_ID + i),
+                                    routed && code != lang.locale},
+                         {0, 0, l.button_width, BAR_ROW_HEIGHT, ui::Anchor::Left});
     }
 }
 

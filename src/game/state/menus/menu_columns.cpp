@@ -81,7 +81,7 @@ void draw_main_menu(FrontEndCanvas& c, bool highlight, std::uint32_t highlighted
                                               front_end_text(2, 0.95f, c.scale.s), row.id,
                                               highlight && row.id == highlighted, true},
                              menu_row_placement(g, g.left, i));
-        c.hints.emplace_back(node, lng_text(lang, row.hint, row.english_hint));
+        c.nodes.hints.emplace_back(node, lng_text(lang, row.hint, row.english_hint));
     }
 }
 
@@ -96,7 +96,7 @@ void draw_single_player_menu(FrontEndCanvas& c) {
             ui::Button{lng_text(lang, row.label, row.english_label), ui::kNoShortcut,
                        front_end_text(2, 0.95f, c.scale.s), row.id, true, MENU_ROW_TEXT},
             menu_row_placement(g, x, i));
-        c.hints.emplace_back(node, lng_text(lang, row.hint, row.english_hint));
+        c.nodes.hints.emplace_back(node, lng_text(lang, row.hint, row.english_hint));
     }
 }
 
@@ -114,7 +114,7 @@ void draw_editor_start(FrontEndCanvas& c) {
                              ui::Button{tr(lang, rows[i].english_label), ui::kNoShortcut,
                                         front_end_text(2, 0.95f, c.scale.s), rows[i].id, true},
                              menu_row_placement(g, x, i));
-        c.hints.emplace_back(node, tr(lang, rows[i].english_hint));
+        c.nodes.hints.emplace_back(node, tr(lang, rows[i].english_hint));
     }
 }
 

@@ -40,7 +40,7 @@ void draw_saved_game_list(FrontEndCanvas& c) {
         ui::List{fe.save_row, saved_game_row_labels(fe.rows, lang), first,
                  front_end_text(6, 0.85f, s), 26 * s, 10},
         {22 * s, 22 * s + 46 * s, front_end_extent(w - 44 * s), list_h, ui::Anchor::TopLeft});
-    c.app.front_list_node = list;
+    c.nodes.save_list = list;
     c.tree.focused = list;
     const SaveListEntry* selected =
         fe.save_row && *fe.save_row < fe.saves.size() ? &fe.saves[*fe.save_row] : nullptr;

@@ -91,7 +91,7 @@ std::string level_name(const SetupDraw& d, std::uint8_t level) {
 
 void draw_main_panel(const SetupDraw& d, ui::NodeIndex panel, float wp, float hp) {
     const FrontEndState& fe = d.fe;
-    FrontEndHints& hints = d.c.hints;
+    FrontEndHints& hints = d.c.nodes.hints;
     const float s = d.s;
     const float w = wp / s, h = hp / s;  // the panel in units of s
     hints.emplace_back(d.button(panel, d.classic(1733, "Map"), 'm', front_end_text(1, 1, s), 420,

@@ -9,6 +9,7 @@
 #include "game/saves/unicode_text.hpp"
 #include "game/state/dialogs/dialog_content.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
+#include "game/state/overview/overview_ids.hpp"
 #include "game/state/overview/overview_selector.hpp"
 #include "ui/text/text_case.hpp"
 
@@ -28,27 +29,34 @@ float cargo_font(float s) {
 
 }  // namespace
 
-void add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float x, float y,
-                        float width, float height, float s, NodeHints& hints) {
+CargoLegendNodes add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float x,
+                                    float y, float width, float height, float s, NodeHints& hints) {
+    CargoLegendNodes legend;
     const float bh = std::round(22 * s);
     const float half = 0.5f * width - 4;
     const float bw = std::isnan(half) ? 80 * s : std::min(half, 80 * s);
     const ui::TextStyle button = ui::text_style(1, cargo_font(s));
-    const ui::NodeIndex all = tree.add_child(
-        parent, ui::Button{lng_text(app.lang, 1932, "All"), ui::kNoShortcut, button, 12010, true},
-        ui::Placement{x, y, bw, bh});
+    const ui::NodeIndex all =
+        tree.add_child(parent,
+                       ui::Button{lng_text(app.lang, 1932, "All"), ui::kNoShortcut, button,
+                                  OVERVIEW_ALL_CARGOS_ID, true},
+                       ui::Placement{x, y, bw, bh});
     hints.emplace_back(
         all, lng_text(app.lang, 1933, "Select all of the cargos for viewing in the resource map."));
-    const ui::NodeIndex clear = tree.add_child(
-        parent, ui::Button{lng_text(app.lang, 1934, "Clear"), ui::kNoShortcut, button, 12011, true},
-        ui::Placement{x + bw + 6 * s, y, bw, bh});
+    const ui::NodeIndex clear =
+        tree.add_child(parent,
+                       ui::Button{lng_text(app.lang, 1934, "Clear"), ui::kNoShortcut, button,
+                                  OVERVIEW_CLEAR_CARGOS_ID, true},
+                       ui::Placement{x + bw + 6 * s, y, bw, bh});
     hints.emplace_back(clear, lng_text(app.lang, 1935, "Clear all selected cargos."));
 
-    const auto& cache = app.overview_cache;
+    const GameSession* g = app.game();
+    if (!g) return legend;
+    const OverviewData& cache = g->caches.overview;
     std::set<std::uint8_t> ids = cache.supplied;
     ids.insert(cache.demanded.begin(), cache.demanded.end());
     const std::uint64_t n = ids.size();
-    if (n == 0) return;
+    if (n == 0) return legend;
     const float avail = std::max(height - bh - 4 * s, 20.0f);
     const std::uint64_t per_column = std::max<std::uint64_t>(1, count_of(avail / (15 * s)));
     const std::uint64_t columns = (n + per_column - 1) / per_column;
@@ -64,16 +72,18 @@ void add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float 
         const ui::Placement rect{cx, cy, col_w - 2, row_h - 1};
         const ui::NodeIndex toggle = tree.add_child(
             parent,
-            ui::ToggleButton{{}, button, 12100u + cargo, app.overview_cargos.contains(cargo), true},
+            ui::ToggleButton{
+                {}, button, OVERVIEW_CARGO_ID + cargo, app.overview.cargos.contains(cargo), true},
             rect);
         tree.add_child(parent,
                        ui::Label{cargo_name(app.lang, cargo), ui::text_style(1, label_size),
                                  cache.supplied.contains(cargo) ? SUPPLIED : DEMANDED_ONLY, false,
                                  ui::TextAlign::Centre},
                        rect);
-        app.overview_legend_nodes.emplace_back(toggle, cargo);
+        legend.emplace_back(toggle, cargo);
         ++k;
     }
+    return legend;
 }
 
 void add_note_label(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float h,

@@ -8,6 +8,7 @@
 #include "game/app/app.hpp"
 #include "game/app/app_rebuild.hpp"
 #include "game/state/mainwin/mainwin_count.hpp"
+#include "game/state/overview/overview_ids.hpp"
 #include "ui/text/text_case.hpp"
 
 namespace kelbo::game {
@@ -71,7 +72,7 @@ void track_by_company(App& app, ui::UiTree& tree, ui::NodeIndex parent, float lx
         add_note_label(tree, parent, lx, top, lw, lh, s, tr(app.lang, "No companies."));
         return;
     }
-    const auto counts = overview_owner_counts(app.overview_tiles);
+    const auto counts = overview_owner_counts(app.game()->caches.overview.tiles);
     const float h = std::round(22 * s);
     const std::uint64_t room = std::max<std::uint64_t>(count_of(lh / h), 1);
     const ui::TextStyle style =
@@ -84,16 +85,16 @@ void track_by_company(App& app, ui::UiTree& tree, ui::NodeIndex parent, float lx
             parent,
             ui::ToggleButton{
                 name + "   " + tr_fmt(app.lang, "%1 track tiles", {std::to_string(count)}), style,
-                static_cast<std::uint32_t>(12200 + k), app.overview_company == id, true},
+                static_cast<std::uint32_t>(OVERVIEW_COMPANY_ID + k), app.overview.company == id,
+                true},
             ui::Placement{lx, top + static_cast<float>(k) * h, lw, h - 2});
     }
 }
 
 }  // namespace
 
-void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width,
-                           float height, float s, NodeHints& hints) {
-    app.overview_legend_nodes.clear();
+CargoLegendNodes add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent,
+                                       float width, float height, float s, NodeHints& hints) {
     const float g = std::round(24 * s);
     const float top = 4 * s + g + 4 * s;
     const float hi = height - top - 8 * s;
@@ -111,28 +112,30 @@ void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, flo
                   ui::text_style(2, std::max(std::round(s * ui::text_style(2).size), 9.0f)),
                   SELECTOR_TITLE, false, ui::TextAlign::Left},
         ui::Placement{8 * s, 4 * s, 0.4f * width, g});
-    const ui::NodeIndex cancel = tree.add_child(
-        parent,
-        ui::Button{lng_text(app.lang, 1929, "Cancel"), ui::kNoShortcut,
-                   ui::text_style(1, std::max(std::round(0.92f * s * size1), 9.0f)), 12012, true},
-        ui::Placement{8 * s, 4 * s, 90 * s, g, ui::Anchor::TopRight});
+    const ui::NodeIndex cancel =
+        tree.add_child(parent,
+                       ui::Button{lng_text(app.lang, 1929, "Cancel"), ui::kNoShortcut,
+                                  ui::text_style(1, std::max(std::round(0.92f * s * size1), 9.0f)),
+                                  OVERVIEW_CANCEL_ID, true},
+                       ui::Placement{8 * s, 4 * s, 90 * s, g, ui::Anchor::TopRight});
     hints.emplace_back(cancel, lng_text(app.lang, 1930, "Cancel out of 'Map Overview'"));
 
     const ui::TextStyle layer_style =
         ui::text_style(1, std::max(std::round(0.82f * s * size1), 9.0f));
     for (std::size_t k = 0; k < OVERVIEW_LAYERS.size(); ++k) {
         const LayerRow& row = OVERVIEW_LAYERS[k];
-        const ui::NodeIndex n = tree.add_child(
-            parent,
-            ui::ToggleButton{tr(app.lang, row.label), layer_style,
-                             static_cast<std::uint32_t>(12000 + k), app.overview_mode == k, true},
-            ui::Placement{static_cast<float>(k / 4) * (4 * s + bw) + 8 * s,
-                          static_cast<float>(k % 4) * rp + top, bw, rp - 2});
+        const ui::NodeIndex n =
+            tree.add_child(parent,
+                           ui::ToggleButton{tr(app.lang, row.label), layer_style,
+                                            static_cast<std::uint32_t>(OVERVIEW_LAYER_ID + k),
+                                            app.overview.mode == k, true},
+                           ui::Placement{static_cast<float>(k / 4) * (4 * s + bw) + 8 * s,
+                                         static_cast<float>(k % 4) * rp + top, bw, rp - 2});
         hints.emplace_back(
             n, row.hint_id ? lng_text(app.lang, row.hint_id, row.hint) : tr(app.lang, row.hint));
     }
 
-    const std::uint8_t layer = app.overview_mode;
+    const std::uint8_t layer = app.overview.mode;
     if (const auto legend = legend_text(layer)) {
         std::array<std::string, 5> rows;
         for (std::size_t i = 0; i < 5; ++i)
@@ -141,7 +144,7 @@ void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, flo
         add_legend(tree, parent, lx, top, lw, lh, s, tr(app.lang, legend->title),
                    overview_palette(layer, app.config.accessibility.colorblind), rows);
     } else if (layer == 0) {
-        add_cargo_selector(app, tree, parent, lx, top, lw, lh, s, hints);
+        return add_cargo_selector(app, tree, parent, lx, top, lw, lh, s, hints);
     } else if (layer == 1) {
         add_note_label(tree, parent, lx, top, lw, lh, s,
                        tr(app.lang,
@@ -157,9 +160,10 @@ void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, flo
                                  ui::text_style(1, std::max(std::round(0.8f * s * size1), 9.0f)),
                                  SELECTOR_NOTE, false, ui::TextAlign::Left},
                        ui::Placement{lx, top, lw, std::round(16 * s)});
-        add_cargo_selector(app, tree, parent, lx, top + 18 * s, lw, std::max(hi - 18 * s, 20.0f), s,
-                           hints);
+        return add_cargo_selector(app, tree, parent, lx, top + 18 * s, lw,
+                                  std::max(hi - 18 * s, 20.0f), s, hints);
     }
+    return {};
 }
 
 }  // namespace kelbo::game

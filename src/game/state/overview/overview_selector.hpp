@@ -19,14 +19,16 @@ namespace kelbo::game {
 struct App;
 
 using NodeHints = std::vector<std::pair<ui::NodeIndex, std::string>>;
+// The (node, cargo) pairs of a cargo selector's buttons.
+using CargoLegendNodes = std::vector<std::pair<ui::NodeIndex, std::uint32_t>>;
 
 void toggle_overview(App& app);
 bool refresh_overview(App& app);
 // The active companies of the running game, in company list order.
 std::vector<std::pair<std::uint32_t, std::string>> world_name_list(const App& app);
 
-void add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float x, float y,
-                        float width, float height, float s, NodeHints& hints);
+CargoLegendNodes add_cargo_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float x,
+                                    float y, float width, float height, float s, NodeHints& hints);
 void add_note_label(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float w, float h,
                     float s, const std::string& text);
 // The title and five colour rows of a layer's legend within w x h.
@@ -34,8 +36,9 @@ void add_legend(ui::UiTree& tree, ui::NodeIndex parent, float x, float y, float 
                 const std::string& title, const std::array<std::uint32_t, 5>& colours,
                 const std::array<std::string, 5>& rows);
 
-// The selector inside the list area (width x height) at frame scale s.
-void add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent, float width,
-                           float height, float s, NodeHints& hints);
+// The selector inside the list area (width x height) at frame scale s, with
+// its cargo buttons.
+CargoLegendNodes add_overview_selector(App& app, ui::UiTree& tree, ui::NodeIndex parent,
+                                       float width, float height, float s, NodeHints& hints);
 
 }  // namespace kelbo::game

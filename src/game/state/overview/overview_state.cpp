@@ -28,6 +28,7 @@
 #include "game/state/mainwin/main_window.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/overview/overview_selector.hpp"
+#include "game/state/overview/overview_state.hpp"
 #include "game/view/overview.hpp"
 #include "game/view/place_labels.hpp"
 #include "sim/core/records.hpp"
@@ -40,31 +41,31 @@ namespace kelbo::game {
 void toggle_overview(App& app) {
     GameSession* g = app.game();
     if (!g || g->editor) return;
-    if (app.overview_on) {
-        app.overview_on = false;
+    if (app.overview.on) {
+        app.overview.on = false;
         app.rebuild_ui();
         return;
     }
-    app.overview_on = true;
+    app.overview.on = true;
     g->build.tool = TOOL_NONE;
     g->build.drag_start.reset();
     g->build.preview.reset();
-    if (!app.overview_company && g->world.sim &&
+    if (!app.overview.company && g->world.sim &&
         g->world.sim->map.version >= formats::MAP_VERSION_2348)
         if (const auto id = player_company_id(app); id && *id >= 0)
-            app.overview_company = static_cast<std::uint32_t>(*id);
-    app.overview_cache.valid = false;
+            app.overview.company = static_cast<std::uint32_t>(*id);
+    g->caches.overview.valid = false;
     refresh_overview(app);
     app.rebuild_ui();
 }
 
 bool refresh_overview(App& app) {
     GameSession* g = app.game();
-    if (!app.overview_on || !g || g->editor || !g->world.sim || !app.data_tables) return false;
+    if (!app.overview.on || !g || g->editor || !g->world.sim || !app.data_tables) return false;
     const std::int32_t m = g->world.clock;
     const std::int32_t day = m / 1440;
     const std::uint64_t fingerprint = g->objects_fingerprint;
-    App::OverviewCache& cache = app.overview_cache;
+    OverviewData& cache = g->caches.overview;
     if (cache.valid && cache.fingerprint == fingerprint && cache.day == day) return false;
     const sim::Sim& sim = *g->world.sim;
     const std::int32_t year = m / 483840;
@@ -81,10 +82,14 @@ bool refresh_overview(App& app) {
     for (const OverviewTrackTile& t : tiles)
         if (t.traffic > max) max = t.traffic;  // false for NaN
     OverviewValueSets sets = overview_value_sets(industries);
-    app.overview_industries = std::move(industries);
-    app.overview_tiles = std::move(tiles);
-    app.overview_max = max;
-    cache = {true, fingerprint, day, std::move(sets.supplied), std::move(sets.demanded)};
+    cache = {true,
+             fingerprint,
+             day,
+             std::move(industries),
+             std::move(tiles),
+             max,
+             std::move(sets.supplied),
+             std::move(sets.demanded)};
     return true;
 }
 

@@ -142,7 +142,7 @@ TEST(StationDialog, ThePictureIsComposedOncePerChangeOfItsKey) {
     const ui::UiTree first = g.dialog(g.stations[0]);
     ASSERT_EQ(g.app.image_uploads.size(), 1u);
     EXPECT_EQ(g.app.image_uploads[0].image, *g.app.artwork.images.station_view_canvas);
-    EXPECT_EQ(g.app.station_view_key,
+    EXPECT_EQ(g.app.game()->caches.station_view_key,
               (StationViewKey{
                   4, 2,
                   normalised_improvement_bits(
@@ -160,7 +160,7 @@ TEST(StationDialog, ThePictureIsComposedOncePerChangeOfItsKey) {
     g.station(0).set(sim::StationRecord::improvements, 1 << 3);
     g.dialog(g.stations[0]);
     EXPECT_EQ(g.app.image_uploads.size(), 2u);
-    EXPECT_EQ(g.app.station_view_key->bits & 0xFF, 1u << 3);
+    EXPECT_EQ(g.app.game()->caches.station_view_key->bits & 0xFF, 1u << 3);
     // A station without its building has the picture of all zeros.
     EXPECT_EQ(station_view_key(g.sim(), static_cast<std::int32_t>(g.stations[1])),
               StationViewKey{});

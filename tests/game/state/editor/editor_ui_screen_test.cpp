@@ -47,6 +47,7 @@ struct ScreenRig {
     Fixture f;
     App app = running(f);
     ui::UiTree tree{100};
+    EditorNodes nodes;
 
     ScreenRig() {
         app.game()->editor = std::make_unique<EditorState>();
@@ -57,7 +58,7 @@ struct ScreenRig {
         tree = ui::UiTree(100);
         tree.viewport_width = app.window_width;
         tree.viewport_height = app.window_height;
-        draw_editor(app, tree);
+        nodes = draw_editor(app, tree);
     }
     template <class W>
     std::vector<const W*> all() const {
@@ -94,9 +95,8 @@ TEST(EditorScreen, SelectIsAlwaysPlainWithToolBarMenuAndNoRadarWithoutAMinimap) 
     EXPECT_TRUE(buttons[1]->enabled);
     EXPECT_EQ(buttons[7]->text, "Quit");
     EXPECT_TRUE(rig.all<ui::Picture>().empty());
-    const GameSession& g = *rig.app.game();
-    ASSERT_TRUE(g.editor_hover_label);
-    EXPECT_EQ(g.editor_hints.size(), 9u + 8u);
+    ASSERT_TRUE(rig.nodes.hover_label);
+    EXPECT_EQ(rig.nodes.hints.size(), 9u + 8u);
 
     rig.app.game()->save_thumbnail = build_radar_image(rig.app.game()->world.sim->map);
     rig.editor().undo.emplace_back();
@@ -137,10 +137,9 @@ TEST(EditorScreen, ToolArtworkCarriesTheOptionsAndTheStatusMovesAbove) {
     EXPECT_EQ(images[0]->image, 7u);
     EXPECT_EQ(images[1]->image, 8u);
     EXPECT_EQ(status(), 0xFF7A8CF0u);  // 240, 140, 122
-    // The panel's hint line is the session's hover line.
-    const GameSession& g = *rig.app.game();
-    ASSERT_TRUE(g.editor_hover_label);
-    EXPECT_TRUE(std::holds_alternative<ui::Label>(rig.tree.node(*g.editor_hover_label).widget));
+    // The panel's hint line is the screen's hover line.
+    ASSERT_TRUE(rig.nodes.hover_label);
+    EXPECT_TRUE(std::holds_alternative<ui::Label>(rig.tree.node(*rig.nodes.hover_label).widget));
 }
 
 TEST(EditorScreen, TerritoryPictureShowsEachTerritoryInItsHueAndTheOcean) {
@@ -255,7 +254,7 @@ TEST(EditorScreen, EachToolsPlainPanelDrawsItsOwnWidgetsAndHints) {
         EXPECT_EQ(screen_ids_of<ui::ToggleButton>(rig, 7009), c.toggles);
         EXPECT_EQ(screen_ids_of<ui::List>(rig, 0), c.lists);
         EXPECT_EQ(screen_ids_of<ui::Button>(rig, 7208), c.buttons);
-        EXPECT_EQ(rig.app.game()->editor_hints.size(), 9u + 8u + c.hints);
+        EXPECT_EQ(rig.nodes.hints.size(), 9u + 8u + c.hints);
         // One selected mode button, the one of the mode.
         for (const auto* t : rig.all<ui::ToggleButton>()) {
             if (t->id >= 7010 && t->id < 7040) {

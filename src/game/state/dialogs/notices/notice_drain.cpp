@@ -231,7 +231,7 @@ void drain_play_cue(App& app, GameSession& g, std::uint8_t kind) {
 }
 
 void drain_write_high_score(App& app, GameSession& g, std::uint8_t level) {
-    if (!g.world.sim || !app.hiscore_file) return;
+    if (!g.world.sim || !app.hiscores.file) return;
     const std::optional<std::int32_t> company = player_company_id(app);
     if (!company) return;
     const sim::Sim& sim = *g.world.sim;
@@ -243,12 +243,12 @@ void drain_write_high_score(App& app, GameSession& g, std::uint8_t level) {
     entry.year = static_cast<std::uint16_t>(clock / 483840);
     entry.month = static_cast<std::uint8_t>((clock % 483840) / 40320 + 1);
     entry.medal = static_cast<std::uint8_t>(level + 1);
-    HiscoreTable table = load_hiscores(*app.hiscore_file);
-    app.hiscore_placed = insert_hiscore(table, std::move(entry));
+    HiscoreTable table = load_hiscores(*app.hiscores.file);
+    app.hiscores.placed = insert_hiscore(table, std::move(entry));
     // The write goes through a temporary file: a failure keeps the old table.
-    if (auto saved = save_hiscores(*app.hiscore_file, table); !saved)
+    if (auto saved = save_hiscores(*app.hiscores.file, table); !saved)
         g.set_status("Cannot save the high score: " + saved.error().message());
-    app.hiscores = std::move(table);
+    app.hiscores.table = std::move(table);
 }
 
 // The medal, the high score and the video of the outcome, and its page.

@@ -97,7 +97,7 @@ void draw_mp_panel(FrontEndCanvas& c) {
         const ui::NodeIndex button = c.tree.add_child(
             column, ui::Button{tr(lang, e.text), e.shortcut, ui::text_style(2), e.id, true},
             mp_place(0, 0, 240 * s, 42 * s));
-        c.hints.emplace_back(button, lng_text(lang, e.hint, e.fallback));
+        c.nodes.hints.emplace_back(button, lng_text(lang, e.hint, e.fallback));
     }
 }
 
@@ -121,7 +121,7 @@ void draw_settings_column(FrontEndCanvas& c, const MpLobby& lobby, const Column&
             col.panel,
             ui::Button{"Choose Map / Save...", ui::kNoShortcut, ui::text_style(2), 15016, true},
             mp_place(12 * s, 34 * s, w, 26 * s));
-        c.hints.emplace_back(choose, "Select a scenario map or saved game");
+        c.nodes.hints.emplace_back(choose, "Select a scenario map or saved game");
     }
     tree.add_child(col.panel, mp_label("Difficulty Level:", 2, FRONT_END_TEXT),
                    mp_place(12 * s, 68 * s, w, 18 * s));
@@ -250,7 +250,7 @@ void draw_players_column(FrontEndCanvas& c, const MpLobby& lobby, const Column& 
                        ui::ToggleButton{tr(lang, mine ? "Approved" : "Approve"), ui::text_style(2),
                                         15012, mine, true},
                        mp_place(12 * s, 160 * s, cw - 24 * s, 28 * s));
-    c.hints.emplace_back(
+    c.nodes.hints.emplace_back(
         toggle, lng_text(lang, 2221, "Click to toggle your approval of the game settings."));
     draw_chat(c, lobby, col);
 }
@@ -269,9 +269,9 @@ void draw_bottom_bar(FrontEndCanvas& c, const MpLobby& lobby, ui::NodeIndex pane
             bar, ui::Button{tr(lang, "Start Game"), 's', ui::text_style(3), 15013, ready && seated},
             mp_place(0, 0, 160 * s, 36 * s));
         if (!seated)
-            c.hints.emplace_back(start, mp_room_text(*lobby.room));
+            c.nodes.hints.emplace_back(start, mp_room_text(*lobby.room));
         else if (!ready)
-            c.hints.emplace_back(
+            c.nodes.hints.emplace_back(
                 start, lng_text(lang, 2216,
                                 "You can't start the game until all human players have approved "
                                 "of the game settings..."));
