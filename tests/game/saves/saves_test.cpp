@@ -474,19 +474,16 @@ std::vector<fs::path> temp_files(const fs::path& folder) {
     return out;
 }
 
-// The set "s" as listed: its image, and whether its metadata and picture,
-// when there, are the image's own.
+// The set "s" as listed after a start: one game's image with its own
+// metadata and picture (every save of these tests writes all three).
 void expect_whole_set(const fs::path& folder, const std::string& what) {
     const auto entries = list_saves(folder);
     ASSERT_EQ(names(entries), std::vector<std::string>{"s"}) << what;
     const std::string image = read_file(entries[0].path);
     ASSERT_TRUE(image == "image 1" || image == "image 2") << what << ": " << image;
-    if (entries[0].meta) {
-        EXPECT_EQ(entries[0].meta->scenario, image) << what;
-    }
-    if (auto thumb = read_thumbnail(entries[0].path)) {
-        EXPECT_EQ(*thumb, small_thumbnail(image == "image 1" ? 1 : 2)) << what;
-    }
+    ASSERT_TRUE(entries[0].meta) << what;
+    EXPECT_EQ(entries[0].meta->scenario, image) << what;
+    EXPECT_EQ(read_thumbnail(entries[0].path), small_thumbnail(image == "image 1" ? 1 : 2)) << what;
 }
 
 // Saves "s" as game `n` would, again and again; after each save a byte on
