@@ -87,14 +87,6 @@ constexpr TerrainTypes build_terrain_types() {
 static_assert(build_terrain_types().slot_count == TERRAIN_SLOT_COUNT);
 static_assert(build_terrain_types().layer_count == TERRAIN_LAYER_COUNT);
 
-// Whether a cell at (col, row) takes its type's alternate variants.
-bool takes_alternate(std::uint32_t type, std::int32_t col, std::int32_t row) {
-    if (TERRAIN_TYPE_COUNTS[type].a1 == 0) return false;
-    const std::uint32_t v =
-        (static_cast<std::uint32_t>(row) + 256u * static_cast<std::uint32_t>(col)) * 1103515245u;
-    return static_cast<std::int32_t>(v) % 40 == 1;
-}
-
 std::uint8_t bounded_type(std::uint32_t type) {
     return type < TERRAIN_TYPE_COUNT ? static_cast<std::uint8_t>(type) : 0;
 }
@@ -158,13 +150,16 @@ std::uint8_t terrain_class_of_code(std::uint16_t code) {
     return 0;
 }
 
-std::pair<std::int32_t, std::int32_t> terrain_texture_range(std::uint32_t type, std::int32_t col,
-                                                            std::int32_t row) {
+TerrainTextureRanges terrain_texture_ranges(std::uint32_t type) {
     type = bounded_type(type);
     const auto& t = terrain_types();
     const auto& c = TERRAIN_TYPE_COUNTS[type];
-    if (takes_alternate(type, col, row)) return {t.r1(type), t.r1(type) + c.a1 - 1};
-    return {t.r0(type), t.r0(type) + c.a0 - 1};
+    return {{t.r0(type), t.r0(type) + c.a0 - 1}, {t.r1(type), t.r1(type) + c.a1 - 1}, c.a1 != 0};
+}
+
+std::pair<std::int32_t, std::int32_t> terrain_texture_range(std::uint32_t type, std::int32_t col,
+                                                            std::int32_t row) {
+    return terrain_texture_ranges(type).at(col, row);
 }
 
 BlendShape blend_shape_from_mask(std::uint8_t mask) {

@@ -110,6 +110,29 @@ std::uint8_t terrain_class_of_code(std::uint16_t code);
 std::pair<std::int32_t, std::int32_t> terrain_texture_range(std::uint32_t type, std::int32_t col,
                                                             std::int32_t row);
 
+// Whether a cell at (col, row) of a type with alternate variants takes them:
+// a fixed scatter of about one place in forty. Inline: a repaint of a whole
+// map asks it for every tile.
+inline bool terrain_alternate_place(std::int32_t col, std::int32_t row) {
+    const std::uint32_t v =
+        (static_cast<std::uint32_t>(row) + 256u * static_cast<std::uint32_t>(col)) * 1103515245u;
+    return static_cast<std::int32_t>(v) % 40 == 1;
+}
+
+// The two ranges terrain_texture_range gives for one type, found once for a
+// loop over many places.
+struct TerrainTextureRanges {
+    std::pair<std::int32_t, std::int32_t> base;
+    std::pair<std::int32_t, std::int32_t> alternate;
+    bool has_alternate = false;
+
+    // terrain_texture_range(type, col, row).
+    const std::pair<std::int32_t, std::int32_t>& at(std::int32_t col, std::int32_t row) const {
+        return has_alternate && terrain_alternate_place(col, row) ? alternate : base;
+    }
+};
+TerrainTextureRanges terrain_texture_ranges(std::uint32_t type);
+
 // Layer words: bits 0..2 class (drawing priority), 3..5 kind tag, 6..15 shape
 // or texture layer, 16 and up rotation in quarter turns.
 inline constexpr std::uint32_t LAYER_BLEND = 0;   // class 0

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -63,19 +64,42 @@ void remove_temp(const fs::path& temp) {
     fs::remove(temp, ignored);
 }
 
-// A name stage_atomic (or, before it, write_atomic) gives the temporary file
-// of a set's .GAM, .toml or .png.
-bool is_save_set_temp_name(const fs::path& name) {
-    if (name.extension() != ".tmp") return false;
-    fs::path target = name;
-    target.replace_extension();
+bool is_set_extension(const fs::path& extension) {
+    return extension == ".GAM" || extension == ".toml" || extension == ".png";
+}
+
+// The set's file ("s.GAM", "s.toml" or "s.png") whose temporary file the name
+// is, as stage_atomic (or, before it, write_atomic) names them, with `mark`
+// behind the file's name: none for a staged file, ASIDE_MARK for an old file
+// set aside.
+std::optional<fs::path> temp_target(const fs::path& name, const fs::path& mark) {
+    if (name.extension() != ".tmp") return std::nullopt;
+    const auto marked_right = [&](const fs::path& p) {
+        return mark.empty() ? is_set_extension(p.extension()) : p.extension() == mark;
+    };
     // "s.GAM.tmp", or "s.GAM.4711-9f3a0c12.tmp" of one process's write.
-    if (target.extension() != ".GAM" && target.extension() != ".toml" &&
-        target.extension() != ".png")
-        target.replace_extension();
-    const fs::path kind = target.extension();
-    if (kind != ".GAM" && kind != ".toml" && kind != ".png") return false;
-    return !target.stem().empty() && is_temp_name_of(name, target);
+    fs::path marked = name;
+    marked.replace_extension();
+    if (!marked_right(marked)) marked.replace_extension();
+    if (!marked_right(marked) || !is_temp_name_of(name, marked)) return std::nullopt;
+    fs::path target = marked;
+    if (!mark.empty()) target.replace_extension();
+    if (!is_set_extension(target.extension()) || target.stem().empty()) return std::nullopt;
+    return target;
+}
+
+const fs::path ASIDE_MARK = ".old";
+
+bool is_save_set_temp_name(const fs::path& name) {
+    return temp_target(name, {}).has_value();
+}
+
+// The name an old .toml or .png takes while the new set replaces it:
+// "s.toml.old.4711-9f3a0c12.tmp", which no player's file is named like.
+fs::path aside_path(const fs::path& target) {
+    fs::path marked = target;
+    marked += ASIDE_MARK;
+    return unique_temp_path(marked);
 }
 
 // Saves of every game on the machine into one folder take turns: a save
@@ -117,21 +141,94 @@ class FolderLock {
     bool held_ = false;
 };
 
-// A description or picture that reads as one this program writes for a set:
-// metadata that begins as it writes it and parses, or a thumbnail.
-bool is_own_companion(const fs::path& path) {
-    if (path.extension() == ".toml") {
+// A description or picture that reads as one this program writes for a set
+// (`kind` ".toml" or ".png"): metadata that begins as it writes it and
+// parses, or a thumbnail.
+bool is_own_companion(const fs::path& path, const fs::path& kind) {
+    if (kind == ".toml") {
         const auto text = read_utf8_file(path, META_MAX_BYTES);
         return text && text->starts_with("version = ") && SaveMeta::parse(*text).has_value();
     }
-    if (path.extension() == ".png") {
+    if (kind == ".png") {
         const auto bytes = read_file_bytes(path, THUMBNAIL_FILE_MAX_BYTES);
         return bytes && decode_thumbnail(*bytes).has_value();
     }
     return false;
 }
 
+// What a replacement of one set left when it stopped: its staged files and
+// the old files it set aside, as (set file, temporary name).
+struct Interrupted {
+    std::vector<fs::path> staged_images;
+    std::vector<std::pair<fs::path, fs::path>> staged;  // .toml and .png
+    std::vector<std::pair<fs::path, fs::path>> aside;
+};
+
+// The new image not renamed yet: the old set is still the folder's, whole
+// once its description and picture are back. The staged image goes last, so
+// that this step, stopped in turn, is decided the same way when it runs again.
+void put_back(const Interrupted& set) {
+    for (const auto& [target, aside] : set.aside)
+        (void)rename_synced(aside, target);
+    for (const auto& file : set.staged)
+        remove_temp(file.second);
+    for (const fs::path& image : set.staged_images)
+        remove_temp(image);
+}
+
+// The new image in place: its staged description and picture follow it,
+// and the old ones set aside go.
+void complete(const Interrupted& set) {
+    for (const auto& [target, temp] : set.staged) {
+        const auto same_target = [&](const auto& other) { return other.first == target; };
+        const bool alone = std::ranges::count_if(set.staged, same_target) == 1;
+        if (!alone || !is_own_companion(temp, target.extension()) || !rename_synced(temp, target))
+            remove_temp(temp);
+    }
+    for (const auto& file : set.aside)
+        remove_temp(file.second);
+}
+
+// Finishes or undoes every replacement of a set that stopped part-way (a
+// kill, or a rename that failed); false when the folder cannot be listed
+// whole, when nothing is decided.
+bool finish_interrupted_sets(const fs::path& folder) {
+    std::map<fs::path, Interrupted> sets;  // by stem
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        // An old file set aside is whatever the set's name held, a link too.
+        if (const auto target = temp_target(name, ASIDE_MARK)) {
+            if (target->extension() != ".GAM")
+                sets[target->stem()].aside.emplace_back(folder / *target, it->path());
+            continue;
+        }
+        std::error_code kind_ec;
+        if (!fs::is_regular_file(it->symlink_status(kind_ec))) continue;
+        const auto target = temp_target(name, {});
+        if (!target) continue;
+        Interrupted& set = sets[target->stem()];
+        if (target->extension() == ".GAM")
+            set.staged_images.push_back(it->path());
+        else
+            set.staged.emplace_back(folder / *target, it->path());
+    }
+    if (ec) return false;
+    // A save stages its image first and removes it last, so a staged
+    // description or picture without a staged image is one whose image was
+    // renamed.
+    for (const auto& entry : sets) {
+        const Interrupted& set = entry.second;
+        if (!set.staged_images.empty())
+            put_back(set);
+        else
+            complete(set);
+    }
+    return true;
+}
+
 void remove_stale_temps_locked(const fs::path& folder) {
+    if (!finish_interrupted_sets(folder)) return;
     // A delete removes the .GAM first: a kill after it leaves the set's
     // description and picture, which no list shows and nothing else removes.
     // Any entry of a game's name counts, a link or a folder too; when the
@@ -151,16 +248,70 @@ void remove_stale_temps_locked(const fs::path& folder) {
         std::error_code kind_ec;
         if (!fs::is_regular_file(it->symlink_status(kind_ec))) continue;
         const fs::path name = it->path().filename();
-        const bool orphan = games && !stems.contains(name.stem()) && is_own_companion(it->path());
+        const bool orphan =
+            games && !stems.contains(name.stem()) && is_own_companion(it->path(), name.extension());
         if (!orphan && !is_save_set_temp_name(name) && !is_temp_name_of(name, SEAT_TOKENS_FILE))
             continue;
-        std::error_code ignored;
-        fs::remove(it->path(), ignored);
+        remove_temp(it->path());
     }
 }
 
 std::uint64_t sort_key(const SaveEntry& e) {
     return e.meta && e.meta->saved_at != 0 ? e.meta->saved_at : e.modified;
+}
+
+struct NumberedSave {
+    std::uint32_t number = 0;
+    SaveEntry entry;
+};
+
+// Removes the autosaves of the folder's sets beyond the newest `kept`, the
+// lowest numbers first. A set is an autosave by its name and its own record
+// (kind auto): a manual save that carries such a name stays. A set of an
+// autosave's name whose description is gone or unreadable says nothing of
+// its kind. The game never gives a manual save such a name (the typed name
+// gets a "_"), so it is a player's file or an autosave whose description a
+// kill or a fault took; it goes only when it lies below the kept autosaves
+// and the game's own autosaves enclose it in number and in time: one numbered
+// below it saved no later than its image was written, and one above saved no
+// earlier. That is where the game's numbering and clock put an autosave of
+// its own; a file a player copies in is written later than the autosaves
+// around it, and one below the first autosave or beside manual saves alone
+// is not enclosed. Both run on the folder as it was before this pruning, so
+// an enclosed set goes in the same turn as the autosaves below it.
+void prune_autosaves(std::vector<SaveEntry> entries, std::size_t kept) {
+    std::vector<NumberedSave> recorded;
+    std::vector<NumberedSave> undescribed;
+    for (SaveEntry& e : entries) {
+        const auto n = parse_autosave_number(e.name);
+        if (!n) continue;
+        if (!e.meta)
+            undescribed.push_back({*n, std::move(e)});
+        else if (e.meta->kind == SaveKind::Auto)
+            recorded.push_back({*n, std::move(e)});
+    }
+    if (recorded.size() <= kept) return;
+    std::stable_sort(recorded.begin(), recorded.end(),
+                     [](const auto& a, const auto& b) { return a.number < b.number; });
+    const std::size_t first_kept = recorded.size() - kept;
+    const std::uint32_t oldest_kept = recorded[first_kept].number;
+    std::vector<const SaveEntry*> pruned;
+    for (std::size_t i = 0; i < first_kept; ++i)
+        pruned.push_back(&recorded[i].entry);
+    for (const NumberedSave& u : undescribed) {
+        if (u.number >= oldest_kept || u.entry.modified == 0) continue;
+        const std::uint64_t written = u.entry.modified;
+        const auto before = [&](const NumberedSave& r) {
+            return r.number < u.number && sort_key(r.entry) <= written;
+        };
+        const auto after = [&](const NumberedSave& r) {
+            return r.number > u.number && sort_key(r.entry) >= written;
+        };
+        if (std::ranges::any_of(recorded, before) && std::ranges::any_of(recorded, after))
+            pruned.push_back(&u.entry);
+    }
+    for (const SaveEntry* e : pruned)
+        (void)delete_save(*e);
 }
 
 }  // namespace
@@ -186,20 +337,38 @@ std::vector<SaveCommitStep> save_commit_steps(std::span<const StagedFile> staged
     using Kind = SaveCommitStep::Kind;
     if (staged.empty()) return {};
     const fs::path& gam = staged[0].target;
+    const fs::path toml = set_file(gam, ".toml");
+    const fs::path png = set_file(gam, ".png");
+    const fs::path toml_aside = aside_path(toml);
+    const fs::path png_aside = aside_path(png);
     std::vector<SaveCommitStep> steps = {
-        {Kind::Remove, set_file(gam, ".toml"), {}},
-        {Kind::Remove, set_file(gam, ".png"), {}},
+        {Kind::MoveAside, toml, toml_aside},
+        {Kind::MoveAside, png, png_aside},
     };
     for (const StagedFile& file : staged)
         steps.push_back({Kind::Commit, file.target, file.temp});
+    steps.push_back({Kind::Remove, toml_aside, {}});
+    steps.push_back({Kind::Remove, png_aside, {}});
     return steps;
 }
 
 std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step) {
-    if (step.kind == SaveCommitStep::Kind::Commit) return commit_atomic(step.temp, step.target);
     std::error_code ec;
-    fs::remove(step.target, ec);
-    if (ec) return std::unexpected(FileError{path_utf8(step.target), ec.message()});
+    switch (step.kind) {
+        case SaveCommitStep::Kind::MoveAside:
+            // An old set without a description or picture has nothing to set
+            // aside.
+            if (fs::symlink_status(step.target, ec).type() == fs::file_type::not_found) return {};
+            return rename_synced(step.target, step.temp);
+        case SaveCommitStep::Kind::Commit:
+            // The staged file stays where a failed rename leaves it, so that
+            // what is undone next knows the new image is not in place.
+            return rename_synced(step.temp, step.target);
+        case SaveCommitStep::Kind::Remove:
+            fs::remove(step.target, ec);
+            if (ec) return std::unexpected(FileError{path_utf8(step.target), ec.message()});
+            return {};
+    }
     return {};
 }
 
@@ -239,17 +408,21 @@ std::expected<fs::path, FileError> save_game(const fs::path& folder, std::string
     for (const auto& [target, bytes] : files) {
         auto temp = stage_atomic(target, bytes);
         if (!temp) {
-            for (const StagedFile& done : staged)
-                remove_temp(done.temp);
+            // The image last, as the clean-up after a kill expects.
+            for (auto done = staged.rbegin(); done != staged.rend(); ++done)
+                remove_temp(done->temp);
             return std::unexpected(temp.error());
         }
         staged.push_back({target, std::move(*temp)});
     }
 
     for (const SaveCommitStep& step : save_commit_steps(staged)) {
-        if (auto done = run_save_commit_step(step); !done) {
-            for (const StagedFile& file : staged)
-                remove_temp(file.temp);
+        auto done = run_save_commit_step(step);
+        // An old file set aside that stays is removed by the next clean-up.
+        if (!done && step.kind != SaveCommitStep::Kind::Remove) {
+            // The old set back, or the new one finished as far as it can be,
+            // as after a kill at this step.
+            (void)finish_interrupted_sets(folder);
             return std::unexpected(done.error());
         }
     }
@@ -315,20 +488,7 @@ std::expected<fs::path, FileError> autosave(const fs::path& folder, std::uint32_
     auto written = save_game(folder, autosave_stem(number), image, meta, thumbnail);
     if (!written) return written;
 
-    // Only sets that are autosaves by name and by their own record are
-    // pruned: a manual save that happens to carry such a name stays.
-    std::vector<std::pair<std::uint32_t, SaveEntry>> autosaves;
-    for (SaveEntry& e : list_saves(folder)) {
-        const auto n = parse_autosave_number(e.name);
-        if (n && e.meta && e.meta->kind == SaveKind::Auto) autosaves.emplace_back(*n, std::move(e));
-    }
-    std::stable_sort(autosaves.begin(), autosaves.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::size_t kept = std::max<std::uint32_t>(keep, 1);
-    if (autosaves.size() > kept) {
-        for (std::size_t i = 0; i < autosaves.size() - kept; ++i)
-            (void)delete_save(autosaves[i].second);
-    }
+    prune_autosaves(list_saves(folder), std::max<std::uint32_t>(keep, 1));
     return written;
 }
 

@@ -49,11 +49,11 @@ struct SaveEntry {
 };
 
 // Writes the set `stem` in the folder (created when missing) and returns the
-// .GAM path. The folder's stale temporary files go first. All three files
-// are then written completely beside their targets; only then is the old set
-// replaced: its .toml and .png are removed, the new .GAM takes its place,
-// then the new .toml and .png. A failure before that leaves the old set as it
-// was.
+// .GAM path. The folder's stale temporary files go first, and what an
+// interrupted save left is finished or undone. All three files are then
+// written completely beside their targets; only then is the old set
+// replaced, in the steps of save_commit_steps. A failure before the new
+// .GAM's rename leaves the old set as it was.
 std::expected<std::filesystem::path, FileError> save_game(
     const std::filesystem::path& folder, std::string_view stem, std::span<const std::uint8_t> image,
     const SaveMeta& meta, const std::optional<SaveThumbnail>& thumbnail);
@@ -66,25 +66,38 @@ struct StagedFile {
 
 // The file operations that replace an old set by new files already written
 // to their temporary names (the .GAM first, then the .toml and the .png), in
-// order.
+// order: the old .toml and .png are moved aside to names of their own, the
+// new .GAM takes its place, then the new .toml and .png take theirs, and the
+// old ones set aside go. The .GAM's rename decides which set the folder
+// holds: a kill before it leaves the old image, whose description and
+// picture the next start puts back; a kill after it the new image, whose
+// staged description and picture the next start renames in. At every step
+// a listed game's description and picture, when there, are its own.
 struct SaveCommitStep {
-    enum class Kind : std::uint8_t { Remove, Commit } kind = Kind::Remove;
+    enum class Kind : std::uint8_t { MoveAside, Commit, Remove } kind = Kind::MoveAside;
+    // The set's file; Remove: the old file set aside.
     std::filesystem::path target;
-    std::filesystem::path temp;  // Commit: the file renamed over the target
+    // MoveAside: the name the old file takes; Commit: the file renamed over
+    // the target.
+    std::filesystem::path temp;
     friend bool operator==(const SaveCommitStep&, const SaveCommitStep&) = default;
 };
 std::vector<SaveCommitStep> save_commit_steps(std::span<const StagedFile> staged);
 std::expected<void, FileError> run_save_commit_step(const SaveCommitStep& step);
 
-// Removes what a save killed between its writes left in the folder: the
-// temporary files of a set (its .GAM, .toml or .png name with a process's
-// suffix and ".tmp" behind it, as stage_atomic names them, or with ".tmp"
-// alone). Only regular files of the folder itself go; links, folders and
-// every other name stay. A save holds the folder's lock (every game's saves
-// into one folder take turns) and calls this before it writes anything, so
-// no temporary file of a save in progress is ever taken; the game calls it
-// at start-up too, and leaves the folder to the next save when another
-// game is saving there.
+// Removes what a save killed between its writes left in the folder, and
+// finishes or undoes a replacement of a set it stopped in: the temporary
+// files of a set (its .GAM, .toml or .png name with a process's suffix and
+// ".tmp" behind it, as stage_atomic names them, or with ".tmp" alone) go,
+// unless the new .GAM had been renamed already, when its staged .toml and
+// .png are renamed in; the old .toml and .png set aside are put back while
+// the new .GAM is still staged, else removed. Only regular files of the
+// folder itself go; links, folders and every other name stay. Nothing is
+// decided when the folder cannot be listed whole. A save holds the
+// folder's lock (every game's saves into one folder take turns) and calls
+// this before it writes anything, so no temporary file of a save in
+// progress is ever taken; the game calls it at start-up too, and leaves the
+// folder to the next save when another game is saving there.
 void remove_stale_save_temps(const std::filesystem::path& folder);
 
 // Replaces one file of the saves folder that belongs to no set (the seat
@@ -108,8 +121,11 @@ std::optional<SaveMeta> read_save_meta(const std::filesystem::path& gam_path);
 std::expected<void, FileError> delete_save(const SaveEntry& entry);
 
 // Writes the next autosave (one above the highest autosave number in the
-// folder) and prunes the oldest autosaves beyond `keep` (at least 1). Only
-// sets named as autosaves whose metadata says kind auto are pruned.
+// folder) and prunes the oldest autosaves beyond `keep` (at least 1). Sets
+// named as autosaves whose metadata says kind auto are pruned; one whose
+// metadata is gone or unreadable only when the game's own autosaves enclose
+// it in number and time (an autosave whose description was lost), never a
+// save the metadata calls manual.
 std::expected<std::filesystem::path, FileError> autosave(
     const std::filesystem::path& folder, std::uint32_t keep, std::span<const std::uint8_t> image,
     const SaveMeta& meta, const std::optional<SaveThumbnail>& thumbnail);

@@ -154,16 +154,20 @@ std::expected<std::filesystem::path, FileError> stage_atomic(const std::filesyst
     return temp;
 }
 
+std::expected<void, FileError> rename_synced(const std::filesystem::path& from,
+                                             const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec) return std::unexpected(FileError{to.string(), ec.message()});
+    sync_folder(to.parent_path());
+    return {};
+}
+
 std::expected<void, FileError> commit_atomic(const std::filesystem::path& temp,
                                              const std::filesystem::path& target) {
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        remove_temp_file(temp);
-        return std::unexpected(FileError{target.string(), ec.message()});
-    }
-    sync_folder(target.parent_path());
-    return {};
+    auto renamed = rename_synced(temp, target);
+    if (!renamed) remove_temp_file(temp);
+    return renamed;
 }
 
 std::expected<void, FileError> write_atomic(const std::filesystem::path& target,

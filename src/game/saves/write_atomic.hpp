@@ -62,4 +62,9 @@ std::expected<std::filesystem::path, FileError> stage_atomic(
 std::expected<void, FileError> commit_atomic(const std::filesystem::path& temp,
                                              const std::filesystem::path& target);
 
+// Renames a file over another of its folder and syncs the folder; on failure
+// both are left as they were.
+std::expected<void, FileError> rename_synced(const std::filesystem::path& from,
+                                             const std::filesystem::path& to);
+
 }  // namespace kelbo::game

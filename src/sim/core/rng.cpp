@@ -45,6 +45,13 @@ std::int32_t rng_range(std::uint32_t& game_state, std::int32_t lo, std::int32_t 
     return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(x % (span + 1)));
 }
 
+RngSpan::RngSpan(std::int32_t lo, std::int32_t hi) : lo_(lo), hi_(hi) {
+    const std::int64_t span = std::int64_t{hi} - std::int64_t{lo};
+    if (span <= 0 || span > 0x7FFF) return;
+    count_ = static_cast<std::uint32_t>(span + 1);
+    inverse_ = (std::uint64_t{1} << 32) / count_ + ((std::uint64_t{1} << 32) % count_ != 0);
+}
+
 std::int32_t crt_rng_range(std::uint32_t& crt_state, std::int32_t lo, std::int32_t hi) {
     const std::int64_t span = std::int64_t{hi} - std::int64_t{lo};
     if (span <= 0) return lo;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "formats/lcg.hpp"
+
 namespace kelbo::sim {
 
 // The game generator (the World's `seed_word`): s = s * 1103515245 + 12345,
@@ -33,6 +35,31 @@ struct CrtRng {
 // step but gives lo: the span is computed in 64 bits so that no request
 // divides by zero or overflows.
 std::int32_t rng_range(std::uint32_t& game_state, std::int32_t lo, std::int32_t hi);
+
+// rng_range for one span, prepared once for a loop that draws from it again
+// and again (a repaint of a whole map draws millions of times): the same
+// values and the same steps, the remainder taken by a multiplication. An
+// output is below 2^15 and a prepared divisor at most 2^15, so a 32-bit
+// fraction of the divisor's inverse gives every remainder exactly.
+class RngSpan {
+  public:
+    RngSpan(std::int32_t lo, std::int32_t hi);
+
+    std::int32_t draw(std::uint32_t& game_state) const {
+        if (count_ == 0) return rng_range(game_state, lo_, hi_);
+        const std::uint32_t x = formats::game_lcg_step(game_state);
+        const auto low = static_cast<std::uint32_t>(inverse_ * x);
+        return lo_ + static_cast<std::int32_t>((std::uint64_t{low} * count_) >> 32);
+    }
+
+  private:
+    std::int32_t lo_;
+    std::int32_t hi_;
+    // Values of a span of one step and at most 2^15 values; 0 for every other
+    // span, drawn as rng_range draws it.
+    std::uint32_t count_ = 0;
+    std::uint64_t inverse_ = 0;  // ceil(2^32 / count_)
+};
 
 // The same from the second generator, as the scenario rules draw it:
 // hi <= lo gives lo without a step.

@@ -121,6 +121,7 @@ TileRect selection_bounds(const std::vector<std::uint8_t>& selected, std::int32_
 void beach_shores_rows(Map& map, std::uint32_t& rng, const TileRect& r) {
     const std::size_t w = map.width;
     const formats::TerrainTypes& types = formats::terrain_types();
+    const TexturePainter beach(TERRAIN_BEACH);
     const auto x0 = static_cast<std::size_t>(r.x0);
     const std::size_t n = static_cast<std::size_t>(r.x1 - r.x0) + 1;
     // Per row of the rectangle, with a dry tile beyond either end: which
@@ -169,7 +170,7 @@ void beach_shores_rows(Map& map, std::uint32_t& rng, const TileRect& r) {
             const std::uint8_t type = types.type_of_word(t.terrain());
             if (!has_texture(t) || type == TERRAIN_BEACH || type == formats::TERRAIN_WATER)
                 continue;
-            field_tile_set_texture(t, rng, static_cast<std::int32_t>(x0 + i - 1), y, TERRAIN_BEACH);
+            beach.paint(t, rng, static_cast<std::int32_t>(x0 + i - 1), y);
             t.bytes[2] &= 0xF0;
             t.bytes[3] &= 0xE0;
         }
@@ -184,7 +185,7 @@ void beach_shores_rows(Map& map, std::uint32_t& rng, const TileRect& r) {
 void paint_selected_rows(Map& map, std::uint32_t& rng, const FillSelection& s, std::uint8_t type) {
     const std::size_t w = map.width, h = map.height;
     const formats::TerrainTypes& types = formats::terrain_types();
-    const auto paint = std::min<std::uint8_t>(type, formats::TERRAIN_WATER);
+    const TexturePainter painter(std::min<std::uint8_t>(type, formats::TERRAIN_WATER));
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint8_t* taken = &s.selected[y * w];
         formats::Tile* row = &map.tiles[y * w];
@@ -193,8 +194,8 @@ void paint_selected_rows(Map& map, std::uint32_t& rng, const FillSelection& s, s
         for (std::size_t x = 0; x < w; ++x) {
             if (taken[x] == 0) continue;
             if (types.type_of_word(row[x].terrain()) != type)
-                field_tile_set_texture(row[x], rng, static_cast<std::int32_t>(x),
-                                       static_cast<std::int32_t>(y), paint);
+                painter.paint(row[x], rng, static_cast<std::int32_t>(x),
+                              static_cast<std::int32_t>(y));
             if (type == formats::TERRAIN_WATER)
                 top[x] = top[x + 1] = bottom[x] = bottom[x + 1] = s.level;
         }
@@ -228,10 +229,14 @@ RepickResult repick_terrain_rect(Map& map, std::uint32_t& rng, std::int64_t x0, 
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     };
     RepickResult out{narrow(cx0), narrow(cy0), narrow(cx1), narrow(cy1), false};
+    const TexturePainter painter(std::min<std::uint8_t>(type, formats::TERRAIN_WATER));
     for (std::int64_t y = cy0; y <= cy1; ++y)
-        for (std::int64_t x = cx0; x <= cx1; ++x)
-            out.changed |= repick_terrain_tile(map, rng, static_cast<std::int32_t>(x),
-                                               static_cast<std::int32_t>(y), type);
+        for (std::int64_t x = cx0; x <= cx1; ++x) {
+            const auto tx = static_cast<std::int32_t>(x);
+            const auto ty = static_cast<std::int32_t>(y);
+            if (formats::Tile* t = map_tile(map, tx, ty))
+                out.changed |= painter.paint(*t, rng, tx, ty);
+        }
     return out;
 }
 

@@ -183,18 +183,15 @@ bool field_tile_set_texture(Map& map, std::optional<TileRect>& shade_dirty, std:
 
 bool field_tile_set_texture(Tile& tile, std::uint32_t& rng, std::int32_t x, std::int32_t y,
                             std::uint8_t terrain) {
-    const auto [lo, hi] = formats::terrain_texture_range(terrain, x, y);
-    std::uint16_t word = tile.terrain();
-    const std::int32_t old_slot = word >> 6;
-    std::int32_t slot = old_slot;
-    if (slot < lo || slot > hi) {
-        slot = rng_range(rng, lo, hi);
-        word = static_cast<std::uint16_t>((word & 0x3F) | (static_cast<std::uint32_t>(slot) << 6));
-    }
-    word = static_cast<std::uint16_t>(word & ~formats::TEXTURE_PAIR_ORIENTATION_MASK);
-    tile.set_terrain(word);
-    return slot != old_slot;
+    const auto range = formats::terrain_texture_range(terrain, x, y);
+    return fields_detail::set_texture_slot(
+        tile, range, [&] { return rng_range(rng, range.first, range.second); });
 }
+
+TexturePainter::TexturePainter(std::uint8_t terrain)
+    : ranges_(formats::terrain_texture_ranges(terrain)),
+      base_(ranges_.base.first, ranges_.base.second),
+      alternate_(ranges_.alternate.first, ranges_.alternate.second) {}
 
 std::uint16_t farm_fields_for_building(Map& map, RedrawContext& ctx,
                                        const formats::DataImage& image, std::uint32_t& rng,

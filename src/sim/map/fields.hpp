@@ -10,10 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "formats/exe/data_image.hpp"
 #include "formats/map/map.hpp"
+#include "formats/terrain/terrain.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/map/tile_rect.hpp"
 #include "sim/towns/growth.hpp"
 
@@ -78,6 +81,44 @@ bool field_tile_set_texture(formats::Map& map, std::optional<TileRect>& shade_di
 // shading rectangle.
 bool field_tile_set_texture(formats::Tile& tile, std::uint32_t& rng, std::int32_t x, std::int32_t y,
                             std::uint8_t terrain);
+
+namespace fields_detail {
+// The repaint of field_tile_set_texture with the slot range of the tile's
+// place and the draw `pick` that gives a slot of it.
+template <typename Pick>
+bool set_texture_slot(formats::Tile& tile, const std::pair<std::int32_t, std::int32_t>& range,
+                      Pick&& pick) {
+    std::uint16_t word = tile.terrain();
+    const std::int32_t old_slot = word >> 6;
+    std::int32_t slot = old_slot;
+    if (slot < range.first || slot > range.second) {
+        slot = pick();
+        word = static_cast<std::uint16_t>((word & 0x3F) | (static_cast<std::uint32_t>(slot) << 6));
+    }
+    word = static_cast<std::uint16_t>(word & ~formats::TEXTURE_PAIR_ORIENTATION_MASK);
+    tile.set_terrain(word);
+    return slot != old_slot;
+}
+}  // namespace fields_detail
+
+// field_tile_set_texture for one terrain type over many tiles, with its
+// ranges and draws prepared once: the same words and the same draws.
+class TexturePainter {
+  public:
+    explicit TexturePainter(std::uint8_t terrain);
+
+    bool paint(formats::Tile& tile, std::uint32_t& rng, std::int32_t x, std::int32_t y) const {
+        const bool alternate = ranges_.has_alternate && formats::terrain_alternate_place(x, y);
+        const RngSpan& span = alternate ? alternate_ : base_;
+        return fields_detail::set_texture_slot(tile, alternate ? ranges_.alternate : ranges_.base,
+                                               [&] { return span.draw(rng); });
+    }
+
+  private:
+    formats::TerrainTextureRanges ranges_;
+    RngSpan base_;
+    RngSpan alternate_;
+};
 
 // Lays out the fields of a new building whose footprint is counted from
 // (x, y), pushing every field tile onto the chain `head`; the new head. The

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <zlib.h>
 
 #include "game/saves/png.hpp"
+#include "game/saves/save_name.hpp"
 #include "support/temp_dir.hpp"
 
 #ifndef _WIN32
@@ -213,9 +215,84 @@ TEST(Saves, PruningLeavesAManualSaveWithAnAutosaveName) {
     EXPECT_EQ(read_file(t / "autosave-0001.GAM"), "mine");
 }
 
+// Autosaves on the disk before a new one: a set written by the game at a
+// time, or an image alone (its description lost) written at that time.
+struct AutosaveOnDisk {
+    std::uint32_t number = 0;
+    std::int64_t time = 0;
+    bool described = true;
+};
+
+TEST(Saves, AnAutosaveThatLostItsDescriptionIsPrunedInItsTurn) {
+    struct Case {
+        const char* what;
+        std::vector<AutosaveOnDisk> existing;
+        std::uint32_t keep;
+        std::vector<std::int64_t> new_times;  // one autosave each
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {"between the game's own",
+         {{1, 1000}, {2, 2000}, {3, 3000, false}, {4, 4000}},
+         2,
+         {5000},
+         {"autosave-0004", "autosave-0005"}},
+        {"in the turn after the autosave below it",
+         {{1, 1000}, {2, 2000}, {3, 3000, false}, {4, 4000}},
+         3,
+         {5000, 6000},
+         {"autosave-0004", "autosave-0005", "autosave-0006"}},
+        {"still among the kept",
+         {{1, 1000}, {2, 2000, false}, {3, 3000}},
+         3,
+         {4000},
+         {"autosave-0001", "autosave-0002", "autosave-0003", "autosave-0004"}},
+        {"copied in after the autosaves around it",
+         {{1, 1000}, {2, 2000}, {3, 9000, false}, {4, 4000}},
+         1,
+         {5000},
+         {"autosave-0003", "autosave-0005"}},
+        {"below the first autosave",
+         {{1, 500, false}, {2, 2000}, {3, 3000}},
+         1,
+         {4000},
+         {"autosave-0001", "autosave-0004"}},
+        {"older than the autosave below it",
+         {{1, 1000}, {2, 500, false}, {3, 3000}},
+         1,
+         {4000},
+         {"autosave-0002", "autosave-0004"}},
+    };
+    for (const Case& c : cases) {
+        TempDir t("lost_description");
+        for (const AutosaveOnDisk& a : c.existing) {
+            const std::string stem = autosave_stem(a.number);
+            if (a.described) {
+                ASSERT_TRUE(
+                    save_game(t.path(), stem, bytes_of(stem),
+                              meta_of(stem, static_cast<std::uint64_t>(a.time), SaveKind::Auto),
+                              std::nullopt));
+            }
+            set_mtime(a.described ? t / (stem + ".GAM") : t.write(stem + ".GAM", stem), a.time);
+        }
+        for (const std::int64_t when : c.new_times)
+            ASSERT_TRUE(autosave(t.path(), c.keep, bytes_of("new"),
+                                 meta_of("new", static_cast<std::uint64_t>(when), SaveKind::Auto),
+                                 std::nullopt));
+        std::vector<std::string> left = names(list_saves(t.path()));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << c.what;
+        for (const std::string& stem : c.left) {
+            EXPECT_TRUE(fs::exists(t / (stem + ".GAM"))) << c.what;
+        }
+    }
+}
+
 // Replaces the set "s" (old image, metadata and picture) by a new one staged
-// beside it, stopping after `steps` file operations as a kill would.
-void replace_stopping_after(const fs::path& folder, std::size_t steps, bool new_thumbnail) {
+// beside it, stopping after `steps` file operations as a kill would; the
+// plan of all of them in `plan` when asked.
+void replace_stopping_after(const fs::path& folder, std::size_t steps, bool new_thumbnail,
+                            std::vector<SaveCommitStep>* plan_out = nullptr) {
     const fs::path gam = folder / "s.GAM";
     std::vector<StagedFile> staged;
     const auto stage = [&](const fs::path& target, std::span<const std::uint8_t> bytes) {
@@ -230,9 +307,95 @@ void replace_stopping_after(const fs::path& folder, std::size_t steps, bool new_
         stage(folder / "s.png", *png);
     }
     const auto plan = save_commit_steps(staged);
+    if (plan_out) *plan_out = plan;
     ASSERT_LE(steps, plan.size());
     for (std::size_t i = 0; i < steps; ++i)
         ASSERT_TRUE(run_save_commit_step(plan[i]));
+}
+
+// The set "s" as the folder holds it: its files, its image and, when there,
+// its description's scenario and its picture.
+struct SetOnDisk {
+    std::vector<fs::path> files;
+    std::string image;
+    std::optional<std::string> scenario;
+    std::optional<SaveThumbnail> thumbnail;
+    friend bool operator==(const SetOnDisk&, const SetOnDisk&) = default;
+};
+
+SetOnDisk set_on_disk(const fs::path& folder) {
+    SetOnDisk out{folder_files(folder), read_file(folder / "s.GAM"), std::nullopt, std::nullopt};
+    if (auto meta = read_save_meta(folder / "s.GAM")) out.scenario = meta->scenario;
+    out.thumbnail = read_thumbnail(folder / "s.GAM");
+    return out;
+}
+
+SetOnDisk whole_set(const std::string& image, std::optional<std::uint8_t> shade) {
+    std::vector<fs::path> files = {"s.GAM"};
+    if (shade) files.emplace_back("s.png");
+    files.emplace_back("s.toml");
+    return {files, image, image,
+            shade ? std::optional(small_thumbnail(*shade)) : std::optional<SaveThumbnail>()};
+}
+
+// A save stopped at any step of its renames (a kill) leaves either set
+// whole after the next start: the old one while the new image is not in
+// place, the new one from the image's rename on; and the game listed in
+// between is always one image with its own description and picture.
+TEST(Saves, TheStartLeavesTheWholeOldOrNewSetOfASaveStoppedAtAnyStep) {
+    struct Case {
+        bool old_set;
+        bool old_thumbnail;
+        bool new_thumbnail;
+    };
+    const Case cases[] = {
+        {true, true, true}, {true, true, false}, {true, false, true}, {false, false, true}};
+    for (const Case& c : cases) {
+        std::vector<SaveCommitStep> plan;
+        for (std::size_t steps = 0; plan.empty() || steps <= plan.size(); ++steps) {
+            const std::string what = ::testing::PrintToString(std::vector<bool>{
+                                         c.old_set, c.old_thumbnail, c.new_thumbnail}) +
+                                     " after " + std::to_string(steps) + " steps";
+            TempDir t("stopped_at");
+            if (c.old_set) {
+                ASSERT_TRUE(save_game(t.path(), "s", bytes_of("old image"), meta_of("old image", 1),
+                                      c.old_thumbnail ? std::optional(small_thumbnail(1))
+                                                      : std::optional<SaveThumbnail>()));
+            }
+            replace_stopping_after(t.path(), steps, c.new_thumbnail, &plan);
+            const auto image_step = std::ranges::find_if(plan, [&](const SaveCommitStep& step) {
+                return step.kind == SaveCommitStep::Kind::Commit && step.target == t / "s.GAM";
+            });
+            ASSERT_NE(image_step, plan.end());
+            const bool image_renamed = steps > static_cast<std::size_t>(image_step - plan.begin());
+
+            const auto listed = list_saves(t.path());
+            ASSERT_EQ(listed.size(), c.old_set || image_renamed ? 1u : 0u) << what;
+            if (!listed.empty()) {
+                const SetOnDisk now = set_on_disk(t.path());
+                if (now.scenario) {
+                    EXPECT_EQ(*now.scenario, now.image) << what;
+                }
+                if (now.thumbnail) {
+                    EXPECT_EQ(*now.thumbnail, small_thumbnail(now.image == "old image" ? 1 : 2))
+                        << what;
+                }
+            }
+
+            remove_stale_save_temps(t.path());  // as the game's start does
+            SetOnDisk expected;
+            if (image_renamed)
+                expected = whole_set(
+                    "new image", c.new_thumbnail ? std::optional<std::uint8_t>(2) : std::nullopt);
+            else if (c.old_set)
+                expected = whole_set(
+                    "old image", c.old_thumbnail ? std::optional<std::uint8_t>(1) : std::nullopt);
+            EXPECT_EQ(set_on_disk(t.path()), expected) << what;
+            // The next start finds nothing more to do.
+            remove_stale_save_temps(t.path());
+            EXPECT_EQ(set_on_disk(t.path()), expected) << what;
+        }
+    }
 }
 
 TEST(Saves, ASaveStoppedBetweenItsRenamesListsAWholeSet) {
@@ -311,19 +474,16 @@ std::vector<fs::path> temp_files(const fs::path& folder) {
     return out;
 }
 
-// The set "s" as listed: its image, and whether its metadata and picture,
-// when there, are the image's own.
+// The set "s" as listed after a start: one game's image with its own
+// metadata and picture (every save of these tests writes all three).
 void expect_whole_set(const fs::path& folder, const std::string& what) {
     const auto entries = list_saves(folder);
     ASSERT_EQ(names(entries), std::vector<std::string>{"s"}) << what;
     const std::string image = read_file(entries[0].path);
     ASSERT_TRUE(image == "image 1" || image == "image 2") << what << ": " << image;
-    if (entries[0].meta) {
-        EXPECT_EQ(entries[0].meta->scenario, image) << what;
-    }
-    if (auto thumb = read_thumbnail(entries[0].path)) {
-        EXPECT_EQ(*thumb, small_thumbnail(image == "image 1" ? 1 : 2)) << what;
-    }
+    ASSERT_TRUE(entries[0].meta) << what;
+    EXPECT_EQ(entries[0].meta->scenario, image) << what;
+    EXPECT_EQ(read_thumbnail(entries[0].path), small_thumbnail(image == "image 1" ? 1 : 2)) << what;
 }
 
 // Saves "s" as game `n` would, again and again; after each save a byte on

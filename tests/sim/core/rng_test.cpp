@@ -36,6 +36,48 @@ int steps_between(std::uint32_t from, std::uint32_t to) {
     return -1;
 }
 
+// The inverse of an odd multiplier modulo 2^32 (each Newton step doubles
+// the bits that are right; an odd number is its own inverse modulo 8).
+constexpr std::uint32_t inverse_of(std::uint32_t a) {
+    std::uint32_t x = a;
+    for (int i = 0; i < 5; ++i)
+        x *= 2u - a * x;
+    return x;
+}
+static_assert(inverse_of(1103515245u) * 1103515245u == 1u);
+
+// A prepared span draws what rng_range draws and steps the generator alike,
+// for every output of the generator and spans of one value, small, large,
+// at and past 2^15 and inverted.
+TEST(RngSpan, DrawsAsRngRangeForEveryOutput) {
+    const std::int64_t spans[][2] = {{0, 0},
+                                     {0, 1},
+                                     {3, 8},
+                                     {10, 13},
+                                     {100, 111},
+                                     {0, 612},
+                                     {-5, 94},
+                                     {7, 0x7FFF + 6},
+                                     {0, 0x7FFF},
+                                     {0, 0x8000},
+                                     {-1000, 70000},
+                                     {9, 2},
+                                     {INT32_MIN, INT32_MAX}};
+    for (const auto& [lo64, hi64] : spans) {
+        const auto lo = static_cast<std::int32_t>(lo64);
+        const auto hi = static_cast<std::int32_t>(hi64);
+        const RngSpan span(lo, hi);
+        for (std::uint32_t out = 0; out <= 0x7FFF; ++out) {
+            // The state before the step whose output is `out`.
+            const std::uint32_t after = (out << 16) | 0xBEEFu;
+            std::uint32_t a = (after - 12345u) * inverse_of(1103515245u);
+            std::uint32_t b = a;
+            ASSERT_EQ(span.draw(a), rng_range(b, lo, hi)) << lo << ".." << hi << " output " << out;
+            ASSERT_EQ(a, b) << lo << ".." << hi << " output " << out;
+        }
+    }
+}
+
 TEST(RngRange, GameGeneratorSpansAndSteps) {
     struct Case {
         std::int32_t lo, hi;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
-#include "formats/numeric.hpp"
 #include "sim/editor/height.hpp"
 #include "sim/editor/paint.hpp"
 #include "sim/map/tilemark.hpp"
@@ -26,16 +26,25 @@ std::vector<std::int16_t> heightmap_from_image(const formats::PcxImage& image, s
     bool sampled = planes > 0 && image.line_len > 0 && image.rows > 0;
     if (planes == 1) sampled = sampled && image.palette.size() >= formats::PCX_PALETTE_LEN;
     const float divisor = static_cast<float>(std::max<std::uint32_t>(planes, 1));
-    auto store = [&](std::uint32_t i, std::uint32_t k, float g) {
-        const float scaled = g * u / divisor;
-        const std::int32_t height = std::clamp(formats::saturating_cast<std::int32_t>(scaled),
-                                               EDITOR_HEIGHT_MIN, EDITOR_HEIGHT_MAX);
-        out[std::size_t{i} * stride + k] = static_cast<std::int16_t>(height);
+    // The height of a brightness: scaled, truncated toward zero and limited.
+    // The brightness is finite and the scale at most 20, so limiting before
+    // the truncation gives what limiting the truncated value gives. A
+    // division by one, two or four is the multiplication by its exact
+    // inverse, which is much quicker (`by_inverse`); three planes divide.
+    const float inverse = 1.0f / divisor;
+    const auto height_of = [&](float g, auto by_inverse) {
+        const float shared = g * u;
+        float scaled = 0.0f;
+        if constexpr (decltype(by_inverse)::value)
+            scaled = shared * inverse;
+        else
+            scaled = shared / divisor;
+        scaled = std::min(std::max(scaled, static_cast<float>(EDITOR_HEIGHT_MIN)),
+                          static_cast<float>(EDITOR_HEIGHT_MAX));
+        return static_cast<std::int16_t>(scaled);
     };
     if (!sampled) {
-        for (std::uint32_t i = 0; i <= h; ++i)
-            for (std::uint32_t k = 0; k <= w; ++k)
-                store(i, k, -1.0f);
+        std::fill(out.begin(), out.end(), height_of(-1.0f, std::false_type{}));
         return out;
     }
 
@@ -77,11 +86,11 @@ std::vector<std::int16_t> heightmap_from_image(const formats::PcxImage& image, s
         return row.values;
     };
 
-    // The columns' sampling points: the same for every row.
+    // The columns' sampling points: the same for every row. A column that
+    // reads no pixel to its right weighs that pixel (its own) with +0.
     struct Column {
-        std::uint32_t c0;
-        float f;
-        bool right;
+        std::uint32_t c0, c1;
+        float f, right;
     };
     std::vector<Column> columns(std::size_t{w} + 1);
     for (std::uint32_t k = 0; k <= w; ++k) {
@@ -89,27 +98,40 @@ std::vector<std::int16_t> heightmap_from_image(const formats::PcxImage& image, s
         const auto c0 = static_cast<std::uint32_t>(std::floor(x));
         float f = static_cast<float>(c0) + 1.0f - x;
         if (f > 0.99f) f = 1.0f;
-        columns[k] = {c0, f, f < 1.0f && c0 + 1 < line_len};
+        const bool right = f < 1.0f && c0 + 1 < line_len;
+        columns[k] = {c0, right ? c0 + 1 : c0, f, right ? 1.0f - f : 0.0f};
     }
 
-    for (std::uint32_t i = 0; i <= h; ++i) {
-        const float y = std::min(static_cast<float>(i) * ys, static_cast<float>(image.rows - 1));
-        const auto r0 = static_cast<std::uint32_t>(std::floor(y));
-        float b = static_cast<float>(r0) + 1.0f - y;
-        if (b > 0.99f) b = 1.0f;
-        const bool down = b < 1.0f && r0 + 1 < image.rows;
-        const std::vector<float>& top = row_values(r0, r0 + 1);
-        const std::vector<float>& bottom = down ? row_values(r0 + 1, r0) : top;
-        for (std::uint32_t k = 0; k <= w; ++k) {
-            const Column& col = columns[k];
-            const float f = col.f;
-            float sum = b * f * top[col.c0];
-            if (down) sum += (1.0f - b) * f * bottom[col.c0];
-            if (col.right) sum += b * (1.0f - f) * top[col.c0 + 1];
-            if (down && col.right) sum += (1.0f - b) * (1.0f - f) * bottom[col.c0 + 1];
-            store(i, k, sum - 1.0f);
+    // Every weight and pixel is finite and not negative, so a term weighed
+    // with +0 adds +0 and leaves the sum's bits as they are: each corner
+    // sums the same terms in the same order as when only the pixels it
+    // reads were added.
+    const auto sample_rows = [&](auto by_inverse) {
+        for (std::uint32_t i = 0; i <= h; ++i) {
+            const float y =
+                std::min(static_cast<float>(i) * ys, static_cast<float>(image.rows - 1));
+            const auto r0 = static_cast<std::uint32_t>(std::floor(y));
+            float b = static_cast<float>(r0) + 1.0f - y;
+            if (b > 0.99f) b = 1.0f;
+            const bool down = b < 1.0f && r0 + 1 < image.rows;
+            const float* top = row_values(r0, r0 + 1).data();
+            const float* bottom = down ? row_values(r0 + 1, r0).data() : top;
+            const float below = down ? 1.0f - b : 0.0f;
+            std::int16_t* heights = &out[std::size_t{i} * stride];
+            for (std::uint32_t k = 0; k <= w; ++k) {
+                const Column& col = columns[k];
+                float sum = b * col.f * top[col.c0];
+                sum += below * col.f * bottom[col.c0];
+                sum += b * col.right * top[col.c1];
+                sum += below * col.right * bottom[col.c1];
+                heights[k] = height_of(sum - 1.0f, by_inverse);
+            }
         }
-    }
+    };
+    if (planes == 3)
+        sample_rows(std::false_type{});
+    else
+        sample_rows(std::true_type{});
     return out;
 }
 
