@@ -55,7 +55,7 @@ struct FleetGame : bench::RunningApp {
 
 void BM_DrawBulkReplace(benchmark::State& state) {
     FleetGame g;
-    const game::Dialog fleet = game::fleet_dialog(0, 0, 0, g.company);
+    const game::FleetDialog fleet = game::fleet_dialog(0, 0, 0, g.company);
     for (auto _ : state) {
         ui::UiTree tree(100);
         game::draw_fleet_dialog(g.app, tree, fleet);

@@ -98,8 +98,8 @@ BENCHMARK(BM_ReportsRevenuePage30x10)->Unit(benchmark::kMillisecond);
 void BM_ReportsWholeRebuild(benchmark::State& state) {
     ReportsApp r;
     game::App& app = r.run.app;
-    game::Dialog d = game::kind_dialog(game::DIALOG_REPORTS);
-    d.reports.chart_metric = 3;
+    game::ReportsDialog d;
+    d.chart_metric = 3;
     app.push_dialog(d);
     for (auto _ : state)
         app.rebuild_ui();
