@@ -286,6 +286,12 @@ struct RunningGame {
             .count();
     }
 
+    bool rotations_uploaded() const {
+        for (std::uint8_t r = 0; r < 4; ++r)
+            if (!map()->rotation_cached(r)) return false;
+        return true;
+    }
+
     const render::MapRenderer* map() const {
         return render && render->map_renderer ? &*render->map_renderer : nullptr;
     }
@@ -316,7 +322,9 @@ void run_frames(benchmark::State& state, bool turn) {
     for (int i = 0; i < WARM_UP_FRAMES; ++i)
         if (!game.frame(state)) return;
     game.map()->wait_for_rotations();
-    for (int i = 0; i < 8; ++i)
+    // The other rotations' atlases go to the GL a band a frame: the measured
+    // frames begin once every rotation is there.
+    for (int i = 0; i < 8 || (!game.rotations_uploaded() && i < 4000); ++i)
         if (!game.frame(state)) return;
 
     std::vector<double> bare, cpu, wall;

@@ -4,6 +4,7 @@
 // sprites of one view rotation, packed on shelves, with its mip levels.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -54,6 +55,13 @@ struct SpriteAtlas {
     // shelves of the 4096-wide page. An image that cannot be placed gets an
     // absent entry; one that could never fit is refused before it is doubled.
     static SpriteAtlas build(const std::vector<SpriteImage>& images);
+};
+
+// An atlas being sent to the GL in steps: the level and row sent next.
+struct AtlasUpload {
+    SpriteAtlas atlas;
+    std::size_t level = 0;
+    std::uint64_t row = 0;
 };
 
 // Twice the width and height with the same offsets. Outside pixels and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "gpu/program.hpp"
 #include "render/renderer_gl.hpp"
@@ -134,6 +135,8 @@ void MapRenderer::make_surfaces() {
     kept_spare_ = {};
     shadow_spare_colour_ = {};
     shadow_spare_ = {};
+    present_colour_ = {};
+    present_ = {};
     shadows_kept_ = false;
     ground_drawn_.reset();
     statics_kept_ = false;
@@ -170,8 +173,10 @@ void MapRenderer::upload_terrain(SharedScene scene) {
         // The old scene's preparation is dropped before anything of the new is taken.
         if (preparer_) preparer_->stop();
         preparation_begun_ = false;
-        for (RotationCache& cache : rotation_caches_)
+        for (RotationCache& cache : rotation_caches_) {
             cache.built = false;
+            cache.upload.reset();
+        }
         shown_for_.reset();
         shadows_kept_ = false;
     }
@@ -508,6 +513,23 @@ void MapRenderer::make_spare_surfaces() {
     shadow_spare_ = surface_framebuffer(shadow_spare_colour_.get(), depth_.get(), "moved shadows");
 }
 
+void MapRenderer::compose_frame(GLuint shown_texture) {
+    if (!present_) {
+        present_colour_ =
+            surface_texture(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, width_, height_, "frame");
+        present_ = surface_framebuffer(present_colour_.get(), 0, "frame");
+    }
+    const auto copy = [&](GLuint from, const PixelBox& b) {
+        glCopyImageSubData(from, GL_TEXTURE_2D, 0, static_cast<GLint>(b.x), static_cast<GLint>(b.y),
+                           0, present_colour_.get(), GL_TEXTURE_2D, 0, static_cast<GLint>(b.x),
+                           static_cast<GLint>(b.y), 0, static_cast<GLsizei>(b.width),
+                           static_cast<GLsizei>(b.height), 1);
+    };
+    copy(shown_texture, PixelBox{0, 0, width_, height_});
+    for (const PixelBox& cell : stats_.moving_cells)
+        copy(colour_.get(), cell);
+}
+
 void MapRenderer::attach_depth() {
     for (const gpu::Framebuffer* fb : {&frame_, &kept_, &kept_spare_, &shadow_, &shadow_spare_}) {
         if (!*fb) continue;
@@ -558,6 +580,15 @@ void MapRenderer::shift_layers(const PixelShift& shift, bool statics) {
 RotationCache& MapRenderer::rotation_cache(std::uint8_t rotation) {
     RotationCache& cache = rotation_caches_[rotation & 3];
     if (cache.built) return cache;
+    if (cache.upload) {
+        // Turned to while its atlas was on its way: the rest goes at once.
+        continue_sprite_atlas(cache.atlas.get(), *cache.upload,
+                              std::numeric_limits<std::uint64_t>::max());
+        cache.upload.reset();
+        cache.built = true;
+        stats_.sprites_prepared = true;
+        return cache;
+    }
     SpriteAtlas atlas;
     if (preparer_ && preparer_->take(rotation, cache.statics, cache.frames, atlas)) {
         stats_.sprites_prepared = true;
@@ -756,13 +787,25 @@ void MapRenderer::begin_preparation(std::uint8_t shown) {
 }
 
 void MapRenderer::adopt_prepared() {
-    if (!preparer_) return;
-    const std::optional<std::uint8_t> rotation = preparer_->ready();
-    if (!rotation) return;
+    // One atlas on its way at a time: it goes on before another is taken.
+    std::optional<std::uint8_t> rotation;
+    for (std::uint8_t r = 0; r < 4 && !rotation; ++r)
+        if (rotation_caches_[r].upload) rotation = r;
+    if (!rotation) {
+        if (!preparer_) return;
+        rotation = preparer_->ready();
+        if (!rotation) return;
+        RotationCache& cache = rotation_caches_[*rotation];
+        AtlasUpload upload;
+        if (cache.built || !preparer_->take(*rotation, cache.statics, cache.frames, upload.atlas))
+            return;
+        cache.atlas = begin_sprite_atlas(upload);
+        cache.upload = std::move(upload);
+    }
     RotationCache& cache = rotation_caches_[*rotation];
-    SpriteAtlas atlas;
-    if (cache.built || !preparer_->take(*rotation, cache.statics, cache.frames, atlas)) return;
-    cache.atlas = sprite_atlas(std::move(atlas));
+    stats_.atlas_uploading = rotation;
+    if (!continue_sprite_atlas(cache.atlas.get(), *cache.upload, atlas_upload_budget_)) return;
+    cache.upload.reset();
     cache.built = true;
     stats_.rotation_adopted = rotation;
 }
@@ -913,13 +956,22 @@ void MapRenderer::draw(const gpu::Target& target, const Camera& camera) {
     glDisable(GL_FRAMEBUFFER_SRGB);
     const std::uint32_t tw = std::min(width_, target.width), th = std::min(height_, target.height);
     const GLuint target_texture = copy_image_ ? copyable_colour_texture(target.framebuffer) : 0;
-    if (target_texture != 0) {
+    const bool composed = target_texture == 0 && copy_image_ && !stats_.moving_cells.empty();
+    if (composed) {
+        // A window's own framebuffer takes no plain copy, and software GL
+        // does each blit as a draw of its own, dear for many small cells:
+        // the picture is put together by copies in a texture of its own and
+        // blitted once.
+        compose_frame(shown_texture);
+        blit(present_.get(), target.framebuffer, tw, th, GL_COLOR_BUFFER_BIT);
+    } else if (target_texture != 0) {
         glCopyImageSubData(shown_texture, GL_TEXTURE_2D, 0, 0, 0, 0, target_texture, GL_TEXTURE_2D,
                            0, 0, 0, 0, static_cast<GLsizei>(tw), static_cast<GLsizei>(th), 1);
     } else {
         blit(shown, target.framebuffer, tw, th, GL_COLOR_BUFFER_BIT);
     }
-    for (const PixelBox& cell : stats_.moving_cells) {
+    for (const PixelBox& cell :
+         composed ? std::span<const PixelBox>{} : std::span<const PixelBox>(stats_.moving_cells)) {
         const auto x0 = static_cast<GLint>(std::min(cell.x, tw));
         const auto y0 = static_cast<GLint>(std::min(cell.y, th));
         const auto x1 = static_cast<GLint>(std::min(cell.x + cell.width, tw));

@@ -48,6 +48,10 @@ struct RotationCache {
     std::vector<std::vector<std::optional<AtlasSprite>>> frames;
     gpu::Texture atlas;
     bool built = false;
+    // A prepared rotation's atlas on its way to the GL, a band a frame, so
+    // that taking one costs no frame more than the others; the rotation is
+    // built once all of it is there.
+    std::optional<AtlasUpload> upload;
 };
 
 // Static sprites or shadows uploaded for one view: the indices of those on
@@ -91,6 +95,8 @@ struct MapFrameStats {
     // A prepared rotation taken ahead, its atlas uploaded, by this frame:
     // one a frame, so that a turn of the view finds its sprites on the GPU.
     std::optional<std::uint8_t> rotation_adopted;
+    // The prepared rotation whose atlas this frame sent a band of.
+    std::optional<std::uint8_t> atlas_uploading;
     bool ground_redrawn = false;
     // The kept ground moved by whole pixels and only the uncovered strips
     // drawn: by how much, and those strips.
@@ -120,6 +126,9 @@ struct MapFrameStats {
     std::optional<PixelBox> moving_box;
     std::vector<PixelBox> moving_cells;
 };
+
+// The bytes of a prepared rotation's atlas sent to the GL a frame at most.
+inline constexpr std::uint64_t DEFAULT_ATLAS_UPLOAD_BUDGET = std::uint64_t{8} << 20;
 
 // Uploaded ground chunks kept at most (about 1 MB each), the least recently
 // drawn released first.
@@ -185,6 +194,9 @@ class MapRenderer {
     // At most this many ground chunks stay uploaded (at least 1); a view
     // that meets more draws the rest from one chunk refilled each time.
     void set_chunk_budget(std::size_t chunks) { chunk_budget_ = std::max<std::size_t>(chunks, 1); }
+    // At most this many bytes of a prepared rotation's atlas go to the GL
+    // a frame (at least a row of it).
+    void set_atlas_upload_budget(std::uint64_t bytes) { atlas_upload_budget_ = bytes; }
 
   private:
     MapRenderer() = default;
@@ -213,6 +225,9 @@ class MapRenderer {
     void make_sprite_surfaces();
     void make_spare_surfaces();
     void attach_depth();
+    // The shown layer with the moving cells of the frame's own colour over
+    // it, into `present_`: for a target that takes no plain copy.
+    void compose_frame(GLuint shown_texture);
     GLuint terrain_program(std::uint32_t parts);
     RotationCache& rotation_cache(std::uint8_t rotation);
     void begin_preparation(std::uint8_t shown);
@@ -285,6 +300,7 @@ class MapRenderer {
     std::vector<TileRect> chunks_;
     std::unordered_map<std::size_t, GroundChunk> resident_;
     std::size_t chunk_budget_ = DEFAULT_CHUNK_BUDGET;
+    std::uint64_t atlas_upload_budget_ = DEFAULT_ATLAS_UPLOAD_BUDGET;
     GroundChunk streamed_;  // refilled for each chunk drawn over the budget
     float ground_min_y_ = 0.0f;
     float ground_max_y_ = 0.0f;
@@ -315,6 +331,10 @@ class MapRenderer {
     gpu::Texture shadow_spare_colour_;
     gpu::Framebuffer shadow_spare_;
     bool shadows_kept_ = false;
+    // The frame put together for a target that takes only a blit, made by
+    // the first such frame with moving sprites.
+    gpu::Texture present_colour_;
+    gpu::Framebuffer present_;
     std::optional<Uniforms> ground_drawn_;  // what the kept ground shows
     bool ground_shadows_ = false;           // with the shadows
     bool statics_kept_ = false;             // the static sprites' layer is up to date

@@ -1,6 +1,7 @@
 #include "render/renderer_gl.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "gpu/program.hpp"
 
@@ -74,24 +75,77 @@ gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* 
 }
 
 gpu::Texture sprite_atlas(SpriteAtlas&& atlas) {
+    AtlasUpload upload{std::move(atlas)};
+    gpu::Texture texture = begin_sprite_atlas(upload);
+    continue_sprite_atlas(texture.get(), upload, std::numeric_limits<std::uint64_t>::max());
+    return texture;
+}
+
+namespace {
+
+std::uint64_t level_width(const SpriteAtlas& atlas, std::size_t level) {
+    return std::max<std::uint64_t>(atlas.width >> level, 1);
+}
+
+std::uint64_t level_height(const SpriteAtlas& atlas, std::size_t level) {
+    return std::max<std::uint64_t>(atlas.height >> level, 1);
+}
+
+}  // namespace
+
+gpu::Texture begin_sprite_atlas(AtlasUpload& upload) {
     gpu::Texture texture = gpu::make_texture(GL_TEXTURE_2D, "sprite atlas");
     glBindTexture(GL_TEXTURE_2D, texture.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (std::size_t i = 0; i < ATLAS_LEVELS; ++i) {
-        const std::uint64_t w = std::max<std::uint64_t>(atlas.width >> i, 1);
-        const std::uint64_t h = std::max<std::uint64_t>(atlas.height >> i, 1);
-        Bytes& level = atlas.levels[i];
-        std::vector<std::uint8_t> zeros;
-        if (level.size() != w * h * 4) zeros.assign(w * h * 4, 0);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(w),
-                     static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     zeros.empty() ? level.data() : zeros.data());
-        Bytes().swap(level);
+        const std::uint64_t w = level_width(upload.atlas, i), h = level_height(upload.atlas, i);
+        // A level of the wrong length is sent as transparent.
+        Bytes& level = upload.atlas.levels[i];
+        if (level.size() != w * h * 4) level.assign(w * h * 4, 0);
+    }
+    // Storage for all the levels at once where the context has it (GL 4.2);
+    // else level by level.
+    if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage")) {
+        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(ATLAS_LEVELS), GL_RGBA8,
+                       static_cast<GLsizei>(level_width(upload.atlas, 0)),
+                       static_cast<GLsizei>(level_height(upload.atlas, 0)));
+    } else {
+        for (std::size_t i = 0; i < ATLAS_LEVELS; ++i)
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8,
+                         static_cast<GLsizei>(level_width(upload.atlas, i)),
+                         static_cast<GLsizei>(level_height(upload.atlas, i)), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, ATLAS_LEVELS - 1);
     glBindTexture(GL_TEXTURE_2D, 0);
+    upload.level = 0;
+    upload.row = 0;
     return texture;
+}
+
+bool continue_sprite_atlas(GLuint texture, AtlasUpload& upload, std::uint64_t budget) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    std::uint64_t left = budget;
+    while (upload.level < ATLAS_LEVELS && left > 0) {
+        const std::size_t i = upload.level;
+        const std::uint64_t w = level_width(upload.atlas, i), h = level_height(upload.atlas, i);
+        const std::uint64_t row_bytes = w * 4;
+        const std::uint64_t rows = std::clamp<std::uint64_t>(left / row_bytes, 1, h - upload.row);
+        Bytes& level = upload.atlas.levels[i];
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, static_cast<GLint>(upload.row),
+                        static_cast<GLsizei>(w), static_cast<GLsizei>(rows), GL_RGBA,
+                        GL_UNSIGNED_BYTE, level.data() + upload.row * row_bytes);
+        left -= std::min(left, rows * row_bytes);
+        upload.row += rows;
+        if (upload.row == h) {
+            Bytes().swap(level);
+            ++upload.level;
+            upload.row = 0;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return upload.level == ATLAS_LEVELS;
 }
 
 gpu::Texture surface_texture(GLenum internal, GLenum format, GLenum type, std::uint32_t w,

@@ -45,6 +45,11 @@ gpu::Texture terrain_array(const std::vector<TextureLayer>& layers, const char* 
 // The atlas uploaded with its levels; each level's pixels are freed once
 // the GL holds them, so that the two copies are not held at once.
 gpu::Texture sprite_atlas(SpriteAtlas&& atlas);
+// The same in steps: the texture made with room for every level, then
+// bands of rows of at most `budget` bytes (at least one row) a step, from
+// level 0 up, each level's pixels freed once sent; true when every level is.
+gpu::Texture begin_sprite_atlas(AtlasUpload& upload);
+bool continue_sprite_atlas(GLuint texture, AtlasUpload& upload, std::uint64_t budget);
 
 template <typename T>
 gpu::Buffer filled_buffer(GLenum target, const std::vector<T>& data, std::string_view label) {

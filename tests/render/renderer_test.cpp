@@ -437,6 +437,46 @@ TEST_F(MapRendererTest, PreparedRotationsDrawWhatAFreshRendererDraws) {
     EXPECT_EQ(back.pixels, fresh_pixels(g.scene, g.live, cam));
 }
 
+// A prepared rotation's atlas goes to the GL a band a frame, so that taking
+// it adds little to any one frame: the rotation counts as built once all of
+// it is there, and turning to it while it is on its way sends the rest at
+// once. Either way the view draws what a new renderer draws.
+TEST_F(MapRendererTest, PreparedAtlasGoesUpInBands) {
+    const GoldenScene g = golden_scene();
+    for (const bool turn_early : {false, true}) {
+        SCOPED_TRACE(turn_early ? "turned to mid-way" : "sent whole");
+        MapRenderer r = make_renderer(g.scene);
+        r.set_live_objects(g.live);
+        r.set_atlas_upload_budget(4096 * 4 * 8);  // eight rows of the first level
+        Camera cam = centred(2, 2, 1.0f);
+        draw_map(r, cam, 480, 320);
+        draw_map(r, cam, 480, 320);
+        r.wait_for_rotations();
+        draw_map(r, cam, 480, 320);
+        ASSERT_EQ(r.last_frame().atlas_uploading, std::uint8_t{1});
+        EXPECT_FALSE(r.last_frame().rotation_adopted);
+        EXPECT_FALSE(r.rotation_cached(1));
+        if (turn_early) {
+            cam.rotation = 1;
+            EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(g.scene, g.live, cam));
+            EXPECT_TRUE(r.last_frame().sprites_prepared);
+            EXPECT_FALSE(r.last_frame().sprites_built);
+            EXPECT_TRUE(r.rotation_cached(1));
+            continue;
+        }
+        int frames = 1;
+        while (!r.rotation_cached(1) && frames < 1000) {
+            draw_map(r, cam, 480, 320);
+            ++frames;
+        }
+        EXPECT_GT(frames, 2);
+        EXPECT_EQ(r.last_frame().rotation_adopted, std::uint8_t{1});
+        cam.rotation = 1;
+        EXPECT_EQ(draw_map(r, cam, 480, 320).pixels, fresh_pixels(g.scene, g.live, cam));
+        EXPECT_FALSE(r.last_frame().sprites_built);
+    }
+}
+
 TEST_F(MapRendererTest, KeptGroundAndSpritesGiveTheSamePixels) {
     const GoldenScene g = golden_scene();
     Camera cam = centred(2, 2, 1.0f);
@@ -514,6 +554,72 @@ TEST_F(MapRendererTest, MovingSpritesAreRedrawnOnlyInTheirCells) {
         fresh.set_live_objects(moved);
         const RgbaImage drawn = draw_map(fresh, cam, 480, 320);
         EXPECT_EQ(again.pixels, drawn.pixels) << int{rotation};
+    }
+}
+
+// A frame drawn into a framebuffer of the given colour attachment, read back
+// as stored.
+std::vector<std::uint8_t> draw_into(MapRenderer& r, const Camera& camera, bool renderbuffer,
+                                    std::uint32_t w, std::uint32_t h) {
+    GLuint colour = 0, fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    if (renderbuffer) {
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_SRGB8_ALPHA8, static_cast<GLsizei>(w),
+                              static_cast<GLsizei>(h));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    } else {
+        glGenTextures(1, &colour);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, static_cast<GLsizei>(w),
+                     static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    }
+    r.draw(gpu::Target{fb, w, h, gpu::TextureFormat::Rgba8Srgb}, camera);
+    std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fb);
+    EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+    if (renderbuffer)
+        glDeleteRenderbuffers(1, &colour);
+    else
+        glDeleteTextures(1, &colour);
+    return pixels;
+}
+
+// A target that takes no plain copy (a window's own framebuffer) receives
+// the frame with its moving cells put together in one texture and blitted
+// once: the same bytes as a target the layers are copied into.
+TEST_F(MapRendererTest, MovingCellsReachATargetThatTakesOnlyABlit) {
+    const GoldenScene g = golden_scene();
+    LiveObjects live;
+    for (std::uint32_t k = 0; k < 6; ++k)
+        live.cars.push_back({k + 1, 0.4f + static_cast<float>(k % 3) * 1.1f,
+                             2.4f + static_cast<float>(k / 3), static_cast<std::uint8_t>(k % 2),
+                             static_cast<std::uint8_t>(k % 8)});
+    LiveObjects moved = live;
+    for (LiveCar& car : moved.cars)
+        car.x += 0.07f;
+    for (const std::uint8_t rotation : {0, 3}) {
+        Camera cam = centred(2, 2, 1.0f);
+        cam.rotation = rotation;
+        std::array<std::vector<std::uint8_t>, 2> frames;
+        for (const bool renderbuffer : {false, true}) {
+            MapRenderer r = make_renderer(g.scene, 480, 320);
+            r.set_live_objects(live);
+            draw_into(r, cam, renderbuffer, 480, 320);
+            r.set_live_objects(moved);
+            frames[renderbuffer] = draw_into(r, cam, renderbuffer, 480, 320);
+            EXPECT_FALSE(r.last_frame().moving_cells.empty());
+        }
+        EXPECT_EQ(frames[0], frames[1]) << int{rotation};
     }
 }
 
