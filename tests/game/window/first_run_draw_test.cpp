@@ -54,7 +54,7 @@ TEST_F(FolderScreenDraw, RendersAndWritesThePicture) {
     std::ostringstream err;
     ASSERT_TRUE(write_screenshot(path, w, h, *pixels, err).has_value());
     EXPECT_EQ(err.str(), "wrote " + path.string() + "\n");
-    const auto file = test::read_bytes(path);
+    const auto file = kelbo::test::read_bytes(path);
     ASSERT_GE(file.size(), 26u);
     EXPECT_EQ(be32(file, 16), w);
     EXPECT_EQ(be32(file, 20), h);
