@@ -229,9 +229,13 @@ bool UiRenderer::bring_into_atlas(std::span<const std::uint32_t> images) {
     for (const std::uint32_t image : images) {
         if (image >= cells_.size() || cells_[image] || !skin_.regions[image].present) continue;
         changed = true;
-        // The source stays, should the atlas let the image go again.
+        // All but the pixels stays, should the atlas let the image go again.
         UiImage taken = std::exchange(skin_.pending[image], UiImage{});
-        skin_.pending[image].source = taken.source;
+        UiImage& left = skin_.pending[image];
+        left.width = taken.width;
+        left.height = taken.height;
+        left.scale = taken.scale;
+        left.source = taken.source;
         const auto [w, h] = sizes_[image];
         const auto at = place_on_shelf(shelves_, w, h);
         if (!at) {

@@ -21,7 +21,7 @@ using UiRendererTest = GlTest;
 
 UiImage filled(std::uint32_t w, std::uint32_t h, std::uint32_t edge, std::uint32_t inside,
                std::uint32_t border = 3) {
-    UiImage image{std::vector<std::uint8_t>(std::size_t{w} * h * 4), w, h, 1};
+    UiImage image{std::vector<std::uint8_t>(std::size_t{w} * h * 4), w, h, 1, {}};
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             const bool e = x < border || y < border || x >= w - border || y >= h - border;
