@@ -107,6 +107,12 @@ TEST(ReadArtwork, KeepsNoPicturesPixelsUntilTheyAreDrawn) {
     std::uint64_t canvas_bytes = 0;
     for (const CanvasSize& c : canvases)
         canvas_bytes += c.width * c.height * 4;
+    // Two small pieces of the main window are composed from a doubled crop
+    // at once: the tab and the list's backdrop.
+    const MainWindowArt& main = read.ids.images.main_window;
+    ASSERT_TRUE(main.tab_left && main.list_backdrop);
+    for (const std::uint32_t piece : {*main.tab_left, *main.list_backdrop})
+        canvas_bytes += read.list.images[piece].pixels.size();
     EXPECT_EQ(held, canvas_bytes);
     EXPECT_GT(made, 300u);
 }
