@@ -1,5 +1,8 @@
 #include "audio/sfx.hpp"
 
+#include <type_traits>
+#include <utility>
+
 #include "audio/audio.hpp"
 #include "formats/archives/pcm.hpp"
 #include "formats/archives/pk2.hpp"
@@ -172,19 +175,61 @@ SoundCue sound_cue(std::uint8_t cue) {
     return kCues[std::min<std::size_t>(cue, kCueCount - 1)];
 }
 
-std::expected<std::vector<formats::Bytes>, std::error_code> read_sound_archives(
-    const std::filesystem::path& game_dir) {
-    std::vector<formats::Bytes> archives;
+namespace {
+
+// What `read` gives of each sound archive there is, with its path, in
+// search order: only the base archive must be there.
+template <typename Read>
+auto read_each_sound_archive(const std::filesystem::path& game_dir, Read read) -> std::expected<
+    std::vector<std::pair<std::filesystem::path,
+                          typename std::invoke_result_t<Read, std::filesystem::path>::value_type>>,
+    std::error_code> {
+    std::vector<std::pair<std::filesystem::path,
+                          typename std::invoke_result_t<Read, std::filesystem::path>::value_type>>
+        archives;
     for (const auto name : kSoundArchives) {
-        auto bytes = formats::read_pk2_file(game_dir / std::filesystem::path(name));
+        const std::filesystem::path path = game_dir / std::filesystem::path(name);
+        auto bytes = read(path);
         if (!bytes) {
             const bool missing = bytes.error() == std::errc::no_such_file_or_directory ||
                                  bytes.error() == formats::FileError::no_entries;
             if (missing && name != kRequiredSoundArchive) continue;
             return std::unexpected(bytes.error());
         }
-        archives.push_back(std::move(*bytes));
+        archives.emplace_back(path, std::move(*bytes));
     }
+    return archives;
+}
+
+// The bank from `find`, which gives a sample file's bytes by name (none
+// when no archive has it) or the error that stops the reading.
+template <typename Find>
+std::expected<SampleBank, AudioError> decode_found(Find find) {
+    SampleBank bank;
+    for (std::size_t index = 0; index < kSampleCount; ++index) {
+        const auto row = sound_sample(static_cast<std::uint8_t>(index));
+        if (!row) continue;
+        const auto bytes = find(row->name);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (!*bytes) continue;
+        auto pcm = formats::pcm_to_i16({row->rate, row->channels, row->bits}, **bytes);
+        if (!pcm) return std::unexpected(AudioError::sound(std::string(row->name), pcm.error()));
+        bank[index] =
+            std::make_shared<const Sample>(sample_frames(pcm->samples, row->channels, row->rate));
+    }
+    return bank;
+}
+
+}  // namespace
+
+std::expected<std::vector<formats::Bytes>, std::error_code> read_sound_archives(
+    const std::filesystem::path& game_dir) {
+    auto read = read_each_sound_archive(
+        game_dir, [](const std::filesystem::path& path) { return formats::read_pk2_file(path); });
+    if (!read) return std::unexpected(read.error());
+    std::vector<formats::Bytes> archives;
+    for (auto& [path, bytes] : *read)
+        archives.push_back(std::move(bytes));
     return archives;
 }
 
@@ -207,31 +252,38 @@ Sample sample_frames(std::span<const std::int16_t> samples, std::uint8_t channel
 }
 
 std::expected<SampleBank, AudioError> decode_samples(std::span<const formats::Pk2> archives) {
-    SampleBank bank;
-    for (std::size_t index = 0; index < kSampleCount; ++index) {
-        const auto row = sound_sample(static_cast<std::uint8_t>(index));
-        if (!row) continue;
-        const auto bytes = formats::Pk2::find(archives, row->name);
-        if (!bytes) continue;
-        auto pcm = formats::pcm_to_i16({row->rate, row->channels, row->bits}, *bytes);
-        if (!pcm) return std::unexpected(AudioError::sound(std::string(row->name), pcm.error()));
-        bank[index] =
-            std::make_shared<const Sample>(sample_frames(pcm->samples, row->channels, row->rate));
-    }
-    return bank;
+    return decode_found(
+        [&](std::string_view name) -> std::expected<std::optional<formats::ByteView>, AudioError> {
+            return formats::Pk2::find(archives, name);
+        });
 }
 
 std::expected<SampleBank, AudioError> load_samples(const std::filesystem::path& game_dir) {
-    const auto files = read_sound_archives(game_dir);
-    if (!files) return std::unexpected(AudioError::input_output(files.error()));
-    std::vector<formats::Pk2> archives;
-    archives.reserve(files->size());
-    for (std::size_t i = 0; i < files->size(); ++i) {
-        auto pk2 = formats::Pk2::parse((*files)[i]);
+    // Only the directories are read whole; each sample is read from its
+    // archive, the first in search order that holds it.
+    const auto heads = read_each_sound_archive(
+        game_dir, [](const std::filesystem::path& path) { return formats::read_pk2_index(path); });
+    if (!heads) return std::unexpected(AudioError::input_output(heads.error()));
+    std::vector<std::pair<std::filesystem::path, formats::Pk2>> archives;
+    archives.reserve(heads->size());
+    for (std::size_t i = 0; i < heads->size(); ++i) {
+        const auto& [path, head] = (*heads)[i];
+        auto pk2 = formats::Pk2::parse_directory(head.bytes, head.size);
         if (!pk2) return std::unexpected(AudioError::archive(i, pk2.error().message()));
-        archives.push_back(std::move(*pk2));
+        archives.emplace_back(path, std::move(*pk2));
     }
-    return decode_samples(archives);
+    return decode_found(
+        [&](std::string_view name) -> std::expected<std::optional<formats::Bytes>, AudioError> {
+            const std::uint32_t hash = formats::pk2_name_hash(name);
+            for (const auto& [path, pk2] : archives)
+                for (const formats::Pk2Entry& e : pk2.entries) {
+                    if (e.hash != hash) continue;
+                    auto bytes = formats::read_pk2_entry(path, pk2.data_start + e.offset, e.length);
+                    if (!bytes) return std::unexpected(AudioError::input_output(bytes.error()));
+                    return std::move(*bytes);
+                }
+            return std::nullopt;
+        });
 }
 
 void Audio::play_cue(std::uint8_t cue) {

@@ -60,7 +60,8 @@ std::expected<SampleBank, AudioError> decode_samples(std::span<const formats::Pk
 // channels are ignored, an incomplete last group is dropped.
 Sample sample_frames(std::span<const std::int16_t> samples, std::uint8_t channels,
                      std::uint32_t rate);
-// Reads, parses and decodes; only the bank is kept.
+// Reads the archives' directories and each sample from its archive (not
+// the archives whole), and decodes; only the bank is kept.
 std::expected<SampleBank, AudioError> load_samples(const std::filesystem::path& game_dir);
 
 }  // namespace kelbo::audio

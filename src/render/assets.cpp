@@ -37,68 +37,92 @@ std::uint8_t widen5(std::uint8_t v) {
 
 }  // namespace
 
+namespace {
+
+AssetError invalid_archive(std::size_t k, const formats::Pk2Error& error) {
+    return AssetError{fmt::format("{} is not a valid PK2: {}", archive_label(k), error.message())};
+}
+
+// Last archive first: later insertions replace earlier ones, so the archive
+// earliest in the list wins, and within one archive the last entry with a
+// hash.
+void index_archive(ArchiveSet& set, std::size_t k, const formats::Pk2& pk2) {
+    for (const formats::Pk2Entry& e : pk2.entries) {
+        const std::uint64_t start = pk2.data_start + e.offset;
+        set.index[e.hash] = ArchiveRange{k, start, start + e.length};
+    }
+}
+
+}  // namespace
+
 std::expected<ArchiveSet, AssetError> open_archives(const std::filesystem::path& game_folder) {
-    std::array<formats::Bytes, ARCHIVE_COUNT> files;
+    std::array<std::optional<formats::FilePrefix>, ARCHIVE_COUNT> heads;
+    std::array<std::filesystem::path, ARCHIVE_COUNT> paths;
     std::vector<std::string> skipped;
     for (std::size_t i = 0; i < ARCHIVE_COUNT; ++i) {
         const std::filesystem::path path =
             game_folder / ARCHIVE_FOLDER / std::string(ARCHIVE_NAMES[i].file);
-        // Only what the directory names is read: the bytes past the last
-        // entry are never wanted, and a huge file costs no more than that.
-        auto bytes = formats::read_pk2_file(path);
-        if (bytes) {
-            files[i] = std::move(*bytes);
+        // Only the directory is read: each file is read from the archive
+        // when it is looked up, and the bytes past the last entry never.
+        auto head = formats::read_pk2_index(path);
+        if (head) {
+            heads[i] = std::move(*head);
+            paths[i] = path;
             continue;
         }
         // An archive of no entries is as good as none, but one that is there
         // is reported, not passed over in silence; the base archive cannot be
         // done without.
-        const bool absent = bytes.error() == std::errc::no_such_file_or_directory;
-        const bool empty = bytes.error() == formats::FileError::no_entries;
+        const bool absent = head.error() == std::errc::no_such_file_or_directory;
+        const bool empty = head.error() == formats::FileError::no_entries;
         if ((absent || empty) && !ARCHIVE_NAMES[i].required) {
             if (empty)
                 skipped.push_back(
-                    fmt::format("skipping {}: {}", path.string(), bytes.error().message()));
+                    fmt::format("skipping {}: {}", path.string(), head.error().message()));
             continue;
         }
         return std::unexpected(
-            AssetError{fmt::format("cannot read {}: {}", path.string(), bytes.error().message())});
+            AssetError{fmt::format("cannot read {}: {}", path.string(), head.error().message())});
     }
-    auto set = ArchiveSet::from_files(std::move(files));
-    if (set) set->skipped = std::move(skipped);
+    ArchiveSet set;
+    for (std::size_t k = ARCHIVE_COUNT; k-- > 0;) {
+        if (!heads[k]) continue;
+        auto pk2 = formats::Pk2::parse_directory(heads[k]->bytes, heads[k]->size);
+        if (!pk2) return std::unexpected(invalid_archive(k, pk2.error()));
+        index_archive(set, k, *pk2);
+        set.archives[k].path = std::move(paths[k]);
+    }
+    set.skipped = std::move(skipped);
     return set;
 }
 
 std::expected<ArchiveSet, AssetError> ArchiveSet::from_files(
     std::array<formats::Bytes, ARCHIVE_COUNT> files) {
     ArchiveSet set;
-    set.archives = std::move(files);
-    // Last archive first: later insertions replace earlier ones, so the
-    // archive earliest in the list wins, and within one archive the last
-    // entry with a hash.
     for (std::size_t k = ARCHIVE_COUNT; k-- > 0;) {
-        const formats::Bytes& bytes = set.archives[k];
-        if (bytes.empty()) continue;
-        auto pk2 = formats::Pk2::parse(bytes);
-        if (!pk2)
-            return std::unexpected(AssetError{
-                fmt::format("{} is not a valid PK2: {}", archive_label(k), pk2.error().message())});
-        for (const formats::Pk2Entry& e : pk2->entries) {
-            const std::uint64_t start = pk2->data_start + e.offset;
-            set.index[e.hash] = ArchiveRange{k, start, start + e.length};
-        }
+        if (files[k].empty()) continue;
+        set.archives[k].bytes = std::move(files[k]);
+        auto pk2 = formats::Pk2::parse(set.archives[k].bytes);
+        if (!pk2) return std::unexpected(invalid_archive(k, pk2.error()));
+        index_archive(set, k, *pk2);
     }
     return set;
 }
 
-std::optional<ByteView> ArchiveSet::find(std::string_view name) const {
+std::optional<formats::Bytes> ArchiveSet::find(std::string_view name) const {
     const auto it = index.find(formats::pk2_name_hash(name));
     if (it == index.end()) return std::nullopt;
     const ArchiveRange& r = it->second;
-    if (r.archive >= archives.size()) return std::nullopt;
-    const formats::Bytes& bytes = archives[r.archive];
-    if (r.end < r.start || r.end > bytes.size()) return std::nullopt;
-    return ByteView(bytes).subspan(r.start, r.end - r.start);
+    if (r.archive >= archives.size() || r.end < r.start) return std::nullopt;
+    const ArchiveSource& source = archives[r.archive];
+    if (!source.path.empty()) {
+        auto bytes = formats::read_pk2_entry(source.path, r.start, r.end - r.start);
+        if (!bytes) return std::nullopt;
+        return std::move(*bytes);
+    }
+    if (r.end > source.bytes.size()) return std::nullopt;
+    const ByteView held = ByteView(source.bytes).subspan(r.start, r.end - r.start);
+    return formats::Bytes(held.begin(), held.end());
 }
 
 bool ArchiveSet::contains(std::string_view name) const {
@@ -106,10 +130,12 @@ bool ArchiveSet::contains(std::string_view name) const {
 }
 
 std::optional<formats::SpriteBank> ArchiveSet::sprite_file(std::string_view name) const {
-    const auto bytes = find(name);
+    auto bytes = find(name);
     if (!bytes) return std::nullopt;
-    auto bank = formats::sprite_file_parse(*bytes);
+    auto storage = std::make_shared<const formats::Bytes>(std::move(*bytes));
+    auto bank = formats::sprite_file_parse(*storage);
     if (!bank) return std::nullopt;
+    bank->storage = std::move(storage);
     return std::move(*bank);
 }
 

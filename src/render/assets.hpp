@@ -1,11 +1,14 @@
 #pragma once
-// The classic archives of a game folder, read once into memory, with one
-// index from file-name hash to the file's bytes; and classic sprite files
-// read from them together with the palettes they need.
+// The classic archives of a game folder, with one index from file-name hash
+// to the place of the file's bytes; and classic sprite files read from them
+// together with the palettes they need.
 //
-// The set is immutable once built and shared by reference count. Files
-// found in it are views into its bytes, as are the frames of the sprite
-// files parsed from them: those must not outlive the set.
+// Only the archives' directories are read when the set opens: a file is
+// read from its archive when it is looked up, so the memory the set holds
+// is its index, not the archives. The set is immutable once built and
+// shared by reference count (and by threads: every look-up opens the file
+// for itself). Files found in it are the caller's own bytes; a sprite file
+// parsed from them holds the bytes its frames view.
 
 #include <array>
 #include <cstdint>
@@ -69,8 +72,17 @@ struct SpriteSheet {
                                           std::uint64_t palette_index) const;
 };
 
+// One archive of the set: its bytes held (an archive given as bytes), or
+// the file its entries are read from; neither for an archive left out.
+struct ArchiveSource {
+    formats::Bytes bytes;
+    std::filesystem::path path;
+
+    bool empty() const { return bytes.empty() && path.empty(); }
+};
+
 struct ArchiveSet {
-    std::array<formats::Bytes, ARCHIVE_COUNT> archives;
+    std::array<ArchiveSource, ARCHIVE_COUNT> archives;
     std::unordered_map<std::uint32_t, ArchiveRange> index;
     // One line for each optional archive that is there but holds nothing and
     // was left out: the menu then shows what the others hold, and the player
@@ -82,8 +94,10 @@ struct ArchiveSet {
     static std::expected<ArchiveSet, AssetError> from_files(
         std::array<formats::Bytes, ARCHIVE_COUNT> files);
 
-    // Case-insensitive look-up by file name.
-    std::optional<ByteView> find(std::string_view name) const;
+    // Case-insensitive look-up by file name: the file's bytes, read from
+    // its archive; none when no archive has it or its archive no longer
+    // holds it.
+    std::optional<formats::Bytes> find(std::string_view name) const;
     bool contains(std::string_view name) const;
     std::optional<formats::SpriteBank> sprite_file(std::string_view name) const;
     // The palettes of PALT<number>.PAL.

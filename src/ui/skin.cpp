@@ -13,11 +13,16 @@ constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, 
     return r | g << 8 | b << 16 | a << 24;
 }
 
-// An image the packer can copy: at least one pixel, and all of them there.
+std::uint64_t pixel_bytes(const UiImage& image) {
+    return std::uint64_t{image.width} * image.height * 4;
+}
+
+// An image the packer can copy: at least one pixel, and all of them there
+// or made by its source.
 bool packable(const UiImage& image) {
     if (image.width == 0 || image.height == 0) return false;
-    const std::uint64_t need = std::uint64_t{image.width} * image.height * 4;
-    return image.pixels.size() >= need;
+    if (image.pixels.empty() && image.source) return true;
+    return image.pixels.size() >= pixel_bytes(image);
 }
 
 struct Cell {
@@ -139,14 +144,26 @@ const AtlasRegion* Skin::region(std::uint32_t image) const {
     return &regions[image];
 }
 
+std::vector<std::uint8_t> image_pixels(const UiImage& image) {
+    if (image.pixels.empty() && image.source) return image.source();
+    return image.pixels;
+}
+
 std::vector<std::uint8_t> bordered_cell(const UiImage& image) {
     if (!packable(image)) return {};
+    std::vector<std::uint8_t> made;
+    const std::vector<std::uint8_t>* pixels = &image.pixels;
+    if (pixels->empty()) {
+        made = image.source();
+        if (made.size() != pixel_bytes(image)) return {};
+        pixels = &made;
+    }
     const std::int64_t w = image.width, h = image.height;
     const std::int64_t row = (w + 2 * kAtlasBorder) * 4;
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(row * (h + 2 * kAtlasBorder)));
     for (std::int64_t j = -2; j <= h + 1; ++j) {
         const std::int64_t sj = std::clamp<std::int64_t>(j, 0, h - 1);
-        const std::uint8_t* src_row = image.pixels.data() + sj * w * 4;
+        const std::uint8_t* src_row = pixels->data() + sj * w * 4;
         std::uint8_t* dst_row = cell.data() + (j + kAtlasBorder) * row;
         std::memcpy(dst_row + kAtlasBorder * 4, src_row, static_cast<std::size_t>(w * 4));
         for (std::int64_t b = 0; b < kAtlasBorder; ++b) {

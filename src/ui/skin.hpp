@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,7 +19,15 @@ struct UiImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t scale = 1;  // pixels per logical unit: 2 for doubled classic art
+    // Makes the pixels of an image whose size is known before they are:
+    // when `pixels` is empty they are made when the image is first drawn,
+    // and made again should the atlas let the image go. Pixels of another
+    // size than the image's leave it undrawn.
+    std::function<std::vector<std::uint8_t>()> source;
 };
+
+// The image's pixels: those it holds, else those its source makes.
+std::vector<std::uint8_t> image_pixels(const UiImage& image);
 
 struct UiImageList {
     std::vector<UiImage> images;
@@ -76,10 +85,11 @@ struct Skin {
     static constexpr std::uint32_t kAtlasWidth = 4096;
     static constexpr std::uint32_t kMaxAtlasHeight = 8192;
 
-    // One per image id: the pixels of a packed image until the renderer
-    // places it in its atlas texture, the first time a frame draws the image
-    // (so the texture holds only what was drawn); empty once there and for
-    // images that are not packed. No picture of the whole atlas is kept.
+    // One per image id: the pixels of a packed image (or the source that
+    // makes them) until the renderer places it in its atlas texture, the
+    // first time a frame draws the image (so the texture holds only what was
+    // drawn); then only its source; empty for images that are not packed.
+    // No picture of the whole atlas is kept.
     std::vector<UiImage> pending;
     std::vector<AtlasRegion> regions;      // one per image id
     std::optional<FrameSpec> panel_frame;  // set by the artwork loader

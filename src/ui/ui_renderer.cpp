@@ -1,5 +1,6 @@
 #include "ui/ui_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -122,14 +123,9 @@ std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat form
             saturate_u32((region.u1 - region.u0) * static_cast<float>(Skin::kAtlasWidth)),
             saturate_u32((region.v1 - region.v0) * packed_height)};
     }
-    r.skin_.atlas_height = 0;
-
     r.atlas_ = gpu::make_texture(GL_TEXTURE_2D, "ui atlas");
-    r.grow_atlas(kWhiteBlock);
+    r.start_atlas();
     glBindTexture(GL_TEXTURE_2D, r.atlas_.get());
-    const std::vector<std::uint8_t> white(std::size_t{kWhiteBlock} * kWhiteBlock * 4, 255);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE,
-                    white.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -157,6 +153,49 @@ std::expected<UiRenderer, gpu::Error> UiRenderer::create(gpu::TextureFormat form
     if (auto checked = gpu::check_gl("creating the interface renderer"); !checked)
         return std::unexpected(checked.error());
     return r;
+}
+
+void UiRenderer::start_atlas() {
+    skin_.atlas_height = 0;
+    grow_atlas(kWhiteBlock);
+    glBindTexture(GL_TEXTURE_2D, atlas_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const std::vector<std::uint8_t> white(std::size_t{kWhiteBlock} * kWhiteBlock * 4, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE,
+                    white.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void UiRenderer::drop_atlas() {
+    if (std::none_of(cells_.begin(), cells_.end(), [](const auto& c) { return c.has_value(); }))
+        return;
+    // An image without a source (a canvas, or pixels given as they are) has
+    // its pixels only in the texture: they are read back to wait again.
+    std::vector<std::uint8_t> whole;
+    glBindTexture(GL_TEXTURE_2D, atlas_.get());
+    for (std::size_t id = 0; id < cells_.size(); ++id) {
+        if (!cells_[id]) continue;
+        if (!skin_.pending[id].source) {
+            if (whole.empty()) {
+                whole.resize(std::size_t{Skin::kAtlasWidth} * skin_.atlas_height * 4);
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, whole.data());
+            }
+            const auto [w, h] = sizes_[id];
+            const std::size_t x = cells_[id]->first + kAtlasBorder;
+            const std::size_t y = cells_[id]->second + kAtlasBorder;
+            std::vector<std::uint8_t>& kept = skin_.pending[id].pixels;
+            kept.resize(std::size_t{w} * h * 4);
+            for (std::size_t j = 0; j < h; ++j)
+                std::copy_n(whole.data() + ((y + j) * Skin::kAtlasWidth + x) * 4,
+                            std::size_t{w} * 4, kept.data() + j * w * 4);
+        }
+        cells_[id].reset();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    shelves_ = Shelves{};
+    start_atlas();
+    ++images_written_;
 }
 
 void UiRenderer::grow_atlas(std::uint32_t height) {
@@ -190,7 +229,13 @@ bool UiRenderer::bring_into_atlas(std::span<const std::uint32_t> images) {
     for (const std::uint32_t image : images) {
         if (image >= cells_.size() || cells_[image] || !skin_.regions[image].present) continue;
         changed = true;
+        // All but the pixels stays, should the atlas let the image go again.
         UiImage taken = std::exchange(skin_.pending[image], UiImage{});
+        UiImage& left = skin_.pending[image];
+        left.width = taken.width;
+        left.height = taken.height;
+        left.scale = taken.scale;
+        left.source = taken.source;
         const auto [w, h] = sizes_[image];
         const auto at = place_on_shelf(shelves_, w, h);
         if (!at) {

@@ -37,6 +37,11 @@ class UiRenderer {
     // Replaces the pixels of one image in the atlas (RGBA, exactly its size);
     // an unknown image or a wrong size is ignored.
     void write_image(std::uint32_t image, std::span<const std::uint8_t> pixels);
+    // Empties the atlas texture down to the white block: every image waits
+    // again to be placed when a frame next draws it (an image with a source
+    // made again, one without keeping its pixels from the texture), so that
+    // the texture holds only what the screens since drew.
+    void drop_atlas();
 
     // Lays the tree out for the target and draws one frame into it, cleared
     // first to `clear` when given, else over what the target holds.
@@ -75,6 +80,8 @@ class UiRenderer {
     // room). A frame's new images grow the texture together: each growth
     // copies the whole texture.
     bool bring_into_atlas(std::span<const std::uint32_t> images);
+    // The texture holding only the white block.
+    void start_atlas();
     // Makes the texture this many rows tall, keeping the rows it has.
     void grow_atlas(std::uint32_t height);
     // Binds the framebuffer for a pass of width x height: the globals, the

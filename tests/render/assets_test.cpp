@@ -52,9 +52,7 @@ TEST_F(GameFolder, OpensWithOnlyTheBaseArchive) {
     EXPECT_TRUE(set->archives[0].empty());
     EXPECT_TRUE(set->archives[1].empty());
     EXPECT_TRUE(set->archives[2].empty());
-    ASSERT_TRUE(set->find("ground.imb"));
-    EXPECT_EQ(Bytes(set->find("ground.imb")->begin(), set->find("ground.imb")->end()),
-              text("base"));
+    EXPECT_EQ(set->find("ground.imb"), text("base"));
 }
 
 TEST_F(GameFolder, MissingBaseArchiveNamesThePathAndTheSystemText) {
@@ -117,10 +115,56 @@ TEST_F(GameFolder, BytesPastTheLastEntryAreNotRead) {
     std::filesystem::resize_file(dir_ / "data" / "KB3.PK2", std::uintmax_t{2} << 30);
     auto set = open_archives(dir_);
     ASSERT_TRUE(set.has_value()) << set.error().message;
-    EXPECT_EQ(set->archives[3], base);
-    const auto rails = set->find("rails.imb");
-    ASSERT_TRUE(rails);
-    EXPECT_EQ(Bytes(rails->begin(), rails->end()), text("iron"));
+    EXPECT_TRUE(set->archives[3].bytes.empty());
+    EXPECT_EQ(set->find("rails.imb"), text("iron"));
+}
+
+// The set holds the archives' directories, not their bytes: a file is read
+// from its archive when it is looked up, and one its archive no longer
+// holds (the archive cut short since) is not found; the others still are.
+TEST_F(GameFolder, FilesAreReadFromTheArchiveWhenLookedUp) {
+    write("KB3.PK2", write_pk2({{"ground.imb", text("base")}, {"rails.imb", text("iron")}}));
+    write("KB3_06.PK2", write_pk2({{"ground.imb", text("edit")}}));
+    auto set = open_archives(dir_);
+    ASSERT_TRUE(set.has_value()) << set.error().message;
+    for (const ArchiveSource& source : set->archives)
+        EXPECT_TRUE(source.bytes.empty());
+    EXPECT_EQ(set->archives[2].path, dir_ / "data" / "KB3_06.PK2");
+    EXPECT_EQ(set->archives[3].path, dir_ / "data" / "KB3.PK2");
+    EXPECT_TRUE(set->archives[0].empty());
+
+    // The same bytes changed in place are read as they are now.
+    write("KB3_06.PK2", write_pk2({{"ground.imb", text("EDIT")}}));
+    EXPECT_EQ(set->find("GROUND.IMB"), text("EDIT"));
+    const auto base = dir_ / "data" / "KB3.PK2";
+    std::filesystem::resize_file(base, std::filesystem::file_size(base) - 1);
+    EXPECT_FALSE(set->find("rails.imb"));
+    EXPECT_TRUE(set->contains("rails.imb"));
+    EXPECT_EQ(set->find("ground.imb"), text("EDIT"));
+    std::filesystem::remove(base);
+    EXPECT_FALSE(set->find("rails.imb"));
+}
+
+// A directory damaged as the archive file stands is refused at opening, as
+// the same bytes given whole are, with the same words.
+TEST_F(GameFolder, DamagedDirectoriesAreRefusedAsTheirBytesAre) {
+    const Bytes good = write_pk2({{"ground.imb", text("base")}});
+    const std::vector<Bytes> damaged{
+        Bytes{5, 0},
+        Bytes(good.begin(), good.end() - 1),
+        Bytes(good.begin(), good.begin() + 10),
+        support::write_pk2_raw({{formats::pk2_name_hash("x"), 1, 10}}, text("abc")),
+    };
+    for (const Bytes& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        write("KB3.PK2", bytes);
+        const auto opened = open_archives(dir_);
+        ASSERT_FALSE(opened.has_value());
+        const auto given = ArchiveSet::from_files(only_base(bytes));
+        ASSERT_FALSE(given.has_value());
+        EXPECT_EQ(opened.error().message, given.error().message);
+        EXPECT_TRUE(opened.error().message.starts_with("KB3.PK2 is not a valid PK2: "));
+    }
 }
 
 TEST(ArchiveSet, EarlierArchivesOverrideAndTheLastEntryOfAnArchiveWins) {
@@ -175,6 +219,23 @@ TEST(SpriteSheet, MissingPaletteMakesTheSheetAbsentButNotTheFile) {
     EXPECT_TRUE(set->sprite_file("t.imb").has_value());
     EXPECT_FALSE(set->sprite_sheet("t.imb").has_value());
     EXPECT_FALSE(set->palette(22).has_value());
+}
+
+// A sprite file read from the set holds the bytes its frames view: it
+// decodes after the set is gone.
+TEST(SpriteSheet, AFileOutlivesTheSetItWasReadFrom) {
+    auto set = std::make_optional(*ArchiveSet::from_files(
+        only_base(write_pk2({{"g.imb", raw_sprite({0, 8, 255, 7}, 4, 1, 0, 0)}}))));
+    auto sheet = set->sprite_sheet("g.imb");
+    ASSERT_TRUE(sheet.has_value());
+    const auto want = sheet->frame_rgba(0, 0, 0, 0);
+    ASSERT_TRUE(want.has_value());
+    set.reset();
+    const SpriteSheet copy = *sheet;
+    sheet.reset();
+    const auto img = copy.frame_rgba(0, 0, 0, 0);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(img->pixels, want->pixels);
 }
 
 TEST(SpriteSheet, GreyRampWithoutThePaletteFlag) {

@@ -21,7 +21,7 @@ using UiRendererTest = GlTest;
 
 UiImage filled(std::uint32_t w, std::uint32_t h, std::uint32_t edge, std::uint32_t inside,
                std::uint32_t border = 3) {
-    UiImage image{std::vector<std::uint8_t>(std::size_t{w} * h * 4), w, h, 1};
+    UiImage image{std::vector<std::uint8_t>(std::size_t{w} * h * 4), w, h, 1, {}};
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             const bool e = x < border || y < border || x >= w - border || y >= h - border;
@@ -182,6 +182,44 @@ TEST_F(UiRendererTest, ImagesReachTheAtlasWhenFirstDrawn) {
             << j;
     for (std::size_t k = 0; k < std::size_t{kWhiteBlock} * 4; ++k)
         EXPECT_EQ(atlas[k], 0xff);  // the white block's first row
+}
+
+// An image given by a source is made only when a frame first draws it;
+// once the atlas is dropped it is made again when next drawn, while an
+// image given as pixels (a canvas written since) keeps what it showed.
+TEST_F(UiRendererTest, SourcedImagesAreMadeWhenDrawnAndAgainAfterTheAtlasIsDropped) {
+    const UiImage picture = filled(16, 16, 0xff1010c0, 0xff30c0f0, 4);
+    auto made = std::make_shared<int>(0);
+    UiImageList images;
+    UiImage sourced;
+    sourced.width = 16;
+    sourced.height = 16;
+    sourced.source = [made, pixels = picture.pixels] {
+        ++*made;
+        return pixels;
+    };
+    images.add(std::move(sourced));
+    const std::uint32_t canvas = images.add_blank(4, 4);
+    UiRenderer r = renderer(Skin::build(std::move(images), default_theme()),
+                            kelbo::gpu::TextureFormat::Rgba8Unorm);
+    EXPECT_EQ(*made, 0);
+    r.write_image(canvas, std::vector<std::uint8_t>(64, 0xff));
+    UiTree tree(100);
+    tree.add_root(Image{ImageFit{ImageFitKind::Stretch, 0}, 0}, Placement{0, 0, 16, 16});
+    tree.add_root(Image{ImageFit{ImageFitKind::Stretch, 0}, canvas}, Placement{20, 0, 4, 4});
+    const RgbaImage first = draw(r, tree, 32, 32);
+    EXPECT_EQ(*made, 1);
+    EXPECT_EQ(pixel(first, 8, 8), 0xff30c0f0u);
+    EXPECT_EQ(pixel(first, 21, 1), 0xffffffffu);
+    EXPECT_TRUE(r.skin().pending[0].pixels.empty());
+
+    r.drop_atlas();
+    EXPECT_EQ(r.skin().atlas_height, 8u);  // the white block alone
+    EXPECT_EQ(r.skin().pending[canvas].pixels, std::vector<std::uint8_t>(64, 0xff));
+    EXPECT_EQ(*made, 1);
+    const RgbaImage again = draw(r, tree, 32, 32);
+    EXPECT_EQ(*made, 2);
+    EXPECT_EQ(again.pixels, first.pixels);
 }
 
 TEST_F(UiRendererTest, VertexBufferGrowsByPowersOfTwoAndNeverShrinks) {

@@ -56,7 +56,7 @@ TEST(WidgetPass, ListShowsWholeRowsAndAScrollThumb) {
 
 TEST(WidgetPass, TiledImagesCutTheLastRowAndColumn) {
     UiImageList images;
-    images.add(UiImage{std::vector<std::uint8_t>(400, 0xff), 10, 10, 1});
+    images.add(UiImage{std::vector<std::uint8_t>(400, 0xff), 10, 10, 1, {}});
     const Built b = build(Image{ImageFit{ImageFitKind::Tiled, 150}, 0}, 40, 20, 100,
                           Skin::build(std::move(images), default_theme()));
     const std::vector<UiRect> expected = {{0, 0, 15, 15}, {15, 0, 15, 15}, {30, 0, 10, 15},

@@ -77,18 +77,24 @@ std::string Pk2Error::message() const {
 }
 
 std::expected<Pk2, Pk2Error> Pk2::parse(ByteView bytes) {
-    const std::uint64_t len = bytes.size();
-    const auto count = load_u32(bytes, 0);
+    auto archive = parse_directory(bytes, bytes.size());
+    if (archive) archive->bytes = bytes;
+    return archive;
+}
+
+std::expected<Pk2, Pk2Error> Pk2::parse_directory(ByteView head, std::uint64_t file_len) {
+    const std::uint64_t len = file_len;
+    const auto count = load_u32(head, 0);
     if (!count) return std::unexpected(Pk2Error::truncated(4, len));
     const std::uint64_t data_start = 4 + DIRECTORY_ENTRY_SIZE * *count;
-    if (len < data_start) return std::unexpected(Pk2Error::truncated(data_start, len));
+    if (len < data_start || head.size() < data_start)
+        return std::unexpected(Pk2Error::truncated(data_start, len));
 
     Pk2 archive;
-    archive.bytes = bytes;
     archive.data_start = data_start;
     // The directory fits in the file, so the count is bounded by its length.
     archive.entries.reserve(*count);
-    ByteReader r(bytes, 4);
+    ByteReader r(head, 4);
     for (std::uint64_t i = 0; i < *count; ++i) {
         Pk2Entry entry;
         entry.hash = *r.u32();
@@ -127,24 +133,32 @@ bool read_at(std::ifstream& in, std::uint64_t at, MutableByteView out) {
     return static_cast<std::uint64_t>(in.gcount()) == out.size();
 }
 
-}  // namespace
-
-std::expected<Bytes, std::error_code> read_pk2_file(const std::filesystem::path& path,
-                                                    std::uint64_t max_bytes) {
-    const auto size = regular_file_size(path);
-    if (!size) return std::unexpected(size.error());
-    if (*size == 0) return std::unexpected(make_error_code(FileError::no_entries));
+// The file opened for reading, or the system's reason.
+std::expected<std::ifstream, std::error_code> open_binary(const std::filesystem::path& path) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+    return in;
+}
+
+}  // namespace
+
+std::expected<FilePrefix, std::error_code> read_pk2_index(const std::filesystem::path& path,
+                                                          std::uint64_t max_bytes) {
+    const auto size = regular_file_size(path);
+    if (!size) return std::unexpected(size.error());
+    if (*size == 0) return std::unexpected(make_error_code(FileError::no_entries));
+    auto opened = open_binary(path);
+    if (!opened) return std::unexpected(opened.error());
+    std::ifstream& in = *opened;
     const auto io_error = [] { return std::unexpected(make_error_code(std::errc::io_error)); };
     // The first `len` bytes of the file, within the bound.
-    const auto first = [&](std::uint64_t len) -> std::expected<Bytes, std::error_code> {
+    const auto first = [&](std::uint64_t len) -> std::expected<FilePrefix, std::error_code> {
         if (len > max_bytes) return std::unexpected(make_error_code(FileError::too_large));
-        Bytes bytes(static_cast<std::size_t>(len));
-        if (!read_at(in, 0, bytes)) return io_error();
-        return bytes;
+        FilePrefix prefix{Bytes(static_cast<std::size_t>(len)), *size};
+        if (!read_at(in, 0, prefix.bytes)) return io_error();
+        return prefix;
     };
     if (*size < 4) return first(*size);
     std::array<std::uint8_t, 4> head{};
@@ -153,21 +167,65 @@ std::expected<Bytes, std::error_code> read_pk2_file(const std::filesystem::path&
     if (count == 0) return std::unexpected(make_error_code(FileError::no_entries));
     const std::uint64_t data_start = 4 + DIRECTORY_ENTRY_SIZE * count;
     if (data_start > *size) return first(*size);
-    auto bytes = first(data_start);
-    if (!bytes) return bytes;
+    auto prefix = first(data_start);
+    if (!prefix) return prefix;
     // The data the entries span ends at the furthest entry's end.
     std::uint64_t end = data_start;
-    ByteReader r(*bytes, 4);
+    ByteReader r(prefix->bytes, 4);
     for (std::uint64_t i = 0; i < count; ++i) {
         r.u32();
         const std::uint64_t offset = *r.u32();
         const std::uint64_t length = *r.u32();
         end = std::max(end, data_start + offset + length);
     }
-    if (end > *size) return first(*size);
-    if (end > max_bytes) return std::unexpected(make_error_code(FileError::too_large));
-    bytes->resize(static_cast<std::size_t>(end));
-    if (!read_at(in, data_start, MutableByteView(*bytes).subspan(data_start))) return io_error();
+    // A directory whose entries run past the file is reported by the
+    // directory's parse, which names the entry; the bound still holds.
+    if (end > *size && *size > max_bytes)
+        return std::unexpected(make_error_code(FileError::too_large));
+    if (end <= *size && end > max_bytes)
+        return std::unexpected(make_error_code(FileError::too_large));
+    return prefix;
+}
+
+std::expected<Bytes, std::error_code> read_pk2_file(const std::filesystem::path& path,
+                                                    std::uint64_t max_bytes) {
+    auto index = read_pk2_index(path, max_bytes);
+    if (!index) return std::unexpected(index.error());
+    Bytes& bytes = index->bytes;
+    const auto directory = Pk2::parse_directory(bytes, index->size);
+    // A file too short for its own directory or entries is read whole
+    // (within the bound checked above), so that the parse names what is cut.
+    std::uint64_t end = index->size;
+    if (directory) {
+        end = directory->data_start;
+        for (const Pk2Entry& e : directory->entries)
+            end = std::max<std::uint64_t>(end, directory->data_start + e.offset + e.length);
+    }
+    if (end == bytes.size()) return std::move(bytes);
+    const std::uint64_t from = bytes.size();
+    auto opened = open_binary(path);
+    if (!opened) return std::unexpected(opened.error());
+    std::ifstream& in = *opened;
+    bytes.resize(static_cast<std::size_t>(end));
+    if (!read_at(in, from, MutableByteView(bytes).subspan(from)))
+        return std::unexpected(make_error_code(std::errc::io_error));
+    return std::move(bytes);
+}
+
+std::expected<Bytes, std::error_code> read_pk2_entry(const std::filesystem::path& path,
+                                                     std::uint64_t start, std::uint64_t length) {
+    // The file is checked again: it may have been replaced since its
+    // directory was read, and a pipe put in its place would block the read.
+    const auto size = regular_file_size(path);
+    if (!size) return std::unexpected(size.error());
+    if (start > *size || length > *size - start)
+        return std::unexpected(make_error_code(std::errc::io_error));
+    auto opened = open_binary(path);
+    if (!opened) return std::unexpected(opened.error());
+    std::ifstream& in = *opened;
+    Bytes bytes(static_cast<std::size_t>(length));
+    // A file cut short since its directory was read gives fewer bytes.
+    if (!read_at(in, start, bytes)) return std::unexpected(make_error_code(std::errc::io_error));
     return bytes;
 }
 

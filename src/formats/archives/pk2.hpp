@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/bytes.hpp"
+#include "formats/file_read.hpp"
 
 namespace kelbo::formats {
 
@@ -54,6 +55,11 @@ struct Pk2 {
 
     // Reads and checks the whole directory: every entry lies inside `bytes`.
     static std::expected<Pk2, Pk2Error> parse(ByteView bytes);
+    // The same for an archive file of `file_len` bytes of which only the
+    // first are at hand (`head`: the directory, or the whole file when it
+    // is shorter): every entry lies inside the file. The result views no
+    // bytes; its entries are read from the file.
+    static std::expected<Pk2, Pk2Error> parse_directory(ByteView head, std::uint64_t file_len);
 
     // The bytes of the first entry, searching `archives` in order and each
     // directory in file order, whose hash matches the name's; none when no
@@ -78,5 +84,18 @@ inline constexpr std::uint64_t PK2_FILE_MAX_BYTES = std::uint64_t{1} << 30;
 // cut.
 std::expected<Bytes, std::error_code> read_pk2_file(const std::filesystem::path& path,
                                                     std::uint64_t max_bytes = PK2_FILE_MAX_BYTES);
+
+// The directory of a PK2 archive file without the data, and the file's
+// size, for `Pk2::parse_directory`: the same refusals as `read_pk2_file`
+// (the bound applies to the data the entries span, though none of it is
+// read), and a file too short for its own directory is read whole.
+std::expected<FilePrefix, std::error_code> read_pk2_index(
+    const std::filesystem::path& path, std::uint64_t max_bytes = PK2_FILE_MAX_BYTES);
+
+// The `length` bytes of an archive file at `start`: one entry, read where
+// its directory places it. A file that is no longer regular or no longer
+// holds them gives an error.
+std::expected<Bytes, std::error_code> read_pk2_entry(const std::filesystem::path& path,
+                                                     std::uint64_t start, std::uint64_t length);
 
 }  // namespace kelbo::formats

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ inline constexpr std::size_t SPRITE_RECORD_HEADER_LEN = 68;
 inline constexpr std::size_t SPRITE_GROUP_HEADER_LEN = 6;
 
 // One compressed picture. `data` points into the bank's file bytes, which
-// must outlive the frame.
+// must outlive the frame (the bank's `storage`, when it holds them).
 struct SpriteFrame {
     ByteView data;
     std::uint32_t encoding = 0;
@@ -52,6 +53,9 @@ struct SpriteRecord {
 
 struct SpriteBank {
     std::vector<SpriteRecord> records;
+    // The file bytes the frames view, when the bank holds them itself (a
+    // bank read from an archive); shared by copies of the bank.
+    std::shared_ptr<const Bytes> storage;
 
     // The frame at (record, group, frame), or none when any index is out of range.
     const SpriteFrame* frame(std::size_t record, std::size_t group, std::size_t frame) const;

@@ -24,7 +24,7 @@ std::expected<OpenedGame, AppError> open_game_assets(const std::filesystem::path
     OpenedGame opened;
     LaunchSettings& l = opened.launch;
     l.archives = std::make_shared<const ArchiveSet>(std::move(*archives));
-    l.artwork = load_artwork(*l.archives);
+    l.artwork = load_artwork(l.archives);
     opened.skin = std::move(l.artwork.skin);
     const auto candidate = ui_scale ? ui_scale : config.ui_scale;
     l.ui_scale_fixed = candidate.has_value();

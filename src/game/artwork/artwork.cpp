@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <string>
 
 #include "formats/text/win.hpp"
@@ -47,26 +48,43 @@ std::optional<std::uint64_t> misc_frame(const ArchiveSet& archives) {
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> add_sheet(const ArchiveSet& archives, ui::UiImageList& images,
-                                       std::string_view name, bool filled) {
-    auto img = load_sheet_frame(archives, name, 0);
-    if (!img) return std::nullopt;
-    if (filled) fill_holes(*img);
-    return add_image(images, *img);
+// Frame 0 of a sheet, hole-filled when `filled`, made when first drawn.
+std::optional<std::uint32_t> add_sheet(const render::SharedArchives& archives,
+                                       ui::UiImageList& images, std::string_view name,
+                                       bool filled) {
+    return add_made(images,
+                    [archives, name = std::string(name), filled]() -> std::optional<SpriteImage> {
+                        auto img = load_sheet_frame(*archives, name, 0);
+                        if (img && filled) fill_holes(*img);
+                        return img;
+                    });
 }
 
-// Frames of one file appended with scale 1, each when it loaded.
+// Frames of one file appended with scale 1, each when it loaded, made when
+// first drawn.
 template <std::size_t N>
 std::array<std::optional<std::uint32_t>, N> add_imb_frames(
-    const ArchiveSet& archives, ui::UiImageList& images, std::string_view name,
+    const render::SharedArchives& archives, ui::UiImageList& images, std::string_view name,
     const std::array<std::uint64_t, N>& frames) {
     std::array<std::optional<std::uint32_t>, N> ids{};
-    const auto file = archives.sprite_file(name);
-    if (!file) return ids;
+    auto parsed = archives->sprite_file(name);
+    if (!parsed) return ids;
+    const auto file = std::make_shared<const formats::SpriteBank>(std::move(*parsed));
     for (std::size_t k = 0; k < N; ++k)
-        if (const auto img = imb_frame(archives, *file, frames[k]))
-            ids[k] = add_image(images, *img);
+        ids[k] = add_made(images, [archives, file, frame = frames[k]] {
+            return imb_frame(*archives, *file, frame);
+        });
     return ids;
+}
+
+// Group `frame` of an interface picture file, made when first drawn.
+std::optional<std::uint32_t> add_imb_picture(const render::SharedArchives& archives,
+                                             ui::UiImageList& images, std::string name,
+                                             std::uint64_t frame, bool doubled) {
+    PictureMaker make = [archives, name = std::move(name), frame] {
+        return load_imb_frame(*archives, name, frame);
+    };
+    return doubled ? add_made_2x(images, make) : add_made(images, make);
 }
 
 template <std::size_t N>
@@ -95,52 +113,51 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> add_button_frames(const A
 
 }  // namespace
 
-ArtworkPictures read_artwork(const ArchiveSet& archives, ui::UiImageList list) {
+ArtworkPictures read_artwork(const render::SharedArchives& shared, ui::UiImageList list) {
+    const ArchiveSet& archives = *shared;
     ArtworkPictures pictures;
     pictures.list = std::move(list);
     ui::UiImageList& images = pictures.list;
     ArtworkIds& art = pictures.ids;
     ArtworkImages& im = art.images;
-    art.setup_background = add_sheet(archives, images, "setup.imb", true);
+    art.setup_background = add_sheet(shared, images, "setup.imb", true);
     pictures.buttons = add_button_frames(archives, images);
-    if (auto p = load_sheet_frame(archives, "setupp.imb", 2)) {
-        fill_holes(*p);
-        pictures.panel = add_image_2x(images, *p);
-    }
+    pictures.panel = add_made_2x(images, [shared]() -> std::optional<SpriteImage> {
+        auto p = load_sheet_frame(*shared, "setupp.imb", 2);
+        if (p) fill_holes(*p);
+        return p;
+    });
 
-    if (const auto sheet = archives.sprite_sheet("mainbut.imb"))
+    if (auto loaded = archives.sprite_sheet("mainbut.imb")) {
+        const auto sheet = std::make_shared<const render::SpriteSheet>(std::move(*loaded));
         for (const std::uint64_t f : MAIN_BUTTON_FRAMES) {
-            const auto up = sheet->frame_rgba(f, 0, 0, 0);
-            const auto down = sheet->frame_rgba(f + 1, 0, 0, 0);
-            std::optional<std::uint32_t> iu, id;
-            if (up) iu = add_image_2x(images, *up);
-            if (down) id = add_image_2x(images, *down);
+            const auto frame = [sheet](std::uint64_t n) {
+                return [sheet, n] { return sheet->frame_rgba(n, 0, 0, 0); };
+            };
+            const auto iu = add_made_2x(images, frame(f));
+            const auto id = add_made_2x(images, frame(f + 1));
             if (iu && id) art.main_buttons.emplace(f, std::pair{*iu, *id});
         }
+    }
     for (std::size_t i = 0; i < LOGO_COUNT; ++i)
-        art.logos[i] = add_sheet(archives, images, fmt::format("brlogo{:02}.imb", i), false);
+        art.logos[i] = add_sheet(shared, images, fmt::format("brlogo{:02}.imb", i), false);
     for (std::size_t i = 0; i < LOGO_COUNT; ++i)
-        art.portraits[i] = add_sheet(archives, images, fmt::format("brplyr{:02}.imb", i), false);
+        art.portraits[i] = add_sheet(shared, images, fmt::format("brplyr{:02}.imb", i), false);
 
-    const auto eagle =
-        add_imb_frames<9>(archives, images, "eagled.imb", {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    const auto eagle = add_imb_frames<9>(shared, images, "eagled.imb", {0, 1, 2, 3, 4, 5, 6, 7, 8});
     im.dialog_frame = all_of<3>(&eagle[0]);
     im.dialog_buttons = all_of<6>(&eagle[3]);
-    im.paper = add_imb_frames<1>(archives, images, "paper.imb", {0})[0];
-    im.year_end = add_imb_frames<4>(archives, images, "yearend.imb", {1, 2, 3, 4});
-    im.win_lose = add_imb_frames<3>(archives, images, "winlose.imb", {0, 1, 2});
-    for (std::size_t t = 0; t < EDITOR_TOOL_COUNT; ++t) {
-        const auto frame = tool_frame(archives, EDITOR_TOOL_NAMES[t]);
-        if (!frame) continue;
-        if (const auto img =
-                load_imb_frame(archives, std::string(EDITOR_TOOL_NAMES[t]) + ".imb", *frame))
-            im.editor_tools[t] = add_image(images, *img);
-    }
+    im.paper = add_imb_frames<1>(shared, images, "paper.imb", {0})[0];
+    im.year_end = add_imb_frames<4>(shared, images, "yearend.imb", {1, 2, 3, 4});
+    im.win_lose = add_imb_frames<3>(shared, images, "winlose.imb", {0, 1, 2});
+    for (std::size_t t = 0; t < EDITOR_TOOL_COUNT; ++t)
+        if (const auto frame = tool_frame(archives, EDITOR_TOOL_NAMES[t]))
+            im.editor_tools[t] = add_imb_picture(
+                shared, images, std::string(EDITOR_TOOL_NAMES[t]) + ".imb", *frame, false);
     if (const auto frame = misc_frame(archives))
-        if (const auto img = load_imb_frame(archives, "bpmisc.imb", *frame))
-            im.editor_misc = add_image(images, *img);
-    im.credits = add_sheet(archives, images, "credits.imb", true);
-    im.hiscore = add_sheet(archives, images, "hiscore.imb", true);
+        im.editor_misc = add_imb_picture(shared, images, "bpmisc.imb", *frame, false);
+    im.credits = add_sheet(shared, images, "credits.imb", true);
+    im.hiscore = add_sheet(shared, images, "hiscore.imb", true);
 
     im.main_window = load_mainwin_art(archives, images);
 
@@ -156,8 +173,8 @@ ArtworkPictures read_artwork(const ArchiveSet& archives, ui::UiImageList list) {
     for (std::size_t i = 0; i < STATION_PICTURE_COUNT; ++i) {
         if (STATION_PICTURE_NAMES[i].empty()) continue;
         const std::string name = "bm" + std::string(STATION_PICTURE_NAMES[i]) + ".imb";
-        if (const auto img = load_imb_frame(archives, name, 0))
-            im.buy.station_pictures[i] = add_image_2x(images, *img);
+        if (const auto id = add_imb_picture(shared, images, name, 0, true))
+            im.buy.station_pictures[i] = *id;
     }
     im.video_canvas = images.add_blank(static_cast<std::uint32_t>(VIDEO_CANVAS.width),
                                        static_cast<std::uint32_t>(VIDEO_CANVAS.height));
@@ -179,8 +196,16 @@ Artwork pack_artwork(ArtworkPictures pictures) {
     return art;
 }
 
-Artwork load_artwork(const ArchiveSet& archives, ui::UiImageList images) {
+ArtworkPictures read_artwork(ArchiveSet archives, ui::UiImageList images) {
+    return read_artwork(std::make_shared<const ArchiveSet>(std::move(archives)), std::move(images));
+}
+
+Artwork load_artwork(const render::SharedArchives& archives, ui::UiImageList images) {
     return pack_artwork(read_artwork(archives, std::move(images)));
+}
+
+Artwork load_artwork(ArchiveSet archives, ui::UiImageList images) {
+    return pack_artwork(read_artwork(std::move(archives), std::move(images)));
 }
 
 std::optional<ImageUpdate> canvas_update(std::optional<std::uint32_t> canvas, CanvasSize size,

@@ -73,12 +73,16 @@ struct ArtworkPictures {
 };
 
 // Reads every interface picture into `images` (ids continue after the
-// images already there; an empty list starts at 0). Cannot fail.
-ArtworkPictures read_artwork(const ArchiveSet& archives, ui::UiImageList images = {});
+// images already there; an empty list starts at 0). Cannot fail. The
+// larger pictures are read again when first drawn, so the list keeps the
+// archives (only their index, for archives read from files).
+ArtworkPictures read_artwork(const render::SharedArchives& archives, ui::UiImageList images = {});
+ArtworkPictures read_artwork(ArchiveSet archives, ui::UiImageList images = {});
 // Packs the pictures into the skin and sets its panel and button frames.
 Artwork pack_artwork(ArtworkPictures pictures);
 // Both steps.
-Artwork load_artwork(const ArchiveSet& archives, ui::UiImageList images = {});
+Artwork load_artwork(const render::SharedArchives& archives, ui::UiImageList images = {});
+Artwork load_artwork(ArchiveSet archives, ui::UiImageList images = {});
 
 // The canvases that receive pictures composed at run time.
 struct CanvasSize {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "formats/images/lad_decode.hpp"
 
@@ -96,6 +97,21 @@ std::uint32_t add_image(ui::UiImageList& images, const SpriteImage& image, std::
     return images.add(std::move(ui));
 }
 
+namespace {
+
+// An entry of the picture's doubled size whose pixels `source` makes.
+std::uint32_t add_doubled_source(ui::UiImageList& images, const SpriteImage& image,
+                                 std::function<std::vector<std::uint8_t>()> source) {
+    ui::UiImage ui;
+    ui.width = saturate_u32(2 * image.width);
+    ui.height = saturate_u32(2 * image.height);
+    ui.scale = 2;
+    ui.source = std::move(source);
+    return images.add(std::move(ui));
+}
+
+}  // namespace
+
 std::uint32_t add_image_2x(ui::UiImageList& images, const SpriteImage& image) {
     if (!fits_doubled(image.width, image.height)) {
         ui::UiImage none;
@@ -104,7 +120,35 @@ std::uint32_t add_image_2x(ui::UiImageList& images, const SpriteImage& image) {
         none.scale = 2;
         return images.add(std::move(none));
     }
-    return add_image(images, render::scale2x(image), 2);
+    auto kept = std::make_shared<const SpriteImage>(image);
+    return add_doubled_source(images, image, [kept] { return render::scale2x(*kept).pixels; });
+}
+
+std::optional<std::uint32_t> add_made(ui::UiImageList& images, const PictureMaker& make,
+                                      std::uint32_t scale) {
+    const auto probe = make();
+    if (!probe) return std::nullopt;
+    ui::UiImage ui;
+    ui.width = saturate_u32(probe->width);
+    ui.height = saturate_u32(probe->height);
+    ui.scale = scale;
+    ui.source = [make]() -> std::vector<std::uint8_t> {
+        auto picture = make();
+        if (!picture) return {};
+        return std::move(picture->pixels);
+    };
+    return images.add(std::move(ui));
+}
+
+std::optional<std::uint32_t> add_made_2x(ui::UiImageList& images, const PictureMaker& make) {
+    const auto probe = make();
+    if (!probe) return std::nullopt;
+    if (!fits_doubled(probe->width, probe->height)) return add_image_2x(images, *probe);
+    return add_doubled_source(images, *probe, [make]() -> std::vector<std::uint8_t> {
+        const auto picture = make();
+        if (!picture) return {};
+        return render::scale2x(*picture).pixels;
+    });
 }
 
 ArtPiece add_piece_2x(ui::UiImageList& images, const SpriteImage& image) {

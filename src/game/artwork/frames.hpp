@@ -3,6 +3,7 @@
 // doubling append, and the small pixel treatments of opaque backgrounds.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -41,9 +42,21 @@ std::optional<SpriteImage> imb_frame(const ArchiveSet& archives, const formats::
 // True when the doubled image (with the atlas border) can fit into a skin.
 bool fits_doubled(std::uint64_t width, std::uint64_t height);
 
-// Appends the doubled image with scale 2. One that could never get a place
-// in the skin is not doubled: its id is taken by an entry without pixels.
+// Appends the doubled image with scale 2; it is doubled when first drawn,
+// only the picture as it is being kept until then. One that could never
+// get a place in the skin is not doubled: its id is taken by an entry
+// without pixels.
 std::uint32_t add_image_2x(ui::UiImageList& images, const SpriteImage& image);
+
+// A picture read from the archives when asked for, the same each time.
+using PictureMaker = std::function<std::optional<SpriteImage>()>;
+// Appends the picture `make` gives (with `scale`; doubled, scale 2, by
+// `add_made_2x`) without keeping its pixels: `make` runs now, for the
+// picture's size and whether there is one (none: no id), and again when
+// the interface first draws the picture.
+std::optional<std::uint32_t> add_made(ui::UiImageList& images, const PictureMaker& make,
+                                      std::uint32_t scale = 1);
+std::optional<std::uint32_t> add_made_2x(ui::UiImageList& images, const PictureMaker& make);
 // Appends the image as it is, scale 1 (or `scale`).
 std::uint32_t add_image(ui::UiImageList& images, const SpriteImage& image, std::uint32_t scale = 1);
 // Appends the image doubled and returns it as a placed piece.

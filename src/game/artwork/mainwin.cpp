@@ -1,6 +1,7 @@
 #include "game/artwork/mainwin.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "game/artwork/frames.hpp"
 
@@ -108,11 +109,18 @@ std::optional<std::array<std::uint32_t, 3>> split_three(ui::UiImageList& images,
                 images, crop_image(image, cuts[k], 0, cuts[k + 1] - cuts[k], image.height));
         return ids;
     }
-    const SpriteImage doubled = render::scale2x(image);
-    for (std::size_t k = 0; k < 3; ++k)
-        ids[k] = add_image(
-            images,
-            crop_image(doubled, 2 * cuts[k], 0, 2 * (cuts[k + 1] - cuts[k]), doubled.height), 2);
+    // Each part is doubled when first drawn, from the strip kept as it is.
+    const auto kept = std::make_shared<const SpriteImage>(image);
+    for (std::size_t k = 0; k < 3; ++k) {
+        ui::UiImage part;
+        part.width = static_cast<std::uint32_t>(2 * (cuts[k + 1] - cuts[k]));
+        part.height = static_cast<std::uint32_t>(2 * image.height);
+        part.scale = 2;
+        part.source = [kept, x = 2 * cuts[k], w = part.width, h = part.height] {
+            return crop_doubled(*kept, x, 0, w, h).pixels;
+        };
+        ids[k] = images.add(std::move(part));
+    }
     return ids;
 }
 

@@ -38,11 +38,13 @@ void RenderState::resize(std::uint32_t w, std::uint32_t h) {
 namespace {
 
 // Back in the menus after a game the map view and the scenes it drew go,
-// and the memory they held is handed back to the system (the C library
-// keeps freed pages for itself otherwise), so that a menu after a game is as
-// small as one before it.
+// as do the game's pictures in the interface atlas (the menu's come back as
+// it draws them), and the memory they held is handed back to the system
+// (the C library keeps freed pages for itself otherwise), so that a menu
+// after a game is as small as one before it.
 void release_map_view(RenderState& state, App& app) {
     if (!std::exchange(state.game_shown, false)) return;
+    state.ui_renderer.drop_atlas();
     state.map_renderer.reset();
     app.render_scene.reset();
     app.new_scene.reset();
@@ -73,10 +75,12 @@ void draw_frame(RenderState& state, App& app, const gpu::Target& target, std::ui
     }
     std::optional<render::LiveObjects> live = std::exchange(app.live_objects, std::nullopt);
     const GameSession* game = app.game();
-    if (game)
-        state.game_shown = true;
-    else
+    if (!game)
         release_map_view(state, app);
+    else if (!std::exchange(state.game_shown, true))
+        // The menu's pictures are not drawn in a game: the atlas keeps what
+        // the game draws.
+        state.ui_renderer.drop_atlas();
     if (!game || !state.map_renderer) {
         state.ui_renderer.render(target, app.ui, FRONT_END_CLEAR);
         return;

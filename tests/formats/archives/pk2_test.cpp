@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,37 @@ TEST(Pk2Parse, OffsetAndLengthNearTheLimitDoNotWrap) {
     EXPECT_EQ(err.kind, Pk2Error::Kind::EntryOutOfBounds);
     EXPECT_EQ(err.start, 16ull + 0xFFFFFFFFull);
     EXPECT_EQ(err.end, 16ull + 2ull * 0xFFFFFFFFull);
+}
+
+// The directory alone, with the file's length, reads as the whole file
+// does: the same entries, the same refusals; it views no bytes.
+TEST(Pk2ParseDirectory, AgreesWithTheWholeFile) {
+    const Bytes data = text_bytes("hello");
+    Bytes two_entries(20, 0);
+    two_entries[0] = 2;
+    const std::vector<Bytes> files{
+        write_pk2_raw({{1, 0, 2}, {0x00ABCDEF, 1, 4}}, data),
+        write_pk2_raw({{1, 0, 2}, {0x00ABCDEF, 1, 5}}, data),
+        write_pk2_raw({{9, 0xFFFFFFFFu, 0xFFFFFFFFu}}, text_bytes("x")),
+        two_entries,
+        Bytes{1, 0, 0},
+        write_pk2({}),
+    };
+    for (const Bytes& file : files) {
+        SCOPED_TRACE(file.size());
+        const std::uint64_t count = file.size() >= 4 ? file[0] : 0;
+        const std::size_t head = std::min<std::size_t>(file.size(), 4 + 12 * count);
+        const auto whole = Pk2::parse(file);
+        const auto directory = Pk2::parse_directory(ByteView(file).first(head), file.size());
+        ASSERT_EQ(directory.has_value(), whole.has_value());
+        if (!whole) {
+            EXPECT_EQ(directory.error(), whole.error());
+            continue;
+        }
+        EXPECT_EQ(directory->entries, whole->entries);
+        EXPECT_EQ(directory->data_start, whole->data_start);
+        EXPECT_TRUE(directory->bytes.empty());
+    }
 }
 
 TEST(Pk2Find, NameCaseEmptyEntriesAndPrecedence) {

@@ -90,6 +90,33 @@ TEST(LoadArtwork, IdsFollowTheLoadingOrderWithoutGaps) {
     EXPECT_EQ(load_artwork(archives_of(support::interface_art_kit()), own).setup_background, 1u);
 }
 
+// The pictures are made when first drawn: read, the list holds the pixels
+// of the blank canvases alone, and every picture still gives pixels of its
+// own size.
+TEST(ReadArtwork, KeepsNoPicturesPixelsUntilTheyAreDrawn) {
+    const ArtworkPictures read = read_artwork(archives_of(support::interface_art_kit()));
+    std::uint64_t held = 0;
+    std::size_t made = 0;
+    for (const ui::UiImage& image : read.list.images) {
+        held += image.pixels.size();
+        if (!image.pixels.empty() || !image.source) continue;
+        ++made;
+        EXPECT_EQ(ui::image_pixels(image).size(), std::size_t{image.width} * image.height * 4);
+    }
+    const CanvasSize canvases[] = {PURCHASE_CANVAS, VIDEO_CANVAS, STATION_VIEW_CANVAS};
+    std::uint64_t canvas_bytes = 0;
+    for (const CanvasSize& c : canvases)
+        canvas_bytes += c.width * c.height * 4;
+    // Two small pieces of the main window are composed from a doubled crop
+    // at once: the tab and the list's backdrop.
+    const MainWindowArt& main = read.ids.images.main_window;
+    ASSERT_TRUE(main.tab_left && main.list_backdrop);
+    for (const std::uint32_t piece : {*main.tab_left, *main.list_backdrop})
+        canvas_bytes += read.list.images[piece].pixels.size();
+    EXPECT_EQ(held, canvas_bytes);
+    EXPECT_GT(made, 300u);
+}
+
 TEST(ReadArtwork, TheReadPicturesPackIntoTheLoadedArtwork) {
     const ArchiveSet archives = archives_of(support::interface_art_kit());
     const ArtworkPictures read = read_artwork(archives);
@@ -239,7 +266,7 @@ TEST(AddImage2x, APictureThatCanNeverFitKeepsItsIdWithoutPixels) {
         list.add_blank(1, 1);
         const SpriteImage img{formats::Bytes(c.width * c.height * 4, 255), c.width, c.height, 0, 0};
         EXPECT_EQ(add_image_2x(list, img), 1u);
-        EXPECT_EQ(list.images[1].pixels.empty(), !c.region);
+        EXPECT_EQ(ui::image_pixels(list.images[1]).empty(), !c.region);
         const ui::Skin skin = ui::Skin::build(std::move(list), ui::default_theme());
         EXPECT_EQ(skin.region(1) != nullptr, c.region) << c.width << " x " << c.height;
     }

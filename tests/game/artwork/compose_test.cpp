@@ -102,11 +102,11 @@ TEST(LoadMainwinArt, LowerStripPiecesDependOnTheFrameSize) {
         EXPECT_EQ(art.list_backdrop.has_value(), c.backdrop);
         const SpriteImage doubled = render::scale2x(*load_imb_frame(set, "mwfrme.imb", 3));
         if (art.tab_left) {
-            EXPECT_EQ(list.images[*art.tab_left].pixels,
+            EXPECT_EQ(ui::image_pixels(list.images[*art.tab_left]),
                       crop_image(doubled, 800, 358, 140, 90).pixels);
         }
         if (art.list_backdrop) {
-            EXPECT_EQ(list.images[*art.list_backdrop].pixels,
+            EXPECT_EQ(ui::image_pixels(list.images[*art.list_backdrop]),
                       mirror_expand(crop_image(doubled, 300, 456, 256, 44)).pixels);
         }
     }
@@ -121,7 +121,7 @@ TEST(LoadMainwinArt, CompassNeedsAllTwentyFramesAndNarrowColumnsStayWhole) {
     EXPECT_TRUE(compose_compass(set, 2));
     EXPECT_FALSE(compose_compass(set, 3));
     ASSERT_TRUE(art.left_column);
-    EXPECT_EQ(list.images[*art.left_column].pixels,
+    EXPECT_EQ(ui::image_pixels(list.images[*art.left_column]),
               render::scale2x(*load_imb_frame(set, "mwfrme.imb", 0)).pixels);
     const SpriteImage tile{{1, 0, 0, 1, 2, 0, 0, 2}, 2, 1, 0, 0};
     EXPECT_EQ(mirror_expand(tile).pixels,
