@@ -23,8 +23,8 @@
 #include "game/state/build_ui/hover_preview.hpp"
 #include "game/state/buy_ui/engine_purchase.hpp"
 #include "game/state/dialogs/dialog_frame.hpp"
-#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/dialogs/fin/finance_apply.hpp"
+#include "game/state/dialogs/notices/event_history.hpp"
 #include "game/state/info_ui/info_ui.hpp"
 #include "game/state/menus/multiplayer/mp_menu.hpp"
 #include "game/state/mp/mp.hpp"
@@ -269,7 +269,8 @@ TEST(TipsPages, PagingWrapsAndOnlyOnePageIsStacked) {
         EXPECT_EQ(d.buttons,
                   (std::vector{message_button("Previous", ButtonAction::TipsPage, 0, 0, c.previous),
                                message_button("Next Tip", ButtonAction::TipsPage, 0, 0, c.next),
-                               message_button("Close", ButtonAction::Close)}));
+                               // The installation's text 453 is the message boxes' "No".
+                               message_button("No", ButtonAction::Close)}));
     }
     g.dialogs.clear();
     tips_dialog(app, 20);
