@@ -8,6 +8,7 @@
 
 #include "game/app/app.hpp"
 #include "install_fixture.hpp"
+#include "support/install/classic_tables.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelbo::game {
@@ -17,6 +18,9 @@ using test::ExeImageBuilder;
 
 inline ExeImageBuilder exe_with_speeds() {
     ExeImageBuilder b;
+    // Costs, factors and permissions as an installation has them, so that a
+    // screen showing $0 shows a fault rather than missing test data.
+    support::write_classic_tables(b);
     for (std::uint32_t i = 0; i < 11; ++i)
         b.set_f32(formats::SPEED_FACTORS_VA + 4 * i, BUILTIN_SPEED_FACTORS[i]);
     return b;

@@ -113,11 +113,23 @@ TEST_F(BuildDialogsGoldenTest, EnginePurchaseWithAndWithoutItsArtwork) {
         Fixture f;
         FleetGame g = fleet_game(f);
         App& app = g.app;
-        // Ten engines on offer at any date.
+        // Ten engines on offer at any date, with the prices and figures of
+        // engines of their day.
         app.data_tables->engine_types.resize(10);
         auto c = *sim::find_record_mut<sim::CompanyRecord>(app.game()->world.sim->map, g.company);
-        for (std::size_t e = 0; e < 10; ++e)
+        for (std::size_t e = 0; e < 10; ++e) {
             c.set(sim::CompanyRecord::modifiers[127 + e], 5);
+            formats::EngineTypeRow& row = app.data_tables->engine_types[e];
+            const auto k = static_cast<std::int32_t>(e);
+            row.reliability = 4;
+            row.price = 24000 + 2000 * k;
+            row.running_cost = 2000 + 150 * k;
+            row.top_speed = 30 + 2 * k;
+            row.power = 240 + 30 * k;
+            row.acceleration = 6;
+            row.haul_allowance = 60 + 10 * k;
+            row.fuel_rate = 30 + 2 * k;
+        }
         // The skin's frames either way; without the purchase window's own
         // pictures the dialog is a framed panel with skinned buttons.
         app.artwork = art;

@@ -269,7 +269,8 @@ TEST(TipsPages, PagingWrapsAndOnlyOnePageIsStacked) {
         EXPECT_EQ(d.buttons,
                   (std::vector{message_button("Previous", ButtonAction::TipsPage, 0, 0, c.previous),
                                message_button("Next Tip", ButtonAction::TipsPage, 0, 0, c.next),
-                               message_button("Close", ButtonAction::Close)}));
+                               // The installation's text 453 is the message boxes' "No".
+                               message_button("No", ButtonAction::Close)}));
     }
     g.dialogs.clear();
     tips_dialog(app, 20);

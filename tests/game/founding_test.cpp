@@ -86,6 +86,13 @@ const T& top(App& app) {
     return app.game()->dialogs.back().get<T>();
 }
 
+// The game's texts without the classic company names, so that the proposal
+// falls back to the generic name.
+void without_company_names(App& app) {
+    app.lang = Lang::create(
+        *formats::LngTable::parse(support::LngWriter().entry(1, "Zembrook").bytes()), {}, "en");
+}
+
 StartCompanyDialog proposal(App& app) {
     std::optional<StartCompanyDialog> d = propose_company(app);
     EXPECT_TRUE(d.has_value());
@@ -95,6 +102,7 @@ StartCompanyDialog proposal(App& app) {
 TEST(Founding, TheProposalTakesItsNameAndCapitalFromTheGame) {
     Fixture f;
     App app = founding_game(f);
+    without_company_names(app);
     StartCompanyDialog d = proposal(app);
     EXPECT_EQ(d.name, "New Railroad Company");
     EXPECT_FALSE(d.message.has_value());
@@ -139,9 +147,11 @@ TEST(Founding, TheProposalSkipsTheNamesCompaniesGoBy) {
     const std::vector<std::uint64_t> ids = company_ids(app);
     ASSERT_GE(ids.size(), 1u);
     // Without classic names: the fallback, then the fallback numbered.
+    without_company_names(app);
     name_company(app, ids[0], "New Railroad Company");
     EXPECT_EQ(proposal(app).name, "New Railroad Company 2");
     App two = founding_game(f);
+    without_company_names(two);
     name_company(two, ids[0], " new RAILROAD company\t");
     EXPECT_EQ(proposal(two).name, "New Railroad Company 2");
 

@@ -11,6 +11,7 @@
 
 #include "formats/bytes.hpp"
 #include "support/exe_image_builder.hpp"
+#include "support/install/classic_tables.hpp"
 #include "support/lng_writer.hpp"
 #include "support/map_image_builder.hpp"
 #include "support/pk2_writer.hpp"
@@ -37,7 +38,11 @@ inline void write_install(const std::filesystem::path& folder,
     write_bytes(folder / "data" / "KB3.PK2",
                 support::write_pk2({{"buttu61m.raw", formats::Bytes(8, 0)}}));
     write_bytes(folder / "KB3_AUREX.EXE", exe.file());
-    write_bytes(folder / "default2.lng", support::LngWriter().entry(1, "Zembrook").bytes());
+    // The texts an installation has: cargo, station and improvement names.
+    support::LngWriter texts;
+    texts.entry(1, "Zembrook");
+    support::add_classic_texts(texts);
+    write_bytes(folder / "default2.lng", texts.bytes());
 }
 
 // A small map or save image: the clock at year 1850, month `month`, speed 1.

@@ -105,7 +105,9 @@ std::vector<KindCase> kind_cases() {
              put(n, sim::EconomyNotice::new_state, 7);
              return n;
          },
-         "The economy is now: .", std::nullopt, 8, "♪ Newspaper Published", DIALOG_NEWSPAPER, ""},
+         // State 7 is past the last, read as the last: "Boom Times".
+         "The economy is now: Boom Times.", std::nullopt, 8, "♪ Newspaper Published",
+         DIALOG_NEWSPAPER, "Boom Times"},
         {3,
          [](W w, S) {
              sim::Notice n = notice_record(3);
@@ -113,8 +115,9 @@ std::vector<KindCase> kind_cases() {
              put(n, sim::NewBuildingNotice::place, w.place);
              return n;
          },
+         // Building type 2 is a small station.
          "A new type of building was built for the first time near Oakton:", Tile{2, 3}, NO_CUE, "",
-         DIALOG_NEWSPAPER, ""},
+         DIALOG_NEWSPAPER, "Small Station"},
         {4,
          [](W w, S) {
              sim::Notice n = notice_record(4);

@@ -5,8 +5,11 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dispatch/input_fixture.hpp"
+#include "formats/bytes.hpp"
+#include "formats/exe/data_image.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/core/pool.hpp"
 #include "sim/core/records.hpp"
@@ -58,6 +61,15 @@ struct NoticeWorld {
     std::int32_t train = 0;
     std::int32_t second_train = 0;
 };
+
+// Marks an industry type tradable in the game's data image, keeping the
+// installation's other tables (the building prices) as they are.
+inline void allow_trade_of_type(App& app, std::uint32_t industry_type) {
+    const formats::ByteView image = app.data_tables->data_image.bytes();
+    formats::Bytes bytes(image.begin(), image.end());
+    bytes[0x535C39 + 39 * industry_type - formats::DATA_IMAGE_BASE] = 1;
+    app.data_tables->data_image = *formats::DataImage::from_bytes(std::move(bytes));
+}
 
 // In the running game: "Ann Lee" (human) chairs "Oak Line"; the town
 // "Oakton" at (2, 3); the station "Oak Junction" at (5, 6); two trains of

@@ -56,6 +56,8 @@ TEST(NoticeText, TheEdgeCasesOfTheTexts) {
         {notice::RuleMessage{"  As written  ", "", "", 0, 0}, "  As written  "},
     };
     app.lang.merged->texts[1219] = "Boom";
+    // State 1's name left out: the sentence keeps its frame around nothing.
+    app.lang.merged->texts.erase(1216);
     app.lang.merged->texts[2226] = "Caught: %s, %s!";
     for (const Case& c : cases)
         EXPECT_EQ(notice_text(app, Notice{c.fields}), c.text);

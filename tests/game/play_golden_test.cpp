@@ -44,12 +44,13 @@ TEST_F(PlayGoldenTest, BuildingBoxTerrainBoxAndStatusTexts) {
         formats::Map& map = app.game()->world.sim->map;
         sim::state_block(map).set(formats::StateBlock::industry_trade_mode, 2);
         sim::state_block(map).set(formats::StateBlock::industry_trade, 1);
-        app.data_tables->data_image = *formats::DataImage::from_bytes(
-            test::ClassicDataWriter().set_u8(0x535C39 + 39 * 4, 1).data());
+        allow_trade_of_type(app, 4);
         sim::Sim& s = *app.game()->world.sim;
         const std::int32_t id = add_record<sim::IndustryRecord>(s);
         auto r = *sim::find_record_mut<sim::IndustryRecord>(s.map, id);
+        // A coal mine: its kind and the installation's building for it.
         r.set(sim::IndustryRecord::industry_type, 4);
+        r.set(sim::IndustryRecord::building_type, 52);
         r.set(sim::IndustryRecord::profitability, 130);
         building_info_dialog(app, id, true);
         const std::string failure = draw_and_compare(app, 800, 600, "play_building_box");

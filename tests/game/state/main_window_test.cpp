@@ -444,7 +444,8 @@ TEST(OverviewSelector, CargoGrids) {
         const auto& name = std::get<ui::Label>(tree.node(last.first + 1).widget);
         EXPECT_EQ(name.color, c.demanded.empty() ? 0xffffffffu : 0xff28dcffu);
         if (n == 1) {
-            EXPECT_EQ(name.text, "Cargo 7");
+            // The installation's cargo 7, "meat", with its first letter raised.
+            EXPECT_EQ(name.text, "Meat");
             EXPECT_EQ(tree.node(last.first).placement.h, 25);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/buildtools/building_price.hpp"
 #include "game/info/money.hpp"
 #include "sim/cargo/station_record.hpp"
 #include "sim/editor/territory_record.hpp"
@@ -105,8 +106,9 @@ TEST(BuyIndustry, RightsAndCashForBuyingNothingForSelling) {
     buy_industry(s.app, building, true);
     EXPECT_EQ(s.status(), "Your company doesn't have enough money to buy this.");
     EXPECT_EQ(owner(), 0);
-    // The scenario trades industries, and this kind of building.
-    s.set_cash(1000);
+    // The scenario trades industries, and this kind of building; the cash
+    // is just the building's price.
+    s.set_cash(building_purchase_price(*s.app.data_tables, s.sim(), s.company, building));
     sim::state_block(m).set(formats::StateBlock::industry_trade_mode, 2);
     sim::state_block(m).set(formats::StateBlock::industry_trade, 1);
     auto tables = std::make_shared<formats::ExeTables>(*s.sim().tables);

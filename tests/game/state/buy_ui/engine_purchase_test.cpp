@@ -117,11 +117,11 @@ TEST(EnginePurchaseScreen, TheScrollBarTheRowsAndThePurchaseWord) {
         EXPECT_FALSE(widget_of<ui::Hotspot>(tree, 5308));
         for (const std::uint32_t id : {5292u, 5293u})
             EXPECT_EQ(widget_of<ui::Hotspot>(tree, id)->enabled, engines > 8) << engines;
-        // Mode 2 buys: only a replacement reads "Replace".
+        // Mode 2 buys: only a replacement reads the installation's text 429.
         EXPECT_EQ(widget_of<ui::ArtButton>(tree, 5152)->label, "Purchase");
         ui::UiTree replace(100);
         engine_purchase_screen(g.app, replace, 2, 0, 20, PURCHASE_MODE_REPLACE);
-        EXPECT_EQ(widget_of<ui::ArtButton>(replace, 5152)->label, "Replace");
+        EXPECT_EQ(widget_of<ui::ArtButton>(replace, 5152)->label, "Replace engine");
         EXPECT_TRUE(has_label_text(tree, "Cars @ 20 tons each"));
     }
     // No engine on offer: the empty-list text and the two buttons alone.

@@ -19,6 +19,8 @@ using IR = sim::IndustryRecord;
 using Labels = std::vector<std::string>;
 
 constexpr std::uint8_t MILL = 3;
+// The installation's lumber mill building, priced at $180,000.
+constexpr std::uint8_t MILL_BUILDING = 24;
 
 Labels labels_of(const MessageBoxDialog& d) {
     Labels out;
@@ -32,8 +34,7 @@ void allow_trade(App& app) {
     formats::Map& map = app.game()->world.sim->map;
     sim::state_block(map).set(formats::StateBlock::industry_trade_mode, 2);
     sim::state_block(map).set(formats::StateBlock::industry_trade, 1);
-    app.data_tables->data_image = *formats::DataImage::from_bytes(
-        test::ClassicDataWriter().set_u8(0x535C39 + 39 * MILL, 1).data());
+    allow_trade_of_type(app, MILL);
 }
 
 std::int32_t add_mill(App& app, std::uint16_t profit, std::int16_t owner, std::size_t cut = 0) {
@@ -41,6 +42,7 @@ std::int32_t add_mill(App& app, std::uint16_t profit, std::int16_t owner, std::s
     const std::int32_t id = add_record<IR>(s);
     auto r = *sim::find_record_mut<IR>(s.map, id);
     r.set(IR::industry_type, MILL);
+    r.set(IR::building_type, MILL_BUILDING);
     r.set(IR::profitability, profit);
     r.set(IR::owner, owner);
     if (cut)
@@ -83,9 +85,11 @@ TEST(BuildingInfo, LevelsOwnersAndTheTradeButton) {
         const GameSession& g = *app.game();
         ASSERT_EQ(g.dialogs.size(), 1u);
         const MessageBoxDialog& d = g.dialogs.back().get<MessageBoxDialog>();
-        EXPECT_EQ(d.title, "Building 3");
+        // The title names text 920 + the industry type (3), which the
+        // installation's texts give to building type 3, a small station.
+        EXPECT_EQ(d.title, "Building Small Station");
         EXPECT_EQ(d.text, "Ownership: " + c.owner_text + "\nProfitability: " + c.level +
-                              "\nPurchase Price: $0\nNothing is supplied or demanded here.");
+                              "\nPurchase Price: $180,000\nSupplies: Lumber\nDemands: Logs");
         EXPECT_EQ(labels_of(d), c.buttons);
         if (d.buttons.size() == 2) {
             EXPECT_EQ(d.buttons[0].action, action_code(ButtonAction::BuyBuilding));
@@ -171,7 +175,7 @@ TEST(TerrainInfo, TerritoryAndTheRightsOfTheTilesOwnTerritory) {
     ASSERT_EQ(app.game()->dialogs.size(), 1u);
     EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().title, "Terrain");
     EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().text,
-              "Type of Terrain: Terrain 18\nTerritory: None\nX,Y: 3, 2");
+              "Type of Terrain: Water\nTerritory: None\nX,Y: 3, 2");
     // Territory 2 follows the rights of 1; the box shows territory 2's own.
     name_territory(s, 1, "Hills", 1);
     name_territory(s, 2, "Coast", 1);
@@ -181,7 +185,7 @@ TEST(TerrainInfo, TerritoryAndTheRightsOfTheTilesOwnTerritory) {
     c.set(sim::CompanyRecord::territory_rights[2], 3);
     terrain_info_dialog(app, 3, 2);
     EXPECT_EQ(app.game()->dialogs.back().get<MessageBoxDialog>().text,
-              "Type of Terrain: Terrain 18\nTerritory: Coast\nYour Access Rights: Full\nX,Y: 3, 2");
+              "Type of Terrain: Water\nTerritory: Coast\nYour Access Rights: Full\nX,Y: 3, 2");
     EXPECT_EQ(labels_of(app.game()->dialogs.back().get<MessageBoxDialog>()), Labels{"OK"});
     // Off the map: nothing.
     const std::size_t n = app.game()->dialogs.size();

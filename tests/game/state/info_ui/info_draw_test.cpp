@@ -312,7 +312,10 @@ TEST(InfoDraw, PortraitsOnWidePanelsWithALoadedImage) {
             }
         }
         EXPECT_EQ(images, c.portrait ? 1u : 0u) << c.what;
-        EXPECT_EQ(page_x, c.portrait ? 30 + 186 : 30) << c.what;
+        // A player's page opens with the persona's biography from the
+        // installation's texts, set 4 in from the page's edge.
+        const float inset = c.kind == INFO_PLAYER ? 4.0f : 0.0f;
+        EXPECT_EQ(page_x, (c.portrait ? 30 + 186 : 30) + inset) << c.what;
     }
 }
 
