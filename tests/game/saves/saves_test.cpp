@@ -492,6 +492,8 @@ void expect_whole_set(const fs::path& folder, const std::string& what) {
     const std::string image = "image " + std::to_string(n);
     for (;;) {
         if (!save_game(folder, "s", bytes_of(image), meta_of(image, n), small_thumbnail(n)))
+            // _Exit, not exit: exit would run the forked parent's static
+            // destructors here and remove the test installations it still uses.
             std::_Exit(1);
         if (::write(done, "s", 1) != 1) std::_Exit(1);
     }
@@ -599,7 +601,7 @@ TEST(Saves, TwoGamesSavingOneNameLeaveOneWholeSet) {
     const rlimit lim{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &lim);
     const std::vector<std::uint8_t> big(65536, 0xAB);
-    std::exit(save_game(folder, "s", big, meta_of("new", 2), small_thumbnail(2)) ? 1 : 0);
+    std::_Exit(save_game(folder, "s", big, meta_of("new", 2), small_thumbnail(2)) ? 1 : 0);
 }
 
 TEST(Saves, AWriteFailingPartWayLeavesTheOldSet) {

@@ -64,7 +64,9 @@ TEST(SeatTokens, TheFileKeepsEachHostsTokenAndIsTheOwnersAlone) {
     for (std::uint8_t i = 0; i < 10; ++i)
         tokens.insert_or_assign("10.0.0." + std::to_string(i) + ":7777", token_of(i));
     (void)store_seat_tokens(folder, tokens);
-    std::exit(0);
+    // _Exit, not exit: exit would run the forked parent's static
+    // destructors here and remove the test installations it still uses.
+    std::_Exit(0);
 }
 
 TEST(SeatTokens, AWriteKilledHalfWayLeavesATemporaryOnlyItsOwnerReadsAndTheCleanUpTakesIt) {

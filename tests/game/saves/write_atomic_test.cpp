@@ -107,7 +107,9 @@ TEST_F(WriteAtomic, AMissingFolderIsAnErrorAndIsNotCreated) {
     const rlimit lim{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &lim);
     const std::vector<std::uint8_t> bytes(65536, 0xAB);
-    std::exit(write_atomic(target, bytes).has_value() ? 1 : 0);
+    // _Exit, not exit: exit would run the forked parent's static
+    // destructors here and remove the test installations it still uses.
+    std::_Exit(write_atomic(target, bytes).has_value() ? 1 : 0);
 }
 
 TEST_F(WriteAtomic, AWriteFailingPartWayLeavesTheOldFileWhole) {

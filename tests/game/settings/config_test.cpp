@@ -421,7 +421,9 @@ TEST_F(ConfigFile, AParentThatIsAFileIsAnErrorNamingIt) {
     setrlimit(RLIMIT_FSIZE, &lim);
     Config big;
     big.network.player_description = std::string(65536, 'z');
-    std::exit(big.save(path).has_value() ? 1 : 0);
+    // _Exit, not exit: exit would run the forked parent's static
+    // destructors here and remove the test installations it still uses.
+    std::_Exit(big.save(path).has_value() ? 1 : 0);
 }
 
 TEST_F(ConfigFile, AWriteFailingPartWayLeavesTheOldFileWhole) {

@@ -116,7 +116,9 @@ template <typename Save, typename Said>
     const rlimit lim{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &lim);
     save();
-    std::exit(said(app) ? 0 : 1);
+    // _Exit, not exit: exit would run the forked parent's static
+    // destructors here and remove the test installations it still uses.
+    std::_Exit(said(app) ? 0 : 1);
 }
 
 TEST(BrowserSave, AFailedWriteKeepsTheEarlierSetWhole) {
