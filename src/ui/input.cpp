@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "formats/numeric.hpp"
+#include "formats/overload.hpp"
 #include "ui/check.hpp"
 #include "ui/ui.hpp"
 
@@ -13,11 +14,6 @@ namespace kelbo::ui {
 namespace {
 
 using formats::saturating_cast;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
 
 char32_t fold_ascii(char32_t c) {
     return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
@@ -44,7 +40,7 @@ std::int64_t rows_shown(float height, float step) {
 
 // A click or key on the widget: the id it activates, if it reacts at all.
 std::optional<std::uint32_t> activation_id(const Widget& w) {
-    return std::visit(Overload{
+    return std::visit(formats::Overload{
                           [](const Button& b) -> std::optional<std::uint32_t> {
                               return b.enabled ? std::optional(b.id) : std::nullopt;
                           },
@@ -73,7 +69,7 @@ std::pair<float, float> picture_point_fractions(std::uint64_t value) {
 }
 
 bool is_focusable(const Widget& w) {
-    return std::visit(Overload{
+    return std::visit(formats::Overload{
                           [](const Button& b) { return b.enabled; },
                           [](const ToggleButton& b) { return b.enabled; },
                           [](const Hotspot& h) { return h.enabled; },
@@ -147,7 +143,7 @@ void UiTree::picture_point(NodeIndex index, std::vector<UiEvent>& events) const 
 
 std::vector<UiEvent> UiTree::handle_input(const UiInput& in) {
     std::vector<UiEvent> events;
-    std::visit(Overload{
+    std::visit(formats::Overload{
                    [&](const input::PointerMoved& m) {
                        const float k = static_cast<float>(scale) / 100.0f;
                        pointer = {m.x / k, m.y / k};

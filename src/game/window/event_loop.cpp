@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "formats/overload.hpp"
 #include "game/install/user_dirs.hpp"
 #include "game/saves/unicode_text.hpp"
 #include "game/window/first_run_draw.hpp"
@@ -13,14 +14,6 @@
 #include "ui/scale.hpp"
 
 namespace kelbo::game {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-}  // namespace
 
 gpu::WindowOptions window_options(const Display& display) {
     gpu::WindowOptions o;
@@ -134,7 +127,7 @@ void EventLoopHandler::window_event(const WindowEvent& event) {
     namespace we = window_event;
     if (const auto* key = std::get_if<we::Key>(&event); key && !key->code) return;
     events_since_frame = true;
-    std::visit(Overloaded{
+    std::visit(formats::Overload{
                    [&](const we::Resized& e) {
                        if (e.width != 0 && e.height != 0)
                            graphics->render.resize(e.width, e.height);
@@ -204,7 +197,7 @@ void EventLoopHandler::after_event() {
 void EventLoopHandler::carry_out(std::vector<ShellRequest> requests) {
     std::optional<Config> folder_screen;
     for (ShellRequest& request : requests) {
-        std::visit(Overloaded{
+        std::visit(formats::Overload{
                        [&](QuitRequest&) { exit_requested = true; },
                        [&](ApplyDisplayRequest& r) {
                            if (!graphics) return;
@@ -251,7 +244,7 @@ void EventLoopHandler::folder_window_event(const WindowEvent& event) {
     GameFolderScreen& screen = *folder_screen;
     if (const auto* key = std::get_if<we::Key>(&event); key && !key->code) return;
     std::visit(
-        Overloaded{
+        formats::Overload{
             [&](const we::Resized& e) {
                 if (e.width != 0 && e.height != 0) graphics->render.resize(e.width, e.height);
                 resize_game_folder_screen(screen, e.width, e.height);

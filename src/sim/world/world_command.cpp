@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formats/overload.hpp"
 #include "formats/text/latin1.hpp"
 #include "sim/fincmd/found.hpp"
 #include "sim/world/command_text.hpp"
@@ -15,11 +16,6 @@ namespace {
 constexpr std::uint8_t MAX_SPEED = 10;
 constexpr std::uint8_t FIRST_HASHED_TAG = 2;
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
-
 }  // namespace
 
 void World::apply(const WorldCommand& command) {
@@ -27,7 +23,7 @@ void World::apply(const WorldCommand& command) {
         session->command_hash = command_hash_continue(session->command_hash, clock, command);
 
     std::visit(
-        Overload{
+        formats::Overload{
             [&](const cmd::SetSpeed& c) {
                 int next = 0;
                 if (auto* a = std::get_if<cmd::Absolute>(&c.value))

@@ -15,6 +15,7 @@
 
 #include "formats/bytes.hpp"
 #include "formats/map/map.hpp"
+#include "formats/overload.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_overlay.hpp"
 #include "game/app/app_save.hpp"
@@ -48,11 +49,6 @@
 
 namespace kelbo::game {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 constexpr float FRAME_WIDTH = 513;
 constexpr float FRAME_TOP = 137;
@@ -292,7 +288,7 @@ void draw_dialog(App& app, ui::UiTree& tree) {
     add_dialog_backdrop(tree);
     // One case per kind: a kind without its drawing does not compile.
     std::visit(
-        Overloaded{
+        formats::Overload{
             [&](const MessageBoxDialog& d) {
                 message_box(app, tree, d.title, d.text, d.buttons,
                             is_record_setter_dialog(d) ? &d.name : nullptr);
